@@ -1,0 +1,14 @@
+# sorvanta_test(NAME SOURCES a.cpp b.cpp LIBS x y [GUI])
+# One GoogleTest executable, discovered by CTest before it runs. GUI tests run offscreen.
+function(sorvanta_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set(props "")
+  if(T_GUI)
+    set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ${props} LABELS ${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()

@@ -1,0 +1,65 @@
+#pragma once
+// Runtime errors: error objects with description, operation and arguments. They are thrown as
+// C++ exceptions inside the runtime and reach the pluggable error handler of the language layer.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "rt/value/value.h"
+
+namespace rt {
+
+// The runtime's general error codes, where a caller needs to tell errors apart.
+enum class ErrorCode {
+  Generic = 0,
+  Argument = 1,       // wrong argument type
+  Bound = 2,          // array index
+  NoVariable = 14,    // variable does not exist
+  NoFunction = 12,    // function not found
+  NoMethod = 13,      // member or method not found
+  Syntax = 30,        // program text does not compile
+  Open = 21,          // file could not be opened
+  Create = 20,
+  Read = 24,
+  Write = 25,
+  Corruption = 32,    // damaged table or index
+  Lock = 40,          // write without a record lock
+  Share = 41,         // another workstation holds the file
+  Alias = 36,         // alias already in use / unknown
+  Workarea = 35,      // no table in use
+  ZeroDiv = 5,
+  Program = 99,       // raised by the system itself
+};
+
+class Error : public std::runtime_error {
+ public:
+  Error(ErrorCode code, std::string description, std::string operation = {},
+        std::vector<Value> args = {}, std::string filename = {})
+      : std::runtime_error(compose(description, operation, filename)),
+        code_(code), description_(std::move(description)), operation_(std::move(operation)),
+        args_(std::move(args)), filename_(std::move(filename)) {}
+
+  ErrorCode code() const { return code_; }
+  // Texts are UTF-8.
+  const std::string& description() const { return description_; }
+  const std::string& operation() const { return operation_; }
+  const std::vector<Value>& args() const { return args_; }
+  const std::string& filename() const { return filename_; }
+  // Compile errors: column (1-based) within the program text.
+  int column = 0;
+  std::string subsystem = "BASE";
+
+ private:
+  static std::string compose(const std::string& d, const std::string& op, const std::string& f) {
+    std::string s = d;
+    if (!op.empty()) s += ": " + op;
+    if (!f.empty()) s += " (" + f + ")";
+    return s;
+  }
+  ErrorCode code_;
+  std::string description_, operation_;
+  std::vector<Value> args_;
+  std::string filename_;
+};
+
+}  // namespace rt
