@@ -4,15 +4,15 @@
 #include <charconv>
 #include <cmath>
 
+#include "rt/value/settings.h"
+
 namespace rt {
 
 namespace {
 
-// National signs and date settings the engine formats with.
-char decimalSign() { return ','; }
-char thousandsSign() { return '.'; }
-const char* dateFormat() { return "dd.mm.yyyy"; }
-int epoch() { return 1900; }
+using settings::decimalSign;
+using settings::epoch;
+using settings::thousandsSign;
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -146,7 +146,7 @@ Get::Mask Get::buildMask(const Value& v) const {
     }
     case 'N': {
       if (tmpl.empty()) {
-        int dec = v.dec() >= 0 ? v.dec() : (v.num() == std::trunc(v.num()) ? 0 : 2);
+        int dec = v.dec() >= 0 ? v.dec() : (v.num() == std::trunc(v.num()) ? 0 : settings::decimals());
         int width = v.width() > 0 ? v.width() : 10 + (dec > 0 ? dec + 1 : 0);
         int intDigits = std::max(1, width - (dec > 0 ? dec + 1 : 0));
         tmpl = std::string(intDigits, '9');
@@ -173,7 +173,7 @@ Get::Mask Get::buildMask(const Value& v) const {
         c = cp850::upper(c);
         return c == 'D' || c == 'M' || c == 'Y';
       });
-      std::string fmt = letters ? tmpl : std::string(dateFormat());
+      std::string fmt = letters ? tmpl : settings::effectiveDateFormat().bytes();
       int group = 0;
       for (unsigned char c : fmt) {
         unsigned char u = cp850::upper(c);

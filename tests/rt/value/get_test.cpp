@@ -1,4 +1,5 @@
 #include "rt/value/get.h"
+#include "rt/value/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,33 @@ TEST(Get, FormatRoundsTheDecimalValue) {
   EXPECT_EQ(w.get.format(0.5).toUtf8(), " 0,50");
   EXPECT_EQ(w.get.format(-0.5).toUtf8(), "-0,50");
   EXPECT_EQ(w.get.format(99.999).toUtf8(), "**,**");
+}
+
+class GetSettings : public ::testing::Test {
+ protected:
+  void TearDown() override { settings::resetToDefaults(); }
+};
+
+TEST_F(GetSettings, SignsAndDateFormatFollowTheSettings) {
+  settings::setDecimalSign('.');
+  settings::setThousandsSign(',');
+  Bound n(1234.5, "99,999.99");
+  n.get.setFocus();
+  EXPECT_EQ(n.get.buffer()->toUtf8(), " 1,234.50");
+  n.get.overstrike('3');
+  n.get.overstrike(',');  // still jumps to the decimals
+  n.get.overstrike('2');
+  n.get.assign();
+  EXPECT_EQ(n.var->num(), 3.2);
+
+  settings::setCentury(false);
+  settings::setEpoch(1950);
+  Bound d(Date{}, "");
+  d.get.setFocus();
+  EXPECT_EQ(d.get.buffer()->toUtf8(), "  .  .  ");
+  for (char c : std::string("010124")) d.get.overstrike(static_cast<unsigned char>(c));
+  d.get.assign();
+  EXPECT_EQ(d.var->date(), ymd(2024, 1, 1));
 }
 
 TEST(Get, NilValueHasNothingToEdit) {
