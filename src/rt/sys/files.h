@@ -1,0 +1,30 @@
+#pragma once
+// Whole-file helpers of the runtime (File, MemoRead, MemoWrit, FErase, CurDir). Names are program
+// paths (code page 850), resolved by resolvePath: relative to the start directory, found without
+// regard to case, confined to the allowed roots (an rt::Error otherwise). Contents are bytes,
+// passed through unchanged (code page 850 stays code page 850).
+#include <filesystem>
+
+#include "rt/value/value.h"
+
+namespace rt::sys {
+
+// File(): the file exists (a pattern with "*" or "?" asks for any match). A bare name is looked
+// for in the start directory and then in the default directory.
+bool fileExists(const Text& name);
+
+// MemoRead: the whole file. Throws rt::Error (Open/Read, filename set) when it cannot be read.
+Text readTextFile(const Text& name);
+// MemoWrit: replaces the file's content with `content`. The new content is written to a temporary
+// file beside it and renamed over the old one, so a crash leaves either the old or the new file.
+// Throws rt::Error (Create/Write) on failure; the old file is then unchanged.
+void writeTextFile(const Text& name, const Text& content);
+
+// FErase without the lock check of the database layer: 0 when erased, else the system's error
+// number (a missing file, a directory, no permission). A path outside the roots throws.
+int eraseFile(const Text& name);
+
+// CurDir(): the start directory (the program never changes its working directory), as text.
+Text curDir();
+
+}  // namespace rt::sys

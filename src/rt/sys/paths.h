@@ -1,0 +1,70 @@
+#pragma once
+// Paths as the program writes them ("C:\KOVA\", "daten\best.dbf", "R_*.dbf") turned into host
+// paths. Both "\" and "/" separate; a drive path lives under the drives root (<root>/C/KOVA);
+// names are found without regard to case, as on Windows; and nothing outside the start
+// directory, the drives root and the data directories is reachable. docs/paths.md has the rules.
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "rt/value/value.h"
+
+namespace rt::sys {
+
+// ---- roots
+// The start directory: the working directory at program start, which the program never changes.
+// Relative names are relative to it.
+std::filesystem::path startDirectory();
+void setStartDirectory(const std::filesystem::path& dir);  // start-up and tests
+// Windows drive paths map below this directory: "C:\KOVA\" -> <root>/C/KOVA. Default: the start
+// directory (also after setting an empty path).
+std::filesystem::path drivesRoot();
+void setDrivesRoot(const std::filesystem::path& dir);
+// Makes a data directory (a program path, such as a data set's "C:\DATEN\") reachable. Setting the
+// default directory registers it. An empty text does nothing.
+void registerDataDirectory(const Text& dir);
+void clearDataDirectories();
+std::vector<std::filesystem::path> dataDirectories();
+
+// ---- program paths
+inline bool isSeparator(char c) { return c == '\\' || c == '/'; }
+// A directory as a prefix that file names are appended to: ends in a separator ("\" unless the
+// text uses only "/"); the empty text (the current directory) stays empty.
+Text dirPrefix(const Text& dir);
+// True when the name carries a directory or drive part.
+bool hasDirectoryPart(const Text& name);
+
+// Where a relative name starts: the start directory, or for a bare name (no directory part) the
+// default directory (Set DEFAULT), as tables are opened and created.
+enum class Base { Start, Default };
+
+// The host path of a program path: separators unified, drive mapped, "." and ".." folded, each
+// part found without regard to case (an exact match first; a part that does not exist stays as
+// written, so a new file gets the name given). Throws rt::Error (ErrorCode::Open) with the path
+// as filename when the path leaves the allowed roots, names a network share, or when two entries
+// of a directory differ only in case and neither matches exactly. `operation` names the caller.
+std::filesystem::path resolvePath(const Text& path, Base base = Base::Start,
+                                  std::string_view operation = {});
+
+// The runtime's wildcard match, without regard to case: "*" any run of characters, "?" one;
+// a pattern ending in ".*" also matches a name without extension ("Se8*.*" matches "se81").
+bool wildcardMatch(const Text& pattern, const Text& name);
+
+// ---- directory listing (Directory())
+struct DirEntry {
+  Text name;            // as on disk, in code page 850
+  std::uint64_t size = 0;
+  Date date;            // last change, local time
+  Text time;            // "hh:mm:ss"
+  Text attributes;      // "A" file, "D" directory, with "R" read-only and "H" hidden in front
+};
+// Entries matching "dir\pattern" (a spec ending in a separator lists everything). Plain files
+// always; directories when `attributes` contains "D", hidden entries (names beginning with ".")
+// when it contains "H". Sorted by name. A directory that does not exist gives no entries; names
+// that code page 850 cannot spell are left out.
+std::vector<DirEntry> directory(const Text& spec, const Text& attributes = {});
+// Directory(cSpec [, cAttr]): an array of {name, size, date, time, attributes}.
+Value directoryBuiltin(Args& args);
+
+}  // namespace rt::sys

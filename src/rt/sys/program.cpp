@@ -1,0 +1,52 @@
+#include "rt/sys/program.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "rt/sys/clock.h"
+#include "rt/sys/paths.h"
+
+namespace rt::sys {
+namespace {
+std::mutex gMutex;
+std::string gInvoked;  // argv[0] as given
+std::optional<Text> gOverride;
+
+std::string ownExecutable() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+}  // namespace
+
+void startProgram(int argc, char** argv) {
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  if (!ec) setStartDirectory(cwd);
+  threadId();
+  std::lock_guard lock(gMutex);
+  gInvoked = argc > 0 && argv && argv[0] ? argv[0] : "";
+}
+
+Text editionNameOf(std::string_view invoked) {
+  std::size_t slash = invoked.find_last_of("/\\");
+  std::string_view base = slash == std::string_view::npos ? invoked : invoked.substr(slash + 1);
+  std::string name(base);
+  if (name.find('.') == std::string::npos) name += ".EXE";
+  return Text::fromUtf8(name).upper();
+}
+
+Text editionName() {
+  std::lock_guard lock(gMutex);
+  if (gOverride) return *gOverride;
+  return editionNameOf(gInvoked.empty() ? ownExecutable() : gInvoked);
+}
+
+void setEditionName(std::optional<Text> name) {
+  std::lock_guard lock(gMutex);
+  gOverride = std::move(name);
+}
+
+}  // namespace rt::sys
