@@ -5,6 +5,7 @@
 
 #include "rt/sys/paths.h"
 #include "rt/value/error.h"
+#include "rt/value/settings.h"
 
 namespace rt::sys {
 namespace {
@@ -19,11 +20,12 @@ struct Row {
 };
 
 // Initial values are the runtime's at program start, before start-up makes its own settings.
+// Rows without one are kept by the value layer (rt::settings), which the value functions read.
 const std::vector<Row>& rows() {
   static const std::vector<Row> r = {
-      {Setting::Decimals, "DECIMALS", Kind::Number, Value(2)},
-      {Setting::DateFormat, "DATEFORMAT", Kind::Text, Value("dd.mm.yy")},
-      {Setting::Epoch, "EPOCH", Kind::Number, Value(1900)},
+      {Setting::Decimals, "DECIMALS", Kind::Number, Value()},
+      {Setting::DateFormat, "DATEFORMAT", Kind::Text, Value()},
+      {Setting::Epoch, "EPOCH", Kind::Number, Value()},
       {Setting::Default, "DEFAULT", Kind::Text, Value("")},
       {Setting::Exclusive, "EXCLUSIVE", Kind::Logical, Value(true)},
       {Setting::SoftSeek, "SOFTSEEK", Kind::Logical, Value(false)},
@@ -39,7 +41,7 @@ const std::vector<Row>& rows() {
       {Setting::Confirm, "CONFIRM", Kind::Logical, Value(false)},
       {Setting::Insert, "INSERT", Kind::Logical, Value(false)},
       {Setting::TextWindow, "TEXTWINDOW", Kind::Number, Value(1)},
-      {Setting::Century, "CENTURY", Kind::Logical, Value(false)},
+      {Setting::Century, "CENTURY", Kind::Logical, Value()},
   };
   return r;
 }
@@ -70,21 +72,26 @@ Table& table() {
   return t;
 }
 
-std::size_t yearLetters(const std::string& f) {
-  std::size_t n = 0;
-  for (char c : f) n += (c == 'y' || c == 'Y');
-  return n;
+bool forwarded(Setting s) {
+  return s == Setting::DateFormat || s == Setting::Century || s == Setting::Epoch || s == Setting::Decimals;
 }
 
-// The date format in effect: the year part widened or narrowed by the century setting.
-Text effectiveFormat(const Text& format, bool century) {
-  std::string f = format.bytes();
-  std::size_t first = f.find_first_of("yY");
-  if (first == std::string::npos) return format;
-  std::size_t last = first;
-  while (last < f.size() && (f[last] == 'y' || f[last] == 'Y')) ++last;
-  f.replace(first, last - first, century ? "yyyy" : "yy");
-  return Text::fromBytes(f);
+Value readForwarded(Setting s) {
+  switch (s) {
+    case Setting::DateFormat: return Value(rt::settings::effectiveDateFormat());
+    case Setting::Century: return Value(rt::settings::century());
+    case Setting::Epoch: return Value(rt::settings::epoch());
+    default: return Value(rt::settings::decimals());
+  }
+}
+
+void writeForwarded(Setting s, const Value& v) {
+  switch (s) {
+    case Setting::DateFormat: rt::settings::setDateFormat(v.text()); break;
+    case Setting::Century: rt::settings::setCentury(v.logical()); break;
+    case Setting::Epoch: rt::settings::setEpoch(static_cast<int>(v.num())); break;
+    default: rt::settings::setDecimals(static_cast<int>(v.num())); break;
+  }
 }
 
 bool isOnOff(const Text& t, bool& out) {
@@ -123,10 +130,7 @@ Value checked(const Row& r, const Value& v) {
 Value apply(const Row& r, const Value& newValue) {
   Table& t = table();
   std::unique_lock lock(t.m);
-  const Row& fmt = rowOf(Setting::DateFormat);
-  const Row& cent = rowOf(Setting::Century);
-  Value old = t.at(r);
-  if (r.id == Setting::DateFormat) old = Value(effectiveFormat(t.at(fmt).text(), t.at(cent).logical()));
+  Value old = forwarded(r.id) ? readForwarded(r.id) : t.at(r);
   if (newValue.isNil()) return old;
 
   Value v = checked(r, newValue);
@@ -137,8 +141,10 @@ Value apply(const Row& r, const Value& newValue) {
     registerDataDirectory(v.text());
     lock.lock();
   }
-  t.at(r) = v;
-  if (r.id == Setting::DateFormat) t.at(cent) = Value(yearLetters(v.text().bytes()) >= 4);
+  if (forwarded(r.id))
+    writeForwarded(r.id, v);
+  else
+    t.at(r) = v;
   return old;
 }
 
@@ -190,6 +196,7 @@ void resetSettings() {
   Table& t = table();
   std::lock_guard lock(t.m);
   t.reset();
+  rt::settings::resetToDefaults();
 }
 
 }  // namespace rt::sys

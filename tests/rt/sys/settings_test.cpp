@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rt/value/error.h"
+#include "rt/value/settings.h"
 #include "sandbox.h"
 
 using rt::Value;
@@ -27,6 +28,7 @@ TEST_F(SetTest, ByNumberAndByNameReturnTheOldValueAndStoreTheNew) {
       {43, "TEXTWINDOW", Value(1), Value(0)},
       {11, "deleted", Value(false), Value(true)},
       {5, "Epoch", Value(1900), Value(1928)},
+      {4, "DATEFORMAT", Value("dd.mm.yyyy"), Value("dd.mm.yy")},
       {7, "default", Value(""), Value("daten\\")},
       {9, "SoftSeek", Value(false), Value(true)},
       {26, "BELL", Value(false), Value(true)},
@@ -105,6 +107,20 @@ TEST_F(SetTest, CenturyAndDateFormatStayConsistent) {
   EXPECT_EQ(set(Setting::DateFormat).text(), rt::Text("dd.mm.yyyy"));
   set(Setting::DateFormat, Value("dd.mm.yy"));
   EXPECT_FALSE(set("century").logical());
+}
+
+TEST_F(SetTest, DateAndNumberSettingsAreTheOnesTheValueFunctionsRead) {
+  set(Setting::Epoch, Value(1928));
+  set(Setting::Decimals, Value(4));
+  set(Setting::DateFormat, Value("dd.mm.yy"));
+  EXPECT_EQ(rt::settings::epoch(), 1928);
+  EXPECT_EQ(rt::settings::decimals(), 4);
+  EXPECT_FALSE(rt::settings::century());
+  rt::settings::setCentury(true);
+  EXPECT_TRUE(set("CENTURY").logical());
+  EXPECT_EQ(set(Setting::DateFormat).text(), rt::Text("dd.mm.yyyy"));
+  resetSettings();
+  EXPECT_EQ(rt::settings::epoch(), 1900);
 }
 
 TEST_F(SetTest, ProgramTextFormTakesNumberOrName) {
