@@ -129,7 +129,7 @@ Get::Mask Get::buildMask(const Value& v) const {
         for (std::size_t n = 0; n < v.text().size(); ++n) add(k, 'X');
       } else {
         for (unsigned char c : tmpl) {
-          switch (c) {
+          switch (c == 'a' || c == 'n' || c == 'x' || c == 'l' || c == 'y' ? c - 32 : c) {
             case '9': add(Slot::Digit, c); break;
             case '#': add(Slot::DigitSign, c); break;
             case 'A': add(Slot::Alpha, c); break;
@@ -283,7 +283,7 @@ Text Get::formatWith(const Mask& m, const Value& v) {
       if ((placed < static_cast<int>(digits.size()) && !lostZero) || !signPlaced) overflow = true;
       if (overflow) {
         for (std::size_t i = 0; i < m.pos.size(); ++i)
-          if (m.pos[i].kind == Slot::Digit || m.pos[i].kind == Slot::Thousands) out[i] = '*';
+          if (m.pos[i].kind != Slot::Literal) out[i] = '*';
         break;
       }
       if (m.fn.leftAlign) {
@@ -337,6 +337,14 @@ Text Get::formatWith(const Mask& m, const Value& v) {
 Text Get::format(const Value& v) const { return formatWith(buildMask(v), v); }
 
 Value Get::valueOf(const Mask& m, const std::string& b) const {
+  // An untouched buffer stands for the value it was made from, exactly: a number with more
+  // decimals than the picture shows, or one too wide for it ("**"), must not change by being
+  // looked at.
+  if (original_.typeLetter() == m.type) {
+    std::string shown = formatWith(m, original_).bytes();
+    if (shown == b || shown == b + std::string(shown.size() > b.size() ? shown.size() - b.size() : 0, ' '))
+      return original_;
+  }
   auto at = [&](std::size_t i) -> unsigned char {
     return i < b.size() ? static_cast<unsigned char>(b[i]) : ' ';
   };

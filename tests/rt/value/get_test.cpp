@@ -136,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"default_template", "", Value::number(12.5, 6, 2), OVR, "{DP}", " 12,50", 5, 12.5,
              false},
         Case{"zero_blank", "@Z 999", 0, OVR, "{DP}", "   ", 3, 0, false},
-        Case{"overflow_stars", "99", 123, OVR, "", "**", 1, 0, false},
+        Case{"overflow_keeps_value", "99", 123, OVR, "{DP}", "**", 2, 123, false},
+        Case{"untouched_keeps_decimals", "99.99", 12.345, OVR, "{DP}", "12,35", 4, 12.345, false},
+        Case{"overflow_retyped", "99", 123, OVR, "45", "45", 2, 45, true},
         Case{"cond_clear", "999", 12, OVR, "{CC}", "   ", 1, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -271,11 +273,11 @@ TEST(Get, PictureChangeTakesEffectOnReset) {
 TEST(Get, FormatRoundsTheDecimalValue) {
   Bound b(2.675, "9.99");
   EXPECT_EQ(b.get.format(2.675).toUtf8(), "2,68");
-  EXPECT_EQ(b.get.format(-2.675).toUtf8(), "*,**");
+  EXPECT_EQ(b.get.format(-2.675).toUtf8(), "****");
   Bound w(0.5, "99.99");
   EXPECT_EQ(w.get.format(0.5).toUtf8(), " 0,50");
   EXPECT_EQ(w.get.format(-0.5).toUtf8(), "-0,50");
-  EXPECT_EQ(w.get.format(99.999).toUtf8(), "**,**");
+  EXPECT_EQ(w.get.format(99.999).toUtf8(), "*****");
 }
 
 class GetSettings : public ::testing::Test {
