@@ -1,0 +1,59 @@
+#include "rt/sys/builtins.h"
+
+#include "rt/sys/clock.h"
+#include "rt/sys/files.h"
+#include "rt/sys/paths.h"
+#include "rt/sys/settings.h"
+#include "rt/value/error.h"
+
+namespace rt::sys {
+namespace {
+
+const Text& textArg(Args& a, std::size_t i, const char* op) {
+  if (!a[i].isText()) throw Error(ErrorCode::Argument, "Text expected", op, a.values());
+  return a[i].text();
+}
+
+Value fileFn(Args& a) { return Value(fileExists(textArg(a, 0, "File"))); }
+
+// As in the runtime: a file that cannot be read gives the empty text, a failed write .F.; a path
+// outside the allowed directories stays an error.
+Value memoRead(Args& a) {
+  const Text& name = textArg(a, 0, "MemoRead");
+  resolvePath(name, Base::Start, "MemoRead");
+  try {
+    return Value(readTextFile(name));
+  } catch (const Error&) {
+    return Value(Text());
+  }
+}
+Value memoWrit(Args& a) {
+  const Text& name = textArg(a, 0, "MemoWrit");
+  Text content = a[1].isText() ? a[1].text() : Text();
+  resolvePath(name, Base::Start, "MemoWrit");
+  try {
+    writeTextFile(name, content);
+    return Value(true);
+  } catch (const Error&) {
+    return Value(false);
+  }
+}
+
+Value curDirFn(Args&) { return Value(curDir()); }
+Value sleepFn(Args& a) {
+  sleepHundredths(static_cast<long>(a[0].num()));
+  return Value();
+}
+Value threadIdFn(Args&) { return Value(threadId()); }
+
+const Builtin kBuiltins[] = {
+    {"Set", setBuiltin},     {"Directory", directoryBuiltin}, {"File", fileFn},
+    {"FExists", fileFn},     {"MemoRead", memoRead},          {"MemoWrit", memoWrit},
+    {"CurDir", curDirFn},    {"Sleep", sleepFn},              {"ThreadID", threadIdFn},
+};
+
+}  // namespace
+
+std::span<const Builtin> sysBuiltins() { return kBuiltins; }
+
+}  // namespace rt::sys

@@ -1,0 +1,12 @@
+#pragma once
+// The runtime functions of rt/sys in the calling form of program texts, for the function registry:
+// Set, Directory, File, FExists, MemoRead, MemoWrit, CurDir, Sleep, ThreadID.
+#include <span>
+
+#include "rt/value/functions.h"
+
+namespace rt::sys {
+
+std::span<const Builtin> sysBuiltins();
+
+}  // namespace rt::sys

@@ -1,0 +1,45 @@
+#include "rt/sys/builtins.h"
+
+#include <gtest/gtest.h>
+
+#include "rt/sys/clock.h"
+#include "rt/value/error.h"
+#include "sandbox.h"
+
+using rt::Value;
+using namespace rt::sys;
+
+namespace {
+
+class Builtins : public Sandbox {
+ protected:
+  static Value call(std::string_view name, rt::Args args) {
+    for (const rt::Builtin& b : sysBuiltins())
+      if (rt::namesEqual(b.name, name)) return b.fn(args);
+    ADD_FAILURE() << "no built-in " << name;
+    return {};
+  }
+};
+
+TEST_F(Builtins, ProgramTextsReachTheFileFunctionsWithTheRuntimesResults) {
+  EXPECT_EQ(call("MEMOREAD", {Value("f1_ak.dbf")}).text(), rt::Text(""));
+  EXPECT_TRUE(call("memowrit", {Value("F1_AK.dbf"), Value("Hinweise für Artikel")}).logical());
+  EXPECT_EQ(call("MemoRead", {Value("f1_ak.DBF")}).text(), rt::Text("Hinweise für Artikel"));
+  EXPECT_TRUE(call("File", {Value("F1_AK.DBF")}).logical());
+  EXPECT_TRUE(call("FExists", {Value("f1_*.dbf")}).logical());
+  EXPECT_FALSE(call("memowrit", {Value("nirgends\\x.txt"), Value("x")}).logical());
+  EXPECT_THROW(call("MemoRead", {Value("..\\x.txt")}), rt::Error);
+  EXPECT_THROW(call("MemoWrit", {Value("..\\x.txt"), Value("x")}), rt::Error);
+  EXPECT_THROW(call("File", {Value(1)}), rt::Error);
+}
+
+TEST_F(Builtins, SleepWaitsOnTheInstalledClock) {
+  auto fake = std::make_shared<FakeClock>();
+  ScopedClock scope(fake);
+  call("Sleep", {Value(250)});
+  EXPECT_EQ(fake->slept(), std::chrono::milliseconds(2500));
+  EXPECT_EQ(call("ThreadID", {}).num(), threadId());
+  EXPECT_EQ(call("Set", {Value(29)}).logical(), false);
+}
+
+}  // namespace
