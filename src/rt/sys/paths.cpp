@@ -130,6 +130,9 @@ std::string trimRight(std::string s) {
 // Host path before case matching and the confinement check.
 fs::path toHost(const Text& path, Base base, std::string_view operation) {
   std::string s = trimRight(path.toUtf8());
+  // The system calls end a name at a NUL byte, which would let "..\0x" escape the checks below.
+  if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+    throw pathError("Control character in file name", operation, path);
   std::replace(s.begin(), s.end(), '\\', '/');
   if (s.size() >= 2 && s[0] == '/' && s[1] == '/')
     throw pathError("Network paths are not supported; name the mounted directory instead", operation, path);

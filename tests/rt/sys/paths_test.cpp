@@ -138,6 +138,8 @@ TEST_F(Paths, NothingOutsideTheRootsIsReachable) {
   for (const char* p : outside) {
     EXPECT_THROW(resolvePath(Text::fromUtf8(p)), rt::Error) << p;
   }
+  EXPECT_THROW(resolvePath(Text::fromBytes(std::string("..\0x", 4))), rt::Error);  // NUL ends the name
+  EXPECT_THROW(resolvePath(Text::fromBytes("best\n.dbf")), rt::Error);
   EXPECT_THROW(resolvePath(Text::fromUtf8(data.string() + "/best.dbf")), rt::Error);
   registerDataDirectory(Text::fromUtf8(data.string()));
   EXPECT_EQ(resolvePath(Text::fromUtf8(data.string() + "/best.dbf")), data / "best.dbf");
