@@ -120,6 +120,10 @@ class Ref {
   virtual ~Ref() = default;
   virtual Value get() const = 0;
   virtual void set(const Value& v) = 0;
+  // The work area whose current record set() writes: 0 the area selected at the time of the
+  // write, n > 0 work area n, -1 no record (a variable, member or array element). Edit fields
+  // lock that record for the write in shared use.
+  virtual int recordArea() const { return -1; }
 };
 using RefPtr = std::shared_ptr<Ref>;
 
@@ -162,6 +166,9 @@ class Block {
   }
   // The source text of a compiled block, empty for a native one.
   virtual Text source() const { return {}; }
+  // For a data link: the work area whose current record a store through the block writes, as
+  // Ref::recordArea (-1: none or not known).
+  virtual int recordArea() const { return -1; }
 };
 
 class NativeBlock final : public Block {
@@ -174,6 +181,24 @@ class NativeBlock final : public Block {
   Fn f_;
 };
 inline BlockPtr makeBlock(NativeBlock::Fn f) { return std::make_shared<NativeBlock>(std::move(f)); }
+
+// A data link over a place: called without an argument it reads the place, with one it stores the
+// argument there and answers it (a NIL argument is a store). Its recordArea is the place's.
+class RefBlock final : public Block {
+ public:
+  explicit RefBlock(RefPtr ref) : ref_(std::move(ref)) {}
+  Value call(Args& a) override {
+    if (a.count() == 0) return ref_->get();
+    ref_->set(a[0]);
+    return a[0];
+  }
+  int recordArea() const override { return ref_->recordArea(); }
+  const RefPtr& ref() const { return ref_; }
+
+ private:
+  RefPtr ref_;
+};
+inline BlockPtr refBlock(RefPtr ref) { return std::make_shared<RefBlock>(std::move(ref)); }
 
 // Evaluates a value as the runtime's Eval does: a block is called, anything else is returned.
 Value evalBlock(const Value& v, Args args = {});

@@ -323,3 +323,30 @@ TEST(Get, NilValueHasNothingToEdit) {
 
 }  // namespace
 }  // namespace rt
+
+namespace rt {
+namespace {
+
+// A place in a record of work area 3, as a field reference is.
+class FieldPlace final : public Ref {
+ public:
+  Value get() const override { return v; }
+  void set(const Value& x) override { v = x; }
+  int recordArea() const override { return 3; }
+  Value v = "alt";
+};
+
+TEST(RefBlock, ReadsStoresAndTellsTheRecordItWrites) {
+  auto place = std::make_shared<FieldPlace>();
+  BlockPtr link = refBlock(place);
+  EXPECT_EQ(link->recordArea(), 3);
+  EXPECT_EQ((*link)().text(), Text("alt"));
+  EXPECT_EQ((*link)(Args{Value("neu")}).text(), Text("neu"));
+  EXPECT_EQ(place->v.text(), Text("neu"));
+  (*link)(Args{Value{}});  // NIL is a store too
+  EXPECT_TRUE(place->v.isNil());
+  EXPECT_EQ(makeBlock([](Args&) { return Value{}; })->recordArea(), -1);
+}
+
+}  // namespace
+}  // namespace rt
