@@ -60,6 +60,7 @@ bool Value::exactlyEquals(const Value& o) const {
     case Type::Block: return blk_ == o.blk_;
     case Type::Object: return obj_ == o.obj_;
   }
+  return false;
 }
 
 std::string Value::debugString() const {
