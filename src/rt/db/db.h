@@ -1,0 +1,53 @@
+#pragma once
+// The database layer's entry points: engines, opening tables into work areas, creating tables,
+// erasing files. Work area operations are members of rt::db::WorkArea (workarea.h).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rt/db/record.h"
+#include "rt/db/workarea.h"
+
+namespace rt::db {
+
+// ---- engines: DBFDBE (DBF data), NTXDBE (NTX orders), SDFDBE (SDF data) and the composites
+// DBFNTX (the default) and whatever DbeBuild makes (SDFNTX: SDF data with NTX orders).
+struct EngineInfo {
+  std::string name;
+  char dataKind = 0;    // 'D' DBF, 'S' SDF, 0 none (an order engine)
+  bool orders = false;  // has NTX orders
+  std::string dataExt, orderExt;  // with the dot: ".dbf", ".ntx"
+};
+int engineCount();
+std::vector<std::string> engineNames();
+const EngineInfo* findEngine(std::string_view name);
+// Builds a composite engine from a data engine and an order engine; false when it exists or the
+// parts are unknown.
+bool buildEngine(const std::string& name, const std::string& dataEngine, const std::string& orderEngine);
+std::string defaultEngine();
+bool setDefaultEngine(const std::string& name);
+// Sets an engine's data (data = true) or order file extension ("TOZ" or ".TOZ"); answers the old one.
+std::string setEngineExtension(const std::string& name, bool data, const std::string& ext);
+// Back to the engines loaded at start (tests).
+void resetEngines();
+
+// ---- tables
+// Opens a table in the selected area (newArea: the lowest free area, which becomes selected).
+// shared: nullopt follows the exclusive setting. A conflict with another process's use sets
+// NetErr and leaves the area empty; any other failure throws rt::Error naming the file.
+// Answers true when opened.
+bool useArea(bool newArea, const std::string& engine, const std::string& file, const std::string& alias = {},
+             std::optional<bool> shared = std::nullopt, bool readOnly = false);
+// Creates a table from a layout with the engine (DBF, or an SDF file without header).
+void createTable(const std::string& file, const Layout& layout, const std::string& engine = {});
+// The structure array {{name, type, len, dec}, ...} <-> layout.
+Layout layoutFromArray(const Value& structure);
+Value layoutToArray(const Layout& layout);
+// The file a table or index name refers to, with the engine's extension.
+std::string tablePath(const std::string& file, const std::string& engine = {});
+std::string indexPath(const std::string& file, const std::string& engine = {});
+
+// Erases a file as Windows did: refused (false, errno EACCES) while another process holds it open.
+bool eraseFile(const std::string& path);
+
+}  // namespace rt::db

@@ -1,0 +1,370 @@
+#include "rt/db/dbf.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "rt/db/paths.h"
+#include "rt/value/error.h"
+
+namespace rt::db {
+
+namespace {
+constexpr int kMemoBlock = 512;
+
+[[noreturn]] void damaged(const std::string& what, const std::string& path) {
+  throw Error(ErrorCode::Corruption, "damaged table: " + what, "DbUseArea", {}, path);
+}
+
+void stampDate(unsigned char* p) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  p[0] = static_cast<unsigned char>(tm.tm_year);  // years since 1900
+  p[1] = static_cast<unsigned char>(tm.tm_mon + 1);
+  p[2] = static_cast<unsigned char>(tm.tm_mday);
+}
+
+std::string headerFor(const Layout& layout, const std::string& keep) {
+  size_t hlen = 32 + 32 * layout.fields().size() + 1;
+  std::string h(hlen, '\0');
+  auto* p = reinterpret_cast<unsigned char*>(h.data());
+  if (keep.size() >= 32) std::memcpy(p, keep.data(), 32);  // code page byte and the rest as found
+  p[0] = layout.hasMemo() ? 0x83 : 0x03;
+  stampDate(p + 1);
+  putU32(p + 4, 0);
+  putU16(p + 8, static_cast<std::uint32_t>(hlen));
+  putU16(p + 10, static_cast<std::uint32_t>(layout.recordLength()));
+  size_t i = 32;
+  for (auto& f : layout.fields()) {
+    std::memcpy(p + i, f.name.data(), f.name.size());
+    p[i + 11] = static_cast<unsigned char>(f.type);
+    if (f.type == 'C') {
+      p[i + 16] = static_cast<unsigned char>(f.len & 0xFF);
+      p[i + 17] = static_cast<unsigned char>(f.len >> 8);
+    } else {
+      p[i + 16] = static_cast<unsigned char>(f.len);
+      p[i + 17] = static_cast<unsigned char>(f.dec);
+    }
+    i += 32;
+  }
+  p[i] = 0x0D;
+  return h;
+}
+
+void writeNewMemo(const std::string& path) {
+  File m;
+  std::string tmp = tempNameBeside(path);
+  m.create(tmp);
+  unsigned char h[kMemoBlock] = {};
+  putU32(h, 1);
+  h[16] = 0x03;
+  m.writeAt(0, h, sizeof h);
+  m.sync();
+  m.close();
+  replaceFile(tmp, path);
+}
+}  // namespace
+
+std::string memoPathFor(const std::string& dbfPath) { return siblingWithExt(dbfPath, ".dbt"); }
+
+DbfTable::~DbfTable() = default;
+
+void DbfTable::create(const std::string& path, const Layout& layout) {
+  if (layout.count() == 0) throw Error(ErrorCode::Create, "a table needs at least one field", "DbCreate", {}, path);
+  // Refuse to replace a table that another process has open.
+  {
+    File old;
+    if (old.open(path, true) && !old.tryLock(kShareByte, 1, true))
+      throw Error(ErrorCode::Share, "table is in use by another process", "DbCreate", {}, path);
+  }
+  std::string h = headerFor(layout, {});
+  h.push_back('\x1A');
+  std::string tmp = tempNameBeside(path);
+  File f;
+  f.create(tmp);
+  f.writeAt(0, h.data(), h.size());
+  f.sync();
+  f.close();
+  if (layout.hasMemo()) writeNewMemo(memoPathFor(path));
+  replaceFile(tmp, path);
+}
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
+  std::unique_ptr<DbfTable> t(new DbfTable);
+  t->path_ = path;
+  t->mode_ = mode;
+  if (!t->file_.open(path, mode != OpenMode::ReadOnly))
+    throw Error(ErrorCode::Open, std::string("cannot open table: ") + std::strerror(errno), "DbUseArea", {}, path);
+  if (!t->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
+    throw Error(ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, path);
+  t->readHeader();
+  if (t->layout_.hasMemo()) t->openMemo();
+  return t;
+}
+
+void DbfTable::readHeader() {
+  off_t fsize = file_.size();
+  unsigned char h[32];
+  if (fsize < 32 || file_.readAt(0, h, 32) != 32) damaged("truncated header", path_);
+  unsigned char ver = h[0];
+  if ((ver & 0x07) != 0x03) damaged("not a dBASE III table (version byte " + std::to_string(ver) + ")", path_);
+  headerLen_ = getU16(h + 8);
+  std::uint32_t recLen = getU16(h + 10);
+  if (headerLen_ < 33 || static_cast<off_t>(headerLen_) > fsize) damaged("truncated header", path_);
+  header_.assign(headerLen_, '\0');
+  file_.readExact(0, header_.data(), headerLen_, "header");
+  auto* p = reinterpret_cast<const unsigned char*>(header_.data());
+  std::vector<FieldDesc> fields;
+  size_t i = 32;
+  for (;; i += 32) {
+    if (i >= headerLen_) damaged("field count beyond the header", path_);
+    if (p[i] == 0x0D) break;
+    if (i + 32 > headerLen_) damaged("field count beyond the header", path_);
+    FieldDesc f;
+    size_t n = 0;
+    while (n < 11 && p[i + n] != 0) ++n;
+    f.name.assign(reinterpret_cast<const char*>(p + i), n);
+    f.type = static_cast<char>(p[i + 11]);
+    f.len = p[i + 16];
+    f.dec = p[i + 17];
+    if (f.type == 'C') {
+      f.len += f.dec * 256;
+      f.dec = 0;
+    }
+    if (f.type != 'C' && f.type != 'N' && f.type != 'D' && f.type != 'L' && f.type != 'M' && f.type != 'F')
+      damaged("field " + f.name + " has the unknown type " + std::string(1, f.type), path_);
+    if (f.type == 'F') f.type = 'N';
+    if ((f.type == 'D' && f.len != 8) || (f.type == 'L' && f.len != 1) || (f.type == 'M' && f.len != 10))
+      damaged("field " + f.name + " has a wrong length", path_);
+    fields.push_back(std::move(f));
+  }
+  try {
+    layout_ = Layout(std::move(fields));
+  } catch (const Error& e) {
+    damaged(e.description(), path_);
+  }
+  if (layout_.count() == 0) damaged("no fields", path_);
+  if (static_cast<std::uint32_t>(layout_.recordLength()) != recLen)
+    damaged("record length " + std::to_string(recLen) + " does not match the fields", path_);
+  count_ = getU32(h + 4);
+  // A count beyond the data (a file cut short elsewhere): only whole records are readable.
+  std::uint64_t fit = static_cast<std::uint64_t>(fsize - headerLen_) / recLen;
+  if (count_ > fit) count_ = static_cast<std::uint32_t>(fit);
+}
+
+void DbfTable::openMemo() {
+  memoPath_ = memoPathFor(path_);
+  if (!memo_.open(memoPath_, mode_ != OpenMode::ReadOnly))
+    throw Error(ErrorCode::Open, "memo file missing or unreadable", "DbUseArea", {}, memoPath_);
+  unsigned char h[4];
+  if (memo_.readAt(0, h, 4) != 4) damaged("truncated memo file header", memoPath_);
+}
+
+std::uint32_t DbfTable::refreshCount() {
+  if (mode_ == OpenMode::Exclusive) return count_;
+  unsigned char c[4];
+  file_.readExact(4, c, 4, "header");
+  std::uint32_t n = getU32(c);
+  off_t fsize = file_.size();
+  std::uint64_t fit = static_cast<std::uint64_t>(fsize - headerLen_) / layout_.recordLength();
+  count_ = n > fit ? static_cast<std::uint32_t>(fit) : n;
+  return count_;
+}
+
+bool DbfTable::read(std::uint32_t recno, std::string& rec) {
+  if (recno < 1 || recno > count_) return false;
+  rec.resize(static_cast<size_t>(layout_.recordLength()));
+  file_.readExact(recordOffset(recno), rec.data(), rec.size(), "record");
+  return true;
+}
+
+void DbfTable::write(std::uint32_t recno, const std::string& rec) {
+  if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbCommit", {}, path_);
+  if (recno < 1 || recno > count_ || rec.size() != static_cast<size_t>(layout_.recordLength()))
+    throw Error(ErrorCode::Write, "write beyond the table", "DbCommit", {}, path_);
+  file_.writeAt(recordOffset(recno), rec.data(), rec.size());
+}
+
+void DbfTable::writeCount(std::uint32_t n) {
+  unsigned char h[7];
+  stampDate(h);
+  putU32(h + 3, n);
+  file_.writeAt(1, h, sizeof h);
+}
+
+std::uint32_t DbfTable::append(const std::string& rec) {
+  if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, path_);
+  refreshCount();
+  std::uint32_t n = count_ + 1;
+  // Record, then the end mark, then the count: a crash at any point leaves a readable table.
+  std::string buf = rec;
+  buf.push_back('\x1A');
+  file_.writeAt(recordOffset(n), buf.data(), buf.size());
+  writeCount(n);
+  count_ = n;
+  return n;
+}
+
+Text DbfTable::readMemo(std::string_view fieldBytes) {
+  std::uint64_t block = 0;
+  bool any = false;
+  for (char c : fieldBytes) {
+    if (c >= '0' && c <= '9') {
+      block = block * 10 + static_cast<unsigned>(c - '0');
+      any = true;
+    }
+  }
+  if (!any || block == 0 || !memo_.isOpen()) return {};
+  off_t off = static_cast<off_t>(block) * kMemoBlock;
+  off_t end = memo_.size();
+  if (off >= end) damaged("memo block " + std::to_string(block) + " beyond the end of the memo file", memoPath_);
+  std::string out;
+  char buf[kMemoBlock];
+  while (off < end) {
+    size_t n = memo_.readAt(off, buf, sizeof buf);
+    if (n == 0) break;
+    for (size_t i = 0; i < n; ++i) {
+      if (buf[i] == '\x1A') {
+        out.append(buf, i);
+        return Text::fromBytes(std::move(out));
+      }
+    }
+    out.append(buf, n);
+    off += static_cast<off_t>(n);
+  }
+  return Text::fromBytes(std::move(out));  // no end mark: the memo runs to the end of the file
+}
+
+std::string DbfTable::writeMemo(std::string_view oldFieldBytes, const Text& text) {
+  if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "FieldPut", {}, path_);
+  std::string out(10, ' ');
+  if (text.empty()) return out;
+  std::string data = text.bytes();
+  data.append("\x1A\x1A");
+  std::uint32_t need = static_cast<std::uint32_t>((data.size() + kMemoBlock - 1) / kMemoBlock);
+  // Reuse the old blocks when the new text fits into them.
+  std::uint32_t oldBlock = 0;
+  for (char c : oldFieldBytes)
+    if (c >= '0' && c <= '9') oldBlock = oldBlock * 10 + static_cast<std::uint32_t>(c - '0');
+  std::uint32_t block = 0;
+  if (oldBlock) {
+    Text old = readMemo(oldFieldBytes);
+    std::uint32_t had = static_cast<std::uint32_t>((old.size() + 2 + kMemoBlock - 1) / kMemoBlock);
+    if (need <= had) block = oldBlock;
+  }
+  bool locked = false;
+  if (!block) {
+    if (shared()) {
+      for (int i = 0; i < 2000 && !(locked = memo_.tryLock(kAppendByte, 1, true)); ++i) ::usleep(500);
+      if (!locked) throw Error(ErrorCode::Lock, "memo file is locked by another process", "FieldPut", {}, memoPath_);
+    }
+    unsigned char h[4];
+    memo_.readExact(0, h, 4, "memo header");
+    block = getU32(h);
+    std::uint32_t endBlock = static_cast<std::uint32_t>((memo_.size() + kMemoBlock - 1) / kMemoBlock);
+    if (block < 1 || block < endBlock) block = std::max<std::uint32_t>(endBlock, 1);
+  }
+  data.resize(static_cast<size_t>(need) * kMemoBlock, '\0');
+  memo_.writeAt(static_cast<off_t>(block) * kMemoBlock, data.data(), data.size());
+  if (block != oldBlock) {
+    unsigned char h[4];
+    putU32(h, block + need);
+    memo_.writeAt(0, h, 4);
+  }
+  if (locked) memo_.unlock(kAppendByte, 1);
+  std::string num = std::to_string(block);
+  std::memcpy(out.data() + 10 - num.size(), num.data(), num.size());
+  return out;
+}
+
+void DbfTable::commit() {
+  if (readOnly()) return;
+  file_.sync();
+  if (memo_.isOpen()) memo_.sync();
+}
+
+void DbfTable::pack(const std::function<bool(const std::string&)>& keep) {
+  if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbPack", {}, path_);
+  std::string tmp = tempNameBeside(path_);
+  File out;
+  out.create(tmp);
+  try {
+    // Lock the new file before it takes the old one's name, so no other process slips in.
+    out.tryLock(kShareByte, 1, mode_ == OpenMode::Exclusive);
+    std::string h = header_;
+    auto* hp = reinterpret_cast<unsigned char*>(h.data());
+    stampDate(hp + 1);
+    std::uint32_t n = 0;
+    std::string rec;
+    const size_t recLen = static_cast<size_t>(layout_.recordLength());
+    // Records are copied in large chunks: pack runs over whole tables at every start.
+    const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<size_t>(1, (1 << 20) / recLen));
+    std::string in, buf;
+    off_t outOff = static_cast<off_t>(headerLen_);
+    for (std::uint32_t r = 1; r <= count_; r += chunk) {
+      std::uint32_t k = std::min(chunk, count_ - r + 1);
+      in.resize(k * recLen);
+      file_.readExact(recordOffset(r), in.data(), in.size(), "record");
+      buf.clear();
+      for (std::uint32_t j = 0; j < k; ++j) {
+        rec.assign(in, j * recLen, recLen);
+        if (keep(rec)) {
+          buf += rec;
+          ++n;
+        }
+      }
+      out.writeAt(outOff, buf.data(), buf.size());
+      outOff += static_cast<off_t>(buf.size());
+    }
+    out.writeAt(outOff, "\x1A", 1);
+    putU32(hp + 4, n);
+    out.writeAt(0, h.data(), h.size());
+    out.sync();
+    if (n == 0 && memo_.isOpen()) {
+      // Nothing refers to the memo blocks any more: start the memo file afresh.
+      writeNewMemo(memoPath_);
+      memo_.open(memoPath_, true);
+    }
+    replaceFile(tmp, path_);
+  } catch (...) {
+    out.close();
+    ::unlink(tmp.c_str());
+    throw;
+  }
+  // The new file's descriptor (with its lock) now serves under the table's name.
+  out.renamed(path_);
+  file_ = std::move(out);
+  readHeader();
+}
+
+bool DbfTable::lockRecord(std::uint32_t recno) {
+  if (mode_ == OpenMode::Exclusive) return true;
+  return file_.tryLock(kLockBase + recno, 1, true);
+}
+void DbfTable::unlockRecord(std::uint32_t recno) {
+  if (mode_ != OpenMode::Exclusive) file_.unlock(kLockBase + recno, 1);
+}
+bool DbfTable::lockFile() {
+  if (mode_ == OpenMode::Exclusive) return true;
+  return file_.tryLock(kAppendByte, kFileLockLen + 1, true);
+}
+void DbfTable::unlockFile() {
+  if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, kFileLockLen + 1);
+}
+bool DbfTable::lockAppend() {
+  if (mode_ == OpenMode::Exclusive) return true;
+  // Appends hold this byte only for the moment of writing: wait briefly for another appender.
+  for (int i = 0; i < 4000; ++i) {
+    if (file_.tryLock(kAppendByte, 1, true)) return true;
+    ::usleep(250);
+  }
+  return false;
+}
+void DbfTable::unlockAppend() {
+  if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, 1);
+}
+
+}  // namespace rt::db

@@ -1,0 +1,74 @@
+#pragma once
+// DBF tables (dBASE III+ layout) with DBT memo files.
+//
+// DBF header, little-endian:
+//   0   u8   version: 0x03 without memo, 0x83 with a DBT memo file
+//   1   u8[3] date of the last update: year - 1900, month, day
+//   4   u32  record count
+//   8   u16  header length (32 + 32 * fields + 1)
+//  10   u16  record length (1 + sum of the field lengths)
+//  12   u8[20] reserved; byte 29 is the code page mark. Kept as found.
+//  32   field descriptors, 32 bytes each: name (11, NUL-padded), type (1), address (4, unused),
+//       length (1), decimals (1; for C fields the high byte of the length), reserved (14)
+//  ..   0x0D ends the descriptors
+// Records follow the header: the deletion flag (' ' or '*') and the fields; 0x1A after the last.
+//
+// DBT: 512-byte blocks. Block 0 is the header: u32 next free block at 0, 0x03 at 16. A memo
+// starts at a block and ends with 0x1A 0x1A (one 0x1A is accepted); the DBF field holds the
+// block number right-aligned in ten characters, blank when there is no memo.
+#include <memory>
+#include <string>
+
+#include "rt/db/fileio.h"
+#include "rt/db/table.h"
+
+namespace rt::db {
+
+class DbfTable final : public Table {
+ public:
+  // Opens path (already resolved). Throws rt::Error: Share when another process's use conflicts,
+  // Open when the file is missing, Corruption for a damaged header (the message names the file).
+  static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode);
+  // Creates a new table (and its DBT when it has memo fields), replacing an existing file whole.
+  static void create(const std::string& path, const Layout& layout);
+  ~DbfTable() override;
+
+  std::uint32_t count() const override { return count_; }
+  std::uint32_t refreshCount() override;
+  bool read(std::uint32_t recno, std::string& rec) override;
+  void write(std::uint32_t recno, const std::string& rec) override;
+  std::uint32_t append(const std::string& rec) override;
+  Text readMemo(std::string_view fieldBytes) override;
+  std::string writeMemo(std::string_view oldFieldBytes, const Text& text) override;
+  void commit() override;
+  void pack(const std::function<bool(const std::string&)>& keep) override;
+
+  bool lockRecord(std::uint32_t recno) override;
+  void unlockRecord(std::uint32_t recno) override;
+  bool lockFile() override;
+  void unlockFile() override;
+  bool lockAppend() override;
+  void unlockAppend() override;
+
+  const std::string& memoPath() const { return memoPath_; }
+
+ private:
+  DbfTable() = default;
+  void readHeader();
+  void writeCount(std::uint32_t n);
+  void openMemo();
+  off_t recordOffset(std::uint32_t recno) const {
+    return static_cast<off_t>(headerLen_) + static_cast<off_t>(recno - 1) * layout_.recordLength();
+  }
+
+  File file_, memo_;
+  std::string memoPath_;
+  std::string header_;  // the header bytes as found (kept on rewrite)
+  std::uint32_t count_ = 0;
+  std::uint32_t headerLen_ = 0;
+};
+
+// The path of a table's memo file (same base name, extension .dbt), matched case-insensitively.
+std::string memoPathFor(const std::string& dbfPath);
+
+}  // namespace rt::db

@@ -1,0 +1,79 @@
+#pragma once
+// Low-level file access shared by the table and index engines: whole-range reads and writes at an
+// offset, little-endian fields, byte-range locks between processes, and atomic replacement.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace rt::db {
+
+// Byte-range locks as the DBF programs of this family place them (see docs/db.md). All are
+// open-file-description locks: they belong to one open of the file, are not dropped when the
+// process closes another descriptor of the same file, and vanish when the holder dies.
+inline constexpr off_t kLockBase = 1000000000;       // record n is locked at kLockBase + n
+inline constexpr off_t kShareByte = kLockBase - 1;   // shared by every open, exclusive for exclusive use
+inline constexpr off_t kAppendByte = kLockBase;      // held while appending / changing the header
+inline constexpr off_t kFileLockLen = kLockBase;     // a file lock covers the append byte and every record byte
+
+// One open file. Closes on destruction. Every failure throws rt::Error naming the file.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
+  File& operator=(File&& o) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file; false (errno kept) when it cannot be opened.
+  bool open(const std::string& path, bool writable);
+  // Creates a new file, failing if it exists (O_EXCL) when exclusive is true.
+  void create(const std::string& path, bool exclusive = false);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  void renamed(const std::string& path) { path_ = path; }
+
+  // Reads up to n bytes at off; answers the count read (short at end of file).
+  size_t readAt(off_t off, void* buf, size_t n) const;
+  // Reads exactly n bytes or throws (Corruption: the file ends early).
+  void readExact(off_t off, void* buf, size_t n, const char* what) const;
+  void writeAt(off_t off, const void* buf, size_t n);
+  off_t size() const;
+  void truncate(off_t size);
+  void sync();
+
+  // Non-blocking lock attempt; true when granted. exclusive false: shared (read) lock.
+  bool tryLock(off_t start, off_t len, bool exclusive);
+  void unlock(off_t start, off_t len);
+  // Is the range locked by another open of the file in a way that conflicts with this lock kind?
+  bool conflicts(off_t start, off_t len, bool exclusive) const;
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Makes a temporary file name beside path.
+std::string tempNameBeside(const std::string& path);
+// Renames tmp over path and syncs the directory: readers see the old or the new file, never half.
+void replaceFile(const std::string& tmp, const std::string& path);
+
+inline std::uint16_t getU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t getU32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline void putU16(unsigned char* p, std::uint32_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+inline void putU32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace rt::db

@@ -1,0 +1,836 @@
+#include "rt/db/ntx.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <numeric>
+#include <unordered_set>
+
+#include "rt/value/error.h"
+
+namespace rt::db {
+
+namespace {
+constexpr int kMaxDepth = 32;  // far beyond any real tree; a deeper walk means a cycle
+
+int maxItemsFor(int itemSize) { return (NtxIndex::kPage - 2) / (itemSize + 2) - 1; }
+
+// Encodes one page in the normal layout (offset table in item order).
+void encodePage(unsigned char* buf, int maxItems, int itemSize, int keySize, int n,
+                const std::function<std::uint32_t(int)>& child, const std::function<std::uint32_t(int)>& rec,
+                const std::function<const char*(int)>& key) {
+  std::memset(buf, 0, NtxIndex::kPage);
+  putU16(buf, static_cast<std::uint32_t>(n));
+  int base = 2 + 2 * (maxItems + 1);
+  for (int i = 0; i <= maxItems; ++i) putU16(buf + 2 + 2 * i, static_cast<std::uint32_t>(base + i * itemSize));
+  for (int i = 0; i <= n; ++i) {
+    unsigned char* it = buf + base + i * itemSize;
+    putU32(it, child(i));
+    if (i < n) {
+      putU32(it + 4, rec(i));
+      std::memcpy(it + 8, key(i), static_cast<size_t>(keySize));
+    }
+  }
+}
+
+bool waitLock(File& f, off_t start, bool exclusive) {
+  for (int i = 0; i < 20000; ++i) {
+    if (f.tryLock(start, 1, exclusive)) return true;
+    ::usleep(100);
+  }
+  return false;
+}
+}  // namespace
+
+// ---- guards: in shared use a reader holds a shared lock and a writer the exclusive lock on the
+// index's update byte, and both first drop cached pages that another process may have changed.
+class NtxIndex::ReadGuard {
+ public:
+  explicit ReadGuard(NtxIndex& x) : x_(x) {
+    if (x_.mode_ != OpenMode::Exclusive) {
+      if (!waitLock(x_.file_, kAppendByte, false))
+        throw Error(ErrorCode::Lock, "index is locked by another process", {}, {}, x_.path());
+      locked_ = true;
+    }
+    x_.refresh();
+  }
+  ~ReadGuard() {
+    if (locked_) x_.file_.unlock(kAppendByte, 1);
+  }
+
+ private:
+  NtxIndex& x_;
+  bool locked_ = false;
+};
+
+class NtxIndex::WriteGuard {
+ public:
+  explicit WriteGuard(NtxIndex& x) : x_(x) {
+    if (x_.mode_ == OpenMode::ReadOnly)
+      throw Error(ErrorCode::Write, "index is open read-only", {}, {}, x_.path());
+    if (x_.mode_ != OpenMode::Exclusive) {
+      if (!waitLock(x_.file_, kAppendByte, true))
+        throw Error(ErrorCode::Lock, "index is locked by another process", {}, {}, x_.path());
+      locked_ = true;
+    }
+    x_.refresh();
+  }
+  void done() {
+    x_.writeHeader();
+    done_ = true;
+  }
+  ~WriteGuard() {
+    if (!done_) {
+      // A failed update: forget what is cached, the file is the truth.
+      x_.cache_.clear();
+      try {
+        x_.readHeader();
+      } catch (...) {
+      }
+    }
+    if (locked_) x_.file_.unlock(kAppendByte, 1);
+  }
+
+ private:
+  NtxIndex& x_;
+  bool locked_ = false, done_ = false;
+};
+
+NtxIndex::~NtxIndex() = default;
+
+void NtxIndex::damaged(const std::string& what) const {
+  throw Error(ErrorCode::Corruption, "damaged index: " + what, {}, {}, file_.path());
+}
+
+std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode) {
+  std::unique_ptr<NtxIndex> x(new NtxIndex);
+  x->mode_ = mode;
+  if (!x->file_.open(path, mode != OpenMode::ReadOnly))
+    throw Error(ErrorCode::Open, std::string("cannot open index: ") + std::strerror(errno), "OrdListAdd", {}, path);
+  if (!x->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
+    throw Error(ErrorCode::Share, "index is in use by another process", "OrdListAdd", {}, path);
+  ReadGuard g(*x);
+  x->readHeader();
+  return x;
+}
+
+void NtxIndex::readHeader() {
+  unsigned char h[kPage];
+  end_ = file_.size();
+  if (end_ < kPage || file_.readAt(0, h, kPage) != static_cast<size_t>(kPage)) damaged("truncated header");
+  if ((getU16(h) & 0xFF) != 6) damaged("not an NTX index (signature " + std::to_string(getU16(h)) + ")");
+  counter_ = getU16(h + 2);
+  root_ = getU32(h + 4);
+  free_ = getU32(h + 8);
+  itemSize_ = getU16(h + 12);
+  info_.keySize = getU16(h + 14);
+  info_.keyDec = getU16(h + 16);
+  maxItems_ = getU16(h + 18);
+  half_ = getU16(h + 20);
+  if (info_.keySize < 1 || info_.keySize > 256 || itemSize_ != info_.keySize + 8)
+    damaged("key size " + std::to_string(info_.keySize) + " / item size " + std::to_string(itemSize_));
+  if (maxItems_ < 2 || 2 + (maxItems_ + 1) * (itemSize_ + 2) > kPage + 2 || half_ < 1 || half_ > maxItems_)
+    damaged("items per page out of range");
+  size_t n = 0;
+  while (n < 256 && h[22 + n] != 0) ++n;
+  info_.keyExpr = Text::fromBytes(std::string(reinterpret_cast<const char*>(h + 22), n));
+  if (info_.keyExpr.empty()) damaged("no key expression");
+  info_.unique = h[278] != 0;
+  if (h[279] != 0) damaged("descending indexes are not supported");
+  info_.tag.clear();
+  for (size_t i = 0; i < 11 && h[536 + i] >= 0x20 && h[536 + i] < 0x7F; ++i) info_.tag += static_cast<char>(h[536 + i]);
+  if (root_ < kPage || root_ % kPage != 0 || static_cast<off_t>(root_) + kPage > end_)
+    damaged("root page offset " + std::to_string(root_) + " out of range");
+  if (free_ != 0 && (free_ < kPage || free_ % kPage != 0 || static_cast<off_t>(free_) + kPage > end_)) free_ = 0;
+}
+
+void NtxIndex::refresh() {
+  if (mode_ == OpenMode::Exclusive) return;
+  unsigned char h[12];
+  file_.readExact(0, h, sizeof h, "header");
+  std::uint16_t c = getU16(h + 2);
+  if (c != counter_ || getU32(h + 4) != root_ || getU32(h + 8) != free_) {
+    cache_.clear();
+    readHeader();
+  }
+}
+
+NtxIndex::Page& NtxIndex::page(std::uint32_t off) {
+  auto it = cache_.find(off);
+  if (it != cache_.end()) return it->second;
+  if (off < kPage || off % kPage != 0) damaged("page offset " + std::to_string(off) + " out of range");
+  if (static_cast<off_t>(off) + kPage > end_) {
+    end_ = file_.size();
+    if (static_cast<off_t>(off) + kPage > end_) damaged("page offset " + std::to_string(off) + " out of range");
+  }
+  unsigned char b[kPage];
+  file_.readExact(off, b, kPage, "index page");
+  Page p;
+  p.off = off;
+  p.n = getU16(b);
+  if (p.n > maxItems_) damaged("page at " + std::to_string(off) + " holds " + std::to_string(p.n) + " keys");
+  const int ks = info_.keySize;
+  p.child.resize(static_cast<size_t>(p.n) + 1);
+  p.rec.resize(static_cast<size_t>(p.n));
+  p.keys.resize(static_cast<size_t>(p.n) * static_cast<size_t>(ks));
+  int zeros = 0;
+  for (int i = 0; i <= p.n; ++i) {
+    int o = getU16(b + 2 + 2 * i);
+    if (o < 2 + 2 * (p.n + 1) || o + itemSize_ > kPage)
+      damaged("item offset " + std::to_string(o) + " out of range in page " + std::to_string(off));
+    std::uint32_t c = getU32(b + o);
+    p.child[static_cast<size_t>(i)] = c;
+    if (c == 0) ++zeros;
+    else if (c < kPage || c % kPage != 0) damaged("child page offset " + std::to_string(c) + " out of range");
+    if (i < p.n) {
+      p.rec[static_cast<size_t>(i)] = getU32(b + o + 4);
+      std::memcpy(p.keys.data() + static_cast<size_t>(i) * static_cast<size_t>(ks), b + o + 8, static_cast<size_t>(ks));
+    }
+  }
+  if (zeros != 0 && zeros != p.n + 1) damaged("page " + std::to_string(off) + " mixes leaf and branch items");
+  return cache_.emplace(off, std::move(p)).first->second;
+}
+
+void NtxIndex::writePage(const Page& p) {
+  unsigned char b[kPage];
+  const int ks = info_.keySize;
+  encodePage(b, maxItems_, itemSize_, ks, p.n, [&](int i) { return p.child[static_cast<size_t>(i)]; },
+             [&](int i) { return p.rec[static_cast<size_t>(i)]; },
+             [&](int i) { return p.keys.data() + static_cast<size_t>(i) * static_cast<size_t>(ks); });
+  file_.writeAt(p.off, b, kPage);
+  if (static_cast<off_t>(p.off) + kPage > end_) end_ = static_cast<off_t>(p.off) + kPage;
+}
+
+std::uint32_t NtxIndex::allocPage() {
+  if (free_) {
+    std::uint32_t off = free_;
+    std::uint32_t next = 0;
+    try {
+      next = page(off).child[0];
+    } catch (const Error&) {
+      next = 0;
+    }
+    if (next != 0 && (next % kPage != 0 || static_cast<off_t>(next) + kPage > end_)) next = 0;
+    free_ = next;
+    cache_.erase(off);
+    return off;
+  }
+  std::uint32_t off = static_cast<std::uint32_t>(end_);
+  end_ += kPage;
+  return off;
+}
+
+void NtxIndex::freePage(std::uint32_t off) {
+  cache_.erase(off);
+  Page p;
+  p.off = off;
+  p.n = 0;
+  p.child = {free_};
+  writePage(p);
+  cache_.erase(off);
+  free_ = off;
+}
+
+void NtxIndex::writeHeader() {
+  ++counter_;
+  unsigned char h[10];
+  putU16(h, counter_);
+  putU32(h + 2, root_);
+  putU32(h + 6, free_);
+  file_.writeAt(2, h, sizeof h);
+}
+
+int NtxIndex::cmpKey(std::string_view entryKey, std::string_view key) const {
+  size_t n = std::min(key.size(), entryKey.size());
+  int c = std::memcmp(entryKey.data(), key.data(), n);
+  if (c != 0) return c;
+  if (key.size() > entryKey.size()) return -1;
+  return 0;
+}
+
+// ---- paths: every step but the last holds the child index taken; the last holds an entry
+// index (or one past the entries while being normalised).
+bool NtxIndex::normalizeForward(Path& path) {
+  while (!path.empty()) {
+    Step& top = path.back();
+    if (top.idx < page(top.page).n) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
+bool NtxIndex::descendLeft(std::uint32_t off, Path& path) {
+  for (;;) {
+    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    path.push_back({off, 0});
+    Page& p = page(off);
+    if (p.child[0] == 0) break;
+    off = p.child[0];
+  }
+  return normalizeForward(path);
+}
+
+
+bool NtxIndex::descendRight(std::uint32_t off, Path& path) {
+  for (;;) {
+    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    Page& p = page(off);
+    path.push_back({off, p.n});
+    if (p.child[static_cast<size_t>(p.n)] == 0) break;
+    off = p.child[static_cast<size_t>(p.n)];
+  }
+  // Step back to the entry before each "after" position.
+  while (!path.empty()) {
+    if (path.back().idx > 0) {
+      --path.back().idx;
+      return true;
+    }
+    path.pop_back();
+  }
+  return false;
+}
+
+bool NtxIndex::stepForward(Path& path) {
+  Step& top = path.back();
+  Page& p = page(top.page);
+  std::uint32_t c = p.child[static_cast<size_t>(top.idx) + 1];
+  ++top.idx;
+  if (c) return descendLeft(c, path);
+  return normalizeForward(path);
+}
+
+bool NtxIndex::stepBack(Path& path) {
+  Step& top = path.back();
+  Page& p = page(top.page);
+  std::uint32_t c = p.child[static_cast<size_t>(top.idx)];
+  if (c) return descendRight(c, path);
+  while (!path.empty()) {
+    if (path.back().idx > 0) {
+      --path.back().idx;
+      return true;
+    }
+    path.pop_back();
+  }
+  return false;
+}
+
+void NtxIndex::entryAt(const Path& path, NtxEntry& out) {
+  const Step& top = path.back();
+  Page& p = page(top.page);
+  out.key.assign(p.key(top.idx, info_.keySize));
+  out.recno = p.rec[static_cast<size_t>(top.idx)];
+}
+
+bool NtxIndex::lowerBound(std::string_view key, std::uint32_t recno, bool upper, Path& path) {
+  path.clear();
+  std::uint32_t off = root_;
+  const int ks = info_.keySize;
+  for (;;) {
+    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    Page& p = page(off);
+    int lo = 0, hi = p.n;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      int c = cmpKey(p.key(mid, ks), key);
+      bool ge = upper ? c > 0 : (c > 0 || (c == 0 && p.rec[static_cast<size_t>(mid)] >= recno));
+      if (ge) hi = mid;
+      else lo = mid + 1;
+    }
+    path.push_back({off, lo});
+    std::uint32_t c = p.child[static_cast<size_t>(lo)];
+    if (!c) break;
+    off = c;
+  }
+  return normalizeForward(path);
+}
+
+bool NtxIndex::locate(const NtxEntry& e, Path& path) {
+  NtxEntry got;
+  if (lowerBound(e.key, e.recno, false, path)) {
+    entryAt(path, got);
+    if (got.recno == e.recno && got.key == e.key) return true;
+  }
+  // Files written elsewhere may keep equal keys in another order: walk the run of equal keys.
+  if (!lowerBound(e.key, 0, false, path)) return false;
+  for (;;) {
+    entryAt(path, got);
+    if (got.key != e.key) return false;
+    if (got.recno == e.recno) return true;
+    if (!stepForward(path)) return false;
+  }
+}
+
+bool NtxIndex::first(NtxEntry& out) {
+  ReadGuard g(*this);
+  Path path;
+  if (!descendLeft(root_, path)) return false;
+  entryAt(path, out);
+  return true;
+}
+
+bool NtxIndex::last(NtxEntry& out) {
+  ReadGuard g(*this);
+  Path path;
+  if (!descendRight(root_, path)) return false;
+  entryAt(path, out);
+  return true;
+}
+
+bool NtxIndex::seek(std::string_view key, NtxEntry& out) {
+  ReadGuard g(*this);
+  if (key.size() > static_cast<size_t>(info_.keySize)) key = key.substr(0, static_cast<size_t>(info_.keySize));
+  Path path;
+  if (!lowerBound(key, 0, false, path)) return false;
+  entryAt(path, out);
+  return true;
+}
+
+bool NtxIndex::seekLast(std::string_view key, NtxEntry& out) {
+  ReadGuard g(*this);
+  if (key.size() > static_cast<size_t>(info_.keySize)) key = key.substr(0, static_cast<size_t>(info_.keySize));
+  Path path;
+  bool ok = lowerBound(key, 0, true, path) ? stepBack(path) : descendRight(root_, (path.clear(), path));
+  if (!ok) return false;
+  entryAt(path, out);
+  return true;
+}
+
+bool NtxIndex::next(const NtxEntry& cur, NtxEntry& out) {
+  ReadGuard g(*this);
+  Path path;
+  if (locate(cur, path)) {
+    if (!stepForward(path)) return false;
+  } else if (!lowerBound(cur.key, cur.recno + 1, false, path)) {
+    return false;
+  }
+  entryAt(path, out);
+  return true;
+}
+
+bool NtxIndex::prev(const NtxEntry& cur, NtxEntry& out) {
+  ReadGuard g(*this);
+  Path path;
+  bool ok;
+  if (locate(cur, path)) ok = stepBack(path);
+  else if (lowerBound(cur.key, cur.recno, false, path)) ok = stepBack(path);
+  else ok = descendRight(root_, (path.clear(), path));
+  if (!ok) return false;
+  entryAt(path, out);
+  return true;
+}
+
+double NtxIndex::position(const NtxEntry& cur) {
+  ReadGuard g(*this);
+  Path path;
+  if (!locate(cur, path)) return 0;
+  double pos = 0, scale = 1;
+  for (auto& s : path) {
+    int n = page(s.page).n;
+    pos += scale * (s.idx + (&s == &path.back() ? 0.5 : 0.0)) / (n + 1);
+    scale /= (n + 1);
+  }
+  return pos;
+}
+
+bool NtxIndex::atPosition(double pos, NtxEntry& out) {
+  ReadGuard g(*this);
+  pos = std::clamp(pos, 0.0, 1.0);
+  Path path;
+  std::uint32_t off = root_;
+  for (;;) {
+    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    Page& p = page(off);
+    int slot = std::min(static_cast<int>(pos * (p.n + 1)), p.n);
+    pos = pos * (p.n + 1) - slot;
+    std::uint32_t c = p.child[static_cast<size_t>(slot)];
+    if (!c) {
+      path.push_back({off, std::min(slot, std::max(p.n - 1, 0))});
+      break;
+    }
+    path.push_back({off, slot});
+    off = c;
+  }
+  if (!normalizeForward(path) && !descendRight(root_, (path.clear(), path))) return false;
+  entryAt(path, out);
+  return true;
+}
+
+void NtxIndex::insert(std::string_view key, std::uint32_t recno) {
+  WriteGuard g(*this);
+  const int ks = info_.keySize;
+  std::string k(key.substr(0, std::min(key.size(), static_cast<size_t>(ks))));
+  k.resize(static_cast<size_t>(ks), ' ');
+  Path path;
+  if (info_.unique) {
+    if (lowerBound(k, 0, false, path)) {
+      NtxEntry e;
+      entryAt(path, e);
+      if (e.key == k) {
+        g.done();
+        return;
+      }
+    }
+  }
+  // Descend to the leaf position without normalising.
+  path.clear();
+  std::uint32_t off = root_;
+  for (;;) {
+    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    Page& p = page(off);
+    int lo = 0, hi = p.n;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      int c = cmpKey(p.key(mid, ks), k);
+      if (c > 0 || (c == 0 && p.rec[static_cast<size_t>(mid)] >= recno)) hi = mid;
+      else lo = mid + 1;
+    }
+    path.push_back({off, lo});
+    std::uint32_t c = p.child[static_cast<size_t>(lo)];
+    if (!c) break;
+    off = c;
+  }
+  // Insert into the leaf, then split upwards while a page overflows.
+  std::uint32_t newChild = 0, rec = recno;
+  std::string ikey = k;
+  for (size_t level = path.size(); level-- > 0;) {
+    Page& p = page(path[level].page);
+    int i = path[level].idx;
+    p.keys.insert(static_cast<size_t>(i) * static_cast<size_t>(ks), ikey);
+    p.rec.insert(p.rec.begin() + i, rec);
+    p.child.insert(p.child.begin() + i, newChild);
+    ++p.n;
+    if (p.n <= maxItems_) {
+      writePage(p);
+      g.done();
+      return;
+    }
+    int m = p.n / 2;
+    Page left;
+    left.off = allocPage();
+    Page& pp = page(path[level].page);  // still valid: the cache is node-based
+    left.n = m;
+    left.rec.assign(pp.rec.begin(), pp.rec.begin() + m);
+    left.keys.assign(pp.keys, 0, static_cast<size_t>(m) * static_cast<size_t>(ks));
+    left.child.assign(pp.child.begin(), pp.child.begin() + m + 1);
+    rec = pp.rec[static_cast<size_t>(m)];
+    ikey.assign(pp.key(m, ks));
+    pp.rec.erase(pp.rec.begin(), pp.rec.begin() + m + 1);
+    pp.keys.erase(0, static_cast<size_t>(m + 1) * static_cast<size_t>(ks));
+    pp.child.erase(pp.child.begin(), pp.child.begin() + m + 1);
+    pp.n -= m + 1;
+    writePage(left);
+    writePage(pp);
+    cache_.emplace(left.off, left);
+    newChild = left.off;
+  }
+  // The root split: a new root over the two halves.
+  Page r;
+  r.off = allocPage();
+  r.n = 1;
+  r.rec = {rec};
+  r.keys = ikey;
+  r.child = {newChild, root_};
+  writePage(r);
+  cache_.emplace(r.off, r);
+  root_ = r.off;
+  g.done();
+}
+
+bool NtxIndex::remove(std::string_view key, std::uint32_t recno) {
+  WriteGuard g(*this);
+  const int ks = info_.keySize;
+  std::string k(key.substr(0, std::min(key.size(), static_cast<size_t>(ks))));
+  k.resize(static_cast<size_t>(ks), ' ');
+  Path path;
+  if (!locate(NtxEntry{k, recno}, path)) {
+    g.done();
+    return false;
+  }
+  Step at = path.back();
+  Page& p = page(at.page);
+  std::uint32_t c = p.child[static_cast<size_t>(at.idx)];
+  if (c) {
+    // A branch entry: take its predecessor from the leaf below, then remove that from the leaf.
+    Path sub = path;
+    std::uint32_t off = c;
+    for (;;) {
+      if (sub.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+      Page& q = page(off);
+      sub.push_back({off, q.n});
+      if (!q.child[static_cast<size_t>(q.n)]) break;
+      off = q.child[static_cast<size_t>(q.n)];
+    }
+    Page& leaf = page(sub.back().page);
+    if (leaf.n == 0) damaged("empty leaf page " + std::to_string(leaf.off));
+    int li = leaf.n - 1;
+    Page& bp = page(at.page);
+    bp.rec[static_cast<size_t>(at.idx)] = leaf.rec[static_cast<size_t>(li)];
+    bp.keys.replace(static_cast<size_t>(at.idx) * static_cast<size_t>(ks), static_cast<size_t>(ks), leaf.key(li, ks));
+    writePage(bp);
+    leaf.rec.pop_back();
+    leaf.keys.resize(static_cast<size_t>(li) * static_cast<size_t>(ks));
+    leaf.child.pop_back();
+    leaf.n = li;
+    writePage(leaf);
+    sub.back().idx = li;
+    path = std::move(sub);
+  } else {
+    p.rec.erase(p.rec.begin() + at.idx);
+    p.keys.erase(static_cast<size_t>(at.idx) * static_cast<size_t>(ks), static_cast<size_t>(ks));
+    p.child.erase(p.child.begin() + at.idx);
+    --p.n;
+    writePage(p);
+  }
+  fixUnderflow(path);
+  g.done();
+  return true;
+}
+
+void NtxIndex::fixUnderflow(Path& path) {
+  const int ks = info_.keySize;
+  const size_t kss = static_cast<size_t>(ks);
+  while (!path.empty()) {
+    Page& p = page(path.back().page);
+    if (path.size() == 1) {
+      if (p.n == 0 && p.child[0] != 0) {
+        std::uint32_t old = p.off;
+        root_ = p.child[0];
+        freePage(old);
+      }
+      return;
+    }
+    if (p.n >= half_) return;
+    Step parent = path[path.size() - 2];
+    Page& pp = page(parent.page);
+    int ci = parent.idx;
+    Page* left = ci > 0 ? &page(pp.child[static_cast<size_t>(ci) - 1]) : nullptr;
+    Page* right = ci < pp.n ? &page(pp.child[static_cast<size_t>(ci) + 1]) : nullptr;
+    Page& cur = page(path.back().page);
+    if (left && left->n > half_) {
+      int s = ci - 1;
+      cur.keys.insert(0, pp.key(s, ks));
+      cur.rec.insert(cur.rec.begin(), pp.rec[static_cast<size_t>(s)]);
+      cur.child.insert(cur.child.begin(), left->child.back());
+      ++cur.n;
+      pp.keys.replace(static_cast<size_t>(s) * kss, kss, left->key(left->n - 1, ks));
+      pp.rec[static_cast<size_t>(s)] = left->rec.back();
+      left->keys.resize(static_cast<size_t>(left->n - 1) * kss);
+      left->rec.pop_back();
+      left->child.pop_back();
+      --left->n;
+      writePage(*left);
+      writePage(cur);
+      writePage(pp);
+      return;
+    }
+    if (right && right->n > half_) {
+      int s = ci;
+      cur.keys.append(pp.key(s, ks));
+      cur.rec.push_back(pp.rec[static_cast<size_t>(s)]);
+      cur.child.push_back(right->child.front());
+      ++cur.n;
+      pp.keys.replace(static_cast<size_t>(s) * kss, kss, right->key(0, ks));
+      pp.rec[static_cast<size_t>(s)] = right->rec.front();
+      right->keys.erase(0, kss);
+      right->rec.erase(right->rec.begin());
+      right->child.erase(right->child.begin());
+      --right->n;
+      writePage(*right);
+      writePage(cur);
+      writePage(pp);
+      return;
+    }
+    // Merge with a sibling through the separating entry.
+    Page* a = left ? left : &cur;
+    Page* b = left ? &cur : right;
+    int s = left ? ci - 1 : ci;
+    if (!b) return;  // a lone child: nothing to merge with
+    a->keys.append(pp.key(s, ks));
+    a->rec.push_back(pp.rec[static_cast<size_t>(s)]);
+    a->keys.append(b->keys);
+    a->rec.insert(a->rec.end(), b->rec.begin(), b->rec.end());
+    a->child.insert(a->child.end(), b->child.begin(), b->child.end());
+    a->n += 1 + b->n;
+    pp.keys.erase(static_cast<size_t>(s) * kss, kss);
+    pp.rec.erase(pp.rec.begin() + s);
+    pp.child.erase(pp.child.begin() + s + 1);
+    --pp.n;
+    std::uint32_t gone = b->off;
+    writePage(*a);
+    writePage(pp);
+    freePage(gone);
+    path.pop_back();
+  }
+}
+
+void NtxIndex::forEach(const std::function<void(const NtxEntry&)>& fn) {
+  ReadGuard g(*this);
+  Path path;
+  if (!descendLeft(root_, path)) return;
+  NtxEntry e;
+  do {
+    entryAt(path, e);
+    fn(e);
+  } while (stepForward(path));
+}
+
+std::vector<std::string> NtxIndex::check(std::uint32_t maxRecno) {
+  std::vector<std::string> problems;
+  try {
+    ReadGuard g(*this);
+    cache_.clear();
+    readHeader();
+    std::unordered_set<std::uint32_t> seen;
+    int leafDepth = -1;
+    std::string prevKey;
+    std::uint32_t prevRec = 0;
+    bool havePrev = false;
+    std::uint64_t entries = 0;
+    const int ks = info_.keySize;
+    auto visitEntry = [&](std::string_view key, std::uint32_t rec) {
+      ++entries;
+      if (rec == 0 || (maxRecno && rec > maxRecno))
+        problems.push_back("record number " + std::to_string(rec) + " out of range");
+      if (havePrev) {
+        int c = std::memcmp(prevKey.data(), key.data(), key.size());
+        if (c > 0 || (c == 0 && info_.unique)) problems.push_back("keys out of order at record " + std::to_string(rec));
+      }
+      prevKey.assign(key);
+      prevRec = rec;
+      havePrev = true;
+    };
+    std::function<void(std::uint32_t, int)> walk = [&](std::uint32_t off, int depth) {
+      if (depth > kMaxDepth) throw Error(ErrorCode::Corruption, "damaged index: tree too deep (a cycle)", {}, {}, path());
+      if (!seen.insert(off).second) {
+        problems.push_back("page " + std::to_string(off) + " is reached twice");
+        return;
+      }
+      Page p = page(off);  // a copy: the walk below may evict nothing, but stay safe
+      if (p.n == 0 && off != root_) problems.push_back("page " + std::to_string(off) + " holds no keys");
+      bool leaf = p.child[0] == 0;
+      if (leaf) {
+        if (leafDepth < 0) leafDepth = depth;
+        else if (leafDepth != depth) problems.push_back("leaves at different depths");
+      }
+      for (int i = 0; i <= p.n; ++i) {
+        if (!leaf) walk(p.child[static_cast<size_t>(i)], depth + 1);
+        if (i < p.n) visitEntry(p.key(i, ks), p.rec[static_cast<size_t>(i)]);
+      }
+    };
+    walk(root_, 0);
+    (void)prevRec;
+    if (problems.size() > 20) problems.resize(20);
+  } catch (const Error& e) {
+    problems.push_back(e.what());
+  }
+  return problems;
+}
+
+void NtxIndex::build(const std::string& path, const NtxInfo& infoIn, std::string keys,
+                     std::vector<std::uint32_t> recnos) {
+  NtxInfo info = infoIn;
+  const int ks = info.keySize;
+  if (ks < 1 || ks > kMaxKey)
+    throw Error(ErrorCode::Create, "index key length " + std::to_string(ks) + " out of range (1 to 250)", "OrdCreate", {}, path);
+  if (info.keyExpr.size() > 255) throw Error(ErrorCode::Create, "key expression too long", "OrdCreate", {}, path);
+  const size_t kss = static_cast<size_t>(ks);
+  const size_t n = recnos.size();
+  if (keys.size() != n * kss) throw Error(ErrorCode::Create, "key data does not match", "OrdCreate", {}, path);
+  // Another process holding the old file open keeps it.
+  {
+    File old;
+    if (old.open(path, true) && !old.tryLock(kShareByte, 1, true))
+      throw Error(ErrorCode::Share, "index is in use by another process", "OrdCreate", {}, path);
+  }
+  std::vector<std::uint32_t> order(n);
+  std::iota(order.begin(), order.end(), 0u);
+  const char* kd = keys.data();
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    int c = std::memcmp(kd + a * kss, kd + b * kss, kss);
+    return c < 0 || (c == 0 && recnos[a] < recnos[b]);
+  });
+  if (info.unique) {
+    auto e = std::unique(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return std::memcmp(kd + a * kss, kd + b * kss, kss) == 0;
+    });
+    order.erase(e, order.end());
+  }
+  const int itemSize = ks + 8;
+  const int M = maxItemsFor(itemSize);
+  std::string tmp = tempNameBeside(path);
+  File f;
+  f.create(tmp);
+  try {
+    f.tryLock(kShareByte, 1, true);
+    std::string out;
+    off_t outStart = kPage;
+    std::uint32_t nextOff = kPage;
+    unsigned char pg[kPage];
+    auto flush = [&]() {
+      f.writeAt(outStart, out.data(), out.size());
+      outStart += static_cast<off_t>(out.size());
+      out.clear();
+    };
+    // Level by level: items (record, key) with a child on the left of each and one at the end.
+    std::vector<std::uint32_t> items(order);  // indexes into keys/recnos
+    std::vector<std::uint32_t> children(items.size() + 1, 0);
+    std::uint32_t root = 0;
+    auto writeLevelPage = [&](size_t from, int cnt) {
+      encodePage(pg, M, itemSize, ks, cnt, [&](int i) { return children[from + static_cast<size_t>(i)]; },
+                 [&](int i) { return recnos[items[from + static_cast<size_t>(i)]]; },
+                 [&](int i) { return kd + items[from + static_cast<size_t>(i)] * kss; });
+      out.append(reinterpret_cast<const char*>(pg), kPage);
+      if (out.size() >= (4u << 20)) flush();
+      std::uint32_t off = nextOff;
+      nextOff += kPage;
+      return off;
+    };
+    for (;;) {
+      size_t s = items.size();
+      if (s <= static_cast<size_t>(M)) {
+        root = writeLevelPage(0, static_cast<int>(s));
+        break;
+      }
+      size_t P = (s + 1 + static_cast<size_t>(M)) / (static_cast<size_t>(M) + 1);
+      size_t total = s - (P - 1), base = total / P, extra = total % P;
+      std::vector<std::uint32_t> upItems, upChildren;
+      upItems.reserve(P);
+      upChildren.reserve(P);
+      size_t pos = 0;
+      for (size_t j = 0; j < P; ++j) {
+        size_t cnt = base + (j < extra ? 1 : 0);
+        upChildren.push_back(writeLevelPage(pos, static_cast<int>(cnt)));
+        pos += cnt;
+        if (j + 1 < P) upItems.push_back(items[pos++]);
+      }
+      items = std::move(upItems);
+      children = std::move(upChildren);
+    }
+    flush();
+    unsigned char h[kPage] = {};
+    putU16(h, 6);
+    putU16(h + 2, 1);
+    putU32(h + 4, root);
+    putU32(h + 8, 0);
+    putU16(h + 12, static_cast<std::uint32_t>(itemSize));
+    putU16(h + 14, static_cast<std::uint32_t>(ks));
+    putU16(h + 16, static_cast<std::uint32_t>(info.keyDec));
+    putU16(h + 18, static_cast<std::uint32_t>(M));
+    putU16(h + 20, static_cast<std::uint32_t>(M / 2));
+    std::memcpy(h + 22, info.keyExpr.bytes().data(), info.keyExpr.size());
+    h[278] = info.unique ? 1 : 0;
+    std::string tag = info.tag.substr(0, 11);
+    std::memcpy(h + 536, tag.data(), tag.size());
+    f.writeAt(0, h, kPage);
+    f.sync();
+    f.close();
+    replaceFile(tmp, path);
+  } catch (...) {
+    f.close();
+    ::unlink(tmp.c_str());
+    throw;
+  }
+}
+
+}  // namespace rt::db

@@ -1,0 +1,154 @@
+#pragma once
+// NTX index files: a B-tree of fixed-size keys over record numbers, in the classic layout.
+//
+// Header page, 1024 bytes at offset 0, little-endian:
+//     0  u16   signature 6
+//     2  u16   change counter: every writer adds 1, so another process knows its cached pages
+//              are stale
+//     4  u32   offset of the root page
+//     8  u32   offset of the first free page (0: none); a free page chains on through the child
+//              field of its first item
+//    12  u16   item size: key size + 8
+//    14  u16   key size
+//    16  u16   key decimals
+//    18  u16   max items per page (M)
+//    20  u16   half page (M / 2)
+//    22  char[256] key expression, exactly as given, NUL-terminated
+//   278  u8    unique flag (1: one entry per key value)
+//   279  u8    descending flag (always 0 here)
+//   280  char[256] condition (empty here)
+//   536  char[12] tag name, NUL-terminated
+//   548..1023  zero
+//
+// Page, 1024 bytes at a multiple of 1024:
+//     0  u16   number of keys n (0 <= n <= M)
+//     2  u16[M+1] offset of each item within the page; item i for i < n holds key i, item n
+//              holds only the child with the keys after key n-1
+//   items, item size each:
+//     0  u32   offset of the child page with the keys before this item's key (0 in a leaf)
+//     4  u32   record number
+//     8  key bytes (code page 850, compared bytewise)
+//
+// Entries are ordered by key, then by record number. M = (1024 - 2) / (item size + 2) - 1.
+// Everything read from disk is checked against these bounds; a damaged file raises rt::Error
+// (Corruption) naming the file.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "rt/db/fileio.h"
+#include "rt/db/table.h"
+#include "rt/value/text.h"
+
+namespace rt::db {
+
+struct NtxEntry {
+  std::string key;
+  std::uint32_t recno = 0;
+};
+
+struct NtxInfo {
+  Text keyExpr;
+  std::string tag;
+  int keySize = 0;
+  int keyDec = 0;
+  bool unique = false;
+};
+
+class NtxIndex {
+ public:
+  static constexpr int kPage = 1024;
+  static constexpr int kMaxKey = 250;
+
+  static std::unique_ptr<NtxIndex> open(const std::string& path, OpenMode mode);
+  // Writes a new index file from keys (keySize bytes each, flat) and their record numbers,
+  // sorted here and built bottom-up; replaces path only when complete. A unique index keeps the
+  // lowest record number of each key.
+  static void build(const std::string& path, const NtxInfo& info, std::string keys,
+                    std::vector<std::uint32_t> recnos);
+  ~NtxIndex();
+
+  const NtxInfo& info() const { return info_; }
+  const std::string& path() const { return file_.path(); }
+  int maxItems() const { return maxItems_; }
+
+  // Navigation. Each answers false at the end. Keys compare over the first key.size() bytes
+  // where a shorter key (a partial seek text) is given.
+  bool first(NtxEntry& out);
+  bool last(NtxEntry& out);
+  // First entry whose key (over the given length) is >= key.
+  bool seek(std::string_view key, NtxEntry& out);
+  // Last entry whose key (over the given length) is <= key.
+  bool seekLast(std::string_view key, NtxEntry& out);
+  bool next(const NtxEntry& cur, NtxEntry& out);
+  bool prev(const NtxEntry& cur, NtxEntry& out);
+  // Relative position of an entry, 0..1 (approximate, from the path through the tree), and the
+  // entry at a relative position.
+  double position(const NtxEntry& cur);
+  bool atPosition(double pos, NtxEntry& out);
+
+  // Updates (the caller holds the table's record lock). insert ignores an existing key of a
+  // unique index; remove answers false when the entry is not there.
+  void insert(std::string_view key, std::uint32_t recno);
+  bool remove(std::string_view key, std::uint32_t recno);
+
+  // Every entry in order.
+  void forEach(const std::function<void(const NtxEntry&)>& fn);
+  // Structure check: page bounds, key order, equal leaf depth, record numbers 1..maxRecno (0: no
+  // limit). Answers the problems found (empty: sound).
+  std::vector<std::string> check(std::uint32_t maxRecno);
+
+ private:
+  struct Page {
+    std::uint32_t off = 0;
+    int n = 0;
+    std::vector<std::uint32_t> child;  // n + 1
+    std::vector<std::uint32_t> rec;    // n
+    std::string keys;                  // n * keySize
+    std::string_view key(int i, int ks) const { return std::string_view(keys).substr(static_cast<size_t>(i * ks), static_cast<size_t>(ks)); }
+  };
+  struct Step {
+    std::uint32_t page;
+    int idx;
+  };
+  using Path = std::vector<Step>;
+  class ReadGuard;
+  class WriteGuard;
+
+  NtxIndex() = default;
+  void readHeader();
+  void refresh();  // drops cached pages when another process changed the file
+  Page& page(std::uint32_t off);
+  void writePage(const Page& p);
+  std::uint32_t allocPage();
+  void freePage(std::uint32_t off);
+  void writeHeader();
+  [[noreturn]] void damaged(const std::string& what) const;
+
+  int cmpKey(std::string_view entryKey, std::string_view key) const;
+  // Path to the first entry >= (key, recno); recno 0 compares before every record number.
+  bool lowerBound(std::string_view key, std::uint32_t recno, bool fullKey, Path& path);
+  bool locate(const NtxEntry& e, Path& path);
+  bool normalizeForward(Path& path);
+  bool descendLeft(std::uint32_t off, Path& path);
+  bool descendRight(std::uint32_t off, Path& path);
+  bool stepForward(Path& path);
+  bool stepBack(Path& path);
+  void entryAt(const Path& path, NtxEntry& out);
+  void fixUnderflow(Path& path);
+
+  File file_;
+  OpenMode mode_ = OpenMode::Shared;
+  NtxInfo info_;
+  int itemSize_ = 0, maxItems_ = 0, half_ = 0;
+  std::uint16_t counter_ = 0;
+  std::uint32_t root_ = 0, free_ = 0;
+  off_t end_ = 0;
+  std::unordered_map<std::uint32_t, Page> cache_;
+};
+
+}  // namespace rt::db

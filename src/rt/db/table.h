@@ -1,0 +1,56 @@
+#pragma once
+// A table as the work areas see it: a record layout, numbered records of fixed length (the first
+// byte the deletion flag), memo texts, and the locks of shared use. DBF and SDF implement it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "rt/db/record.h"
+#include "rt/value/text.h"
+
+namespace rt::db {
+
+enum class OpenMode { Shared, Exclusive, ReadOnly };
+
+class Table {
+ public:
+  virtual ~Table() = default;
+  const Layout& layout() const { return layout_; }
+  const std::string& path() const { return path_; }
+  OpenMode mode() const { return mode_; }
+  bool shared() const { return mode_ != OpenMode::Exclusive; }
+  bool readOnly() const { return mode_ == OpenMode::ReadOnly; }
+
+  // Number of records as last read; refreshCount re-reads it where other processes may append.
+  virtual std::uint32_t count() const = 0;
+  virtual std::uint32_t refreshCount() = 0;
+  // Reads record recno (1-based) into rec; false when it does not exist.
+  virtual bool read(std::uint32_t recno, std::string& rec) = 0;
+  virtual void write(std::uint32_t recno, const std::string& rec) = 0;
+  // Appends a record and answers its number. The caller holds the append lock in shared use.
+  virtual std::uint32_t append(const std::string& rec) = 0;
+  // Memo fields: the field's bytes hold the memo's reference.
+  virtual Text readMemo(std::string_view fieldBytes) = 0;
+  // Stores text and answers the field bytes that refer to it (blocks reused when it fits).
+  virtual std::string writeMemo(std::string_view oldFieldBytes, const Text& text) = 0;
+  // Makes the written data durable.
+  virtual void commit() = 0;
+  // Rewrites the table keeping the records for which keep answers true (new file, then rename).
+  virtual void pack(const std::function<bool(const std::string&)>& keep) = 0;
+
+  // Locks between processes; all succeed at once in exclusive use.
+  virtual bool lockRecord(std::uint32_t recno) = 0;
+  virtual void unlockRecord(std::uint32_t recno) = 0;
+  virtual bool lockFile() = 0;
+  virtual void unlockFile() = 0;
+  virtual bool lockAppend() = 0;
+  virtual void unlockAppend() = 0;
+
+ protected:
+  Layout layout_;
+  std::string path_;
+  OpenMode mode_ = OpenMode::Shared;
+};
+
+}  // namespace rt::db

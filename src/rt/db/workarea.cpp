@@ -1,0 +1,894 @@
+#include "rt/db/workarea.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rt/db/paths.h"
+#include "rt/db/record.h"
+#include "rt/db/settings.h"
+#include "rt/value/error.h"
+
+namespace rt::db {
+
+namespace {
+ExprCompiler& compilerSlot() {
+  static ExprCompiler c;
+  return c;
+}
+}  // namespace
+
+void setExprCompiler(ExprCompiler c) { compilerSlot() = std::move(c); }
+
+Expr compileExpr(const Text& source, int area) {
+  if (compilerSlot()) return compilerSlot()(source, area);
+  // Without the language only a bare field name can be evaluated.
+  std::string name = source.bytes();
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+  WorkArea& wa = areas().area(area);
+  int pos = wa.fieldPos(name);
+  if (pos == 0) throw Error(ErrorCode::Syntax, "cannot evaluate \"" + source.toUtf8() + "\"");
+  return [area, pos]() { return areas().area(area).fieldGet(pos); };
+}
+
+std::string keyText(const Value& v, int size, int dec) {
+  const size_t sz = static_cast<size_t>(size);
+  std::string s;
+  switch (v.type()) {
+    case Type::Character: s = v.text().bytes(); break;
+    case Type::Date: s = dateToKey(v.date()); break;
+    case Type::Logical: s = v.logical() ? "T" : "F"; break;
+    case Type::Numeric: {
+      // Sortable form: the absolute value zero-padded; a negative number has its digits
+      // complemented and a leading "," (which sorts before every digit).
+      double a = std::fabs(v.num());
+      s = formatNumber(a, size, dec);
+      if (s.empty()) s = std::string(sz, '9');
+      for (auto& c : s)
+        if (c == ' ') c = '0';
+      if (v.num() < 0 && formatNumber(v.num(), size, dec).find_first_not_of("-0. ") != std::string::npos) {
+        for (auto& c : s)
+          if (c >= '0' && c <= '9') c = static_cast<char>('9' - (c - '0'));
+        s[0] = ',';
+      }
+      break;
+    }
+    default: s.clear();
+  }
+  s.resize(sz, ' ');
+  return s;
+}
+
+// ---- WorkAreas
+WorkAreas& areas() {
+  thread_local WorkAreas a;
+  return a;
+}
+
+WorkArea& WorkAreas::area(int n) {
+  if (n < 1 || n > kMaxArea) throw Error(ErrorCode::Workarea, "work area number out of range", {}, {Value(n)});
+  auto& p = areas_[n];
+  if (!p) p = std::make_unique<WorkArea>(n);
+  return *p;
+}
+
+WorkArea* WorkAreas::find(int n) {
+  auto it = areas_.find(n);
+  return it == areas_.end() ? nullptr : it->second.get();
+}
+
+void WorkAreas::select(int n) {
+  if (n < 0 || n > kMaxArea) throw Error(ErrorCode::Workarea, "work area number out of range", {}, {Value(n)});
+  selected_ = n == 0 ? lowestFree() : n;
+}
+
+int WorkAreas::lowestFree() const {
+  int n = 1;
+  for (auto& [k, a] : areas_) {
+    if (k < n) continue;
+    if (k > n) break;
+    if (!a->used()) return n;
+    ++n;
+  }
+  return n;
+}
+
+int WorkAreas::byAlias(std::string_view alias) const {
+  while (!alias.empty() && alias.back() == ' ') alias.remove_suffix(1);
+  for (auto& [k, a] : areas_)
+    if (a->used() && namesEqual(a->alias(), alias)) return k;
+  return 0;
+}
+
+void WorkAreas::closeAll() {
+  for (auto& [k, a] : areas_) a->close();
+  selected_ = 1;
+}
+
+// ---- WorkArea
+WorkArea::~WorkArea() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+Table& WorkArea::table() {
+  requireUsed("table");
+  return *table_;
+}
+
+void WorkArea::requireUsed(const char* op) const {
+  if (!table_) throw Error(ErrorCode::Workarea, "no table in use in work area " + std::to_string(number_), op);
+}
+
+void WorkArea::use(const std::string& path, const std::string& alias, OpenMode, const std::string& engine,
+                   std::unique_ptr<Table> table) {
+  close();
+  (void)path;
+  table_ = std::move(table);
+  alias_ = alias;
+  engine_ = engine;
+  focus_ = 0;
+  top();
+}
+
+void WorkArea::close() {
+  if (!table_) return;
+  try {
+    flush();
+  } catch (...) {
+    // Still release everything; the error goes to the caller.
+    locks_.clear();
+    orders_.clear();
+    table_.reset();
+    throw;
+  }
+  unlock();
+  orders_.clear();
+  if (!table_->readOnly()) table_->commit();
+  table_.reset();
+  focus_ = 0;
+  filter_ = {};
+  filterText_ = {};
+  cursor_.reset();
+  rec_.clear();
+  recno_ = 0;
+  eof_ = bof_ = true;
+  found_ = false;
+  alias_.clear();
+}
+
+int WorkArea::fieldCount() const { return table_ ? table_->layout().count() : 0; }
+
+std::string WorkArea::fieldName(int n) const {
+  if (!table_ || n < 1 || n > fieldCount()) return {};
+  return table_->layout().at(n - 1).name;
+}
+
+int WorkArea::fieldPos(std::string_view name) const { return table_ ? table_->layout().find(name) + 1 : 0; }
+
+const FieldDesc& WorkArea::field(int n) const {
+  requireUsed("FieldGet");
+  if (n < 1 || n > fieldCount()) throw Error(ErrorCode::Argument, "no field number " + std::to_string(n), "FieldGet");
+  return table_->layout().at(n - 1);
+}
+
+Value WorkArea::fieldGet(int n) {
+  const FieldDesc& f = field(n);
+  if (f.type == 'M') return Value(memoOf(n));
+  return decodeField(f, std::string_view(rec_).substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len)));
+}
+
+Text WorkArea::memoOf(int n) {
+  const FieldDesc& f = field(n);
+  auto it = pendingMemo_.find(n);
+  if (it != pendingMemo_.end()) return it->second;
+  if (eof_) return {};
+  return table_->readMemo(std::string_view(rec_).substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len)));
+}
+
+void WorkArea::fieldPut(int n, const Value& v) {
+  const FieldDesc& f = field(n);
+  if (table_->readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "FieldPut", {v}, table_->path());
+  if (eof_) return;  // no record at the end of file: nothing to write into
+  if (table_->shared() && !isLocked(recno_))
+    throw Error(ErrorCode::Lock, "record " + std::to_string(recno_) + " is not locked", "FieldPut", {v}, table_->path());
+  if (f.type == 'M') {
+    if (!v.isText() && !v.isNil()) throw Error(ErrorCode::Argument, "data type error: memo field " + f.name, "FieldPut", {v});
+    beginChange();
+    pendingMemo_[n] = v.text();
+    return;
+  }
+  std::string bytes(static_cast<size_t>(f.len), ' ');
+  encodeField(f, v, bytes.data());  // throws before anything changes
+  beginChange();
+  std::memcpy(rec_.data() + f.offset, bytes.data(), bytes.size());
+}
+
+void WorkArea::beginChange() {
+  if (dirty_) return;
+  oldKeys_.clear();
+  for (size_t i = 0; i < orders_.size(); ++i) oldKeys_.push_back(keyOf(static_cast<int>(i)));
+  dirty_ = true;
+}
+
+Value WorkArea::evalInArea(const Expr& e) {
+  AreaGuard g(number_);
+  return e();
+}
+
+std::string WorkArea::keyOf(int i) {
+  Order& o = orders_[static_cast<size_t>(i)];
+  return keyText(evalInArea(o.key), o.ntx->info().keySize, o.ntx->info().keyDec);
+}
+
+void WorkArea::flush() {
+  if (!dirty_ || !table_) return;
+  for (auto& [n, text] : pendingMemo_) {
+    const FieldDesc& f = table_->layout().at(n - 1);
+    std::string old = rec_.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len));
+    std::string ref = table_->writeMemo(old, text);
+    std::memcpy(rec_.data() + f.offset, ref.data(), ref.size());
+  }
+  pendingMemo_.clear();
+  table_->write(recno_, rec_);
+  dirty_ = false;
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    std::string nk = keyOf(static_cast<int>(i));
+    if (i < oldKeys_.size() && nk == oldKeys_[i]) continue;
+    if (i < oldKeys_.size()) orders_[i].ntx->remove(oldKeys_[i], recno_);
+    orders_[i].ntx->insert(nk, recno_);
+    if (focus_ == static_cast<int>(i) + 1) cursor_ = NtxEntry{nk, recno_};
+  }
+  oldKeys_.clear();
+}
+
+void WorkArea::load(std::uint32_t recno) {
+  if (!table_->read(recno, rec_)) {
+    loadEof();
+    return;
+  }
+  recno_ = recno;
+  eof_ = false;
+  cursor_.reset();
+}
+
+void WorkArea::loadEof() {
+  rec_ = table_->layout().blankRecord();
+  recno_ = table_->count() + 1;
+  eof_ = true;
+  cursor_.reset();
+}
+
+bool WorkArea::visible() {
+  if (eof_) return false;
+  if (deletedHidden() && deleted()) return false;
+  if (filter_) {
+    Value v = evalInArea(filter_);
+    if (!v.logical()) return false;
+  }
+  return true;
+}
+
+bool WorkArea::visibleAt(std::uint32_t recno) {
+  load(recno);
+  return visible();
+}
+
+NtxEntry WorkArea::currentEntry() {
+  if (cursor_ && cursor_->recno == recno_) return *cursor_;
+  return NtxEntry{keyOf(focus_ - 1), recno_};
+}
+
+void WorkArea::top() {
+  flush();
+  bof_ = false;
+  found_ = false;
+  table_->refreshCount();
+  if (focus_ == 0) {
+    for (std::uint32_t r = 1; r <= table_->count(); ++r)
+      if (visibleAt(r)) return;
+  } else {
+    NtxIndex& x = *orders_[static_cast<size_t>(focus_ - 1)].ntx;
+    NtxEntry e;
+    for (bool ok = x.first(e); ok; ok = x.next(e, e)) {
+      if (visibleAt(e.recno)) {
+        cursor_ = e;
+        return;
+      }
+    }
+  }
+  loadEof();
+  bof_ = true;
+}
+
+void WorkArea::bottom() {
+  flush();
+  bof_ = false;
+  found_ = false;
+  table_->refreshCount();
+  if (focus_ == 0) {
+    for (std::uint32_t r = table_->count(); r >= 1; --r)
+      if (visibleAt(r)) return;
+  } else {
+    NtxIndex& x = *orders_[static_cast<size_t>(focus_ - 1)].ntx;
+    NtxEntry e;
+    for (bool ok = x.last(e); ok; ok = x.prev(e, e)) {
+      if (visibleAt(e.recno)) {
+        cursor_ = e;
+        return;
+      }
+    }
+  }
+  loadEof();
+  bof_ = true;
+}
+
+bool WorkArea::forward() {
+  if (eof_) return false;
+  if (focus_ == 0) {
+    std::uint32_t r = recno_;
+    for (;;) {
+      ++r;
+      if (r > table_->count() && r > table_->refreshCount()) break;
+      if (visibleAt(r)) return true;
+    }
+  } else {
+    NtxIndex& x = *orders_[static_cast<size_t>(focus_ - 1)].ntx;
+    NtxEntry e = currentEntry();
+    while (x.next(e, e)) {
+      if (visibleAt(e.recno)) {
+        cursor_ = e;
+        return true;
+      }
+    }
+  }
+  loadEof();
+  return false;
+}
+
+bool WorkArea::backward() {
+  if (focus_ == 0) {
+    std::uint32_t r = eof_ ? table_->refreshCount() + 1 : recno_;
+    while (r > 1) {
+      --r;
+      if (visibleAt(r)) return true;
+    }
+  } else {
+    NtxIndex& x = *orders_[static_cast<size_t>(focus_ - 1)].ntx;
+    NtxEntry e;
+    bool ok;
+    if (eof_) ok = x.last(e);
+    else {
+      e = currentEntry();
+      ok = x.prev(e, e);
+    }
+    for (; ok; ok = x.prev(e, e)) {
+      if (visibleAt(e.recno)) {
+        cursor_ = e;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void WorkArea::notify(int code) {
+  if (suspended_ > 0 || clients_.empty()) return;
+  auto list = clients_;  // a client may deregister while notified
+  for (auto& c : list) {
+    if (!c || !c->isAlive()) continue;
+    Args a{Value(kDbNotification), Value(code), Value()};
+    c->callMethod("notify", a);
+  }
+}
+
+void WorkArea::goTop() {
+  requireUsed("DbGoTop");
+  notify(kBeforeMove);
+  top();
+  notify(kAfterTop);
+}
+
+void WorkArea::goBottom() {
+  requireUsed("DbGoBottom");
+  notify(kBeforeMove);
+  bottom();
+  notify(kAfterBottom);
+}
+
+void WorkArea::skip(long n) {
+  requireUsed("DbSkip");
+  notify(kBeforeMove);
+  flush();
+  found_ = false;
+  if (n == 0) {
+    if (eof_) loadEof();
+    else {
+      auto c = cursor_;
+      load(recno_);
+      cursor_ = c;
+    }
+  } else if (n > 0) {
+    bof_ = false;
+    for (long i = 0; i < n; ++i)
+      if (!forward()) break;
+  } else {
+    bof_ = false;
+    for (long i = 0; i < -n; ++i) {
+      if (!backward()) {
+        // Before the first record: stand on the first one, with Bof set.
+        top();
+        bof_ = true;
+        break;
+      }
+    }
+  }
+  notify(kAfterMove);
+}
+
+long WorkArea::skipper(long n) {
+  requireUsed("DbSkipper");
+  long done = 0;
+  notify(kBeforeMove);
+  flush();
+  if (n > 0) {
+    while (done < n) {
+      std::uint32_t here = recno_;
+      auto c = cursor_;
+      if (!forward()) {
+        // Stay on the last record rather than past it.
+        load(here);
+        cursor_ = c;
+        break;
+      }
+      ++done;
+    }
+  } else if (n < 0) {
+    if (eof_) {
+      bottom();
+      if (!eof_) --done;
+    }
+    while (done > n) {
+      std::uint32_t here = recno_;
+      auto c = cursor_;
+      if (eof_ || !backward()) {
+        if (!eof_) {
+          load(here);
+          cursor_ = c;
+        }
+        break;
+      }
+      --done;
+    }
+  }
+  bof_ = false;
+  notify(kAfterMove);
+  return done;
+}
+
+void WorkArea::goTo(std::uint32_t recno) {
+  requireUsed("DbGoto");
+  notify(kBeforeMove);
+  flush();
+  found_ = false;
+  bof_ = false;
+  if (recno > table_->count()) table_->refreshCount();
+  load(recno);
+  notify(kAfterMove);
+}
+
+std::uint32_t WorkArea::lastRec() {
+  if (!table_) return 0;
+  return table_->refreshCount();
+}
+
+std::string WorkArea::seekKey(const Order& o, const Value& v) const {
+  const NtxInfo& in = o.ntx->info();
+  if (v.isText()) {
+    std::string s = v.text().bytes();
+    if (s.size() > static_cast<size_t>(in.keySize)) s.resize(static_cast<size_t>(in.keySize));
+    return s;
+  }
+  return keyText(v, v.isNumber() ? in.keySize : v.isDate() ? 8 : 1, in.keyDec);
+}
+
+bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
+  requireUsed("DbSeek");
+  if (focus_ == 0) throw Error(ErrorCode::Workarea, "no controlling order", "DbSeek", {key});
+  bool isSoft = soft.value_or(softSeekDefault());
+  notify(kBeforeMove);
+  flush();
+  bof_ = false;
+  found_ = false;
+  Order& o = orders_[static_cast<size_t>(focus_ - 1)];
+  NtxIndex& x = *o.ntx;
+  std::string k = seekKey(o, key);
+  auto matches = [&](const NtxEntry& e) { return e.key.compare(0, k.size(), k) == 0; };
+  NtxEntry e;
+  bool done = false;
+  if (last) {
+    for (bool ok = x.seekLast(k, e); ok && matches(e); ok = x.prev(e, e)) {
+      if (visibleAt(e.recno)) {
+        cursor_ = e;
+        found_ = true;
+        done = true;
+        break;
+      }
+    }
+  }
+  if (!done) {
+    for (bool ok = x.seek(k, e); ok; ok = x.next(e, e)) {
+      if (visibleAt(e.recno)) {
+        cursor_ = e;
+        found_ = matches(e);
+        done = found_ || isSoft;
+        break;
+      }
+    }
+  }
+  if (!done) loadEof();
+  notify(kAfterMove);
+  return found_;
+}
+
+bool WorkArea::locate(const Expr& cond, const Expr& whileCond, bool rest) {
+  requireUsed("Locate");
+  notify(kBeforeMove);
+  if (!rest) top();
+  found_ = false;
+  while (!eof_) {
+    if (whileCond && !evalInArea(whileCond).logical()) break;
+    if (evalInArea(cond).logical()) {
+      found_ = true;
+      break;
+    }
+    forward();
+  }
+  if (!found_ && !eof_) loadEof();
+  notify(kAfterMove);
+  return found_;
+}
+
+long WorkArea::eval(const std::function<void()>& fn, const Expr& cond, const Expr& whileCond, long next, bool rest) {
+  requireUsed("DbEval");
+  notify(kBeforeMove);
+  if (!rest) top();
+  else if (!eof_ && !visible()) forward();
+  long count = 0;
+  for (long seen = 0; !eof_ && (next < 0 || seen < next); ++seen) {
+    if (whileCond && !evalInArea(whileCond).logical()) break;
+    if (!cond || evalInArea(cond).logical()) {
+      AreaGuard g(number_);
+      fn();
+      ++count;
+    }
+    flush();
+    forward();
+  }
+  notify(kAfterMove);
+  return count;
+}
+
+double WorkArea::position() {
+  requireUsed("DbPosition");
+  if (eof_) return 100;
+  if (focus_ == 0) {
+    std::uint32_t n = table_->refreshCount();
+    return n <= 1 ? 0 : 100.0 * (recno_ - 1) / (n - 1);
+  }
+  return 100.0 * orders_[static_cast<size_t>(focus_ - 1)].ntx->position(currentEntry());
+}
+
+void WorkArea::goPosition(double percent) {
+  requireUsed("DbGoPosition");
+  notify(kBeforeMove);
+  flush();
+  bof_ = false;
+  found_ = false;
+  percent = std::clamp(percent, 0.0, 100.0);
+  if (focus_ == 0) {
+    std::uint32_t n = table_->refreshCount();
+    if (n == 0) loadEof();
+    else {
+      load(1 + static_cast<std::uint32_t>(std::lround(percent / 100.0 * (n - 1))));
+      if (!visible() && !forward()) bottom();
+    }
+  } else {
+    NtxEntry e;
+    if (!orders_[static_cast<size_t>(focus_ - 1)].ntx->atPosition(percent / 100.0, e)) loadEof();
+    else {
+      load(e.recno);
+      cursor_ = e;
+      if (!visible() && !forward()) bottom();
+    }
+  }
+  notify(kAfterMove);
+}
+
+// ---- writes
+bool WorkArea::append() {
+  requireUsed("DbAppend");
+  if (table_->readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, table_->path());
+  notify(kBeforeMove);
+  flush();
+  bool appendLocked = false;
+  if (table_->shared() && !fileLocked_) {
+    if (!table_->lockAppend()) {
+      areas().netErr = true;
+      notify(kAfterMove);
+      return false;
+    }
+    appendLocked = true;
+  }
+  std::uint32_t n;
+  try {
+    if (table_->shared() && !fileLocked_) {
+      // The new record is locked alone, as a single record lock replaces the others.
+      for (auto r : locks_) table_->unlockRecord(r);
+      locks_.clear();
+    }
+    rec_ = table_->layout().blankRecord();
+    n = table_->append(rec_);
+    if (table_->shared() && !fileLocked_) {
+      table_->lockRecord(n);
+      locks_.insert(n);
+    }
+  } catch (...) {
+    if (appendLocked) table_->unlockAppend();
+    throw;
+  }
+  if (appendLocked) table_->unlockAppend();
+  recno_ = n;
+  eof_ = bof_ = found_ = false;
+  cursor_.reset();
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    std::string k = keyOf(static_cast<int>(i));
+    orders_[i].ntx->insert(k, n);
+    if (focus_ == static_cast<int>(i) + 1) cursor_ = NtxEntry{k, n};
+  }
+  areas().netErr = false;
+  notify(kAfterMove);
+  return true;
+}
+
+void WorkArea::deleteRecord() {
+  requireUsed("DbDelete");
+  if (eof_) return;
+  if (table_->shared() && !isLocked(recno_))
+    throw Error(ErrorCode::Lock, "record " + std::to_string(recno_) + " is not locked", "DbDelete", {}, table_->path());
+  beginChange();
+  rec_[0] = '*';
+  flush();
+}
+
+void WorkArea::recall() {
+  requireUsed("DbRecall");
+  if (eof_) return;
+  if (table_->shared() && !isLocked(recno_))
+    throw Error(ErrorCode::Lock, "record " + std::to_string(recno_) + " is not locked", "DbRecall", {}, table_->path());
+  beginChange();
+  rec_[0] = ' ';
+  flush();
+}
+
+void WorkArea::commit() {
+  requireUsed("DbCommit");
+  flush();
+  table_->commit();
+}
+
+void WorkArea::afterPack() {
+  // Every open index is rebuilt from the new file.
+  std::vector<std::pair<std::string, NtxInfo>> list;
+  for (auto& o : orders_) list.emplace_back(o.ntx->path(), o.ntx->info());
+  int focus = focus_;
+  orders_.clear();
+  focus_ = 0;
+  for (auto& [p, in] : list) createIndex(p, in.tag, in.keyExpr, {}, in.unique);
+  ordSetFocus(focus);
+  top();
+}
+
+void WorkArea::pack() {
+  requireUsed("DbPack");
+  if (table_->shared())
+    throw Error(ErrorCode::Share, "pack needs exclusive use of the table", "DbPack", {}, table_->path());
+  notify(kBeforeMove);
+  flush();
+  bool hide = true;
+  table_->pack([hide](const std::string& r) { return !(hide && r[0] == '*'); });
+  afterPack();
+  notify(kAfterTop);
+}
+
+void WorkArea::zap() {
+  requireUsed("DbZap");
+  if (table_->shared())
+    throw Error(ErrorCode::Share, "zap needs exclusive use of the table", "DbZap", {}, table_->path());
+  notify(kBeforeMove);
+  flush();
+  table_->pack([](const std::string&) { return false; });
+  afterPack();
+  notify(kAfterTop);
+}
+
+// ---- locks
+bool WorkArea::rlock(std::optional<std::uint32_t> recnoArg, bool keepOthers) {
+  requireUsed("RLock");
+  std::uint32_t r = recnoArg.value_or(recno_);
+  if (!keepOthers) {
+    flush();
+    for (auto x : locks_)
+      if (x != r) table_->unlockRecord(x);
+    std::erase_if(locks_, [r](std::uint32_t x) { return x != r; });
+  }
+  if (fileLocked_ || locks_.count(r)) return true;
+  if (!table_->lockRecord(r)) return false;
+  locks_.insert(r);
+  if (r == recno_ && table_->shared() && !eof_ && !dirty_) {
+    // Someone may have changed the record before we had the lock: read it afresh.
+    auto c = cursor_;
+    load(r);
+    cursor_ = c;
+  }
+  return true;
+}
+
+bool WorkArea::flock() {
+  requireUsed("FLock");
+  if (fileLocked_) return true;
+  flush();
+  if (!table_->lockFile()) return false;
+  locks_.clear();  // the file lock covers and replaces them
+  fileLocked_ = true;
+  return true;
+}
+
+void WorkArea::unlock(std::optional<std::uint32_t> recno) {
+  if (!table_) return;
+  flush();  // others must see the data before they can lock it
+  if (recno) {
+    if (locks_.erase(*recno)) table_->unlockRecord(*recno);
+    return;
+  }
+  if (fileLocked_) table_->unlockFile();
+  else
+    for (auto r : locks_) table_->unlockRecord(r);
+  locks_.clear();
+  fileLocked_ = false;
+}
+
+// ---- orders
+void WorkArea::ordListAdd(const std::string& path) {
+  requireUsed("OrdListAdd");
+  flush();
+  OpenMode m = table_->mode();
+  Order o;
+  o.ntx = NtxIndex::open(path, m);
+  o.key = compileExpr(o.ntx->info().keyExpr, number_);
+  orders_.push_back(std::move(o));
+  if (focus_ == 0 && orders_.size() == 1) {
+    focus_ = 1;
+    top();
+  }
+}
+
+void WorkArea::ordListClear() {
+  requireUsed("OrdListClear");
+  flush();
+  orders_.clear();
+  focus_ = 0;
+  cursor_.reset();
+}
+
+int WorkArea::ordSetFocus(int n) {
+  int old = focus_;
+  if (n >= 0 && n <= static_cast<int>(orders_.size())) {
+    flush();
+    focus_ = n;
+    cursor_.reset();
+  }
+  return old;
+}
+
+int WorkArea::ordSetFocus(std::string_view name) {
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    if (namesEqual(orders_[i].ntx->info().tag, name) || namesEqual(baseName(orders_[i].ntx->path()), name))
+      return ordSetFocus(static_cast<int>(i) + 1);
+  }
+  return focus_;
+}
+
+std::string WorkArea::orderName(int n) const {
+  if (n < 1 || n > static_cast<int>(orders_.size())) return {};
+  const auto& o = orders_[static_cast<size_t>(n - 1)];
+  return o.ntx->info().tag.empty() ? baseName(o.ntx->path()) : o.ntx->info().tag;
+}
+
+void WorkArea::createIndex(const std::string& path, const std::string& tag, const Text& keyTextIn, Expr key, bool unique) {
+  requireUsed("DbCreateIndex");
+  flush();
+  if (!key) key = compileExpr(keyTextIn, number_);
+  // Key type and size from the key of the blank record.
+  loadEof();
+  Value proto = evalInArea(key);
+  NtxInfo info;
+  info.keyExpr = keyTextIn;
+  info.tag = tag;
+  info.unique = unique;
+  switch (proto.type()) {
+    case Type::Character: info.keySize = static_cast<int>(proto.text().size()); break;
+    case Type::Numeric:
+      info.keySize = proto.width() > 0 ? proto.width() : 10 + (proto.dec() > 0 ? proto.dec() + 1 : 0);
+      info.keyDec = proto.dec() > 0 ? proto.dec() : 0;
+      break;
+    case Type::Date: info.keySize = 8; break;
+    case Type::Logical: info.keySize = 1; break;
+    default:
+      throw Error(ErrorCode::Create, "index key must give a text, number, date or logical", "DbCreateIndex",
+                  {Value(keyTextIn)}, path);
+  }
+  if (info.keySize < 1 || info.keySize > NtxIndex::kMaxKey)
+    throw Error(ErrorCode::Create, "index key length " + std::to_string(info.keySize) + " out of range (1 to 250)",
+                "DbCreateIndex", {Value(keyTextIn)}, path);
+  // The same file open in this area is closed first and replaced.
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    if (orders_[i].ntx->path() == path) {
+      orders_.erase(orders_.begin() + static_cast<long>(i));
+      if (focus_ == static_cast<int>(i) + 1) focus_ = 0;
+      else if (focus_ > static_cast<int>(i) + 1) --focus_;
+      break;
+    }
+  }
+  std::uint32_t n = table_->refreshCount();
+  std::string keys;
+  keys.reserve(static_cast<size_t>(n) * static_cast<size_t>(info.keySize));
+  std::vector<std::uint32_t> recnos;
+  recnos.reserve(n);
+  {
+    AreaGuard g(number_);
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      if (!table_->read(r, rec_)) break;
+      recno_ = r;
+      eof_ = false;
+      keys += keyText(key(), info.keySize, info.keyDec);
+      recnos.push_back(r);
+    }
+  }
+  loadEof();
+  NtxIndex::build(path, info, std::move(keys), std::move(recnos));
+  Order o;
+  o.ntx = NtxIndex::open(path, table_->mode());
+  o.key = std::move(key);
+  orders_.push_back(std::move(o));
+  focus_ = static_cast<int>(orders_.size());
+  top();
+}
+
+// ---- filter
+void WorkArea::setFilter(Expr cond, const Text& text) {
+  requireUsed("DbSetFilter");
+  filter_ = std::move(cond);
+  filterText_ = text;
+}
+
+void WorkArea::clearFilter() {
+  filter_ = {};
+  filterText_ = {};
+}
+
+// ---- clients
+void WorkArea::registerClient(const ObjectPtr& o) {
+  if (!o) return;
+  for (auto& c : clients_)
+    if (c == o) return;
+  clients_.push_back(o);
+}
+
+void WorkArea::deregisterClient(const ObjectPtr& o) {
+  std::erase(clients_, o);
+}
+
+}  // namespace rt::db

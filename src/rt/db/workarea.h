@@ -1,0 +1,212 @@
+#pragma once
+// Work areas: numbered slots per thread, each holding one open table with its alias, current
+// record, order list, filter, record locks and notification clients.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "rt/db/ntx.h"
+#include "rt/db/table.h"
+#include "rt/value/object.h"
+#include "rt/value/value.h"
+
+namespace rt::db {
+
+// A key, filter or condition: evaluated while its work area is selected and holds the record.
+using Expr = std::function<Value()>;
+// Turns a program text into an Expr evaluated with the area as context (installed by the
+// language binding; without one, only a bare field name is understood).
+using ExprCompiler = std::function<Expr(const Text& source, int area)>;
+void setExprCompiler(ExprCompiler c);
+Expr compileExpr(const Text& source, int area);
+
+// Database notification event and its codes.
+inline constexpr int kDbNotification = 1049600;
+enum NotifyCode { kBeforeMove = 8, kAfterMove = 9, kAfterBottom = 10, kAfterTop = 11 };
+
+struct Order {
+  std::unique_ptr<NtxIndex> ntx;
+  Expr key;
+};
+
+class WorkArea {
+ public:
+  explicit WorkArea(int number) : number_(number) {}
+  ~WorkArea();
+  int number() const { return number_; }
+  bool used() const { return table_ != nullptr; }
+  const std::string& alias() const { return alias_; }
+  Table& table();
+  const std::string& engine() const { return engine_; }
+
+  // ---- open and close. Throws rt::Error; Share errors leave the area empty.
+  void use(const std::string& path, const std::string& alias, OpenMode mode, const std::string& engine,
+           std::unique_ptr<Table> table);
+  void close();
+
+  // ---- fields (1-based numbers)
+  int fieldCount() const;
+  std::string fieldName(int n) const;
+  int fieldPos(std::string_view name) const;  // 0 when absent
+  const FieldDesc& field(int n) const;
+  Value fieldGet(int n);
+  // Throws rt::Error: Lock without the record lock in shared use, Argument for a wrong type.
+  void fieldPut(int n, const Value& v);
+
+  // ---- navigation (each notifies the clients)
+  void goTop();
+  void goBottom();
+  void skip(long n = 1);
+  void goTo(std::uint32_t recno);
+  bool seek(const Value& key, std::optional<bool> soft = std::nullopt, bool last = false);
+  // Records that a condition holds for, from the top of the current order.
+  bool locate(const Expr& cond, const Expr& whileCond = {}, bool rest = false);
+  // Calls fn for every visible record (from the top, or from here with rest) for which cond holds,
+  // while whileCond holds, at most next records; answers the count.
+  long eval(const std::function<void()>& fn, const Expr& cond = {}, const Expr& whileCond = {},
+            long next = -1, bool rest = false);
+  double position();
+  void goPosition(double percent);
+  // Skips as a browse does: at most n visible records, answering how many were skipped.
+  long skipper(long n);
+
+  std::uint32_t recNo() const { return recno_; }
+  std::uint32_t lastRec();
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool found() const { return found_; }
+  bool deleted() const { return !rec_.empty() && rec_[0] == '*'; }
+
+  // ---- writes
+  bool append();  // false when the table cannot be locked for the append (NetErr)
+  void deleteRecord();
+  void recall();
+  void commit();
+  void pack();
+  void zap();
+
+  // ---- locks
+  bool rlock(std::optional<std::uint32_t> recno = std::nullopt, bool keepOthers = false);
+  bool flock();
+  void unlock(std::optional<std::uint32_t> recno = std::nullopt);
+  std::vector<std::uint32_t> lockList() const { return {locks_.begin(), locks_.end()}; }
+  bool isLocked(std::uint32_t recno) const { return fileLocked_ || locks_.count(recno) != 0; }
+
+  // ---- orders (1-based)
+  void ordListAdd(const std::string& path);
+  void ordListClear();
+  // 0: natural order. Answers the previous order number.
+  int ordSetFocus(int n);
+  int ordSetFocus(std::string_view tagOrName);
+  int ordNumber() const { return focus_; }
+  int ordCount() const { return static_cast<int>(orders_.size()); }
+  const Order& order(int n) const { return orders_.at(static_cast<size_t>(n - 1)); }
+  std::string orderName(int n) const;
+  // Writes a new index file over every record and opens it as the controlling order (replacing
+  // the same file in the order list). key may be empty: the text is compiled.
+  void createIndex(const std::string& path, const std::string& tag, const Text& keyText, Expr key, bool unique);
+
+  // ---- filter
+  void setFilter(Expr cond, const Text& text);
+  void clearFilter();
+  const Text& filterText() const { return filterText_; }
+
+  // ---- clients and notifications
+  void registerClient(const ObjectPtr& o);
+  void deregisterClient(const ObjectPtr& o);
+  const std::vector<ObjectPtr>& clients() const { return clients_; }
+  void suspendNotifications() { ++suspended_; }
+  void resumeNotifications() {
+    if (suspended_ > 0) --suspended_;
+  }
+  void resetNotifications() { suspended_ = 0; }
+  int suspendCount() const { return suspended_; }
+
+  // The current record as stored (for the record-copy services).
+  const std::string& recordBytes() const { return rec_; }
+  Text memoOf(int n);
+
+ private:
+  friend class WorkAreas;
+  void requireUsed(const char* op) const;
+  void notify(int code);
+  void flush();
+  void load(std::uint32_t recno);
+  void loadEof();
+  bool visible();
+  bool visibleAt(std::uint32_t recno);
+  std::string keyOf(int orderIdx);
+  std::string seekKey(const Order& o, const Value& v) const;
+  NtxEntry currentEntry();
+  void beginChange();
+  // Positioning without notifications.
+  void top();
+  void bottom();
+  bool forward();   // to the next visible record; false (at EOF) when none
+  bool backward();  // to the previous visible record; false when none
+  void afterPack();
+  Value evalInArea(const Expr& e);
+
+  int number_;
+  std::string alias_, engine_;
+  std::unique_ptr<Table> table_;
+  std::vector<Order> orders_;
+  int focus_ = 0;
+  Expr filter_;
+  Text filterText_;
+  std::uint32_t recno_ = 0;
+  bool eof_ = true, bof_ = true, found_ = false;
+  std::string rec_;
+  bool dirty_ = false;
+  std::vector<std::string> oldKeys_;
+  std::map<int, Text> pendingMemo_;
+  std::optional<NtxEntry> cursor_;  // entry of the controlling order we stand on
+  std::set<std::uint32_t> locks_;
+  bool fileLocked_ = false;
+  std::vector<ObjectPtr> clients_;
+  int suspended_ = 0;
+};
+
+// The work areas of the calling thread.
+class WorkAreas {
+ public:
+  static constexpr int kMaxArea = 65535;
+  WorkArea& area(int n);          // creates the slot; throws for a number out of range
+  WorkArea* find(int n);          // nullptr when the slot was never used
+  WorkArea& current() { return area(selected_); }
+  int selected() const { return selected_; }
+  void select(int n);
+  int lowestFree() const;
+  // The area of an alias (case-insensitive), 0 when none.
+  int byAlias(std::string_view alias) const;
+  void closeAll();
+  bool netErr = false;
+
+ private:
+  std::map<int, std::unique_ptr<WorkArea>> areas_;
+  int selected_ = 1;
+};
+WorkAreas& areas();
+
+// Selects an area for the lifetime of the guard.
+class AreaGuard {
+ public:
+  explicit AreaGuard(int n) : old_(areas().selected()) { areas().select(n); }
+  ~AreaGuard() { areas().select(old_); }
+  AreaGuard(const AreaGuard&) = delete;
+  AreaGuard& operator=(const AreaGuard&) = delete;
+
+ private:
+  int old_;
+};
+
+// Key text of a value as an index stores it (texts as they are, numbers in the sortable text
+// form of width and decimals, dates YYYYMMDD, logicals T/F), padded or cut to size.
+std::string keyText(const Value& v, int size, int dec);
+
+}  // namespace rt::db
