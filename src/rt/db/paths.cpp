@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "rt/db/settings.h"
+#include "rt/sys/paths.h"
 #include "rt/value/value.h"
 
 namespace rt::db {
@@ -39,20 +40,13 @@ std::string matchInDir(const std::string& dir, const std::string& name) {
 }  // namespace
 
 std::string resolveFile(const std::string& nameIn, const char* ext) {
-  std::string name = unify(nameIn);
+  std::string name = nameIn;
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  if (ext && *ext && !hasExtension(name)) name += ext;
-  std::string dir, file;
-  auto slash = name.find_last_of('/');
-  if (slash == std::string::npos) {
-    dir = unify(defaultDirectory());
-    file = name;
-  } else {
-    dir = name.substr(0, slash + 1);
-    file = name.substr(slash + 1);
-  }
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir + matchInDir(dir, file);
+  std::string u = unify(name);
+  if (ext && *ext && !hasExtension(u)) name += ext;
+  // Bare names live in the default directory; every part is matched without regard to case and
+  // the result stays inside the allowed roots.
+  return rt::sys::resolvePath(Text::fromUtf8(name), rt::sys::Base::Default, "DbUseArea").string();
 }
 
 bool fileExists(const std::string& path) {

@@ -1,11 +1,12 @@
 #include "rt/db/settings.h"
 
+#include "rt/sys/settings.h"
+
 namespace rt::db {
 
-// Placeholder values until the runtime settings table is linked in.
-bool exclusiveDefault() { return false; }
-bool deletedHidden() { return false; }
-bool softSeekDefault() { return false; }
-std::string defaultDirectory() { return {}; }
+bool exclusiveDefault() { return rt::sys::exclusive(); }
+bool deletedHidden() { return rt::sys::deletedHidden(); }
+bool softSeekDefault() { return rt::sys::softSeek(); }
+std::string defaultDirectory() { return rt::sys::defaultDirectory().toUtf8(); }
 
 }  // namespace rt::db

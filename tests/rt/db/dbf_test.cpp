@@ -1,0 +1,259 @@
+// DBF and DBT: values round trip through the file, the header stays valid, damaged files fail
+// clearly, navigation and deleted handling.
+#include <fcntl.h>
+
+#include "fixture.h"
+#include "rt/db/dbf.h"
+#include "rt/db/record.h"
+#include "rt/value/error.h"
+
+namespace rt::db::test {
+namespace {
+
+using DbfTest = DbTest;
+
+TEST_F(DbfTest, ValuesRoundTripThroughTheFileWithWidthAndDecimals) {
+  createTable("kunden", people());
+  ASSERT_TRUE(useArea(false, "", "KUNDEN", "", false));  // name matched without regard to case
+  EXPECT_EQ(wa().alias(), "KUNDEN");
+  ASSERT_TRUE(wa().append());
+  put("NAME", Value("Müller"));
+  put("NR", Value(4711));
+  put("BETRAG", Value(-123.456));
+  put("DATUM", Value(dateFromYmd(2004, 3, 1)));
+  put("OK", Value(true));
+  std::string memo(1300, 'x');
+  memo[600] = '\xD5';  // the euro sign byte stays a byte
+  put("NOTIZ", Value::bytes(memo));
+  wa().commit();
+  areas().closeAll();
+
+  ASSERT_TRUE(useArea(false, "", "kunden"));
+  EXPECT_EQ(wa().lastRec(), 1u);
+  Value name = get("NAME");
+  EXPECT_EQ(name.text().bytes(), cp("Müller") + std::string(14, ' '));
+  Value betrag = get("BETRAG");
+  EXPECT_DOUBLE_EQ(betrag.num(), -123.46);  // rounded half away from zero to the field's decimals
+  EXPECT_EQ(betrag.width(), 10);
+  EXPECT_EQ(betrag.dec(), 2);
+  EXPECT_EQ(get("NR").num(), 4711);
+  EXPECT_EQ(get("DATUM").date(), dateFromYmd(2004, 3, 1));
+  EXPECT_TRUE(get("OK").logical());
+  EXPECT_EQ(get("NOTIZ").text().bytes(), memo);
+
+  // Raw bytes: numbers right-aligned with ".", date YYYYMMDD, end mark after the record.
+  std::string f = readFile("kunden.dbf");
+  EXPECT_EQ(static_cast<unsigned char>(f[0]), 0x83);
+  EXPECT_EQ(f[4], 1);
+  int hl = static_cast<unsigned char>(f[8]) | (static_cast<unsigned char>(f[9]) << 8);
+  EXPECT_EQ(hl, 32 + 6 * 32 + 1);
+  EXPECT_EQ(f[hl - 1], '\x0D');
+  std::string rec = f.substr(static_cast<size_t>(hl), static_cast<size_t>(wa().table().layout().recordLength()));
+  EXPECT_NE(rec.find("  4711   -123.4620040301T"), std::string::npos);
+  EXPECT_EQ(f.back(), '\x1A');
+}
+
+TEST_F(DbfTest, WrongValuesAreRefusedAndChangeNothing) {
+  createTable("t", people());
+  useArea(false, "", "t", "", false);
+  wa().append();
+  put("NR", Value(12));
+  EXPECT_THROW(put("NR", Value(1234567)), Error);  // too wide: no asterisks, no cut number
+  EXPECT_THROW(put("NR", Value("12")), Error);
+  EXPECT_THROW(put("DATUM", Value(5)), Error);
+  EXPECT_EQ(get("NR").num(), 12);
+}
+
+TEST_F(DbfTest, MemoRewriteReusesBlocksWhenItFitsElseAppends) {
+  createTable("m", people());
+  useArea(false, "", "m", "", false);
+  wa().append();
+  put("NOTIZ", Value::bytes(std::string(700, 'a')));  // two blocks
+  wa().commit();
+  size_t size1 = readFile("m.dbt").size();
+  put("NOTIZ", Value::bytes(std::string(100, 'b')));
+  wa().commit();
+  EXPECT_EQ(readFile("m.dbt").size(), size1);
+  put("NOTIZ", Value::bytes(std::string(2000, 'c')));
+  wa().commit();
+  EXPECT_GT(readFile("m.dbt").size(), size1);
+  wa().goTo(1);
+  EXPECT_EQ(get("NOTIZ").text().bytes(), std::string(2000, 'c'));
+  // A memo ended by a single 0x1A (written elsewhere) reads up to it.
+  std::string dbt = readFile("m.dbt");
+  dbt.replace(512, 5, "hi\x1A\x00\x00", 5);
+  writeFile("m.dbt", dbt);
+  EXPECT_EQ(wa().table().readMemo("         1").bytes(), "hi");
+}
+
+TEST_F(DbfTest, CodePageByteAndUnknownHeaderBytesAreKept) {
+  createTable("cp", Layout({{"A", 'C', 5, 0}}));
+  std::string f = readFile("cp.dbf");
+  f[29] = '\x02';
+  f[30] = '\x55';
+  writeFile("cp.dbf", f);
+  useArea(false, "", "cp", "", false);
+  for (int i = 0; i < 3; ++i) wa().append();
+  wa().close();
+  f = readFile("cp.dbf");
+  EXPECT_EQ(f[29], '\x02');
+  EXPECT_EQ(f[30], '\x55');
+  EXPECT_EQ(f[4], 3);
+}
+
+TEST_F(DbfTest, DamagedTablesGiveAClearErrorNamingTheFile) {
+  createTable("ok", Layout({{"A", 'C', 5, 0}, {"B", 'N', 3, 0}}));
+  std::string good = readFile("ok.dbf");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {"truncated header", good.substr(0, 20), "truncated header"},
+      {"header length beyond the file", [&] { auto s = good; s[8] = '\xFF'; s[9] = '\x0F'; return s; }(), "truncated header"},
+      {"field count beyond the header", [&] { auto s = good; s[32 + 64] = 'X'; return s; }(), "field count beyond the header"},
+      {"record length mismatch", [&] { auto s = good; s[10] = 99; return s; }(), "record length"},
+      {"not a table", std::string(100, 'z'), "not a dBASE III table"},
+  };
+  for (auto& c : cases) {
+    writeFile("bad.dbf", c.bytes);
+    try {
+      useArea(false, "", "bad");
+      ADD_FAILURE() << c.what << ": opened";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::Corruption) << c.what;
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(e.filename().find("bad.dbf"), std::string::npos) << c.what;
+    }
+    EXPECT_FALSE(wa().used());
+  }
+}
+
+TEST_F(DbfTest, ACountAheadOfTheDataReadsOnlyWholeRecords) {
+  createTable("c", Layout({{"A", 'C', 4, 0}}));
+  useArea(false, "", "c", "", false);
+  wa().append();
+  wa().close();
+  std::string f = readFile("c.dbf");
+  f[4] = 9;  // claims nine records
+  writeFile("c.dbf", f);
+  useArea(false, "", "c", "", false);
+  EXPECT_EQ(wa().lastRec(), 1u);
+}
+
+TEST_F(DbfTest, NavigationWithDeletedRecordsHiddenAndShown) {
+  createTable("n", Layout({{"A", 'N', 3, 0}}));
+  useArea(false, "", "n", "", false);
+  for (int i = 1; i <= 5; ++i) {
+    wa().append();
+    put("A", Value(i));
+  }
+  wa().goTo(1);
+  wa().rlock();
+  wa().deleteRecord();
+  wa().goTo(5);
+  wa().rlock();
+  wa().deleteRecord();
+  wa().unlock();
+
+  rt::sys::set(rt::sys::Setting::Deleted, Value(true));
+  wa().goTop();
+  EXPECT_EQ(wa().recNo(), 2u);
+  wa().goBottom();
+  EXPECT_EQ(wa().recNo(), 4u);
+  wa().skip(1);
+  EXPECT_TRUE(wa().eof());
+  EXPECT_EQ(wa().recNo(), 6u);
+  EXPECT_EQ(get("A").num(), 0);  // blank values at end of file
+  wa().skip(-1);
+  EXPECT_EQ(wa().recNo(), 4u);
+  wa().goTop();
+  wa().skip(-1);
+  EXPECT_TRUE(wa().bof());
+  EXPECT_EQ(wa().recNo(), 2u);
+
+  rt::sys::set(rt::sys::Setting::Deleted, Value(false));
+  wa().goTop();
+  EXPECT_EQ(wa().recNo(), 1u);
+  EXPECT_TRUE(wa().deleted());
+}
+
+TEST_F(DbfTest, SkipperStopsAtBothEndsAndCountsWhatItSkipped) {
+  createTable("s", Layout({{"A", 'N', 3, 0}}));
+  useArea(false, "", "s", "", false);
+  for (int i = 0; i < 4; ++i) wa().append();
+  wa().goTop();
+  EXPECT_EQ(wa().skipper(10), 3);
+  EXPECT_EQ(wa().recNo(), 4u);
+  EXPECT_FALSE(wa().eof());
+  EXPECT_EQ(wa().skipper(-10), -3);
+  EXPECT_EQ(wa().recNo(), 1u);
+  EXPECT_EQ(wa().skipper(-1), 0);
+  wa().goBottom();
+  wa().skip(1);
+  EXPECT_EQ(wa().skipper(-2), -2);  // from the end: the last record counts as the first step
+  EXPECT_EQ(wa().recNo(), 3u);
+}
+
+TEST_F(DbfTest, EmptyTableStandsAtEofAndBof) {
+  createTable("e", Layout({{"A", 'C', 3, 0}}));
+  useArea(false, "", "e");
+  wa().goTop();
+  EXPECT_TRUE(wa().eof());
+  EXPECT_TRUE(wa().bof());
+  EXPECT_EQ(wa().recNo(), 1u);
+  EXPECT_EQ(wa().position(), 100);
+}
+
+TEST_F(DbfTest, OpenRulesAliasesAndAreas) {
+  createTable("a", Layout({{"X", 'C', 3, 0}}));
+  createTable("b", Layout({{"X", 'C', 3, 0}}));
+  areas().select(3);
+  ASSERT_TRUE(useArea(false, "", "a"));
+  ASSERT_TRUE(useArea(true, "", "b"));
+  EXPECT_EQ(areas().selected(), 1);  // the lowest free area
+  EXPECT_EQ(areas().byAlias("a"), 3);
+  EXPECT_THROW(useArea(true, "", "b", "A"), Error);  // alias in use
+  EXPECT_THROW(useArea(true, "", "fehlt"), Error);   // missing file: an error, not NetErr
+  EXPECT_FALSE(areas().netErr);
+  // Exclusive setting decides when the open names no mode.
+  areas().closeAll();
+  rt::sys::set(rt::sys::Setting::Exclusive, Value(true));
+  useArea(false, "", "a");
+  EXPECT_EQ(wa().table().mode(), OpenMode::Exclusive);
+  EXPECT_FALSE(useArea(true, "", "a", "A2"));  // a second open of an exclusive table
+  EXPECT_TRUE(areas().netErr);
+}
+
+TEST_F(DbfTest, SharedWriteNeedsTheRecordLock) {
+  createTable("l", Layout({{"X", 'C', 3, 0}}));
+  useArea(false, "", "l", "", true);
+  wa().append();
+  wa().unlock();
+  try {
+    put("X", Value("abc"));
+    FAIL() << "unlocked write accepted";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), ErrorCode::Lock);
+  }
+  EXPECT_TRUE(wa().rlock());
+  put("X", Value("abc"));
+  wa().unlock();
+  EXPECT_EQ(getS("X"), "abc");
+}
+
+TEST_F(DbfTest, StructureArrayRoundTrip) {
+  Value s = Value::array({Value::array({Value("NAME"), Value("C"), Value(30), Value(0)}),
+                          Value::array({Value("betrag"), Value("n"), Value(10), Value(2)})});
+  createTable("st", layoutFromArray(s));
+  useArea(false, "", "st");
+  Value back = layoutToArray(wa().table().layout());
+  ASSERT_EQ(back.arr().size(), 2u);
+  EXPECT_EQ(back.arr()[1].arr()[0].text().toUtf8(), "BETRAG");
+  EXPECT_EQ(back.arr()[1].arr()[1].text().toUtf8(), "N");
+  EXPECT_EQ(back.arr()[1].arr()[3].num(), 2);
+  EXPECT_THROW(layoutFromArray(Value::array({Value::array({Value("X"), Value("Q"), Value(3)})})), Error);
+}
+
+}  // namespace
+}  // namespace rt::db::test
