@@ -1,6 +1,7 @@
 #pragma once
 // Program texts: compile once (cached by text), evaluate against public and private variables,
 // the fields of work areas and registered functions, classes and objects.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,16 @@ Value evaluate(const Text& source, int contextArea = 0);
 // Compiles the text as a block and returns it; a text that is not a block literal becomes a block
 // without parameters that evaluates the expression.
 BlockPtr compileBlock(const Text& source);
+// The runtime's Type(): the type letter of what the text would evaluate to ("C", "N", "D", "L",
+// "A", "B", "O", "M" for a memo field, "U" for NIL), "UE" when it does not compile and "UI" when
+// it fails while it runs. The error handler is not involved.
+Text typeOf(const Text& source);
+// The "&" indirection of descriptions: a text beginning with "&" stands for the value of the
+// expression after the "&"; any other text stands for itself.
+Value expandMacro(const Text& text);
+// Number of texts the compile cache holds at most (the oldest go first).
+void setCompileCacheLimit(std::size_t limit);
+std::size_t compileCacheSize();
 
 // ---- variables
 // Publics live until the end. With a default the value is assigned on every declaration; without,
@@ -43,6 +54,9 @@ class PrivateFrame {
   PrivateFrame& operator=(const PrivateFrame&) = delete;
   // Declared without a value a private exists and is NIL.
   void declare(std::string_view name, Value v = {});
+
+ private:
+  std::size_t depth_;  // this frame's place in the thread's stack of frames
 };
 bool variableExists(std::string_view name);  // private or public
 // The visible private, else the public; throws (ErrorCode::NoVariable) when neither exists.
@@ -54,6 +68,17 @@ RefPtr variableRef(std::string_view name);
 // Removes every public (tests; a new program run).
 void resetVariables();
 
+// ---- references (by @ and the data links of controls)
+// A field of a work area (0: the selected area at the time of each read or write).
+RefPtr fieldRef(int area, std::string_view name);
+// A member variable of an object.
+RefPtr memberRef(const ObjectPtr& object, std::string_view name);
+// Element i (1-based) of an array; the reference keeps the array alive.
+RefPtr elementRef(const ArrayPtr& array, std::size_t index);
+// The place that an assignable program text names: a variable, alias->field, o:member, a[i] or
+// &name. Throws rt::Error when the text does not compile or names nothing assignable.
+RefPtr makeRef(const Text& source);
+
 // ---- functions and classes
 using NativeFn = std::function<Value(Args&)>;
 void registerFunction(std::string_view name, NativeFn fn);
@@ -64,6 +89,11 @@ Value callFunction(std::string_view name, Args& args);
 // the arguments; isDerivedFrom/className work on instances through their ClassInfo.
 using ClassFactory = std::function<ObjectPtr(Args&)>;
 void registerClass(std::string_view name, ClassFactory factory);
+// The class object that Name() answers; null when no class of that name is registered.
+ObjectPtr classObject(std::string_view name);
+// The runtime's built-in functions (values, arrays, Eval, Type ...). The registry makes them on
+// first use; calling this again changes nothing.
+void registerBuiltins();
 
 // ---- work areas, as the database layer provides them (installed by it; none by default)
 class FieldAccess {
@@ -93,5 +123,8 @@ void setErrorHandler(ErrorHandler handler);
 // Runs f; a runtime error inside goes to the handler. Used where an error must not escape (callbacks,
 // program buttons): answers NIL when the handler did not want it rethrown.
 Value guarded(const std::function<Value()>& f);
+// Hands an error to the handler as the runtime does where an operation fails: true when the
+// handler wants the default value (NIL) instead of the error. Each error is decided once.
+bool handleError(Error& e);
 
 }  // namespace rt::lang

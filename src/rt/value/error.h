@@ -48,6 +48,8 @@ class Error : public std::runtime_error {
   // Compile errors: column (1-based) within the program text.
   int column = 0;
   std::string subsystem = "BASE";
+  // Set once the error handler has decided on it, so that outer levels pass it on unasked.
+  bool handled = false;
 
  private:
   static std::string compose(const std::string& d, const std::string& op, const std::string& f) {

@@ -1,0 +1,441 @@
+// Evaluation of the compiled tree, blocks and references.
+#include <algorithm>
+
+#include "rt/lang/nodes.h"
+
+namespace rt::lang::detail {
+
+namespace {
+
+// Guards the C++ stack against a program text that calls itself without end.
+constexpr int kMaxDepth = 1000;
+thread_local int tDepth = 0;
+
+struct DepthGuard {
+  DepthGuard() {
+    if (++tDepth > kMaxDepth) {
+      --tDepth;
+      throw Error(ErrorCode::Generic, "Program texts nested too deeply (endless recursion?)");
+    }
+  }
+  ~DepthGuard() { --tDepth; }
+};
+
+FieldAccess& needFields() {
+  FieldAccess* fa = fieldAccess();
+  if (!fa) throw Error(ErrorCode::Workarea, "No table in use");
+  return *fa;
+}
+
+// The text of a name given by value (a macro's or a field name's): trimmed bytes.
+std::string nameText(const Value& v, const char* what) {
+  if (!v.isText()) throw Error(ErrorCode::Argument, std::string(what) + " needs a text", "&", {v});
+  std::string_view s = v.text().view();
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+class CompiledBlock final : public Block {
+ public:
+  CompiledBlock(CodePtr code, const BlockLit* node, EnvPtr parent)
+      : code_(std::move(code)), node_(node), parent_(std::move(parent)) {}
+
+  Value call(Args& args) override {
+    DepthGuard guard;
+    auto env = std::make_shared<Env>();
+    env->parent = parent_;
+    env->slots.resize(node_->params);
+    env->argc = args.count();
+    std::size_t n = std::min(node_->params, args.count());
+    for (std::size_t i = 0; i < n; ++i) {
+      env->slots[i].v = args[i];
+      env->slots[i].ref = args.ref(i);
+    }
+    Ctx c{0, std::move(env), &code_};
+    Value r;
+    for (const auto& e : node_->body) r = e->eval(c);
+    return r;
+  }
+  Text source() const override { return node_->source; }
+
+ private:
+  CodePtr code_;
+  const BlockLit* node_;
+  EnvPtr parent_;
+};
+
+// A block over a text that is not a block literal: evaluates it on every call.
+class ExprBlock final : public Block {
+ public:
+  explicit ExprBlock(CodePtr code) : code_(std::move(code)) {}
+  Value call(Args&) override { return runCode(code_, 0); }
+  Text source() const override { return code_->source; }
+
+ private:
+  CodePtr code_;
+};
+
+class ParamRef final : public Ref {
+ public:
+  ParamRef(EnvPtr env, std::size_t i) : env_(std::move(env)), i_(i) {}
+  Value get() const override {
+    const Slot& s = env_->slots[i_];
+    return s.ref ? s.ref->get() : s.v;
+  }
+  void set(const Value& v) override {
+    Slot& s = env_->slots[i_];
+    s.v = v;
+    if (s.ref) s.ref->set(v);
+  }
+
+ private:
+  EnvPtr env_;
+  std::size_t i_;
+};
+
+class FieldRef final : public Ref {
+ public:
+  FieldRef(int area, std::string name) : area_(area), name_(std::move(name)) {}
+  Value get() const override {
+    Value out;
+    if (!needFields().getField(area_, name_, out))
+      throw Error(ErrorCode::NoVariable, "Field does not exist", name_);
+    return out;
+  }
+  void set(const Value& v) override { needFields().putField(area_, name_, v); }
+
+ private:
+  int area_;
+  std::string name_;
+};
+
+class MemberRef final : public Ref {
+ public:
+  MemberRef(ObjectPtr o, std::string name) : o_(std::move(o)), name_(std::move(name)) {}
+  Value get() const override { return o_->getMember(name_); }
+  void set(const Value& v) override { o_->setMember(name_, v); }
+
+ private:
+  ObjectPtr o_;
+  std::string name_;
+};
+
+Value& element(const Value& base, const Value& index) {
+  if (!base.isArray()) throw Error(ErrorCode::Argument, "Array expected", "[]", {base, index});
+  if (!index.isNumber()) throw Error(ErrorCode::Argument, "Numeric index expected", "[]", {index});
+  Array& a = *base.arrayPtr();
+  double i = index.num();
+  if (i < 1 || i > static_cast<double>(a.size()))
+    throw Error(ErrorCode::Bound, "Array index out of range", "[]", {index});
+  return a[static_cast<std::size_t>(i) - 1];
+}
+
+class ElementRef final : public Ref {
+ public:
+  ElementRef(ArrayPtr a, std::size_t i) : a_(std::move(a)), i_(i) {}
+  Value get() const override { return element(Value(a_), Value(i_)); }
+  void set(const Value& v) override { element(Value(a_), Value(i_)) = v; }
+
+ private:
+  ArrayPtr a_;
+  std::size_t i_;
+};
+
+Env& envAt(const Ctx& c, int up) {
+  Env* e = c.env.get();
+  for (int i = 0; i < up && e; ++i) e = e->parent.get();
+  if (!e) throw Error(ErrorCode::Generic, "Block parameter outside its block");
+  return *e;
+}
+
+bool isLogical(const Value& v, const char* op) {
+  if (!v.isLogical()) throw Error(ErrorCode::Argument, "Logical value expected", op, {v});
+  return v.logical();
+}
+
+}  // namespace
+
+// ---- Node
+
+Value Node::eval(Ctx& c) const {
+  try {
+    return doEval(c);
+  } catch (Error& e) {
+    if (handleError(e)) return {};
+    throw;
+  } catch (const std::exception& x) {
+    Error e(ErrorCode::Generic, x.what());
+    if (handleError(e)) return {};
+    throw e;
+  }
+}
+
+void Node::assign(Ctx&, const Value&) const { throw Error(ErrorCode::Generic, "Not assignable"); }
+RefPtr Node::ref(Ctx&) const { throw Error(ErrorCode::Generic, "Not assignable"); }
+
+Value ArrayLit::doEval(Ctx& c) const {
+  Array a;
+  a.reserve(items.size());
+  for (const auto& n : items) a.push_back(n ? n->eval(c) : Value());
+  return Value::array(std::move(a));
+}
+
+Value BlockLit::doEval(Ctx& c) const {
+  return Value(BlockPtr(std::make_shared<CompiledBlock>(*c.code, this, c.env)));
+}
+
+Value List::doEval(Ctx& c) const {
+  Value r;
+  for (const auto& n : items) r = n->eval(c);
+  return r;
+}
+
+Value Param::doEval(Ctx& c) const {
+  const Slot& s = envAt(c, up).slots[index];
+  return s.ref ? s.ref->get() : s.v;
+}
+void Param::assign(Ctx& c, const Value& v) const {
+  Slot& s = envAt(c, up).slots[index];
+  s.v = v;
+  if (s.ref) s.ref->set(v);
+}
+RefPtr Param::ref(Ctx& c) const {
+  envAt(c, up);
+  Env* e = c.env.get();
+  EnvPtr hold = c.env;
+  for (int i = 0; i < up; ++i) {
+    hold = e->parent;
+    e = hold.get();
+  }
+  return std::make_shared<ParamRef>(hold, index);
+}
+
+Value Name::doEval(Ctx& c) const {
+  Value out;
+  if (FieldAccess* fa = fieldAccess(); fa && fa->getField(c.area, name, out)) return out;
+  if (readVariable(key, out)) return out;
+  throw Error(ErrorCode::NoVariable, "Variable does not exist", name);
+}
+void Name::assign(Ctx&, const Value& v) const { writeVariable(key, v); }
+RefPtr Name::ref(Ctx& c) const {
+  if (FieldAccess* fa = fieldAccess(); fa && fa->hasField(c.area, name))
+    return std::make_shared<FieldRef>(c.area ? c.area : fa->selectedArea(), name);
+  return variableRefByKey(key, name);
+}
+
+Value MemVar::doEval(Ctx&) const {
+  Value out;
+  if (readVariable(key, out)) return out;
+  throw Error(ErrorCode::NoVariable, "Variable does not exist", name);
+}
+void MemVar::assign(Ctx&, const Value& v) const { writeVariable(key, v); }
+RefPtr MemVar::ref(Ctx&) const { return variableRefByKey(key, name); }
+
+int AliasField::areaOf(Ctx& c) const {
+  FieldAccess& fa = needFields();
+  if (!area) return c.area ? c.area : fa.selectedArea();
+  Value a = area->eval(c);
+  int n = fa.areaOf(a);
+  if (n <= 0) throw Error(ErrorCode::Alias, "Alias does not exist", "->", {a});
+  return n;
+}
+std::string AliasField::fieldName(Ctx& c) const {
+  return nameExpr ? nameText(nameExpr->eval(c), "A field name") : field;
+}
+Value AliasField::doEval(Ctx& c) const {
+  int a = areaOf(c);
+  std::string f = fieldName(c);
+  Value out;
+  if (!needFields().getField(a, f, out))
+    throw Error(ErrorCode::NoVariable, "Field does not exist", f, {Value(a)});
+  return out;
+}
+void AliasField::assign(Ctx& c, const Value& v) const {
+  int a = areaOf(c);
+  needFields().putField(a, fieldName(c), v);
+}
+RefPtr AliasField::ref(Ctx& c) const {
+  int a = areaOf(c);
+  return std::make_shared<FieldRef>(a, fieldName(c));
+}
+
+Value AliasExpr::doEval(Ctx& c) const {
+  FieldAccess& fa = needFields();
+  Value av = area->eval(c);
+  int a = fa.areaOf(av);
+  if (a <= 0) throw Error(ErrorCode::Alias, "Alias does not exist", "->", {av});
+  struct Restore {
+    FieldAccess& fa;
+    int old;
+    ~Restore() { fa.selectArea(old); }
+  } restore{fa, fa.selectedArea()};
+  fa.selectArea(a);
+  Ctx inner{0, c.env, c.code};
+  return expr->eval(inner);
+}
+
+CodePtr Macro::compiled(Ctx& c) const { return compile(Text::fromBytes(nameText(text->eval(c), "&"))); }
+Value Macro::doEval(Ctx& c) const {
+  CodePtr code = compiled(c);
+  DepthGuard guard;
+  Ctx m{c.area, nullptr, &code};
+  return code->root->eval(m);
+}
+void Macro::assign(Ctx& c, const Value& v) const {
+  CodePtr code = compiled(c);
+  if (!code->root->assignable())
+    throw Error(ErrorCode::Argument, "Cannot assign to this", code->source.toUtf8());
+  Ctx m{c.area, nullptr, &code};
+  code->root->assign(m, v);
+}
+RefPtr Macro::ref(Ctx& c) const {
+  CodePtr code = compiled(c);
+  if (!code->root->assignable())
+    throw Error(ErrorCode::Argument, "Cannot refer to this", code->source.toUtf8());
+  Ctx m{c.area, nullptr, &code};
+  return code->root->ref(m);
+}
+
+Args evalArgs(Ctx& c, const std::vector<Arg>& args) {
+  Args a;
+  for (const auto& x : args) {
+    if (!x.node) {
+      a.push(Value());
+    } else if (x.byRef) {
+      RefPtr r = x.node->ref(c);
+      a.push(r->get(), r);
+    } else {
+      a.push(x.node->eval(c));
+    }
+  }
+  return a;
+}
+
+Value Call::doEval(Ctx& c) const {
+  std::uint64_t gen = registryGeneration();
+  const FnEntry* f = cached.load(std::memory_order_acquire);
+  if (!f || cachedGen.load(std::memory_order_acquire) != gen) {
+    f = findFunction(key);
+    if (f) {
+      cached.store(f, std::memory_order_release);
+      cachedGen.store(gen, std::memory_order_release);
+    }
+  }
+  if (!f) throw Error(ErrorCode::NoFunction, "Function does not exist", name);
+  Args a = evalArgs(c, args);
+  return f->fn(a);
+}
+
+Value MacroCall::doEval(Ctx& c) const {
+  std::string name = nameText(nameExpr->eval(c), "A function name");
+  Args a = evalArgs(c, args);
+  return callFunction(name, a);
+}
+
+Value IIf::doEval(Ctx& c) const {
+  return isLogical(cond->eval(c), "IIF") ? then->eval(c) : otherwise->eval(c);
+}
+
+Value PCount::doEval(Ctx& c) const { return Value(static_cast<int>(c.env ? c.env->argc : 0)); }
+
+Value Send::doEval(Ctx& c) const {
+  Value ov = object->eval(c);
+  if (!ov.isObject()) throw Error(ErrorCode::NoMethod, "Message to a value that is no object", name, {ov});
+  ObjectPtr o = ov.object();  // keeps the object alive while its method runs
+  if (!call && o->hasMember(name)) return o->getMember(name);
+  Args a = call ? evalArgs(c, args) : Args();
+  if (!o->hasMethod(name) && !o->hasMember(name)) {
+    if (namesEqual(name, "className")) return Value(Text::fromUtf8(o->className()));
+    if (namesEqual(name, "isDerivedFrom")) {
+      const Value& x = a[0];
+      if (x.isObject()) return Value(o->isDerivedFrom(x.object()->className()));
+      return Value(o->isDerivedFrom(x.text().toUtf8()));
+    }
+  }
+  return o->callMethod(name, a);
+}
+void Send::assign(Ctx& c, const Value& v) const {
+  Value ov = object->eval(c);
+  if (!ov.isObject()) throw Error(ErrorCode::NoMethod, "Message to a value that is no object", name, {ov});
+  ov.object()->setMember(name, v);
+}
+RefPtr Send::ref(Ctx& c) const {
+  Value ov = object->eval(c);
+  if (!ov.isObject()) throw Error(ErrorCode::NoMethod, "Message to a value that is no object", name, {ov});
+  return memberRef(ov.object(), name);
+}
+
+Value Index::doEval(Ctx& c) const {
+  Value b = base->eval(c);
+  return element(b, index->eval(c));
+}
+void Index::assign(Ctx& c, const Value& v) const {
+  Value b = base->eval(c);
+  element(b, index->eval(c)) = v;
+}
+RefPtr Index::ref(Ctx& c) const {
+  Value b = base->eval(c);
+  Value i = index->eval(c);
+  element(b, i);  // checks now, so that a bad @a[i] fails at the call
+  return std::make_shared<ElementRef>(b.arrayPtr(), static_cast<std::size_t>(i.num()));
+}
+
+Value Unary::doEval(Ctx& c) const {
+  Value v = x->eval(c);
+  if (op == Op::Not) return Value(!isLogical(v, ".NOT."));
+  return applyUnary(op, v);
+}
+
+Value Binary::doEval(Ctx& c) const {
+  Value l = a->eval(c);
+  Value r = b->eval(c);
+  return applyBinary(op, l, r);
+}
+
+Value Logic::doEval(Ctx& c) const {
+  bool l = isLogical(a->eval(c), isAnd ? ".AND." : ".OR.");
+  if (isAnd ? !l : l) return Value(l);
+  return Value(isLogical(b->eval(c), isAnd ? ".AND." : ".OR."));
+}
+
+Value Assign::doEval(Ctx& c) const {
+  Value v = value->eval(c);
+  target->assign(c, v);
+  return v;
+}
+
+Value runCode(const CodePtr& code, int area) {
+  DepthGuard guard;
+  Ctx c{area, nullptr, &code};
+  return code->root->eval(c);
+}
+
+BlockPtr blockOf(const CodePtr& code) {
+  if (code->blockLiteral) return runCode(code, 0).block();
+  return std::make_shared<ExprBlock>(code);
+}
+
+}  // namespace rt::lang::detail
+
+namespace rt::lang {
+
+RefPtr fieldRef(int area, std::string_view name) { return std::make_shared<detail::FieldRef>(area, std::string(name)); }
+RefPtr memberRef(const ObjectPtr& object, std::string_view name) {
+  if (!object) throw Error(ErrorCode::NoMethod, "Member of no object", std::string(name));
+  return std::make_shared<detail::MemberRef>(object, std::string(name));
+}
+RefPtr elementRef(const ArrayPtr& array, std::size_t index) {
+  if (!array) throw Error(ErrorCode::Argument, "Array expected", "[]");
+  return std::make_shared<detail::ElementRef>(array, index);
+}
+
+RefPtr makeRef(const Text& source) {
+  CodePtr code = compile(source);
+  if (!code->root->assignable())
+    throw Error(ErrorCode::Argument, "Not a variable, field, member or element", source.toUtf8());
+  detail::Ctx c{0, nullptr, &code};
+  return code->root->ref(c);
+}
+
+}  // namespace rt::lang
