@@ -10,10 +10,6 @@
 
 namespace rt::lang {
 
-namespace detail {
-BlockPtr blockOf(const CodePtr& code);
-}
-
 namespace {
 
 // ---- compile cache: by exact text, bounded, least recently used goes first
@@ -55,7 +51,9 @@ Registry& registry() {
   return registryRaw();
 }
 
-void addFunction(std::string_view name, NativeFn fn) {
+}  // namespace
+
+void detail::addFunctionRaw(std::string_view name, NativeFn fn) {
   Registry& r = registryRaw();
   auto e = std::make_unique<detail::FnEntry>(detail::FnEntry{std::string(name), std::move(fn)});
   std::unique_lock lock(r.mutex);
@@ -63,6 +61,8 @@ void addFunction(std::string_view name, NativeFn fn) {
   r.entries.push_back(std::move(e));
   r.generation.fetch_add(1, std::memory_order_acq_rel);
 }
+
+namespace {
 
 // Name() answers this; its new(...) makes an instance through the registered factory.
 class ClassObject final : public Object {
@@ -169,9 +169,10 @@ Text typeOf(const Text& source) {
     if (FieldAccess* fa = fieldAccess()) {
       if (auto* n = dynamic_cast<const detail::Name*>(code->root.get()); n && fa->fieldType(0, n->name) == 'M')
         return "M";
-      if (auto* f = dynamic_cast<const detail::AliasField*>(code->root.get()); f && !f->nameExpr && !f->area &&
-          fa->fieldType(0, f->field) == 'M')
-        return "M";
+      if (auto* f = dynamic_cast<const detail::AliasField*>(code->root.get()); f && !f->nameExpr) {
+        detail::Ctx c{0, nullptr, &code};
+        if (fa->fieldType(f->areaOf(c), f->field) == 'M') return "M";
+      }
     }
   }
   return Text::fromBytes(std::string(1, v.typeLetter()));
@@ -184,7 +185,7 @@ Value expandMacro(const Text& text) {
 
 void registerFunction(std::string_view name, NativeFn fn) {
   registry();  // the built-ins first, so that a registration may replace one
-  addFunction(name, std::move(fn));
+  detail::addFunctionRaw(name, std::move(fn));
 }
 
 bool functionExists(std::string_view name) { return detail::findFunction(detail::nameKey(name)) != nullptr; }
@@ -202,7 +203,7 @@ void registerClass(std::string_view name, ClassFactory factory) {
     std::unique_lock lock(r.mutex);
     r.classes[detail::nameKey(name)] = cls;
   }
-  addFunction(name, [cls](Args&) { return Value(ObjectPtr(cls)); });
+  detail::addFunctionRaw(name, [cls](Args&) { return Value(ObjectPtr(cls)); });
 }
 
 ObjectPtr classObject(std::string_view name) {

@@ -52,6 +52,8 @@ struct FnEntry {
   NativeFn fn;
 };
 const FnEntry* findFunction(std::string_view lowerName);
+// Registers without making the built-ins first (they register through this).
+void addFunctionRaw(std::string_view name, NativeFn fn);
 std::uint64_t registryGeneration();
 
 // ---- nodes
@@ -202,7 +204,7 @@ struct Index final : Node {
   NodePtr base, index;
 };
 
-enum class Op { Add, Sub, Mul, Div, Mod, Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Contains, Neg, Plus, Not };
+enum class Op { Add, Sub, Mul, Div, Mod, Pow, Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Contains, Neg, Plus, Not };
 
 struct Unary final : Node {
   Unary(int col, Op op, NodePtr x) : Node(col), op(op), x(std::move(x)) {}
@@ -250,6 +252,8 @@ Value applyBinary(Op op, const Value& a, const Value& b);
 Value applyUnary(Op op, const Value& a);
 // Runs a compiled text in a context.
 Value runCode(const CodePtr& code, int area);
+// The block that compileBlock answers for compiled code.
+BlockPtr blockOf(const CodePtr& code);
 // Lower-case key of a runtime name.
 std::string nameKey(std::string_view name);
 // Variables as the evaluator reaches them (keys are lower case).

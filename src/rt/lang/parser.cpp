@@ -12,7 +12,7 @@ namespace {
 enum class Tok {
   End, Num, Str, Ident, MacroName, Amp, True, False, Nil, And, Or, Not,
   LParen, RParen, LBrace, RBrace, LBrack, RBrack, Comma, Pipe, Colon, Arrow, Assign, At,
-  Plus, Minus, Star, Slash, Percent, Eq, EqEq, Ne, Lt, Le, Gt, Ge, Dollar,
+  Plus, Minus, Star, Slash, Percent, Power, Eq, EqEq, Ne, Lt, Le, Gt, Ge, Dollar,
 };
 
 struct Token {
@@ -141,6 +141,7 @@ class Parser {
         else if (two('!', '=') || two('<', '>')) t.t = Tok::Ne, len = 2;
         else if (two('<', '=')) t.t = Tok::Le, len = 2;
         else if (two('>', '=')) t.t = Tok::Ge, len = 2;
+        else if (two('*', '*')) t.t = Tok::Power, len = 2;
         else {
           switch (c) {
             case '(': t.t = Tok::LParen; break;
@@ -158,6 +159,7 @@ class Parser {
             case '*': t.t = Tok::Star; break;
             case '/': t.t = Tok::Slash; break;
             case '%': t.t = Tok::Percent; break;
+            case '^': t.t = Tok::Power; break;
             case '=': t.t = Tok::Eq; break;
             case '#': t.t = Tok::Ne; break;
             case '<': t.t = Tok::Lt; break;
@@ -266,11 +268,20 @@ class Parser {
   }
 
   NodePtr multiplicative() {
-    NodePtr a = unary();
+    NodePtr a = power();
     while (peek().t == Tok::Star || peek().t == Tok::Slash || peek().t == Tok::Percent) {
       const Token& t = take();
       Op op = t.t == Tok::Star ? Op::Mul : t.t == Tok::Slash ? Op::Div : Op::Mod;
-      a = std::make_unique<Binary>(t.col, op, std::move(a), unary());
+      a = std::make_unique<Binary>(t.col, op, std::move(a), power());
+    }
+    return a;
+  }
+
+  NodePtr power() {
+    NodePtr a = unary();
+    while (peek().t == Tok::Power) {
+      int col = take().col;
+      a = std::make_unique<Binary>(col, Op::Pow, std::move(a), unary());
     }
     return a;
   }
