@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "rt/sys/program.h"
 #include "rtcli.h"
 
 namespace rtcli {
@@ -23,6 +24,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   using namespace rtcli;
+  rt::sys::startProgram(argc, argv);
   if (argc < 2) return usage();
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[1], c.name) != 0) continue;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "rt/lang/nodes.h"
+#include "rt/sys/builtins.h"
 #include "rt/value/functions.h"
 #include "rt/value/operators.h"
 
@@ -168,6 +169,7 @@ void registerBuiltins() {
   static std::once_flag once;
   std::call_once(once, [] {
     for (const Builtin& b : valueBuiltins()) detail::addFunctionRaw(b.name, b.fn);
+    for (const Builtin& b : sys::sysBuiltins()) detail::addFunctionRaw(b.name, b.fn);
     registerLangBuiltins(&detail::addFunctionRaw);
   });
 }

@@ -104,6 +104,7 @@ class FieldRef final : public Ref {
     return out;
   }
   void set(const Value& v) override { needFields().putField(area_, name_, v); }
+  int recordArea() const override { return area_; }
 
  private:
   int area_;
@@ -298,6 +299,14 @@ RefPtr Macro::ref(Ctx& c) const {
 }
 
 Args evalArgs(Ctx& c, const std::vector<Arg>& args) {
+  bool anyRef = false;
+  for (const auto& x : args) anyRef |= x.byRef;
+  if (!anyRef) {  // the usual call: one allocation for the values
+    std::vector<Value> v;
+    v.reserve(args.size());
+    for (const auto& x : args) v.push_back(x.node ? x.node->eval(c) : Value());
+    return Args(std::move(v));
+  }
   Args a;
   for (const auto& x : args) {
     if (!x.node) {

@@ -1,0 +1,95 @@
+// The session every rtcli subcommand runs in: the runtime as the program sets it up at start.
+#include <filesystem>
+
+#include "rt/lang/lang.h"
+#include "rt/sys/program.h"
+#include "rt/sys/settings.h"
+#include "rt/value/functions.h"
+#include "rtcli.h"
+
+namespace rtcli {
+
+namespace {
+
+// Each library that offers functions to program texts registers them here.
+void (*const kRegistrations[])() = {
+    &rt::lang::registerBuiltins,
+};
+
+rt::Text programText(const std::string& utf8) {
+  rt::Text t;
+  if (!rt::Text::tryFromUtf8(utf8, t)) throw rt::Error(rt::ErrorCode::Argument, "Character not in code page 850", utf8);
+  return t;
+}
+
+}  // namespace
+
+SessionOptions takeSessionOptions(std::vector<std::string>& args) {
+  SessionOptions o;
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    std::optional<std::string>* target = a == "--data" ? &o.dataDir : a == "--edition" ? &o.edition : nullptr;
+    if (!target) break;
+    if (i + 1 >= args.size()) throw rt::Error(rt::ErrorCode::Argument, a + " needs a value");
+    *target = args[++i];
+  }
+  args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
+  return o;
+}
+
+void startSession(const SessionOptions& options) {
+  using rt::sys::Setting;
+  using rt::sys::set;
+  set(Setting::DateFormat, rt::Value("dd.mm.yyyy"));
+  set(Setting::Century, rt::Value(true));
+  set(Setting::Epoch, rt::Value(rt::year(rt::today()) - 98));
+  set(Setting::Deleted, rt::Value(true));
+  set(Setting::Exclusive, rt::Value(false));
+  if (options.edition) rt::sys::setEditionName(programText(*options.edition));
+  if (options.dataDir) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*options.dataDir, ec))
+      throw rt::Error(rt::ErrorCode::Open, "Data directory does not exist", *options.dataDir);
+    std::string dir = *options.dataDir;
+    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+    set(Setting::Default, rt::Value(programText(dir)));
+  }
+  for (auto reg : kRegistrations) reg();
+}
+
+std::string display(const rt::Value& v) {
+  switch (v.type()) {
+    case rt::Type::Nil: return "NIL";
+    case rt::Type::Character: return v.text().toUtf8();
+    case rt::Type::Numeric: return rt::lTrim(rt::str(v)).toUtf8();
+    case rt::Type::Date: return rt::dToC(v.date()).toUtf8();
+    case rt::Type::Logical: return v.logical() ? ".T." : ".F.";
+    case rt::Type::Array: {
+      std::string s = "{";
+      const rt::Array& a = *v.arrayPtr();
+      for (std::size_t i = 0; i < a.size(); ++i) s += (i ? ", " : "") + display(a[i]);
+      return s + "}";
+    }
+    case rt::Type::Block: {
+      rt::Text src = v.block()->source();
+      return src.empty() ? "{||...}" : src.toUtf8();
+    }
+    case rt::Type::Object: return v.object()->className();
+  }
+  return "?";
+}
+
+std::string describe(const rt::Error& e) {
+  std::string s = "Error " + e.subsystem + "/" + std::to_string(static_cast<int>(e.code())) + ": " + e.description();
+  if (!e.operation().empty()) s += ": " + e.operation();
+  if (e.code() == rt::ErrorCode::Syntax) s += " (column " + std::to_string(e.column) + ")";
+  if (!e.filename().empty()) s += " (" + e.filename() + ")";
+  return s;
+}
+
+}  // namespace rtcli
