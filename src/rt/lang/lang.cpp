@@ -87,7 +87,7 @@ Handler& handler() {
   static Handler h;
   return h;
 }
-// Type() asks about a text without bothering the handler.
+// ErrorsToCaller scopes on this thread (Type() asks about a text without bothering the handler).
 thread_local int tQuiet = 0;
 
 std::atomic<FieldAccess*> gFields{nullptr};
@@ -153,10 +153,7 @@ Text typeOf(const Text& source) {
   } catch (const Error&) {
     return "UE";
   }
-  ++tQuiet;
-  struct Leave {
-    ~Leave() { --tQuiet; }
-  } leave;
+  ErrorsToCaller quiet;
   Value v;
   try {
     v = detail::runCode(code, 0);
@@ -222,9 +219,8 @@ void setErrorHandler(ErrorHandler h) {
 }
 
 bool handleError(Error& e) {
-  if (e.handled) return false;
+  if (e.handled || tQuiet) return false;
   e.handled = true;
-  if (tQuiet) return false;
   ErrorHandler h;
   {
     std::lock_guard lock(handler().mutex);
@@ -232,6 +228,9 @@ bool handleError(Error& e) {
   }
   return h && h(e) == ErrorAction::Default;
 }
+
+ErrorsToCaller::ErrorsToCaller() { ++tQuiet; }
+ErrorsToCaller::~ErrorsToCaller() { --tQuiet; }
 
 Value guarded(const std::function<Value()>& f) {
   try {

@@ -126,5 +126,14 @@ Value guarded(const std::function<Value()>& f);
 // Hands an error to the handler as the runtime does where an operation fails: true when the
 // handler wants the default value (NIL) instead of the error. Each error is decided once.
 bool handleError(Error& e);
+// While it lives, errors of program texts on this thread go to the C++ caller without the handler
+// (the caller catches and reports them itself, as Type() does).
+class ErrorsToCaller {
+ public:
+  ErrorsToCaller();
+  ~ErrorsToCaller();
+  ErrorsToCaller(const ErrorsToCaller&) = delete;
+  ErrorsToCaller& operator=(const ErrorsToCaller&) = delete;
+};
 
 }  // namespace rt::lang

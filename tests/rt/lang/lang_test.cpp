@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -436,6 +437,28 @@ TEST_F(Lang, HandlerChoosingThrowIsAskedOnceForNestedFailures) {
   EXPECT_EQ(asked, 1);
   EXPECT_THROW(guarded([] { return evaluate("Gibtsnicht()"); }), Error);
   EXPECT_EQ(asked, 2);
+}
+
+TEST_F(Lang, ErrorsToCallerBypassesTheHandlerOnlyInItsScope) {
+  int asked = 0;
+  setErrorHandler([&](const Error&) {
+    ++asked;
+    return ErrorAction::Default;
+  });
+  std::optional<Error> caught;
+  {
+    ErrorsToCaller scope;
+    try {
+      evaluate("Upper(Gibtsnicht())");
+    } catch (const Error& e) {
+      caught = e;
+    }
+  }
+  ASSERT_TRUE(caught);
+  EXPECT_EQ(caught->code(), ErrorCode::NoFunction);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(guarded([&]() -> Value { throw *caught; }).isNil());  // reported later after all
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(Lang, GuardedKeepsErrorsInCallbacks) {
