@@ -1,4 +1,5 @@
 // The session every rtcli subcommand runs in: the runtime as the program sets it up at start.
+#include <algorithm>
 #include <filesystem>
 
 #include "rt/lang/lang.h"
@@ -62,7 +63,18 @@ void startSession(const SessionOptions& options) {
   for (auto reg : kRegistrations) reg();
 }
 
+namespace {
+std::string show(const rt::Value& v, std::vector<const rt::Array*>& open);
+}
+
 std::string display(const rt::Value& v) {
+  std::vector<const rt::Array*> open;
+  return show(v, open);
+}
+
+namespace {
+// open: the arrays being shown, so that an array holding itself shows as {...}.
+std::string show(const rt::Value& v, std::vector<const rt::Array*>& open) {
   switch (v.type()) {
     case rt::Type::Nil: return "NIL";
     case rt::Type::Character: return v.text().toUtf8();
@@ -70,9 +82,12 @@ std::string display(const rt::Value& v) {
     case rt::Type::Date: return rt::dToC(v.date()).toUtf8();
     case rt::Type::Logical: return v.logical() ? ".T." : ".F.";
     case rt::Type::Array: {
-      std::string s = "{";
       const rt::Array& a = *v.arrayPtr();
-      for (std::size_t i = 0; i < a.size(); ++i) s += (i ? ", " : "") + display(a[i]);
+      if (std::find(open.begin(), open.end(), &a) != open.end()) return "{...}";
+      open.push_back(&a);
+      std::string s = "{";
+      for (std::size_t i = 0; i < a.size(); ++i) s += (i ? ", " : "") + show(a[i], open);
+      open.pop_back();
       return s + "}";
     }
     case rt::Type::Block: {
@@ -83,6 +98,7 @@ std::string display(const rt::Value& v) {
   }
   return "?";
 }
+}  // namespace
 
 std::string describe(const rt::Error& e) {
   std::string s = "Error " + e.subsystem + "/" + std::to_string(static_cast<int>(e.code())) + ": " + e.description();

@@ -1,6 +1,7 @@
 // The runtime's built-in functions: those of the value layer, and the ones that need the
 // language (Eval, Type), arrays and objects.
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "rt/lang/nodes.h"
@@ -35,12 +36,18 @@ std::pair<std::size_t, std::size_t> span(Args& a, std::size_t startArg, std::siz
   return {static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end)};
 }
 
-Value cloneDeep(const Value& v) {
+// Nested arrays are copied too; an array met again (shared or cyclic) is copied once and the copy
+// shares the same way.
+Value cloneDeep(const Value& v, std::map<const Array*, Value>& done) {
   if (!v.isArray()) return v;
-  Array copy;
-  copy.reserve(v.arrayPtr()->size());
-  for (const Value& e : *v.arrayPtr()) copy.push_back(cloneDeep(e));
-  return Value::array(std::move(copy));
+  const Array* src = v.arrayPtr().get();
+  if (auto it = done.find(src); it != done.end()) return it->second;
+  Value copy = Value::array();
+  done.emplace(src, copy);
+  Array& dst = *copy.arrayPtr();
+  dst.reserve(src->size());
+  for (const Value& e : *src) dst.push_back(cloneDeep(e, done));
+  return copy;
 }
 
 Value makeArray(Args& a, std::size_t dim) {
@@ -124,7 +131,10 @@ void registerLangBuiltins(void (*add)(std::string_view, NativeFn)) {
     }
     return a[0];
   });
-  add("AClone", [](Args& a) -> Value { return a[0].isArray() ? cloneDeep(a[0]) : Value(); });
+  add("AClone", [](Args& a) -> Value {
+    std::map<const Array*, Value> done;
+    return a[0].isArray() ? cloneDeep(a[0], done) : Value();
+  });
   add("AFill", [](Args& a) -> Value {
     Array& arr = arrayArg(a, 0, "AFILL");
     auto [from, to] = span(a, 2, arr.size(), "AFILL");

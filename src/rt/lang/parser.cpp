@@ -518,8 +518,10 @@ class Parser {
       auto b = std::make_unique<BlockLit>(col);
       b->params = params.size();
       scopes_.push_back(std::move(params));
-      b->body.push_back(expr());
-      while (accept(Tok::Comma)) b->body.push_back(expr());
+      if (peek().t != Tok::RBrace) {  // {||} does nothing and answers NIL
+        b->body.push_back(expr());
+        while (accept(Tok::Comma)) b->body.push_back(expr());
+      }
       scopes_.pop_back();
       const Token& close = expect(Tok::RBrace, "\"}\"");
       b->source = Text::fromBytes(std::string(s_.substr(col - 1, close.col - col + 1)));

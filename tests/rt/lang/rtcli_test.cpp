@@ -56,9 +56,9 @@ TEST(Rtcli, EvalPrintsEachResultOnItsOwnLine) {
 }
 
 TEST(Rtcli, VariablesLiveFromTextToText) {
-  Result r = rtcli({"eval", "nX := 20", "nX + 1", "Type('nX')"});
+  Result r = rtcli({"eval", "nX := 20", "nX + 1", "Type('nX')", "aS := {1}, AAdd(aS, aS), aS"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "20\n21\nN\n");
+  EXPECT_EQ(r.out, "20\n21\nN\n{1, {...}}\n");
 }
 
 TEST(Rtcli, FirstErrorGoesToStderrAndEndsWithStatus1) {
