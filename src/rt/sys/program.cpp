@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "rt/sys/clock.h"
 #include "rt/sys/paths.h"
@@ -47,6 +48,33 @@ Text editionName() {
 void setEditionName(std::optional<Text> name) {
   std::lock_guard lock(gMutex);
   gOverride = std::move(name);
+}
+
+namespace {
+std::mutex gExitMutex;
+std::vector<std::function<void()>> gExitProcedures;
+}  // namespace
+
+void quit(int code) { throw QuitRequest{code}; }
+
+void addExitProcedure(std::function<void()> procedure) {
+  std::lock_guard lock(gExitMutex);
+  gExitProcedures.push_back(std::move(procedure));
+}
+
+void runExitProcedures() {
+  std::vector<std::function<void()>> procs;
+  {
+    std::lock_guard lock(gExitMutex);
+    procs.swap(gExitProcedures);
+  }
+  for (auto it = procs.rbegin(); it != procs.rend(); ++it) {
+    try {
+      (*it)();
+    } catch (...) {
+      // The remaining procedures still run: each one closes something of its own.
+    }
+  }
 }
 
 }  // namespace rt::sys

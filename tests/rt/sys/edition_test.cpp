@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <stdexcept>
+#include <vector>
+
 #include "rt/sys/program.h"
 
 using rt::Text;
@@ -38,6 +41,28 @@ TEST(Edition, InvokedNameWinsOverTheFileItLinksTo) {
 TEST(Edition, WithoutArgumentsTheOwnExecutableNamesTheEdition) {
   startProgram(0, nullptr);
   EXPECT_EQ(editionName(), Text("TEST_RT_SYS.EXE"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramEnd, QuitUnwindsToTheCallerAndExitProceduresRunLastFirstOnce) {
+  std::vector<int> order;
+  addExitProcedure([&] { order.push_back(1); });
+  addExitProcedure([&] { throw std::runtime_error("closing failed"); });
+  addExitProcedure([&] { order.push_back(3); });
+  int code = -1;
+  try {
+    quit(7);
+  } catch (const QuitRequest& q) {
+    code = q.code;
+  }
+  EXPECT_EQ(code, 7);
+  runExitProcedures();
+  EXPECT_EQ(order, (std::vector<int>{3, 1}));  // a failing procedure does not stop the others
+  runExitProcedures();
+  EXPECT_EQ(order.size(), 2u);
 }
 
 }  // namespace
