@@ -623,8 +623,7 @@ void Get::put(unsigned char c, bool insertMode) {
     return;
   }
   int p = clear_ ? firstEditable() : (editable(pos_) ? pos_ : nextEditable(pos_));
-  if (p == 0) {
-    typeOut_ = true;
+  if (p == 0) {  // behind the last position: nothing to type over
     rejected_ = true;
     return;
   }

@@ -177,8 +177,10 @@ TEST(Get, TypeOutWhenMovingPastEitherEnd) {
   EXPECT_EQ(b.get.buffer()->toUtf8(), "ab ");
   b.get.setPos(4);
   b.get.overstrike('x');
-  EXPECT_TRUE(b.get.typeOut());
+  EXPECT_FALSE(b.get.typeOut());  // no movement was tried: the caret stays behind the text
   EXPECT_TRUE(b.get.rejected());
+  EXPECT_EQ(b.get.pos(), 4);
+  EXPECT_EQ(b.get.buffer()->toUtf8(), "ab ");
 }
 
 TEST(Get, LastCharacterSetsTypeOut) {
