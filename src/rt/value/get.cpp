@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "rt/value/functions.h"
 #include "rt/value/settings.h"
 
 namespace rt {
@@ -275,8 +276,12 @@ Text Get::formatWith(const Mask& m, const Value& v) {
         int first = -1;
         for (int i = 0; i < end; ++i)
           if (m.pos[i].kind == Slot::Digit) { first = i; break; }
-        if (first >= 0 && out[first] == '0') out[first] = '-';
-        else overflow = true;
+        if (first >= 0 && out[first] == '0') {
+          out[first] = '-';
+          signPlaced = true;
+        } else {
+          overflow = true;
+        }
       }
       // A lone zero before the decimals may go when the template has no integer position.
       bool lostZero = digits == "0" && placed == 0;
@@ -334,15 +339,25 @@ Text Get::formatWith(const Mask& m, const Value& v) {
   return Text::fromBytes(std::move(out));
 }
 
-Text Get::format(const Value& v) const { return formatWith(buildMask(v), v); }
+Text Get::shown(const Mask& m, const Value& v) const {
+  // Transform's text, so that the entry's text and the buffer agree; the mask's own formatting
+  // where Transform adds characters the mask has no position for ("@C", "@X", "@(").
+  if (m.type == 'C' || m.type == 'N' || m.type == 'D' || m.type == 'L') {
+    Text t = transform(v, picture_);
+    if (t.size() == m.pos.size()) return t;
+  }
+  return formatWith(m, v);
+}
+
+Text Get::format(const Value& v) const { return shown(buildMask(v), v); }
 
 Value Get::valueOf(const Mask& m, const std::string& b) const {
   // An untouched buffer stands for the value it was made from, exactly: a number with more
   // decimals than the picture shows, or one too wide for it ("**"), must not change by being
   // looked at.
   if (original_.typeLetter() == m.type) {
-    std::string shown = formatWith(m, original_).bytes();
-    if (shown == b || shown == b + std::string(shown.size() > b.size() ? shown.size() - b.size() : 0, ' '))
+    std::string before = shown(m, original_).bytes();
+    if (before == b || before == b + std::string(before.size() > b.size() ? before.size() - b.size() : 0, ' '))
       return original_;
   }
   auto at = [&](std::size_t i) -> unsigned char {
@@ -363,6 +378,15 @@ Value Get::valueOf(const Mask& m, const std::string& b) const {
       return Value(Text::fromBytes(std::move(t)));
     }
     case 'N': {
+      if (!m.fn.leftAlign) {
+        // Transform's exact inverse, keeping the width and decimals the value had.
+        std::string fitted = b;
+        fitted.resize(m.pos.size(), ' ');
+        Value n = untransform(Text::fromBytes(fitted), picture_, Type::Numeric);
+        if (original_.isNumber() && original_.width() > 0)
+          return Value::number(n.num(), original_.width(), original_.dec() >= 0 ? original_.dec() : m.decimals);
+        return n;
+      }
       std::string ip, fp;
       bool negative = false;
       for (std::size_t i = 0; i < m.pos.size(); ++i) {
@@ -435,7 +459,7 @@ void Get::load(const Value& v) {
   original_ = v;
   type_ = typeOf(v);
   mask_ = buildMask(v);
-  buffer_ = formatWith(mask_, v);
+  buffer_ = shown(mask_, v);
 }
 
 void Get::setFocus() {
@@ -556,7 +580,7 @@ void Get::toDecPos() {
   clear_ = false;
   if (!buffer_ || type_ != 'N') return;
   Value v = valueOf(mask_, buf());
-  buffer_ = formatWith(mask_, v);
+  buffer_ = shown(mask_, v);
   if (mask_.decimal >= 0 && mask_.decimals > 0) {
     pos_ = nextEditable(mask_.decimal + 1);
   } else {

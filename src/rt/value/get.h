@@ -111,6 +111,7 @@ class Get {
 
   Mask buildMask(const Value& v) const;
   static Text formatWith(const Mask& m, const Value& v);
+  Text shown(const Mask& m, const Value& v) const;
   Value valueOf(const Mask& m, const std::string& buf) const;
   void load(const Value& v);  // mask and buffer from v
   std::string& buf() { return buffer_->bytes(); }
