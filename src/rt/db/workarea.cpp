@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "rt/db/paths.h"
 #include "rt/db/record.h"
@@ -20,7 +21,11 @@ ExprCompiler& compilerSlot() {
 void setExprCompiler(ExprCompiler c) { compilerSlot() = std::move(c); }
 
 Expr compileExpr(const Text& source, int area) {
-  if (compilerSlot()) return compilerSlot()(source, area);
+  if (compilerSlot()) {
+    Expr e = compilerSlot()(source, area);
+    if (!e) throw Error(ErrorCode::Syntax, "cannot evaluate \"" + source.toUtf8() + "\"");
+    return e;
+  }
   // Without the language only a bare field name can be evaluated.
   std::string name = source.bytes();
   while (!name.empty() && name.back() == ' ') name.pop_back();
@@ -680,13 +685,13 @@ void WorkArea::commit() {
 }
 
 void WorkArea::afterPack() {
-  // Every open index is rebuilt from the new file.
-  std::vector<std::pair<std::string, NtxInfo>> list;
-  for (auto& o : orders_) list.emplace_back(o.ntx->path(), o.ntx->info());
+  // Every open index is rebuilt from the new file, with the keys it was opened with.
+  std::vector<std::tuple<std::string, NtxInfo, Expr>> list;
+  for (auto& o : orders_) list.emplace_back(o.ntx->path(), o.ntx->info(), o.key);
   int focus = focus_;
   orders_.clear();
   focus_ = 0;
-  for (auto& [p, in] : list) createIndex(p, in.tag, in.keyExpr, {}, in.unique);
+  for (auto& [p, in, key] : list) createIndex(p, in.tag, in.keyExpr, key, in.unique);
   ordSetFocus(focus);
   top();
 }
