@@ -226,6 +226,7 @@ TEST_F(AreaNtxTest, IndexesFollowAppendsWritesAndTheSecondOrder) {
   // Reopened from the files, the orders read the same (the key text compiled by a stand-in for
   // the language).
   setExprCompiler([](const Text& src, int area) -> Expr {
+    if (src.bytes() == "nr") return [area] { return areas().area(area).fieldGet(2); };
     if (src.bytes() != "Upper( name )") return {};
     return [area] { return Value(areas().area(area).fieldGet(1).text().upper()); };
   });

@@ -1,0 +1,225 @@
+// Several processes on one data directory: record locks, exclusive opens, erasing files in use,
+// and concurrent appends. Each helper is a real process (fork) that opens its files itself.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "fixture.h"
+#include "rt/db/paths.h"
+#include "rt/value/error.h"
+
+namespace rt::db::test {
+namespace {
+
+// A child process talking over two pipes: it reports with say(), waits with hear().
+class Peer {
+ public:
+  explicit Peer(const std::function<void(Peer&)>& body) {
+    if (::pipe(up_) != 0 || ::pipe(down_) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(up_[0]);
+      ::close(down_[1]);
+      int rc = 0;
+      try {
+        body(*this);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "peer: %s\n", e.what());
+        rc = 3;
+      }
+      ::_exit(rc);
+    }
+    ::close(up_[1]);
+    ::close(down_[0]);
+  }
+  ~Peer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Child side.
+  void say(char c) { (void)!::write(up_[1], &c, 1); }
+  char hear() {
+    char c = 0;
+    return ::read(down_[0], &c, 1) == 1 ? c : 0;
+  }
+  // Parent side.
+  char listen() {
+    char c = 0;
+    return ::read(up_[0], &c, 1) == 1 ? c : 0;
+  }
+  void tell(char c) { (void)!::write(down_[1], &c, 1); }
+  void kill() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  int wait() {
+    int st = 0;
+    ::waitpid(pid_, &st, 0);
+    pid_ = -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int up_[2]{}, down_[2]{};
+};
+
+using LockTest = DbTest;
+
+TEST_F(LockTest, RecordLockIsRefusedToTheOtherUntilReleasedOrTheHolderDies) {
+  createTable("t", Layout({{"A", 'C', 5, 0}}));
+  useArea(false, "", "t", "", true);
+  for (int i = 0; i < 3; ++i) wa().append();
+  wa().unlock();
+  {
+    Peer holder([](Peer& p) {
+      useArea(false, "", "t", "", true);
+      areas().current().goTo(2);
+      p.say(areas().current().rlock() ? 'L' : 'x');
+      p.hear();  // release on request
+      areas().current().unlock();
+      p.say('U');
+      p.hear();
+    });
+    ASSERT_EQ(holder.listen(), 'L');
+    wa().goTo(2);
+    EXPECT_FALSE(wa().rlock());
+    EXPECT_TRUE(wa().rlock(3u));  // another record is free
+    holder.tell('r');
+    ASSERT_EQ(holder.listen(), 'U');
+    EXPECT_TRUE(wa().rlock(2u));
+    wa().unlock();
+  }
+  Peer holder([](Peer& p) {
+    useArea(false, "", "t", "", true);
+    areas().current().goTo(1);
+    p.say(areas().current().rlock() ? 'L' : 'x');
+    p.hear();
+  });
+  ASSERT_EQ(holder.listen(), 'L');
+  wa().goTo(1);
+  EXPECT_FALSE(wa().rlock());
+  holder.kill();
+  EXPECT_TRUE(wa().rlock());
+}
+
+TEST_F(LockTest, ExclusiveOpenFailsWithNetErrWhileAnotherHasTheTableOpen) {
+  createTable("t", Layout({{"A", 'C', 5, 0}}));
+  Peer other([](Peer& p) {
+    useArea(false, "", "t", "", true);
+    p.say('O');
+    p.hear();
+  });
+  ASSERT_EQ(other.listen(), 'O');
+  EXPECT_FALSE(useArea(false, "", "t", "", false));
+  EXPECT_TRUE(areas().netErr);
+  EXPECT_FALSE(wa().used());
+  EXPECT_TRUE(useArea(false, "", "t", "", true));  // shared beside the other is fine
+  EXPECT_FALSE(areas().netErr);
+  wa().close();
+  other.tell('q');
+  EXPECT_EQ(other.wait(), 0);
+  EXPECT_TRUE(useArea(false, "", "t", "", false));
+  // And the other way round: our exclusive use refuses the other's shared open.
+  Peer late([](Peer& p) { p.say(useArea(false, "", "t", "", true) ? 'o' : (areas().netErr ? 'N' : '?')); });
+  EXPECT_EQ(late.listen(), 'N');
+}
+
+TEST_F(LockTest, EraseFailsWhileAnotherProcessHoldsTheFileOpen) {
+  createTable("w", Layout({{"A", 'C', 5, 0}}));
+  {
+    Peer other([](Peer& p) {
+      useArea(false, "", "w", "", true);
+      p.say('O');
+      p.hear();
+    });
+    ASSERT_EQ(other.listen(), 'O');
+    EXPECT_FALSE(eraseFile(path("w.dbf")));
+    EXPECT_TRUE(fileExists(path("w.dbf")));
+    other.tell('q');
+    EXPECT_EQ(other.wait(), 0);
+  }
+  EXPECT_TRUE(eraseFile(path("w.dbf")));
+  EXPECT_FALSE(fileExists(path("w.dbf")));
+}
+
+TEST_F(LockTest, TwoProcessesAppendingEndWithAllRecordsAndASoundIndex) {
+  createTable("log", Layout({{"WER", 'C', 1, 0}, {"NR", 'N', 6, 0}}));
+  useArea(false, "", "log", "", false);
+  auto key = [] {
+    WorkArea& a = areas().current();
+    return Value(a.fieldGet(1).text() + Text::fromBytes(keyText(a.fieldGet(2), 6, 0)));
+  };
+  wa().createIndex(path("xlog.ntx"), "", Text("wer+str(nr)"), key, false);
+  wa().close();
+  auto writer = [&](char who) {
+    return [who, key, this](Peer& p) {
+      useArea(false, "", "log", "", true);
+      WorkArea& a = areas().current();
+      a.ordListClear();
+      a.createIndex(path("xlog.ntx"), "", Text("wer+str(nr)"), key, false);
+      p.say('R');
+      p.hear();
+      for (int i = 1; i <= 1000; ++i) {
+        while (!a.append()) {
+        }
+        a.fieldPut(1, Value::bytes(std::string(1, who)));
+        a.fieldPut(2, Value(i));
+        a.unlock();
+      }
+    };
+  };
+  // The first writer rebuilds the index while it is alone; then both append together.
+  Peer a(writer('a'));
+  ASSERT_EQ(a.listen(), 'R');
+  Peer b([&](Peer& p) {
+    useArea(false, "", "log", "", true);
+    WorkArea& w = areas().current();
+    w.ordListClear();
+    // The index file is held by the other writer: open it rather than rebuild it.
+    setExprCompiler([key](const Text&, int) -> Expr { return key; });
+    w.ordListAdd(path("xlog.ntx"));
+    p.say('R');
+    p.hear();
+    for (int i = 1; i <= 1000; ++i) {
+      while (!w.append()) {
+      }
+      w.fieldPut(1, Value("b"));
+      w.fieldPut(2, Value(i));
+      w.unlock();
+    }
+  });
+  ASSERT_EQ(b.listen(), 'R');
+  a.tell('g');
+  b.tell('g');
+  EXPECT_EQ(a.wait(), 0);
+  EXPECT_EQ(b.wait(), 0);
+
+  setExprCompiler([key](const Text&, int) -> Expr { return key; });
+  useArea(false, "", "log", "", true);
+  wa().ordListAdd(path("xlog.ntx"));
+  setExprCompiler({});
+  EXPECT_EQ(wa().lastRec(), 2000u);
+  EXPECT_TRUE(wa().order(1).ntx->check(2000).empty());
+  int n = 0, aCount = 0;
+  std::string prev;
+  for (wa().goTop(); !wa().eof(); wa().skip()) {
+    std::string k = key().text().bytes();
+    EXPECT_LE(prev, k);
+    prev = k;
+    if (getS("WER") == "a") ++aCount;
+    ++n;
+  }
+  EXPECT_EQ(n, 2000);
+  EXPECT_EQ(aCount, 1000);
+  EXPECT_TRUE(wa().seek(Value("b000500")));
+  EXPECT_EQ(get("NR").num(), 500);
+}
+
+}  // namespace
+}  // namespace rt::db::test
