@@ -3,7 +3,7 @@
 #include <ctime>
 #include <thread>
 
-#include "rt/sys/internal.h"
+#include "rt/value/functions.h"
 
 namespace rt::sys {
 
@@ -66,8 +66,16 @@ std::shared_ptr<Clock> currentClock() {
   return slot();
 }
 void setClock(std::shared_ptr<Clock> c) {
-  std::lock_guard lock(gClockMutex);
-  slot() = c ? std::move(c) : std::make_shared<SystemClock>();
+  {
+    std::lock_guard lock(gClockMutex);
+    slot() = c ? std::move(c) : std::make_shared<SystemClock>();
+  }
+  // Date(), Time() and Seconds() of the value layer read the same clock.
+  rt::setClock([] {
+    LocalDateTime t = localNow();
+    Ymd d = rt::ymd(t.date);
+    return rt::LocalTime{d.year, d.month, d.day, t.hour, t.minute, t.second, t.hundredths};
+  });
 }
 
 ScopedClock::ScopedClock(std::shared_ptr<Clock> c) : previous_(currentClock()) { setClock(std::move(c)); }
@@ -75,12 +83,12 @@ ScopedClock::~ScopedClock() { setClock(std::move(previous_)); }
 
 LocalDateTime localNow() {
   auto t = currentClock()->now();
-  std::time_t secs = system_clock::to_time_t(floor<seconds>(t));
+  std::time_t secs = system_clock::to_time_t(floor<std::chrono::seconds>(t));
   std::tm tm{};
   ::localtime_r(&secs, &tm);
-  auto frac = duration_cast<milliseconds>(t - floor<seconds>(t)).count();
+  auto frac = duration_cast<milliseconds>(t - floor<std::chrono::seconds>(t)).count();
   LocalDateTime r;
-  r.date = dateOfYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  r.date = rt::dateFromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
   r.hour = tm.tm_hour;
   r.minute = tm.tm_min;
   r.second = tm.tm_sec;

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "rt/sys/clock.h"
-#include "rt/sys/internal.h"
+#include "rt/value/functions.h"
 #include "rt/sys/paths.h"
 #include "rt/sys/program.h"
 
@@ -29,7 +29,7 @@ std::filesystem::path errorLogPath() { return startDirectory() / "sorvanta-error
 
 std::string formatErrorReport(const ErrorReport& r) {
   LocalDateTime t = localNow();
-  Ymd d = ymdOfDate(t.date);
+  rt::Ymd d = rt::ymd(t.date);
   char head[96];
   std::snprintf(head, sizeof head, "==== %02d.%02d.%04d %02d:%02d:%02d", d.day, d.month, d.year, t.hour,
                 t.minute, t.second);

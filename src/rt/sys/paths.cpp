@@ -13,6 +13,7 @@
 #include "rt/sys/internal.h"
 #include "rt/sys/settings.h"
 #include "rt/value/error.h"
+#include "rt/value/functions.h"
 
 namespace fs = std::filesystem;
 
@@ -287,7 +288,7 @@ std::vector<DirEntry> directory(const Text& spec, const Text& attributes) {
     de.size = isDir ? 0 : static_cast<std::uint64_t>(st.st_size);
     std::tm tm{};
     ::localtime_r(&st.st_mtime, &tm);
-    de.date = dateOfYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+    de.date = rt::dateFromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     de.time = Text::fromBytes(twoDigits(tm.tm_hour) + ":" + twoDigits(tm.tm_min) + ":" + twoDigits(tm.tm_sec));
     std::string a;
     if (!(st.st_mode & S_IWUSR)) a += 'R';

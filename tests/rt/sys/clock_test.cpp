@@ -5,6 +5,8 @@
 #include <set>
 #include <thread>
 
+#include "rt/value/functions.h"
+
 using namespace rt::sys;
 using namespace std::chrono;
 
@@ -36,6 +38,16 @@ TEST(FakeClock, WaitsAdvanceTimeWithoutSleeping) {
   fake->advance(seconds(10));
   EXPECT_EQ(currentClock()->monotonic() - t0, milliseconds(12500));
   EXPECT_EQ(fake->slept(), milliseconds(2500));
+}
+
+TEST(FakeClock, DateTimeAndSecondsOfTheValueLayerFollowIt) {
+  auto fake = std::make_shared<FakeClock>(FakeClock::localTime(2026, 2, 28, 8, 30, 0));
+  ScopedClock scope(fake);
+  EXPECT_EQ(rt::today(), rt::dateFromYmd(2026, 2, 28));
+  EXPECT_EQ(rt::timeOfDay(), rt::Text("08:30:00"));
+  fake->advance(std::chrono::hours(24) + milliseconds(250));
+  EXPECT_EQ(rt::today(), rt::dateFromYmd(2026, 3, 1));
+  EXPECT_DOUBLE_EQ(rt::seconds(), 8 * 3600 + 30 * 60 + 0.25);
 }
 
 TEST(FakeClock, ScopedClockPutsThePreviousClockBack) {
