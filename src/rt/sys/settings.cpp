@@ -192,7 +192,45 @@ bool softSeek() { return read(Setting::SoftSeek).logical(); }
 bool insertMode() { return read(Setting::Insert).logical(); }
 Text defaultDirectory() { return read(Setting::Default).text(); }
 
+namespace {
+struct NationalTexts {
+  std::mutex m;
+  Text country;
+  Text currency = Text::fromBytes("\xD5");  // the euro sign
+};
+NationalTexts& nationalTexts() {
+  static NationalTexts n;
+  return n;
+}
+}  // namespace
+
+Value national(National item, const Value& newValue) {
+  bool isSign = item != National::Country;
+  if (!newValue.isNil() && (!newValue.isText() || (isSign && newValue.text().size() != 1)))
+    throw Error(ErrorCode::Argument, isSign ? "One character expected" : "Text expected", "SetLocale",
+                {Value(static_cast<int>(item)), newValue});
+  char sign = newValue.isText() && !newValue.text().empty() ? newValue.text().bytes()[0] : 0;
+  if (item == National::DecimalSign || item == National::ThousandsSign) {
+    bool dec = item == National::DecimalSign;
+    Value old = Value::bytes(std::string(1, dec ? rt::settings::decimalSign() : rt::settings::thousandsSign()));
+    if (!newValue.isNil()) dec ? rt::settings::setDecimalSign(sign) : rt::settings::setThousandsSign(sign);
+    return old;
+  }
+  NationalTexts& n = nationalTexts();
+  std::lock_guard lock(n.m);
+  Text& slot = item == National::Country ? n.country : n.currency;
+  Value old(slot);
+  if (!newValue.isNil()) slot = newValue.text();
+  return old;
+}
+
 void resetSettings() {
+  {
+    NationalTexts& n = nationalTexts();
+    std::lock_guard lock(n.m);
+    n.country = Text();
+    n.currency = Text::fromBytes("\xD5");
+  }
   Table& t = table();
   std::lock_guard lock(t.m);
   t.reset();

@@ -52,6 +52,13 @@ bool insertMode();
 // Default directory as the program set it (code page 850, "" for the start directory).
 Text defaultDirectory();
 
+// The national-language items the program sets at start. Only the country item has a number in
+// the runtime (6); nothing reads it back. The decimal and thousands signs are the value layer's
+// (rt::settings, used by Transform and its inverse); the currency sign is code page 850 text.
+enum class National { Country = 6, CurrencySign, DecimalSign, ThousandsSign };
+// Returns the old value and stores the new one when given (a text; a sign is one character).
+Value national(National item, const Value& newValue = {});
+
 // Back to the initial values (tests, and a fresh start).
 void resetSettings();
 

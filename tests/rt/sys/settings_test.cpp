@@ -123,6 +123,24 @@ TEST_F(SetTest, DateAndNumberSettingsAreTheOnesTheValueFunctionsRead) {
   EXPECT_EQ(rt::settings::epoch(), 1900);
 }
 
+TEST_F(SetTest, NationalItemsAsTheConfigurationSetsThem) {
+  // Country item 6 := "1", currency := character 213, decimal ",", thousands ".".
+  national(National::Country, Value("1"));
+  national(National::CurrencySign, Value::bytes("\xD5"));
+  EXPECT_EQ(national(National::DecimalSign, Value(".")).text(), rt::Text(","));
+  EXPECT_EQ(rt::settings::decimalSign(), '.');
+  EXPECT_EQ(national(National::ThousandsSign, Value(",")).text(), rt::Text("."));
+  EXPECT_EQ(rt::settings::thousandsSign(), ',');
+  EXPECT_EQ(national(National::Country).text(), rt::Text("1"));
+  EXPECT_EQ(national(National::CurrencySign).text(), rt::Text("€"));
+  EXPECT_THROW(national(National::DecimalSign, Value(",,")), rt::Error);
+  EXPECT_THROW(national(National::Country, Value(1)), rt::Error);
+  EXPECT_EQ(rt::settings::decimalSign(), '.');
+  resetSettings();
+  EXPECT_EQ(rt::settings::decimalSign(), ',');
+  EXPECT_EQ(national(National::Country).text(), rt::Text(""));
+}
+
 TEST_F(SetTest, ProgramTextFormTakesNumberOrName) {
   rt::Args a{Value(8), Value(false)};
   EXPECT_TRUE(setBuiltin(a).logical());
