@@ -1,5 +1,6 @@
 #include "rt/sys/settings.h"
 
+#include <cctype>
 #include <mutex>
 #include <vector>
 
