@@ -1,0 +1,110 @@
+#include "rt/ui/boxes.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <mutex>
+
+#include "rt/ui/internal.h"
+#include "rt/ui/qtbridge.h"
+
+namespace rt::ui {
+
+namespace {
+
+class QtBoxes : public BoxService {
+ public:
+  int ask(const BoxRequest& r) override {
+    ensureApplication();
+    QWidget* parent = r.owner ? r.owner->widget() : nullptr;
+    if (parent) parent = parent->window();
+    QMessageBox box(parent);
+    box.setWindowTitle(toQ(r.title));
+    box.setText(toQ(r.text));
+    switch (r.icon) {
+      case mb::IconError: box.setIcon(QMessageBox::Critical); break;
+      case mb::IconQuestion: box.setIcon(QMessageBox::Question); break;
+      case mb::IconWarning: box.setIcon(QMessageBox::Warning); break;
+      case mb::IconInfo: box.setIcon(QMessageBox::Information); break;
+      default: break;
+    }
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    auto add = [&](const char* label, QMessageBox::ButtonRole role, int answer) {
+      buttons.emplace_back(box.addButton(QString::fromUtf8(label), role), answer);
+    };
+    if (r.kind == BoxRequest::Error) {
+      add("Abbrechen", QMessageBox::RejectRole, mb::ErrCancel);
+      add("Beenden", QMessageBox::DestructiveRole, mb::ErrQuit);
+    } else {
+      switch (r.buttons) {
+        case mb::OkCancel: add("OK", QMessageBox::AcceptRole, mb::AnsOk); add("Abbrechen", QMessageBox::RejectRole, mb::AnsCancel); break;
+        case mb::AbortRetryIgnore:
+          add("Abbruch", QMessageBox::RejectRole, mb::AnsAbort); add("Wiederholen", QMessageBox::AcceptRole, mb::AnsRetry);
+          add("Ignorieren", QMessageBox::AcceptRole, mb::AnsIgnore); break;
+        case mb::YesNoCancel:
+          add("Ja", QMessageBox::YesRole, mb::AnsYes); add("Nein", QMessageBox::NoRole, mb::AnsNo);
+          add("Abbrechen", QMessageBox::RejectRole, mb::AnsCancel); break;
+        case mb::YesNo: add("Ja", QMessageBox::YesRole, mb::AnsYes); add("Nein", QMessageBox::NoRole, mb::AnsNo); break;
+        case mb::RetryCancel: add("Wiederholen", QMessageBox::AcceptRole, mb::AnsRetry); add("Abbrechen", QMessageBox::RejectRole, mb::AnsCancel); break;
+        default: add("OK", QMessageBox::AcceptRole, mb::AnsOk); break;
+      }
+    }
+    const std::size_t d = static_cast<std::size_t>(std::max(1, r.defaultButton)) - 1;
+    if (d < buttons.size()) box.setDefaultButton(static_cast<QPushButton*>(buttons[d].first));
+    box.exec();
+    for (const auto& [b, answer] : buttons)
+      if (box.clickedButton() == b) return answer;
+    // Closed without a button: Cancel where the box has one, else its only answer.
+    if (r.kind == BoxRequest::Error) return mb::ErrCancel;
+    return r.buttons == mb::Ok ? mb::AnsOk : r.buttons == mb::YesNo ? mb::AnsNo : mb::AnsCancel;
+  }
+};
+
+std::mutex gBoxMutex;
+std::shared_ptr<BoxService> gBoxes;
+
+}  // namespace
+
+std::shared_ptr<BoxService> setBoxService(std::shared_ptr<BoxService> s) {
+  std::lock_guard lk(gBoxMutex);
+  auto old = gBoxes;
+  gBoxes = std::move(s);
+  return old;
+}
+
+BoxService& boxService() {
+  std::lock_guard lk(gBoxMutex);
+  if (!gBoxes) gBoxes = std::make_shared<QtBoxes>();
+  return *gBoxes;
+}
+
+int ScriptedBoxes::ask(const BoxRequest& r) {
+  asked.push_back(r);
+  if (answers.empty())
+    throw Error(ErrorCode::Program, "unexpected box without a scripted answer", r.text.toUtf8());
+  const int a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+int confirmBox(const WindowPtr& owner, const Text& text, const Text& title, int buttons, int icon, int defaultButton) {
+  BoxRequest r;
+  r.kind = BoxRequest::Confirm;
+  r.owner = owner;
+  r.text = text;
+  r.title = title;
+  r.buttons = buttons;
+  r.icon = icon;
+  r.defaultButton = defaultButton;
+  return boxService().ask(r);
+}
+
+void msgBox(const Text& text, const Text& title) {
+  BoxRequest r;
+  r.kind = BoxRequest::Message;
+  r.text = text;
+  r.title = title;
+  r.buttons = mb::Ok;
+  boxService().ask(r);
+}
+
+}  // namespace rt::ui

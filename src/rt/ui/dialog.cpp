@@ -1,0 +1,215 @@
+#include "rt/ui/dialog.h"
+
+#include <QMoveEvent>
+#include <QResizeEvent>
+#include <QWidget>
+
+#include "rt/ui/binding.h"
+#include "rt/ui/internal.h"
+#include "rt/ui/qtbridge.h"
+#include "rt/ui/widgets.h"
+
+namespace rt::ui {
+
+FrameMetrics& frameMetrics() {
+  static FrameMetrics m;
+  return m;
+}
+
+// ---------------------------------------------------------------- drawing area
+
+const ClassInfo& IWindow::staticClassInfo() {
+  static ClassInfo info("XbpIWindow", &Window::staticClassInfo());
+  return info;
+}
+
+QWidget* IWindow::createWidget(QWidget* qtParent) {
+  auto* w = new HostWidget(qtParent);
+  if (!qtParent) w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+  w->setAutoFillBackground(true);
+  return w;
+}
+
+// ---------------------------------------------------------------- dialog widget
+
+class DialogWidget : public QWidget {
+ public:
+  explicit DialogWidget(Dialog* d) : QWidget(nullptr), d_(d) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    sync();
+  }
+  void moveEvent(QMoveEvent* e) override {
+    QWidget::moveEvent(e);
+    sync();
+  }
+
+ private:
+  // The user moved or sized the frame: take the new numbers over.
+  void sync() {
+    if (d_->syncing_ || !d_->isCreated()) return;
+    const QRect g = geometry();
+    const int b = d_->borderWidth(), t = d_->titleHeight();
+    const Size s = d_->currentSize();
+    int qx, qy;
+    d_->toQtRect(d_->currentPos(), s, qx, qy);
+    if (g.x() - b == qx && g.y() - t == qy && g.width() + 2 * b == s.w && g.height() + t + b == s.h) return;
+    d_->syncFromQtGeometry(g.x() - b, g.y() - t, g.width() + 2 * b, g.height() + t + b);
+    d_->applyGeometry();
+  }
+  Dialog* d_;
+};
+
+// ---------------------------------------------------------------- dialog
+
+Dialog::Dialog(WindowPtr parent, WindowPtr owner, Point pos, Size size, PresParams pp, bool visible)
+    : Window(std::move(parent), std::move(owner), pos, size, std::move(pp), visible) {}
+
+Dialog::~Dialog() = default;
+
+const ClassInfo& Dialog::staticClassInfo() {
+  static ClassInfo* info = [] {
+    auto* c = new ClassInfo("XbpDialog", &Window::staticClassInfo());
+    using D = Dialog;
+    c->property<D>("title", [](D& d) { return d.title(); }, [](D& d, const Value& v) { d.setTitle(v.text()); })
+        .property<D>("taskList", [](D& d) { return d.taskList; }, [](D& d, const Value& v) { d.taskList = v.logical(); })
+        .property<D>("minButton", [](D& d) { return d.minButton; }, [](D& d, const Value& v) { d.minButton = v.logical(); })
+        .property<D>("maxButton", [](D& d) { return d.maxButton; }, [](D& d, const Value& v) { d.maxButton = v.logical(); })
+        .property<D>("sysMenu", [](D& d) { return d.sysMenu; }, [](D& d, const Value& v) { d.sysMenu = v.logical(); })
+        .property<D>("titleBar", [](D& d) { return d.titleBar; }, [](D& d, const Value& v) { d.titleBar = v.logical(); })
+        .property<D>("border", [](D& d) { return d.borderStyle; }, [](D& d, const Value& v) { d.borderStyle = int(v.num()); })
+        .getter<D>("drawingArea", [](D& d) { return Value(ObjectPtr(d.drawingArea())); });
+    c->method<D>("drawingArea", [](D& d, Args&) { return Value(ObjectPtr(d.drawingArea())); });
+    c->method<D>("setTitle", [](D& d, Args& a) { d.setTitle(a[0].text()); return true; });
+    c->method<D>("getTitle", [](D& d, Args&) { return d.title(); });
+    c->method<D>("setModalState", [](D& d, Args& a) { return d.setModalState(argInt(a, 0, modal::None)); });
+    c->method<D>("getModalState", [](D& d, Args&) { return d.modalState(); });
+    c->method<D>("setFrameState", [](D& d, Args& a) { return d.setFrameState(argInt(a, 0, frame::Normal)); });
+    c->method<D>("getFrameState", [](D& d, Args&) { return d.frameState(); });
+    return c;
+  }();
+  return *info;
+}
+
+const std::shared_ptr<IWindow>& Dialog::drawingArea() {
+  if (!drawingArea_) {
+    drawingArea_ = std::make_shared<IWindow>(selfWindow(), nullptr, Point{0, 0}, clientSize());
+    if (isCreated()) drawingArea_->create();
+  }
+  return drawingArea_;
+}
+
+int Dialog::borderWidth() const { return borderStyle == border::None ? 0 : frameMetrics().border; }
+int Dialog::titleHeight() const { return titleBar ? frameMetrics().title : 0; }
+int Dialog::menuHeight() const { return menuWidget_ ? frameMetrics().menu : 0; }
+
+Size Dialog::clientSize() const {
+  const Size s = currentSize();
+  return {std::max(0, s.w - 2 * borderWidth()), std::max(0, s.h - titleHeight() - borderWidth() - menuHeight())};
+}
+
+Point Dialog::clientOffset() const { return {borderWidth(), borderWidth()}; }
+
+QWidget* Dialog::childHost() const { return client_; }
+
+QWidget* Dialog::createWidget(QWidget*) {
+  auto* w = new DialogWidget(this);
+  Qt::WindowFlags f = Qt::Window;
+  if (!taskList) f = Qt::Tool;
+  if (titleBar) f |= Qt::WindowTitleHint;
+  if (sysMenu) f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (minButton) f |= Qt::WindowMinimizeButtonHint;
+  if (maxButton) f |= Qt::WindowMaximizeButtonHint;
+  if (borderStyle == border::None || !titleBar) f |= Qt::FramelessWindowHint;
+  f |= Qt::CustomizeWindowHint;
+  w->setWindowFlags(f);
+  w->setWindowTitle(toQ(title_));
+  client_ = new HostWidget(w);
+  return w;
+}
+
+void Dialog::create() {
+  if (isCreated()) return;
+  Window::create();
+  drawingArea()->create();
+  if (modal_ != modal::None) {
+    const int m = modal_;
+    modal_ = modal::None;
+    setModalState(m);
+  }
+}
+
+void Dialog::destroy() {
+  if (!isCreated()) return;
+  if (QWidget* w = widget()) w->setWindowModality(Qt::NonModal);
+  Window::destroy();
+  client_ = nullptr;
+  menuWidget_ = nullptr;
+}
+
+void Dialog::applyGeometry() {
+  QWidget* w = widget();
+  if (!w) return;
+  syncing_ = true;
+  int qx, qy;
+  const Size s = currentSize();
+  toQtRect(currentPos(), s, qx, qy);
+  const int b = borderWidth(), t = titleHeight();
+  w->setGeometry(qx + b, qy + t, std::max(0, s.w - 2 * b), std::max(0, s.h - t - b));
+  const Size c = clientSize();
+  if (menuWidget_) menuWidget_->setGeometry(0, 0, c.w, menuHeight());
+  if (client_) client_->setGeometry(0, menuHeight(), c.w, c.h);
+  if (drawingArea_) drawingArea_->setPosAndSize({0, 0}, c);
+  for (auto& ch : childList())
+    if (ch != drawingArea_) ch->applyGeometry();
+  syncing_ = false;
+}
+
+void Dialog::childrenChanged() {}
+
+void Dialog::setTitle(const Text& t) {
+  title_ = t;
+  if (QWidget* w = widget()) w->setWindowTitle(toQ(t));
+}
+
+int Dialog::setModalState(int state) {
+  const int old = modal_;
+  modal_ = state;
+  QWidget* w = widget();
+  if (!w || old == state) return old;
+  const Qt::WindowModality m = state == modal::None ? Qt::NonModal : Qt::ApplicationModal;
+  if (w->windowModality() != m) {
+    const bool shown = w->isVisible();
+    if (shown) w->hide();
+    w->setWindowModality(m);
+    if (shown) {
+      w->show();
+      w->activateWindow();
+    }
+  }
+  return old;
+}
+
+int Dialog::setFrameState(int state) {
+  const int old = frameState();
+  frameState_ = state;
+  if (QWidget* w = widget()) {
+    if (state == frame::Minimized) w->showMinimized();
+    else if (state == frame::Maximized) w->showMaximized();
+    else w->showNormal();
+  }
+  return old;
+}
+
+int Dialog::frameState() const {
+  if (QWidget* w = widget()) {
+    if (w->isMinimized()) return frame::Minimized;
+    if (w->isMaximized()) return frame::Maximized;
+    return frame::Normal;
+  }
+  return frameState_;
+}
+
+}  // namespace rt::ui

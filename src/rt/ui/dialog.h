@@ -1,0 +1,99 @@
+#pragma once
+// The dialog window (a frame with title, border and buttons) and its drawing area, the window in
+// which the dialog's controls lie. The frame's close button posts the close event; what closing
+// does is the business of the loop that reads it (the default close does nothing more).
+#include "rt/ui/window.h"
+
+namespace rt::ui {
+
+class MenuBar;
+
+// The drawing area of a dialog, and the inner window class of the runtime ("XbpIWindow").
+class IWindow : public Window {
+ public:
+  using Window::Window;
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+};
+
+namespace modal {
+constexpr int None = 1;         // modeless
+constexpr int Application = 2;  // the other windows take no input
+constexpr int System = 3;
+}  // namespace modal
+
+namespace frame {
+constexpr int Normal = 1, Minimized = 2, Maximized = 3;
+}
+
+namespace border {
+constexpr int None = 1, Thin = 2, Sizeable = 3, Fixed = 4, Dialog = 5;
+}
+
+// Sizes of the frame drawn around the drawing area, so that a dialog's size (what the system
+// gives and reads) includes its frame as in the runtime. Tests rely on the defaults.
+struct FrameMetrics {
+  int border = 4;   // left, right and bottom
+  int title = 26;   // title bar, above the drawing area
+  int menu = 22;    // the menu bar, when there is one
+};
+FrameMetrics& frameMetrics();
+
+class Dialog : public Window {
+ public:
+  Dialog(WindowPtr parent = nullptr, WindowPtr owner = nullptr, Point pos = {}, Size size = {},
+         PresParams pp = {}, bool visible = true);
+  ~Dialog() override;
+  static const ClassInfo& staticClassInfo();  // "XbpDialog"
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // Members (set before create; title also after).
+  bool taskList = true;
+  bool minButton = true;
+  bool maxButton = true;
+  bool sysMenu = true;
+  bool titleBar = true;
+  int borderStyle = border::Sizeable;
+
+  void create() override;
+  void destroy() override;
+
+  const std::shared_ptr<IWindow>& drawingArea();
+  Text title() const { return title_; }
+  void setTitle(const Text& t);
+
+  // Answers the previous state.
+  int setModalState(int state);
+  int modalState() const { return modal_; }
+  int setFrameState(int state);
+  int frameState() const;
+
+  Size clientSize() const override;
+  Point clientOffset() const override;
+  void applyGeometry() override;
+  QWidget* childHost() const override;
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+  void childrenChanged() override;
+
+ private:
+  friend class MenuBar;
+  friend class DialogWidget;
+  int menuHeight() const;
+  int borderWidth() const;
+  int titleHeight() const;
+  Text title_;
+  int modal_ = modal::None;
+  int frameState_ = frame::Normal;
+  std::shared_ptr<IWindow> drawingArea_;
+  std::shared_ptr<MenuBar> menuBar_;
+  QWidget* client_ = nullptr;
+  QWidget* menuWidget_ = nullptr;
+  bool syncing_ = false;
+};
+
+}  // namespace rt::ui

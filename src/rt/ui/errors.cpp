@@ -1,0 +1,102 @@
+#include "rt/ui/errors.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "rt/ui/boxes.h"
+#include "rt/ui/internal.h"
+
+namespace rt::ui {
+
+namespace {
+std::mutex gMutex;
+std::string gLogPath = "error.log";
+ShutdownFn gShutdown;
+std::vector<std::function<void()>> gSteps;
+bool gInReport = false;
+
+void writeLog(const Error& e) {
+  std::string path;
+  {
+    std::lock_guard lk(gMutex);
+    path = gLogPath;
+  }
+  std::ofstream out(path, std::ios::app);
+  if (!out) return;
+  const std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%d.%m.%Y %H:%M:%S", std::localtime(&now));
+  out << "------------------------------------------------------------\n"
+      << stamp << "  thread " << currentThreadId() << "\n"
+      << "Fehler " << e.subsystem << "/" << static_cast<int>(e.code()) << ": " << e.description() << "\n";
+  if (!e.operation().empty()) out << "Operation: " << e.operation() << "\n";
+  if (!e.filename().empty()) out << "Datei: " << e.filename() << "\n";
+  for (std::size_t i = 0; i < e.args().size(); ++i)
+    out << "Argument " << (i + 1) << ": " << e.args()[i].debugString() << "\n";
+}
+}  // namespace
+
+void setErrorLogPath(const std::string& path) {
+  std::lock_guard lk(gMutex);
+  gLogPath = path;
+}
+
+std::string errorLogPath() {
+  std::lock_guard lk(gMutex);
+  return gLogPath;
+}
+
+void setShutdown(ShutdownFn fn) {
+  std::lock_guard lk(gMutex);
+  gShutdown = std::move(fn);
+}
+
+void addShutdownStep(std::function<void()> step) {
+  std::lock_guard lk(gMutex);
+  gSteps.push_back(std::move(step));
+}
+
+void reportError(const Error& e) {
+  writeLog(e);
+  if (gInReport) return;  // an error while the dialog is up is only logged
+  gInReport = true;
+  int answer = mb::ErrCancel;
+  try {
+    BoxRequest r;
+    r.kind = BoxRequest::Error;
+    r.title = Text::fromUtf8("Laufzeitfehler");
+    std::string text = e.description();
+    if (!e.operation().empty()) text += "\nOperation: " + e.operation();
+    if (!e.filename().empty()) text += "\nDatei: " + e.filename();
+    r.text = Text::fromUtf8(text);
+    r.icon = mb::IconError;
+    answer = boxService().ask(r);
+  } catch (...) {
+    gInReport = false;
+    throw;
+  }
+  gInReport = false;
+  if (answer != mb::ErrQuit) return;
+  std::vector<std::function<void()>> steps;
+  ShutdownFn exitFn;
+  {
+    std::lock_guard lk(gMutex);
+    steps = gSteps;
+    exitFn = gShutdown;
+  }
+  for (auto& s : steps) {
+    try {
+      s();
+    } catch (const Error& inner) {
+      writeLog(inner);
+    }
+  }
+  if (exitFn) exitFn(1);
+  else std::exit(1);
+}
+
+}  // namespace rt::ui

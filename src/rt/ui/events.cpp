@@ -1,0 +1,410 @@
+#include "rt/ui/events.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFont>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "rt/ui/internal.h"
+#include "rt/ui/keys.h"
+#include "rt/ui/window.h"
+
+namespace rt::ui {
+
+namespace {
+
+struct ThreadQueue {
+  std::mutex m;
+  std::condition_variable cv;
+  std::deque<AppEventRecord> q;
+  AppEventRecord last;
+  int id = 0;
+};
+
+std::mutex gRegistryMutex;
+std::map<std::thread::id, std::shared_ptr<ThreadQueue>> gQueues;
+std::shared_ptr<ThreadQueue> gGuiQueue;
+std::atomic<int> gNextThreadId{2};
+
+std::shared_ptr<ThreadQueue> queueOf(std::thread::id tid) {
+  std::lock_guard lk(gRegistryMutex);
+  auto& q = gQueues[tid];
+  if (!q) {
+    q = std::make_shared<ThreadQueue>();
+    q->id = gGuiQueue ? gNextThreadId++ : 1;
+    if (!gGuiQueue) gGuiQueue = q;
+  }
+  return q;
+}
+
+ThreadQueue& currentQueue() {
+  thread_local std::shared_ptr<ThreadQueue> q = queueOf(std::this_thread::get_id());
+  return *q;
+}
+
+ThreadQueue& guiQueue() {
+  {
+    std::lock_guard lk(gRegistryMutex);
+    if (gGuiQueue) return *gGuiQueue;
+  }
+  return currentQueue();
+}
+
+void wakeGui() {
+  if (auto* app = QCoreApplication::instance())
+    if (auto* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
+}
+
+class RealClock : public Clock {
+ public:
+  double now() override {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+  }
+  void waitUntil(double seconds, const std::function<bool()>& done) override;
+};
+
+// Waits for real: on the GUI thread Qt keeps running, elsewhere the thread's queue is watched.
+void realWait(double seconds, const std::function<bool()>& done) {
+  if (done()) return;
+  QDeadlineTimer deadline = seconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                        : QDeadlineTimer(qint64(seconds * 1000.0));
+  if (onGuiThread() && QCoreApplication::instance()) {
+    QTimer wake;
+    if (seconds >= 0) {
+      wake.setSingleShot(true);
+      wake.start(int(seconds * 1000.0) + 1);
+    }
+    while (!done() && !deadline.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return;
+  }
+  ThreadQueue& q = currentQueue();
+  while (!done() && !deadline.hasExpired()) {
+    std::unique_lock lk(q.m);
+    auto slice = std::chrono::milliseconds(20);
+    if (seconds >= 0) slice = std::min(slice, std::chrono::milliseconds(deadline.remainingTime() + 1));
+    q.cv.wait_for(lk, slice);
+  }
+}
+
+void RealClock::waitUntil(double seconds, const std::function<bool()>& done) { realWait(seconds, done); }
+
+std::mutex gClockMutex;
+std::shared_ptr<Clock> gClock = std::make_shared<RealClock>();
+
+std::mutex gToneMutex;
+std::vector<ToneRecord> gTones;
+
+std::mutex gKeyHandlerMutex;
+std::map<int, Value> gKeyHandlers;
+
+std::weak_ptr<Window> gAppWindow;
+std::weak_ptr<Window> gAppFocus;
+std::shared_ptr<Desktop> gDesktop;
+int gDesktopW = 0, gDesktopH = 0;
+
+bool takeFirst(ThreadQueue& q, AppEventRecord& out, int onlyEvent = 0) {
+  std::lock_guard lk(q.m);
+  for (auto it = q.q.begin(); it != q.q.end(); ++it) {
+    if (onlyEvent && it->event != onlyEvent) continue;
+    out = std::move(*it);
+    q.q.erase(it);
+    q.last = out;
+    return true;
+  }
+  return false;
+}
+
+bool hasEvent(ThreadQueue& q, int onlyEvent = 0) {
+  std::lock_guard lk(q.m);
+  if (!onlyEvent) return !q.q.empty();
+  for (const auto& e : q.q)
+    if (e.event == onlyEvent) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- clock
+
+void FakeClock::waitUntil(double seconds, const std::function<bool()>& done) {
+  processQtEvents();
+  if (done()) return;
+  if (seconds < 0) {
+    realWait(-1, done);
+    return;
+  }
+  t_ += seconds;
+  waited_ += seconds;
+}
+
+std::shared_ptr<Clock> setClock(std::shared_ptr<Clock> c) {
+  std::lock_guard lk(gClockMutex);
+  auto old = gClock;
+  gClock = c ? std::move(c) : std::make_shared<RealClock>();
+  return old;
+}
+
+Clock& clock() {
+  std::lock_guard lk(gClockMutex);
+  return *gClock;
+}
+
+// ---------------------------------------------------------------- threads and application
+
+int currentThreadId() { return currentQueue().id; }
+
+bool onGuiThread() {
+  if (auto* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
+  return &currentQueue() == &guiQueue();
+}
+
+void ensureApplication() {
+  static bool done = false;
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "sorvanta";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  if (done) return;
+  done = true;
+  {
+    // The application's thread is the GUI thread: its queue is number 1.
+    std::lock_guard lk(gRegistryMutex);
+    if (!gGuiQueue) {
+      auto& q = gQueues[std::this_thread::get_id()];
+      if (!q) q = std::make_shared<ThreadQueue>();
+      q->id = 1;
+      gGuiQueue = q;
+    }
+  }
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setPointSizeF(8);
+  QApplication::setFont(f);
+  installEventBridge();
+}
+
+bool offscreen() {
+  const QString p = QGuiApplication::platformName();
+  return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
+void setDesktopSize(int width, int height) {
+  gDesktopW = width;
+  gDesktopH = height;
+  if (gDesktop) {
+    gDesktop->create();
+    for (auto& c : gDesktop->childList()) c->applyGeometry();
+  }
+}
+
+Size desktopSizeSetting() {
+  if (gDesktopW > 0) return {gDesktopW, gDesktopH};
+  if (auto* s = QGuiApplication::primaryScreen()) return {s->size().width(), s->size().height()};
+  return {800, 600};
+}
+
+void processQtEvents() {
+  if (QCoreApplication::instance() && onGuiThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// ---------------------------------------------------------------- queue
+
+void postAppEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
+  const bool forGui = obj && std::dynamic_pointer_cast<Window>(obj) != nullptr;
+  ThreadQueue& q = forGui ? guiQueue() : currentQueue();
+  {
+    std::lock_guard lk(q.m);
+    q.q.push_back(AppEventRecord{event, std::move(mp1), std::move(mp2), std::move(obj)});
+  }
+  q.cv.notify_all();
+  if (&q == &guiQueue()) wakeGui();
+}
+
+int appEvent(Value& mp1, Value& mp2, ObjectPtr& obj, double timeout) {
+  AppEventRecord e = appEvent(timeout);
+  mp1 = std::move(e.mp1);
+  mp2 = std::move(e.mp2);
+  obj = std::move(e.obj);
+  return e.event;
+}
+
+AppEventRecord appEvent(double timeout) {
+  ThreadQueue& q = currentQueue();
+  AppEventRecord e;
+  if (takeFirst(q, e)) return e;
+  clock().waitUntil(timeout > 0 ? timeout : -1, [&] { return hasEvent(q); });
+  if (takeFirst(q, e)) return e;
+  return {};
+}
+
+int nextAppEvent(Value* mp1, Value* mp2, ObjectPtr* obj) {
+  ThreadQueue& q = currentQueue();
+  std::lock_guard lk(q.m);
+  if (q.q.empty()) return 0;
+  const auto& e = q.q.front();
+  if (mp1) *mp1 = e.mp1;
+  if (mp2) *mp2 = e.mp2;
+  if (obj) *obj = e.obj;
+  return e.event;
+}
+
+int lastAppEvent(Value* mp1, Value* mp2, ObjectPtr* obj, bool guiThread) {
+  ThreadQueue& q = guiThread ? guiQueue() : currentQueue();
+  std::lock_guard lk(q.m);
+  if (mp1) *mp1 = q.last.mp1;
+  if (mp2) *mp2 = q.last.mp2;
+  if (obj) *obj = q.last.obj;
+  return q.last.event;
+}
+
+std::size_t pendingAppEvents() {
+  ThreadQueue& q = currentQueue();
+  std::lock_guard lk(q.m);
+  return q.q.size();
+}
+
+void clearAppEvents() {
+  ThreadQueue& q = currentQueue();
+  std::lock_guard lk(q.m);
+  q.q.clear();
+}
+
+void dispatchAppEvent(const AppEventRecord& e) {
+  try {
+    if (auto w = std::dynamic_pointer_cast<Window>(e.obj)) {
+      w->handleEvent(e.event, e.mp1, e.mp2);
+      return;
+    }
+    if (e.obj) {
+      if (e.obj->hasMethod("handleEvent")) {
+        Args a{Value(e.event), e.mp1, e.mp2};
+        e.obj->callMethod("handleEvent", a);
+      }
+      return;
+    }
+    if (e.event == ev::Keyboard) {
+      Value h = appKeyHandler(static_cast<int>(e.mp1.num()));
+      if (h.isBlock()) evalBlock(h, Args{e.mp1, e.mp2, Value()});
+    }
+  } catch (const Error& err) {
+    reportError(err);
+  }
+}
+
+// ---------------------------------------------------------------- key handlers
+
+Value appKeyHandler(int key) {
+  std::lock_guard lk(gKeyHandlerMutex);
+  auto it = gKeyHandlers.find(key);
+  return it == gKeyHandlers.end() ? Value() : it->second;
+}
+
+Value setAppKeyHandler(int key, const Value& handler) {
+  std::lock_guard lk(gKeyHandlerMutex);
+  Value old;
+  if (auto it = gKeyHandlers.find(key); it != gKeyHandlers.end()) old = it->second;
+  if (handler.isNil()) gKeyHandlers.erase(key);
+  else gKeyHandlers[key] = handler;
+  return old;
+}
+
+// ---------------------------------------------------------------- focus, windows, desktop
+
+int& focusHandlerDepth() {
+  static int depth = 0;
+  return depth;
+}
+
+std::shared_ptr<Window> appFocus() { return gAppFocus.lock(); }
+
+void noteFocus(const std::shared_ptr<Window>& w, bool postEvents) {
+  auto old = gAppFocus.lock();
+  if (old == w) return;
+  gAppFocus = w;
+  if (!postEvents) return;
+  if (old && old->isCreated()) postAppEvent(ev::KillInputFocus, {}, {}, old);
+  if (w) postAppEvent(ev::SetInputFocus, {}, {}, w);
+}
+
+std::shared_ptr<Window> setAppFocus(const std::shared_ptr<Window>& w) {
+  auto old = appFocus();
+  if (!w) return old;
+  if (focusHandlerDepth() > 0) {
+    postAppEvent(kFocusRequest, {}, {}, w);
+    return old;
+  }
+  w->setInputFocusToSelf();
+  return old;
+}
+
+std::shared_ptr<Window> appWindow() {
+  auto w = gAppWindow.lock();
+  return w ? w : std::static_pointer_cast<Window>(appDesktop());
+}
+
+std::shared_ptr<Window> setAppWindow(const std::shared_ptr<Window>& w) {
+  auto old = appWindow();
+  gAppWindow = w;
+  return old;
+}
+
+std::shared_ptr<Desktop> appDesktop() {
+  if (!gDesktop) {
+    ensureApplication();
+    gDesktop = std::make_shared<Desktop>();
+    gDesktop->create();
+  }
+  return gDesktop;
+}
+
+// ---------------------------------------------------------------- inkey, sleep, tone
+
+int inkey(std::optional<double> seconds) {
+  ThreadQueue& q = currentQueue();
+  AppEventRecord e;
+  if (!seconds) {
+    processQtEvents();
+  } else {
+    clock().waitUntil(*seconds > 0 ? *seconds : -1, [&] { return hasEvent(q, ev::Keyboard); });
+  }
+  if (takeFirst(q, e, ev::Keyboard)) return static_cast<int>(e.mp1.num());
+  return 0;
+}
+
+void sleepHundredths(int n) {
+  if (n <= 0) return;
+  clock().waitUntil(n / 100.0, [] { return false; });
+}
+
+void tone(int frequency, int duration) {
+  {
+    std::lock_guard lk(gToneMutex);
+    gTones.push_back({frequency, duration});
+  }
+  if (QCoreApplication::instance() && onGuiThread() && !offscreen()) QApplication::beep();
+}
+
+std::vector<ToneRecord> tones() {
+  std::lock_guard lk(gToneMutex);
+  return gTones;
+}
+
+void clearTones() {
+  std::lock_guard lk(gToneMutex);
+  gTones.clear();
+}
+
+}  // namespace rt::ui

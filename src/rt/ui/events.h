@@ -1,0 +1,151 @@
+#pragma once
+// The application event queue. Every input and notification becomes an event with the runtime's
+// number; the system's own loops read events with appEvent and pass each one to its object's
+// handleEvent, which does the default work. Qt keeps running while a loop waits, and loops nest
+// (a modal dialog runs its own loop inside a callback of the outer one).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "rt/value/object.h"
+#include "rt/value/value.h"
+
+namespace rt::ui {
+
+class Window;
+class Desktop;
+
+// Event numbers (the runtime's).
+namespace ev {
+constexpr int None = 0;
+constexpr int Base = 1048576;
+constexpr int Null = 1048577;            // does nothing; a loop that drops an event rewrites it so
+constexpr int Keyboard = 1048580;        // mp1 key code
+constexpr int HelpRequest = 1048581;
+constexpr int SetInputFocus = 1048582;
+constexpr int KillInputFocus = 1048583;
+constexpr int SetDisplayFocus = 1048584;
+constexpr int KillDisplayFocus = 1048585;
+constexpr int Move = 1048586;            // mp1 old pos, mp2 new pos
+constexpr int Resize = 1048587;          // mp1 old size, mp2 new size
+constexpr int ItemMarked = 1048589;      // list box: mp1 item index
+constexpr int ItemSelected = 1048592;    // list box, menu: mp1 item index
+constexpr int Motion = 1048598;          // mp1 {x, y}
+constexpr int LbDown = 1048599;
+constexpr int LbUp = 1048600;
+constexpr int LbClick = 1048601;
+constexpr int LbDblClick = 1048602;
+constexpr int RbDown = 1048603;
+constexpr int RbUp = 1048604;
+constexpr int RbClick = 1048605;
+constexpr int Wheel = 1048606;           // mp2 {0, delta}
+constexpr int Activate = 1048609;        // buttons
+constexpr int Selected = 1048610;        // check/radio/3-state: mp1 new state
+constexpr int Paint = 1048626;           // mp1 rectangle; never moves or hides a tool tip
+constexpr int Close = 1048632;
+constexpr int Quit = 1048633;
+constexpr int EndSpin = 1048640;         // spin button: the value stopped changing
+constexpr int SpinUp = 1048641;
+constexpr int SpinDown = 1048642;
+constexpr int TabActivate = 1048896;
+constexpr int Scroll = 1048944;          // scroll bar: mp1 {position, command}
+constexpr int BrowseItemMarked = 1048976;   // mp1 {row, column}
+constexpr int BrowseItemSelected = 1048977; // mp1 {row, column}
+constexpr int BrowseNavigate = 1048978;     // mp1 navigation key
+constexpr int BrowseStable = 1048979;
+constexpr int DbNotify = 1049600;        // mp1 what happened (8 before a move, 9 after, ...)
+constexpr int User = 1052672;            // first number free for the program's own events
+}  // namespace ev
+
+struct AppEventRecord {
+  int event = ev::None;
+  Value mp1, mp2;
+  ObjectPtr obj;
+};
+
+// Reads the next event of this thread's queue, waiting while the queue is empty. timeout > 0 ends
+// the wait after that many seconds (through the clock) and answers ev::None.
+int appEvent(Value& mp1, Value& mp2, ObjectPtr& obj, double timeout = 0);
+AppEventRecord appEvent(double timeout = 0);
+// Appends an event. Events for windows go to the GUI thread's queue, others to the caller's.
+// Safe from any thread.
+void postAppEvent(int event, Value mp1 = {}, Value mp2 = {}, ObjectPtr obj = nullptr);
+// The code of the next waiting event without removing it; 0 when the queue is empty.
+int nextAppEvent(Value* mp1 = nullptr, Value* mp2 = nullptr, ObjectPtr* obj = nullptr);
+// The event read last by the calling thread, or by the GUI thread when guiThread is true (the
+// tool-tip thread watches it). Safe from any thread.
+int lastAppEvent(Value* mp1 = nullptr, Value* mp2 = nullptr, ObjectPtr* obj = nullptr,
+                 bool guiThread = false);
+// Waiting events of the calling thread (tests and clearing loops).
+std::size_t pendingAppEvents();
+void clearAppEvents();
+// Passes an event to its object's handleEvent (the default work); an event without a window
+// object runs the application-wide key handler of a key, if any. Errors in callbacks go to the
+// error handler and do not escape.
+void dispatchAppEvent(const AppEventRecord& e);
+
+// Application-wide key handlers: SetAppEvent(nKey) answers the handler (NIL when none);
+// setting one answers the previous handler.
+Value appKeyHandler(int key);
+Value setAppKeyHandler(int key, const Value& handler);
+
+// The window with the input focus (nullptr when none of ours has it), and giving it. A focus
+// change asked for while a focus event is being handled is queued and done afterwards.
+std::shared_ptr<Window> appFocus();
+std::shared_ptr<Window> setAppFocus(const std::shared_ptr<Window>& w);
+std::shared_ptr<Window> appWindow();
+std::shared_ptr<Window> setAppWindow(const std::shared_ptr<Window>& w);
+std::shared_ptr<Desktop> appDesktop();
+
+// Inkey: nullopt answers at once; 0 waits for a key without limit; n waits at most n seconds.
+// Answers the key code of the first keyboard event (removed from the queue), 0 when none came.
+int inkey(std::optional<double> seconds = std::nullopt);
+// Sleep in the runtime's hundredths of a second, through the clock; Qt keeps running.
+void sleepHundredths(int n);
+
+// Tone: sounds (when a screen is there) and is recorded, so tests can ask what sounded.
+struct ToneRecord {
+  int frequency;
+  int duration;  // in the runtime's ticks (1/18.2 s)
+};
+void tone(int frequency, int duration = 1);
+std::vector<ToneRecord> tones();
+void clearTones();
+
+// Clock: every wait of the runtime goes through it. The fake clock of tests never waits: a wait
+// with nothing to do advances its time.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual double now() = 0;  // seconds
+  // Waits at most `seconds` until done() holds; Qt keeps running. seconds < 0: without limit.
+  virtual void waitUntil(double seconds, const std::function<bool()>& done) = 0;
+};
+std::shared_ptr<Clock> setClock(std::shared_ptr<Clock> c);  // nullptr: the real clock
+Clock& clock();
+class FakeClock : public Clock {
+ public:
+  double now() override { return t_; }
+  void waitUntil(double seconds, const std::function<bool()>& done) override;
+  void advance(double s) { t_ += s; }
+  // Total time that waits skipped (what a real run would have slept).
+  double waited() const { return waited_; }
+
+ private:
+  double t_ = 1000.0;
+  double waited_ = 0;
+};
+
+// Threads: small numbers, 1 is the GUI thread (the one that runs the application).
+int currentThreadId();
+bool onGuiThread();
+
+// The Qt application: made when the first window needs it (tests and tools); main() may make its
+// own before. The desktop size is a setting so that tests fix nV (800 x 600 gives nV = 1).
+void ensureApplication();
+void setDesktopSize(int width, int height);
+// Processes pending Qt work without waiting (tests).
+void processQtEvents();
+
+}  // namespace rt::ui

@@ -1,0 +1,169 @@
+#include "rt/ui/keys.h"
+
+#include <QKeyEvent>
+
+#include "rt/ui/qtbridge.h"
+
+namespace rt::ui {
+
+namespace {
+
+struct VirtualKey {
+  int vk;
+  Qt::Key qt;
+  const char* name;
+};
+
+// Keys without a character. Letters and digits (with Alt or Ctrl) are handled apart.
+constexpr VirtualKey kVirtual[] = {
+    {33, Qt::Key_PageUp, "PgUp"},   {34, Qt::Key_PageDown, "PgDn"}, {35, Qt::Key_End, "End"},
+    {36, Qt::Key_Home, "Home"},     {37, Qt::Key_Left, "Left"},     {38, Qt::Key_Up, "Up"},
+    {39, Qt::Key_Right, "Right"},   {40, Qt::Key_Down, "Down"},     {45, Qt::Key_Insert, "Ins"},
+    {46, Qt::Key_Delete, "Del"},    {19, Qt::Key_Pause, "Pause"},   {44, Qt::Key_Print, "Print"},
+    {12, Qt::Key_Clear, "Clear"},   {93, Qt::Key_Menu, "Apps"},     {145, Qt::Key_ScrollLock, "ScrollLock"},
+    {112, Qt::Key_F1, "F1"},        {113, Qt::Key_F2, "F2"},        {114, Qt::Key_F3, "F3"},
+    {115, Qt::Key_F4, "F4"},        {116, Qt::Key_F5, "F5"},        {117, Qt::Key_F6, "F6"},
+    {118, Qt::Key_F7, "F7"},        {119, Qt::Key_F8, "F8"},        {120, Qt::Key_F9, "F9"},
+    {121, Qt::Key_F10, "F10"},      {122, Qt::Key_F11, "F11"},      {123, Qt::Key_F12, "F12"},
+};
+
+struct CharKey {
+  int code;
+  Qt::Key qt;
+  const char* text;
+  const char* name;
+};
+constexpr CharKey kCharKeys[] = {
+    {8, Qt::Key_Backspace, "\b", "Backspace"},
+    {9, Qt::Key_Tab, "\t", "Tab"},
+    {13, Qt::Key_Return, "\r", "Enter"},
+    {27, Qt::Key_Escape, "\x1b", "Esc"},
+};
+
+int modifierBits(Qt::KeyboardModifiers m) {
+  int bits = 0;
+  if (m & Qt::ShiftModifier) bits |= key::Shift;
+  if (m & Qt::AltModifier) bits |= key::Alt;
+  if (m & Qt::ControlModifier) bits |= key::Ctrl;
+  return bits;
+}
+
+bool isModifierKey(int k) {
+  switch (k) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta:
+    case Qt::Key_AltGr: case Qt::Key_CapsLock: case Qt::Key_NumLock: case Qt::Key_Super_L:
+    case Qt::Key_Super_R: case Qt::Key_Hyper_L: case Qt::Key_Hyper_R:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+int keyFromQt(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+  if (qtKey == 0 || isModifierKey(qtKey)) return 0;
+  mods &= Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+  const int bits = modifierBits(mods);
+  const bool ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
+
+  if (qtKey == Qt::Key_Backtab) return key::Tab | bits | key::Shift;
+  if (qtKey == Qt::Key_Enter) qtKey = Qt::Key_Return;
+  for (const auto& c : kCharKeys)
+    if (c.qt == qtKey) {
+      if (c.code == key::Backspace && ctrl) return key::Ctrl + 127 + (bits & ~key::Ctrl);
+      return c.code + bits;
+    }
+  for (const auto& v : kVirtual)
+    if (v.qt == qtKey) return key::Virtual + v.vk + bits;
+
+  const bool letter = qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z;
+  const bool digit = qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9;
+  // AltGr arrives as Ctrl+Alt with a character: that is a character, not a shortcut.
+  const bool altGrChar = ctrl && alt && !text.isEmpty() && text.at(0).isPrint();
+  if (!altGrChar) {
+    if (ctrl && !alt && letter) return qtKey - Qt::Key_A + 1;
+    if ((alt || ctrl) && (letter || digit)) return key::Virtual + qtKey + bits;
+    if ((alt || ctrl) && qtKey == Qt::Key_Space) return key::Space + bits;
+  }
+  if (text.isEmpty()) return 0;
+  const QChar ch = text.at(0);
+  const char16_t u = ch.unicode();
+  if (u < 0x20 || (u >= 0x80 && u < 0xa0)) return 0;
+  const int b = cp850::fromUnicode(ch.unicode());
+  if (b < 0) return -1;
+  return b;
+}
+
+std::optional<QtKeyStroke> keyToQt(int code) {
+  if (code <= 0) return std::nullopt;
+  QtKeyStroke s;
+  if (code & key::Shift) s.mods |= Qt::ShiftModifier;
+  if (code & key::Alt) s.mods |= Qt::AltModifier;
+  if (code & key::Ctrl) s.mods |= Qt::ControlModifier;
+  const int base = code & ~key::ModifierMask;
+  if (base >= key::Virtual) {
+    const int vk = base - key::Virtual;
+    for (const auto& v : kVirtual)
+      if (v.vk == vk) {
+        s.key = v.qt;
+        return s;
+      }
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+      s.key = vk;  // Qt's letter and digit keys are their ASCII codes
+      return s;
+    }
+    return std::nullopt;
+  }
+  if (base == 127 && (code & key::Ctrl)) {
+    s.key = Qt::Key_Backspace;
+    return s;
+  }
+  for (const auto& c : kCharKeys)
+    if (c.code == base) {
+      s.key = (c.code == key::Tab && (code & key::Shift)) ? int(Qt::Key_Backtab) : int(c.qt);
+      s.text = QString::fromLatin1(c.text);
+      return s;
+    }
+  if (base >= 1 && base <= 26) {
+    s.key = Qt::Key_A + base - 1;
+    s.mods |= Qt::ControlModifier;
+    s.text = QString(QChar(base));
+    return s;
+  }
+  if (base >= 32 && base <= 255) {
+    const char32_t u = cp850::toUnicode(static_cast<unsigned char>(base));
+    s.text = QString::fromUcs4(&u, 1);
+    const QChar up = s.text.at(0).toUpper();
+    s.key = u <= 0xff ? int(up.unicode()) : int(Qt::Key_unknown);
+    return s;
+  }
+  return std::nullopt;
+}
+
+namespace key {
+
+std::string name(int code) {
+  std::string prefix;
+  if (code & Ctrl) prefix += "Ctrl+";
+  if (code & Alt) prefix += "Alt+";
+  if (code & Shift) prefix += "Shift+";
+  const int base = code & ~ModifierMask;
+  if (base >= Virtual) {
+    const int vk = base - Virtual;
+    for (const auto& v : kVirtual)
+      if (v.vk == vk) return prefix + v.name;
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return prefix + char(vk);
+    return prefix + "VK" + std::to_string(vk);
+  }
+  for (const auto& c : kCharKeys)
+    if (c.code == base) return prefix + c.name;
+  if (base >= 1 && base <= 26) return prefix + "Ctrl+" + char('A' + base - 1);
+  if (base == 127) return prefix + "Del(127)";
+  if (base >= 32 && base <= 255)
+    return prefix + Text::fromBytes(std::string(1, char(base))).toUtf8();
+  return prefix + std::to_string(base);
+}
+
+}  // namespace key
+}  // namespace rt::ui

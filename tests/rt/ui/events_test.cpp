@@ -1,0 +1,225 @@
+#include <QTest>
+#include <QLineEdit>
+#include <thread>
+
+#include "fixture.h"
+#include "rt/ui/controls.h"
+#include "rt/ui/dialog.h"
+#include "rt/ui/keys.h"
+
+namespace rt::ui::test {
+namespace {
+
+class Events : public UiTest {
+ protected:
+  std::shared_ptr<Dialog> dialogWithSle(std::shared_ptr<Sle>& sle) {
+    auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{100, 100}, Size{400, 300});
+    sle = make<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{200, 24});
+    sle->create();
+    sle->setData(Value("abc"));
+    setAppFocus(sle);
+    drain();
+    return dlg;
+  }
+};
+
+TEST_F(Events, QueueIsFirstInFirstOutWithPeekAndLast) {
+  auto obj = std::make_shared<Object>();
+  postAppEvent(ev::User + 1, Value(1), Value("x"), obj);
+  postAppEvent(ev::User + 2, Value(2));
+  Value mp1;
+  EXPECT_EQ(nextAppEvent(&mp1), ev::User + 1);
+  EXPECT_EQ(mp1.num(), 1);
+  EXPECT_EQ(pendingAppEvents(), 2u);
+
+  Value mp2;
+  ObjectPtr o;
+  EXPECT_EQ(appEvent(mp1, mp2, o), ev::User + 1);
+  EXPECT_EQ(o, obj);
+  EXPECT_EQ(mp2.text(), Text("x"));
+  EXPECT_EQ(lastAppEvent(), ev::User + 1);
+  EXPECT_EQ(appEvent(mp1, mp2, o), ev::User + 2);
+  EXPECT_EQ(o, nullptr);
+  EXPECT_EQ(nextAppEvent(), 0);
+}
+
+TEST_F(Events, TypedKeysReachTheLoopBeforeTheEntry) {
+  std::shared_ptr<Sle> sle;
+  auto dlg = dialogWithSle(sle);
+  auto* edit = static_cast<QLineEdit*>(sle->widget());
+  edit->setCursorPosition(3);
+  QTest::keyClicks(edit, "xy");
+  QTest::keyClick(edit, Qt::Key_Escape);
+  // Nothing reached the entry yet: the keys wait in the queue, addressed to it.
+  EXPECT_EQ(sle->text(), Text("abc"));
+  std::vector<int> keys;
+  while (pendingAppEvents() > 0) {
+    AppEventRecord e = appEvent();
+    if (e.event != ev::Keyboard) {
+      dispatchAppEvent(e);
+      continue;
+    }
+    EXPECT_EQ(e.obj, sle);
+    keys.push_back(int(e.mp1.num()));
+    if (e.mp1.num() != key::Esc) dispatchAppEvent(e);  // the loop keeps Esc for itself
+  }
+  EXPECT_EQ(keys, (std::vector<int>{'x', 'y', key::Esc}));
+  EXPECT_EQ(sle->text(), Text("abcxy"));
+  EXPECT_TRUE(sle->changed);
+}
+
+TEST_F(Events, PostedKeysAreTypedThroughHandleEvent) {
+  std::shared_ptr<Sle> sle;
+  auto dlg = dialogWithSle(sle);
+  // "type these keys into whatever has the focus, then press Enter"
+  for (int k : {int(key::Home), int(key::Delete), int('Z'), int(key::End), int(key::Backspace), int(key::Enter)})
+    postAppEvent(ev::Keyboard, Value(k), Value(), appFocus());
+  int enter = 0;
+  while (pendingAppEvents() > 0) {
+    AppEventRecord e = appEvent();
+    if (e.event == ev::Keyboard && e.mp1.num() == key::Enter) ++enter;
+    dispatchAppEvent(e);
+  }
+  EXPECT_EQ(enter, 1);
+  EXPECT_EQ(sle->text(), Text("Zb"));
+}
+
+TEST_F(Events, ACharacterOutsideTheCodePageIsRefusedWithATone) {
+  std::shared_ptr<Sle> sle;
+  auto dlg = dialogWithSle(sle);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("ő"));
+  QApplication::sendEvent(sle->widget(), &press);
+  drain();
+  EXPECT_EQ(sle->text(), Text("abc"));
+  ASSERT_EQ(tones().size(), 1u);
+  EXPECT_EQ(tones()[0].frequency, 1000);
+}
+
+TEST_F(Events, NestedModalLoopsEachEndOnTheirOwnClose) {
+  auto outer = makeCreated<Dialog>(nullptr, nullptr, Point{50, 50}, Size{500, 400});
+  auto button = make<PushButton>(outer->drawingArea(), nullptr, Point{10, 10}, Size{80, 24});
+  button->setCaption(Value("~Neu"));
+  button->create();
+  std::vector<std::string> trace;
+  std::shared_ptr<Dialog> inner;
+  // The button opens a modal dialog and runs its loop inside the callback, as entry functions do.
+  button->setSlot("activate", Value(makeBlock([&](Args&) {
+    inner = makeCreated<Dialog>(nullptr, outer, Point{100, 100}, Size{200, 150});
+    inner->setModalState(modal::Application);
+    trace.push_back("inner open");
+    for (;;) {
+      AppEventRecord e = appEvent();
+      if (e.event == ev::Close && e.obj == inner) break;
+      dispatchAppEvent(e);
+    }
+    trace.push_back("inner closed");
+    inner->setModalState(modal::None);
+    inner->destroy();
+    return Value();
+  })));
+  // Queued before any loop runs. The inner dialog exists only once the button ran, so keys
+  // (handled application-wide) ask for the closes: F10 closes the inner, F11 the outer dialog.
+  setAppKeyHandler(key::F10, Value(makeBlock([&](Args&) {
+    postAppEvent(ev::Close, {}, {}, inner);
+    return Value();
+  })));
+  setAppKeyHandler(key::F11, Value(makeBlock([&](Args&) {
+    postAppEvent(ev::Close, {}, {}, outer);
+    return Value();
+  })));
+  postAppEvent(ev::Activate, {}, {}, button);
+  postAppEvent(ev::Keyboard, Value(key::F10), {}, nullptr);
+  postAppEvent(ev::Keyboard, Value(key::F11), {}, nullptr);
+  int innerCloseAt = -1;
+  int reads = 0;
+  for (;;) {
+    AppEventRecord e = appEvent();
+    ++reads;
+    if (e.event == ev::Close && e.obj == outer) {
+      trace.push_back("outer closed");
+      break;
+    }
+    dispatchAppEvent(e);
+    if (innerCloseAt < 0 && inner && inner->isDestroyed()) innerCloseAt = reads;
+  }
+  setAppKeyHandler(key::F10, Value());
+  setAppKeyHandler(key::F11, Value());
+  EXPECT_EQ(trace, (std::vector<std::string>{"inner open", "inner closed", "outer closed"}));
+  EXPECT_EQ(innerCloseAt, 1);  // the whole inner loop ran inside the outer loop's first dispatch
+  outer->destroy();
+}
+
+TEST_F(Events, InkeyAndTimeoutsGoThroughTheClock) {
+  const double t0 = clock_->now();
+  EXPECT_EQ(inkey(0.5), 0);
+  EXPECT_DOUBLE_EQ(clock_->now() - t0, 0.5);
+  Value mp1, mp2;
+  ObjectPtr o;
+  EXPECT_EQ(appEvent(mp1, mp2, o, 2.0), 0);
+  EXPECT_DOUBLE_EQ(clock_->now() - t0, 2.5);
+
+  postAppEvent(ev::User, Value(7));
+  postAppEvent(ev::Keyboard, Value(int('q')));
+  EXPECT_EQ(inkey(5.0), 'q');  // a key ends the wait at once and other events stay
+  EXPECT_DOUBLE_EQ(clock_->now() - t0, 2.5);
+  EXPECT_EQ(nextAppEvent(), ev::User);
+  EXPECT_EQ(inkey(), 0);
+  sleepHundredths(50);
+  EXPECT_DOUBLE_EQ(clock_->now() - t0, 3.0);
+}
+
+TEST_F(Events, ApplicationKeyHandlers) {
+  EXPECT_TRUE(appKeyHandler(key::F5).isNil());
+  int calls = 0;
+  Value h = Value(makeBlock([&](Args& a) {
+    ++calls;
+    EXPECT_EQ(a[0].num(), key::F5);
+    return Value();
+  }));
+  EXPECT_TRUE(setAppKeyHandler(key::F5, h).isNil());
+  EXPECT_TRUE(appKeyHandler(key::F5).exactlyEquals(h));
+  dispatchAppEvent({ev::Keyboard, Value(key::F5), {}, nullptr});
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(setAppKeyHandler(key::F5, Value()).exactlyEquals(h));
+  EXPECT_TRUE(appKeyHandler(key::F5).isNil());
+}
+
+TEST_F(Events, FocusChangeDuringAFocusEventIsQueued) {
+  auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{400, 300});
+  auto a = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  auto b = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 50}, Size{100, 24});
+  setAppFocus(a);
+  drain();
+  std::vector<std::string> seen;
+  a->setSlot("killInputFocus", Value(makeBlock([&](Args&) {
+    seen.push_back("kill a");
+    setAppFocus(a);  // back to a: must wait until this handler is done
+    seen.push_back(appFocus() == b ? "still b" : "moved");
+    return Value();
+  })));
+  b->setSlot("setInputFocus", Value(makeBlock([&](Args&) { seen.push_back("set b"); return Value(); })));
+  setAppFocus(b);
+  drain();
+  EXPECT_EQ(seen, (std::vector<std::string>{"kill a", "still b", "set b"}));
+  EXPECT_EQ(appFocus(), a);
+}
+
+TEST_F(Events, WorkerThreadsPostToTheGuiQueueAndWatchItsLastEvent) {
+  auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{200, 100});
+  postAppEvent(ev::User + 5, Value(1), {}, nullptr);
+  appEvent();
+  int seenLast = 0, workerId = 0;
+  std::thread t([&] {
+    seenLast = lastAppEvent(nullptr, nullptr, nullptr, true);
+    workerId = currentThreadId();
+    postAppEvent(ev::User + 6, Value(2), {}, dlg);  // a window's event goes to the GUI thread
+  });
+  t.join();
+  EXPECT_EQ(seenLast, ev::User + 5);
+  EXPECT_NE(workerId, 1);
+  EXPECT_EQ(currentThreadId(), 1);
+  EXPECT_EQ(nextAppEvent(), ev::User + 6);
+}
+
+}  // namespace
+}  // namespace rt::ui::test
