@@ -1,54 +1,23 @@
 #include "rt/ui/errors.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <mutex>
 #include <vector>
 
 #include "rt/ui/boxes.h"
 #include "rt/ui/internal.h"
+#include "rt/sys/errorlog.h"
 
 namespace rt::ui {
 
 namespace {
 std::mutex gMutex;
-std::string gLogPath = "error.log";
 ShutdownFn gShutdown;
 std::vector<std::function<void()>> gSteps;
 bool gInReport = false;
 
-void writeLog(const Error& e) {
-  std::string path;
-  {
-    std::lock_guard lk(gMutex);
-    path = gLogPath;
-  }
-  std::ofstream out(path, std::ios::app);
-  if (!out) return;
-  const std::time_t now = std::time(nullptr);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%d.%m.%Y %H:%M:%S", std::localtime(&now));
-  out << "------------------------------------------------------------\n"
-      << stamp << "  thread " << currentThreadId() << "\n"
-      << "Fehler " << e.subsystem << "/" << static_cast<int>(e.code()) << ": " << e.description() << "\n";
-  if (!e.operation().empty()) out << "Operation: " << e.operation() << "\n";
-  if (!e.filename().empty()) out << "Datei: " << e.filename() << "\n";
-  for (std::size_t i = 0; i < e.args().size(); ++i)
-    out << "Argument " << (i + 1) << ": " << e.args()[i].debugString() << "\n";
-}
+void writeLog(const Error& e) { rt::sys::writeErrorLog(rt::sys::reportOf(e)); }
 }  // namespace
-
-void setErrorLogPath(const std::string& path) {
-  std::lock_guard lk(gMutex);
-  gLogPath = path;
-}
-
-std::string errorLogPath() {
-  std::lock_guard lk(gMutex);
-  return gLogPath;
-}
 
 void setShutdown(ShutdownFn fn) {
   std::lock_guard lk(gMutex);

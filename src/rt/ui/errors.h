@@ -1,6 +1,6 @@
 #pragma once
 // The runtime's error handler for the GUI: every runtime error that reaches it is written to the
-// error log and shown in the error dialog. "Abbrechen" returns to the event loop that was running
+// runtime's error log (rt::sys) and shown in the error dialog. "Abbrechen" returns to the event loop that was running
 // (the failing callback is abandoned); "Beenden" ends the program in order.
 #include <functional>
 #include <string>
@@ -8,10 +8,6 @@
 #include "rt/value/error.h"
 
 namespace rt::ui {
-
-// The error log file; default "error.log" in the start (current) directory.
-void setErrorLogPath(const std::string& path);
-std::string errorLogPath();
 
 // Shows the error and answers when the user chose "Abbrechen"; "Beenden" runs the shutdown.
 void reportError(const Error& e);

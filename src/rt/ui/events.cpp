@@ -18,6 +18,7 @@
 #include "rt/ui/internal.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/window.h"
+#include "rt/sys/clock.h"
 
 namespace rt::ui {
 
@@ -65,15 +66,6 @@ void wakeGui() {
     if (auto* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
 }
 
-class RealClock : public Clock {
- public:
-  double now() override {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-  }
-  void waitUntil(double seconds, const std::function<bool()>& done) override;
-};
-
 // Waits for real: on the GUI thread Qt keeps running, elsewhere the thread's queue is watched.
 void realWait(double seconds, const std::function<bool()>& done) {
   if (done()) return;
@@ -98,10 +90,6 @@ void realWait(double seconds, const std::function<bool()>& done) {
   }
 }
 
-void RealClock::waitUntil(double seconds, const std::function<bool()>& done) { realWait(seconds, done); }
-
-std::mutex gClockMutex;
-std::shared_ptr<Clock> gClock = std::make_shared<RealClock>();
 
 std::mutex gToneMutex;
 std::vector<ToneRecord> gTones;
@@ -136,34 +124,27 @@ bool hasEvent(ThreadQueue& q, int onlyEvent = 0) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- clock
+// ---------------------------------------------------------------- waiting
 
-void FakeClock::waitUntil(double seconds, const std::function<bool()>& done) {
+void waitUntil(double seconds, const std::function<bool()>& done) {
+  if (done()) return;
+  auto clk = rt::sys::currentClock();
+  if (dynamic_cast<rt::sys::SystemClock*>(clk.get())) {
+    realWait(seconds, done);
+    return;
+  }
   processQtEvents();
   if (done()) return;
   if (seconds < 0) {
     realWait(-1, done);
     return;
   }
-  t_ += seconds;
-  waited_ += seconds;
-}
-
-std::shared_ptr<Clock> setClock(std::shared_ptr<Clock> c) {
-  std::lock_guard lk(gClockMutex);
-  auto old = gClock;
-  gClock = c ? std::move(c) : std::make_shared<RealClock>();
-  return old;
-}
-
-Clock& clock() {
-  std::lock_guard lk(gClockMutex);
-  return *gClock;
+  clk->sleepFor(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
 }
 
 // ---------------------------------------------------------------- threads and application
 
-int currentThreadId() { return currentQueue().id; }
+int currentThreadId() { return rt::sys::threadId(); }
 
 bool onGuiThread() {
   if (auto* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
@@ -180,6 +161,7 @@ void ensureApplication() {
   }
   if (done) return;
   done = true;
+  (void)rt::sys::threadId();  // the application's thread is the program's first thread
   {
     // The application's thread is the GUI thread: its queue is number 1.
     std::lock_guard lk(gRegistryMutex);
@@ -245,7 +227,7 @@ AppEventRecord appEvent(double timeout) {
   ThreadQueue& q = currentQueue();
   AppEventRecord e;
   if (takeFirst(q, e)) return e;
-  clock().waitUntil(timeout > 0 ? timeout : -1, [&] { return hasEvent(q); });
+  waitUntil(timeout > 0 ? timeout : -1, [&] { return hasEvent(q); });
   if (takeFirst(q, e)) return e;
   return {};
 }
@@ -378,15 +360,10 @@ int inkey(std::optional<double> seconds) {
   if (!seconds) {
     processQtEvents();
   } else {
-    clock().waitUntil(*seconds > 0 ? *seconds : -1, [&] { return hasEvent(q, ev::Keyboard); });
+    waitUntil(*seconds > 0 ? *seconds : -1, [&] { return hasEvent(q, ev::Keyboard); });
   }
   if (takeFirst(q, e, ev::Keyboard)) return static_cast<int>(e.mp1.num());
   return 0;
-}
-
-void sleepHundredths(int n) {
-  if (n <= 0) return;
-  clock().waitUntil(n / 100.0, [] { return false; });
 }
 
 void tone(int frequency, int duration) {

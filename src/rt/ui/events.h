@@ -101,8 +101,6 @@ std::shared_ptr<Desktop> appDesktop();
 // Inkey: nullopt answers at once; 0 waits for a key without limit; n waits at most n seconds.
 // Answers the key code of the first keyboard event (removed from the queue), 0 when none came.
 int inkey(std::optional<double> seconds = std::nullopt);
-// Sleep in the runtime's hundredths of a second, through the clock; Qt keeps running.
-void sleepHundredths(int n);
 
 // Tone: sounds (when a screen is there) and is recorded, so tests can ask what sounded.
 struct ToneRecord {
@@ -113,31 +111,12 @@ void tone(int frequency, int duration = 1);
 std::vector<ToneRecord> tones();
 void clearTones();
 
-// Clock: every wait of the runtime goes through it. The fake clock of tests never waits: a wait
-// with nothing to do advances its time.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual double now() = 0;  // seconds
-  // Waits at most `seconds` until done() holds; Qt keeps running. seconds < 0: without limit.
-  virtual void waitUntil(double seconds, const std::function<bool()>& done) = 0;
-};
-std::shared_ptr<Clock> setClock(std::shared_ptr<Clock> c);  // nullptr: the real clock
-Clock& clock();
-class FakeClock : public Clock {
- public:
-  double now() override { return t_; }
-  void waitUntil(double seconds, const std::function<bool()>& done) override;
-  void advance(double s) { t_ += s; }
-  // Total time that waits skipped (what a real run would have slept).
-  double waited() const { return waited_; }
+// Every wait of the GUI runtime (AppEvent's timeout, Inkey) goes through the runtime's clock
+// (rt::sys): with the system clock Qt keeps running while it waits; a replaced clock (tests) is
+// asked to sleep the whole time at once, after Qt has done what it had pending.
+void waitUntil(double seconds, const std::function<bool()>& done);
 
- private:
-  double t_ = 1000.0;
-  double waited_ = 0;
-};
-
-// Threads: small numbers, 1 is the GUI thread (the one that runs the application).
+// The runtime's thread id (rt::sys::threadId: 1 for the program's first thread).
 int currentThreadId();
 bool onGuiThread();
 

@@ -150,22 +150,20 @@ TEST_F(Events, NestedModalLoopsEachEndOnTheirOwnClose) {
 }
 
 TEST_F(Events, InkeyAndTimeoutsGoThroughTheClock) {
-  const double t0 = clock_->now();
   EXPECT_EQ(inkey(0.5), 0);
-  EXPECT_DOUBLE_EQ(clock_->now() - t0, 0.5);
+  EXPECT_DOUBLE_EQ(waited(), 0.5);
   Value mp1, mp2;
   ObjectPtr o;
   EXPECT_EQ(appEvent(mp1, mp2, o, 2.0), 0);
-  EXPECT_DOUBLE_EQ(clock_->now() - t0, 2.5);
+  EXPECT_DOUBLE_EQ(waited(), 2.5);
 
   postAppEvent(ev::User, Value(7));
   postAppEvent(ev::Keyboard, Value(int('q')));
   EXPECT_EQ(inkey(5.0), 'q');  // a key ends the wait at once and other events stay
-  EXPECT_DOUBLE_EQ(clock_->now() - t0, 2.5);
+  EXPECT_DOUBLE_EQ(waited(), 2.5);
   EXPECT_EQ(nextAppEvent(), ev::User);
   EXPECT_EQ(inkey(), 0);
-  sleepHundredths(50);
-  EXPECT_DOUBLE_EQ(clock_->now() - t0, 3.0);
+  EXPECT_DOUBLE_EQ(waited(), 2.5);
 }
 
 TEST_F(Events, ApplicationKeyHandlers) {

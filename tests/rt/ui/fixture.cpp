@@ -7,8 +7,8 @@ namespace rt::ui::test {
 void UiTest::SetUp() {
   ensureApplication();
   setDesktopSize(800, 600);
-  clock_ = std::make_shared<FakeClock>();
-  setClock(clock_);
+  clock_ = std::make_shared<rt::sys::FakeClock>();
+  rt::sys::setClock(clock_);
   boxes_ = std::make_shared<ScriptedBoxes>();
   setBoxService(boxes_);
   processQtEvents();
@@ -20,7 +20,7 @@ void UiTest::TearDown() {
   for (auto& w : appDesktop()->childList()) w->destroy();
   processQtEvents();
   clearAppEvents();
-  setClock(nullptr);
+  rt::sys::setClock(nullptr);
   setBoxService(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
 #include "rt/ui/window.h"
+#include "rt/sys/clock.h"
 
 namespace rt::ui::test {
 
@@ -20,7 +21,9 @@ class UiTest : public ::testing::Test {
   // Runs a loop until an event of that number for that object was read (and passes it on when
   // dispatchIt). Answers false when the queue ran dry first.
   bool loopUntil(int event, const ObjectPtr& obj, bool dispatchIt = false, int limit = 1000);
-  std::shared_ptr<FakeClock> clock_;
+  std::shared_ptr<rt::sys::FakeClock> clock_;
+  // Seconds the fake clock was asked to wait.
+  double waited() const { return std::chrono::duration<double>(clock_->slept()).count(); }
   std::shared_ptr<ScriptedBoxes> boxes_;
 };
 
