@@ -206,11 +206,32 @@ class Parser {
 
   // ---- grammar
 
-  NodePtr expr() { return assignment(); }
+  // The depth of the tree is bounded so that a malformed text cannot exhaust the stack when it
+  // is parsed, evaluated or freed. Nest counts one level of nesting; a chain of operators
+  // (a + b + c ...) counts a level for each operator, as its tree is as deep as it is long.
+  static constexpr int kMaxDepth = 1000;
+  struct Nest {
+    Parser& p;
+    int levels = 0;
+    explicit Nest(Parser& parser, bool counted = true) : p(parser) {
+      if (counted) more();
+    }
+    void more() {
+      ++levels;
+      if (++p.depth_ > kMaxDepth) p.fail(p.peek().col, "nested too deeply");
+    }
+    ~Nest() { p.depth_ -= levels; }
+  };
+
+  NodePtr expr() {
+    Nest nest(*this);
+    return assignment();
+  }
 
   NodePtr assignment() {
     NodePtr lhs = orExpr();
     if (peek().t == Tok::Assign) {
+      Nest nest(*this);
       int col = take().col;
       if (!lhs->assignable()) fail(col, "cannot assign to this");
       NodePtr rhs = assignment();
@@ -221,7 +242,9 @@ class Parser {
 
   NodePtr orExpr() {
     NodePtr a = andExpr();
+    Nest chain(*this, false);
     while (peek().t == Tok::Or) {
+      chain.more();
       int col = take().col;
       a = std::make_unique<Logic>(col, false, std::move(a), andExpr());
     }
@@ -230,7 +253,9 @@ class Parser {
 
   NodePtr andExpr() {
     NodePtr a = relation();
+    Nest chain(*this, false);
     while (peek().t == Tok::And) {
+      chain.more();
       int col = take().col;
       a = std::make_unique<Logic>(col, true, std::move(a), relation());
     }
@@ -239,6 +264,7 @@ class Parser {
 
   NodePtr relation() {
     NodePtr a = additive();
+    Nest chain(*this, false);
     while (true) {
       Op op;
       switch (peek().t) {
@@ -252,6 +278,7 @@ class Parser {
         case Tok::Dollar: op = Op::Contains; break;
         default: return a;
       }
+      chain.more();
       int col = take().col;
       a = std::make_unique<Binary>(col, op, std::move(a), additive());
     }
@@ -259,7 +286,9 @@ class Parser {
 
   NodePtr additive() {
     NodePtr a = multiplicative();
+    Nest chain(*this, false);
     while (peek().t == Tok::Plus || peek().t == Tok::Minus) {
+      chain.more();
       const Token& t = take();
       Op op = t.t == Tok::Plus ? Op::Add : Op::Sub;
       a = std::make_unique<Binary>(t.col, op, std::move(a), multiplicative());
@@ -269,7 +298,9 @@ class Parser {
 
   NodePtr multiplicative() {
     NodePtr a = power();
+    Nest chain(*this, false);
     while (peek().t == Tok::Star || peek().t == Tok::Slash || peek().t == Tok::Percent) {
+      chain.more();
       const Token& t = take();
       Op op = t.t == Tok::Star ? Op::Mul : t.t == Tok::Slash ? Op::Div : Op::Mod;
       a = std::make_unique<Binary>(t.col, op, std::move(a), power());
@@ -279,7 +310,9 @@ class Parser {
 
   NodePtr power() {
     NodePtr a = unary();
+    Nest chain(*this, false);
     while (peek().t == Tok::Power) {
+      chain.more();
       int col = take().col;
       a = std::make_unique<Binary>(col, Op::Pow, std::move(a), unary());
     }
@@ -287,6 +320,7 @@ class Parser {
   }
 
   NodePtr unary() {
+    Nest nest(*this);
     const Token& t = peek();
     if (t.t == Tok::Not) {
       int col = take().col;
@@ -308,8 +342,10 @@ class Parser {
 
   // paren: x is a parenthesised expression, which may name an area: (expr)->field.
   NodePtr postfix(NodePtr x, bool paren) {
+    Nest chain(*this, false);
     for (;; paren = false) {
       const Token& t = peek();
+      if (t.t == Tok::LBrack || t.t == Tok::Colon || t.t == Tok::Arrow) chain.more();
       if (t.t == Tok::LBrack) {
         int col = take().col;
         do {
@@ -543,6 +579,7 @@ class Parser {
   std::vector<Token> toks_;
   std::size_t pos_ = 0;
   std::vector<std::vector<std::string>> scopes_;  // parameter names of the enclosing blocks
+  int depth_ = 0;
 };
 
 }  // namespace

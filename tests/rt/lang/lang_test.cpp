@@ -291,6 +291,28 @@ TEST_F(Lang, PrivatesBelongToTheirThreadPublicsToAll) {
   EXPECT_EQ(publicValue, Text("alle"));
 }
 
+TEST_F(Lang, ThreadsShareCompiledTextsAndPublics) {
+  // The tool-tip thread runs texts while the GUI thread does: one cache, one registry, one set
+  // of publics, privates of their own.
+  setFieldAccess(nullptr);
+  declarePublic("nBasis", Value(100));
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &wrong] {
+      PrivateFrame f;
+      f.declare("nEigen", t);
+      for (int i = 0; i < 300; ++i) {
+        Text text = Text::fromUtf8("nBasis + nEigen * " + std::to_string(i % 7));
+        if (evaluate(text).num() != 100 + t * (i % 7)) ++wrong[t];
+        if (evaluate("Eval({|x| x + nEigen}, 1)").num() != 1 + t) ++wrong[t];
+        compile(Text::fromUtf8("1 + " + std::to_string(t * 1000 + i)));
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
 // ---- blocks
 
 TEST_F(Lang, BlocksResolveFreeNamesWhenCalled) {
@@ -400,6 +422,25 @@ TEST_F(Lang, CompileErrorCarriesTextAndColumn) {
     EXPECT_EQ(e.code(), ErrorCode::Syntax);
     EXPECT_EQ(e.column, 11);
     EXPECT_EQ(e.operation(), "Upper(name");
+  }
+}
+
+TEST_F(Lang, DeepNestingIsACompileErrorNotACrash) {
+  EXPECT_EQ(evaluate(Text::fromUtf8(std::string(50, '(') + "1" + std::string(50, ')'))).num(), 1);
+  // nesting, and chains whose tree is as deep as they are long
+  const std::pair<std::string, std::string> deep[] = {
+      {"", "("}, {"", "{"}, {"", "-"}, {"", "!"}, {"", "{|| "}, {"", "f("}, {"", "1 + "},
+      {"", "a := "}, {"", ".T. .AND. "}, {"x", "[1]"}, {"o", ":m"}, {"o", ":m()"}};
+  for (const auto& [start, part] : deep) {
+    std::string text = start;
+    for (int i = 0; i < 100000; ++i) text += part;
+    try {
+      compile(Text::fromUtf8(text));
+      FAIL() << part;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::Syntax) << part;
+      EXPECT_NE(e.description().find("deeply"), std::string::npos) << part << ": " << e.description();
+    }
   }
 }
 
