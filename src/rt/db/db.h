@@ -51,3 +51,9 @@ std::string indexPath(const std::string& file, const std::string& engine = {});
 bool eraseFile(const std::string& path);
 
 }  // namespace rt::db
+
+namespace rt::db {
+// Installs the field hook of the language, the key compiler and the database functions of
+// program texts (DbUseArea, DbSeek, RLock ...). Idempotent; start-up, rtcli and tests call it.
+void installLanguage();
+}  // namespace rt::db

@@ -105,6 +105,15 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
   return t;
 }
 
+Layout DbfTable::readLayout(const std::string& path) {
+  DbfTable t;
+  t.path_ = path;
+  if (!t.file_.open(path, false))
+    throw Error(ErrorCode::Open, std::string("cannot open table: ") + std::strerror(errno), "DbUseArea", {}, path);
+  t.readHeader();
+  return t.layout_;
+}
+
 void DbfTable::readHeader() {
   off_t fsize = file_.size();
   unsigned char h[32];

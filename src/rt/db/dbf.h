@@ -31,6 +31,8 @@ class DbfTable final : public Table {
   static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode);
   // Creates a new table (and its DBT when it has memo fields), replacing an existing file whole.
   static void create(const std::string& path, const Layout& layout);
+  // The layout of a table, read without taking part in its share locks.
+  static Layout readLayout(const std::string& path);
   ~DbfTable() override;
 
   std::uint32_t count() const override { return count_; }

@@ -26,7 +26,7 @@ std::unique_ptr<SdfTable> SdfTable::open(const std::string& path, OpenMode mode,
     std::string dbf = siblingWithExt(path, ".dbf");
     if (!fileExists(dbf))
       throw Error(ErrorCode::Open, "no table " + dbf + " gives the layout of the text table", "DbUseArea", {}, path);
-    t->layout_ = DbfTable::open(dbf, OpenMode::ReadOnly)->layout();
+    t->layout_ = DbfTable::readLayout(dbf);
   }
   if (t->layout_.hasMemo()) throw Error(ErrorCode::Open, "a text table cannot hold memo fields", "DbUseArea", {}, path);
   if (!t->file_.open(path, mode != OpenMode::ReadOnly))
@@ -61,7 +61,11 @@ void SdfTable::write(const std::string& path, const Layout& layout, const std::v
   const size_t width = static_cast<size_t>(layout.recordLength() - 1);
   out.reserve(records.size() * (width + 2));
   for (auto& r : records) {
+    size_t at = out.size();
     out.append(r, 1, width);
+    // Logicals are written as T or F, also where a new record left them blank.
+    for (auto& f : layout.fields())
+      if (f.type == 'L' && out[at + static_cast<size_t>(f.offset) - 1] != 'T') out[at + static_cast<size_t>(f.offset) - 1] = 'F';
     out += "\r\n";
   }
   std::string tmp = tempNameBeside(path);
