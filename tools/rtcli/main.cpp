@@ -11,6 +11,8 @@ namespace {
 
 const Command kCommands[] = {
     {"eval", "eval [--data DIR] [--edition NAME] TEXT...", &evalCommand},
+    {"dump", "dump [--data DIR] TABLE", &dumpCommand},
+    {"ntx", "ntx [--data DIR] [--check] [--table TABLE] FILE", &ntxCommand},
 };
 
 int usage() {

@@ -34,5 +34,7 @@ std::string display(const rt::Value& v);
 std::string describe(const rt::Error& e);
 
 int evalCommand(std::vector<std::string>& args);
+int dumpCommand(std::vector<std::string>& args);
+int ntxCommand(std::vector<std::string>& args);
 
 }  // namespace rtcli

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
@@ -15,6 +16,7 @@ namespace {
 // Each library that offers functions to program texts registers them here.
 void (*const kRegistrations[])() = {
     &rt::lang::registerBuiltins,
+    &rt::db::installLanguage,
 };
 
 rt::Text programText(const std::string& utf8) {
