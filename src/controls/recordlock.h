@@ -1,0 +1,27 @@
+#pragma once
+// The record lock around an edit field's write: in shared use the record that the data link writes
+// to is locked with the retry rule of Satzsp (which tells the user while another workstation holds
+// it) and released afterwards; a lock that was held already stays, and a link to a variable,
+// member or array element takes no lock.
+#include <cstdint>
+
+namespace sv::controls {
+
+class RecordLock {
+ public:
+  // area: the link's recordArea (0 the selected area, n > 0 work area n, -1 none).
+  explicit RecordLock(int area);
+  ~RecordLock() { release(); }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+  // Releases the lock when this object took it; harmless twice.
+  void release();
+  bool taken() const { return taken_; }
+
+ private:
+  int area_ = 0;
+  std::uint32_t recno_ = 0;
+  bool taken_ = false;
+};
+
+}  // namespace sv::controls

@@ -1,0 +1,577 @@
+#include "controls/xbpgetn.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "controls/recordlock.h"
+#include "rt/sys/settings.h"
+#include "rt/ui/binding.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "controls/getmenu.h"
+#include "rt/value/functions.h"
+#include "rt/value/operators.h"
+
+namespace sv::controls {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using rt::ui::Mark;
+namespace key = rt::ui::key;
+
+// ---------------------------------------------------------------- InvisibleGet
+
+InvisibleGet::InvisibleGet(const Value&, const Value&, rt::BlockPtr block, Text name, Text picture,
+                           const Value&, Value valid, Value when)
+    : rt::Get(std::move(block), std::move(name), std::move(picture), std::move(valid),
+              std::move(when)) {}
+
+// ---------------------------------------------------------------- construction
+
+XbpGet::XbpGet(rt::ui::WindowPtr parent, rt::ui::WindowPtr owner, rt::ui::Point pos,
+               rt::ui::Size size, rt::ui::PresParams pp, bool visible)
+    : Sle(std::move(parent), std::move(owner), pos, size, std::move(pp), visible) {
+  tabStop = true;
+  lIgnoreKillFocus = false;
+}
+
+std::shared_ptr<XbpGet> XbpGet::fromArgs(const Args& a) {
+  return std::make_shared<XbpGet>(rt::ui::argWindow(a, 0), rt::ui::argWindow(a, 1),
+                                  rt::ui::pointFrom(a[2]), rt::ui::sizeFrom(a[3]),
+                                  rt::ui::presParamsFrom(a[4]), rt::ui::argBool(a, 5, true));
+}
+
+const rt::ClassInfo& XbpGet::staticClassInfo() {
+  static rt::ClassInfo* info = [] {
+    auto* c = new rt::ClassInfo("XbpGet", &Sle::staticClassInfo());
+    using G = XbpGet;
+    auto self = [](G& g) { return Value(g.self()); };
+    c->field<G>("original", &G::original)
+        .field<G>("vorigerWert", &G::vorigerWert)
+        .field<G>("value", &G::value)
+        .field<G>("preBlock", &G::preBlock)
+        .field<G>("postBlock", &G::postBlock)
+        .field<G>("oParent", &G::oParent)
+        .property<G>("lIgnoreKillFocus", [](G& g) { return g.lIgnoreKillFocus; },
+                     [](G& g, const Value& v) { g.lIgnoreKillFocus = v.logical(); })
+        .property<G>("controller", [](G& g) { return Value(g.controller); },
+                     [](G& g, const Value& v) { g.controller = v.object(); })
+        .property<G>("picture", [](G& g) { return g.picture(); },
+                     [](G& g, const Value& v) { g.setPicture(v); })
+        .property<G>("changed", [](G& g) { return g.changed; },
+                     [](G& g, const Value& v) { g.changed = v.logical(); });
+    c->method<G>("create", [self](G& g, Args&) { g.create(); return self(g); });
+    c->method<G>("setData", [self](G& g, Args& a) {
+      a.count() >= 1 ? g.setData(a[0]) : g.setData();
+      return self(g);
+    });
+    c->method<G>("getData", [](G& g, Args& a) {
+      return g.getData(a.given(0) && a[0].isLogical() ? a[0].logical() : true);
+    });
+    c->method<G>("undo", [self](G& g, Args&) { g.undo(); return self(g); });
+    c->method<G>("setEditBuffer", [self](G& g, Args& a) { g.setEditBuffer(a[0]); return self(g); });
+    c->method<G>("clear", [](G& g, Args&) { return g.clear(); });
+    c->method<G>("home", [self](G& g, Args&) { g.home(); return self(g); });
+    c->method<G>("badDate", [](G& g, Args&) { return g.badDate(); });
+    c->method<G>("preValidate", [](G& g, Args&) { return g.preValidate(); });
+    c->method<G>("postValidate", [](G& g, Args&) { return g.postValidate(); });
+    c->method<G>("keyboard", [self](G& g, Args& a) {
+      g.keyboard(static_cast<int>(a[0].num()));
+      return self(g);
+    });
+    c->method<G>("cutMarked", [self](G& g, Args&) { g.cutMarked(); return self(g); });
+    c->method<G>("pasteMarked", [](G& g, Args&) { return g.pasteMarked(); });
+    c->method<G>("deleteMarked", [](G& g, Args&) { return g.deleteMarked(); });
+    c->method<G>("itemSelected", [self](G& g, Args& a) {
+      g.itemSelected(static_cast<int>(a[0].num()));
+      return self(g);
+    });
+    return c;
+  }();
+  return *info;
+}
+
+const Value& XbpGet::setPicture(const Value& p) {
+  if (!p.isText()) return picture_;
+  picture_ = p;
+  if (engine) {
+    engine->setPicture(p.text());
+    engine->reset();
+  }
+  return picture_;
+}
+
+void XbpGet::create() {
+  value = rt::evalBlock(dataLink);
+  vorigerWert = value;
+  original = value;
+  // The engine reaches the value only through this block.
+  auto weak = std::weak_ptr<XbpGet>(selfGet());
+  rt::BlockPtr block = rt::makeBlock([weak](Args& a) -> Value {
+    auto self = weak.lock();
+    if (!self) return Value{};
+    if (a.count() == 0 || a[0].isNil()) return self->value;
+    self->value = a[0];
+    return self->value;
+  });
+  engine = std::make_shared<InvisibleGet>(Value{}, Value{}, block, Text(""),
+                                          picture_.isText() ? picture_.text() : Text());
+  // The field takes as many characters as the picture's formatting of the first value has.
+  engine->setFocus();
+  bufferLength = static_cast<int>(engine->buffer() ? engine->buffer()->size() : 0);
+  engine->killFocus();
+  engine->reset();
+  Sle::create();
+}
+
+// ---------------------------------------------------------------- data
+
+Text XbpGet::shownByPicture(const Value& v) const {
+  Text p = engine && !engine->picture().empty() ? engine->picture() : Text();
+  return rt::transform(v, p);
+}
+
+bool XbpGet::setData(const Value& v) {
+  value = v;
+  original = value;
+  changed = false;
+  setEditBuffer(Value(shownByPicture(value)));
+  if (engine && engine->hasFocus()) {
+    engine->updateBuffer();
+    markAtCursor();
+  }
+  return true;
+}
+
+bool XbpGet::setData() { return setData(rt::evalBlock(dataLink)); }
+
+Value XbpGet::getData(bool setOriginal) {
+  if (engine && engine->hasFocus()) {
+    engine->assign();
+    engine->setPos(queryMarked().start);
+  }
+  // The link's own record is locked for the write in shared use; a lock held already stays.
+  int area = dataLink.isBlock() ? dataLink.block()->recordArea() : -1;
+  RecordLock lock(area);
+  value = rt::evalBlock(dataLink, Args{value});
+  lock.release();
+  if (setOriginal) {
+    original = value;
+    changed = false;
+  }
+  return value;
+}
+
+bool XbpGet::undo() {
+  value = original;
+  changed = false;
+  if (engine && engine->hasFocus()) {
+    engine->reset();
+    setEditBuffer(Value(engine->buffer() ? *engine->buffer() : Text()));
+  } else {
+    setEditBuffer(Value(shownByPicture(value)));
+  }
+  return true;
+}
+
+void XbpGet::setEditBuffer(const Value& text) {
+  if (!text.isNil()) Sle::setData(text);
+}
+
+bool XbpGet::clear() {
+  if (engine) engine->setClear(true);
+  Sle::clear();
+  return true;
+}
+
+void XbpGet::home() {
+  if (!engine) return;
+  bool clearFlag = engine->clear();
+  if (engine->hasFocus()) engine->home();
+  else engine->setPos(1);
+  engine->setClear(clearFlag);
+  setFirstChar(engine->pos());
+  markAtCursor();
+}
+
+bool XbpGet::badDate() {
+  if (!engine || engine->type() != 'D') return false;
+  if (engine->hasFocus()) {
+    if (engine->badDate()) return true;
+    Text shown = engine->buffer() ? *engine->buffer() : Text();
+    return !rt::op::equals(Value(shown), editBuffer());
+  }
+  return !value.exactlyEquals(original) && rt::empty(value);
+}
+
+// ---------------------------------------------------------------- validation and focus
+
+bool XbpGet::preValidate() {
+  return preBlock.isBlock() ? rt::evalBlock(preBlock, Args{Value(self())}).logical() : true;
+}
+
+bool XbpGet::postValidate() {
+  if (badDate()) {
+    undo();
+    return false;
+  }
+  // An unchanged field writes nothing: what another workstation saved meanwhile stays.
+  if (!value.exactlyEquals(original)) getData(false);
+  if (!postBlock.isBlock()) return true;
+  bool ok = rt::evalBlock(postBlock, Args{Value(self())}).logical();
+  if (!ok) home();
+  return ok;
+}
+
+
+bool XbpGet::controllerPreValidate() {
+  if (!controller) return true;
+  if (auto* c = dynamic_cast<GetController*>(controller.get())) return c->preValidate(*this);
+  Args a{Value(self())};
+  return controller->callMethod("preValidate", a).logical();
+}
+
+bool XbpGet::controllerPostValidate() {
+  if (!controller) return true;
+  if (auto* c = dynamic_cast<GetController*>(controller.get())) return c->postValidate(*this);
+  Args a{Value(self())};
+  return controller->callMethod("postValidate", a).logical();
+}
+
+bool XbpGet::askController(int k) {
+  if (!controller) return false;
+  if (auto* c = dynamic_cast<GetController*>(controller.get())) return c->keyboard(k);
+  Args a{Value(k)};
+  return controller->callMethod("keyboard", a).logical();
+}
+
+namespace {
+bool controllerSetHome(const rt::ObjectPtr& c) {
+  if (!c) return false;
+  if (auto* g = dynamic_cast<GetController*>(c.get())) return g->setHome();
+  return c->hasMember("setHome") && c->getMember("setHome").logical();
+}
+void clearControllerSetHome(const rt::ObjectPtr& c) {
+  if (!c) return;
+  if (auto* g = dynamic_cast<GetController*>(c.get())) g->setSetHome(false);
+  else if (c->hasMember("setHome")) c->setMember("setHome", Value(false));
+}
+}  // namespace
+
+void XbpGet::setInputFocus() {
+  if (controllerPreValidate()) {
+    engine->setFocus();
+    Sle::setInputFocus();
+    engine->setBuffer(editBuffer().text());
+    if (controllerSetHome(controller)) {
+      home();
+      clearControllerSetHome(controller);
+    } else {
+      // Where the mouse click put the caret.
+      engine->setPos(queryMarked().start);
+    }
+  } else if (!engine->hasFocus()) {
+    engine->setFocus();
+  }
+  changed = !value.exactlyEquals(original);
+}
+
+void XbpGet::killInputFocus() {
+  bool verdict = lIgnoreKillFocus ? true : controllerPostValidate();
+  if (verdict) {
+    if (!lIgnoreKillFocus && engine->hasFocus() && engine->type() == 'N') {
+      // A number is tidied: aligned at its decimal position, without trailing blanks.
+      bool keep = changed;
+      engine->toDecPos();
+      setEditBuffer(Value(rt::trim(*engine->buffer())));
+      changed = keep;
+    }
+    if (engine->hasFocus()) engine->killFocus();
+    Sle::killInputFocus();
+  } else {
+    home();
+    setMarked({1, static_cast<int>(editBuffer().text().size()) + 1});
+  }
+}
+
+// ---------------------------------------------------------------- keys
+
+bool XbpGet::insertMode() const { return rt::sys::insertMode(); }
+
+void XbpGet::markAtCursor() {
+  if (!engine) return;
+  int p = engine->pos();
+  setMarked(insertMode() ? Mark{p, p} : Mark{p, p + 1});
+}
+
+Text XbpGet::bufferShown() const {
+  if (!engine || !engine->buffer()) return Text();
+  return engine->type() == 'N' ? rt::trim(*engine->buffer()) : *engine->buffer();
+}
+
+void XbpGet::synchronize() {
+  if (!engine) return;
+  Text shown = editBuffer().text();
+  if (engine->buffer() && shown == *engine->buffer()) return;
+  if (!engine->buffer()) engine->setBuffer(shown);
+  setEditBuffer(Value(bufferShown()));
+  engine->assign();
+  changed = !value.exactlyEquals(original);
+}
+
+void XbpGet::keyboard(int k) {
+  if (!engine) {
+    Sle::keyboard(k);
+    return;
+  }
+  const Mark m = queryMarked();
+  int start = m.start, end = m.end;
+  bool cursorMark = true, handled = true;
+  rt::Get& g = *engine;
+  if (!g.hasFocus()) {
+    askController(k);
+    return;
+  }
+  const bool ins = insertMode();
+  const int len = bufferLength;
+  switch (k) {
+    case key::Esc:
+      if (g.pos() == 1) {
+        askController(k);
+        return;
+      }
+      undo();
+      break;
+    case key::Shift + key::Right: {
+      end = std::min(end + 1, len + 1);
+      if (!ins && start == end) {
+        start -= 1;
+        end = std::min(end + 1, len + 1);
+      }
+      setMarked({start, end});
+      g.setPos(end < start ? end : end - 1);
+      cursorMark = false;
+      break;
+    }
+    case key::Shift + key::Left: {
+      end = std::max(end - 1, 1);
+      if (!ins && start == end) {
+        start += 1;
+        end = std::max(end - 1, 1);
+      }
+      setMarked({start, end});
+      g.setPos(end < start ? end : end - 1);
+      cursorMark = false;
+      break;
+    }
+    case key::Shift + key::End:
+      if (g.type() == 'N') {
+        g.toDecPos();
+      }
+      g.end();
+      end = len + 1;
+      g.setPos(len);
+      setMarked({start, end});
+      cursorMark = false;
+      break;
+    case key::Shift + key::Home:
+      if (end - start == 1) start = end;
+      home();
+      end = g.pos();
+      setMarked({start, end});
+      cursorMark = false;
+      break;
+    case 21:  // Ctrl+U
+      undo();
+      break;
+    case key::Ctrl + key::Left:
+      setMarked({g.pos(), g.pos()});
+      Sle::keyboard(k);
+      g.setPos(queryMarked().end);
+      break;
+    case key::Ctrl + key::Right:
+      Sle::keyboard(k);
+      g.setPos(queryMarked().end);
+      break;
+    case key::Left:
+      if (end > start) g.setPos(std::min(g.pos(), start));
+      g.left();
+      break;
+    case key::Right:
+      if (start > end) g.setPos(std::max(g.pos(), start - 1));
+      g.right();
+      if (g.typeOut() && g.type() != 'L') g.setPos(g.pos() + 1);
+      break;
+    case key::Home:
+      home();
+      break;
+    case key::End:
+      if (g.type() == 'N') g.toDecPos();
+      g.end();
+      setFirstChar(g.buffer() ? static_cast<int>(g.buffer()->size()) : 1);
+      if (ins) g.setPos(g.pos() + 1);
+      break;
+    case key::Insert:
+      rt::sys::set(rt::sys::Setting::Insert, Value(!ins));
+      break;
+    case key::Ctrl + key::Insert:
+      copyMarked();
+      cursorMark = false;
+      break;
+    default:
+      if (!editable) {
+        handled = askController(k);
+        break;
+      }
+      switch (k) {
+        case key::Shift + key::Insert: pasteMarked(); break;
+        case key::Backspace: g.backSpace(); break;
+        case key::Delete:
+          if (ins && start == end) setMarked({start, start + 1});
+          deleteMarked();
+          break;
+        case key::Shift + key::Delete: cutMarked(); break;
+        case 20: g.delWordRight(); break;  // Ctrl+T
+        case 25: g.delEnd(); break;        // Ctrl+Y
+        case key::CtrlBackspace: g.delWordLeft(); break;
+        default:
+          if (k >= 32 && k <= 255) {
+            typeChar(static_cast<unsigned char>(k), {start, end}, ins);
+          } else {
+            handled = askController(k);
+          }
+      }
+  }
+  synchronize();
+  if (cursorMark) markAtCursor();
+  if (!handled) Sle::keyboard(k);
+}
+
+
+void XbpGet::typeChar(unsigned char c, Mark m, bool ins) {
+  rt::Get& g = *engine;
+  const int marked = std::abs(m.end - m.start);
+  if (g.type() == 'N' && (c == '.' || c == ',')) {
+    g.condClear();
+    g.toDecPos();
+    return;
+  }
+  if (ins) {
+    if (marked) deleteMarked();
+    g.insert(c);
+  } else if (marked > 1) {
+    deleteMarked();
+    g.insert(c);
+  } else {
+    g.overstrike(c);
+  }
+  if (g.typeOut() && g.type() != 'L') g.setPos(g.pos() + 1);
+}
+
+// ---------------------------------------------------------------- marked text
+
+bool XbpGet::deleteMarked() {
+  const Mark m = queryMarked();
+  const int n = std::abs(m.end - m.start);
+  if (n == 0) return false;
+  if (n == 1) {
+    engine->del();
+  } else {
+    engine->setPos(std::max(m.start, m.end));
+    for (int i = 0; i < n; ++i) engine->backSpace();
+  }
+  return true;
+}
+
+void XbpGet::cutMarked() {
+  copyMarked();
+  deleteMarked();
+}
+
+bool XbpGet::pasteMarked() {
+  const Mark m = queryMarked();
+  // Control characters and characters the code page lacks are left out (the latter with a tone);
+  // the rest is typed as far as the picture takes it.
+  bool refused = false;
+  std::optional<Text> clip = clipboardText(&refused);
+  std::string chars;
+  if (clip)
+    for (char c : clip->bytes())
+      if (static_cast<unsigned char>(c) >= 32) chars += c;
+  if (refused || chars.empty()) rt::ui::tone(1000);
+  if (chars.empty()) return false;
+  deleteMarked();
+  engine->setPos(std::min(m.start, m.end));
+  const int marked = std::abs(m.end - m.start);
+  const int n = marked <= 1 ? static_cast<int>(chars.size())
+                            : std::min(static_cast<int>(chars.size()), marked);
+  for (int i = 0; i < n; ++i) engine->insert(static_cast<unsigned char>(chars[i]));
+  if (insertMode() && std::max(m.start, m.end) + n > bufferLength) engine->setPos(bufferLength + 1);
+  return true;
+}
+
+// ---------------------------------------------------------------- mouse
+
+void XbpGet::lbUp(rt::ui::Point p) {
+  if (!engine) {
+    Sle::lbUp(p);
+    return;
+  }
+  if (engine->type() == 'L') {
+    Sle::lbUp(p);
+    home();
+    return;
+  }
+  if (controller && controller->hasMember("aControls")) {
+    Value list = controller->getMember("aControls");
+    if (list.isArray()) {
+      const rt::Array& a = list.arr();
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].object().get() != this) continue;
+        const int n = static_cast<int>(i) + 1;
+        if (n != static_cast<int>(controller->getMember("nCurrent").num())) {
+          controller->setMember("thisXbp", Value(self()));
+          controller->setMember("lastXbp", Value(self()));
+          controller->setMember("nCurrent", Value(n));
+          home();
+        }
+        break;
+      }
+    }
+  }
+  const Mark m = queryMarked();
+  engine->setPos(m.start);
+  if (m.start == m.end && !insertMode()) setMarked({m.start, m.start + 1});
+  Sle::lbUp(p);
+}
+
+void XbpGet::rbDown(rt::ui::Point p) {
+  if (!hasInputFocus()) {
+    rt::ui::setAppFocus(selfWindow());
+    return;
+  }
+  Sle::rbDown(p);
+}
+
+void XbpGet::itemSelected(int item) {
+  switch (item) {
+    case 1:
+      if (!postValidate()) {
+        rt::ui::msgBox(Text("Illegal data"));
+        rt::ui::setAppFocus(selfWindow());
+      }
+      break;
+    case 2: undo(); break;
+    case 4: cutMarked(); break;
+    case 5: copyMarked(); break;
+    case 6: pasteMarked(); break;
+    case 7: deleteMarked(); break;
+    case 9: setMarked({1, static_cast<int>(editBuffer().text().size()) + 1}); break;
+    default: break;
+  }
+  synchronize();
+}
+
+}  // namespace sv::controls

@@ -1,0 +1,430 @@
+#include "controls/xbpgetn.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rt/sys/clock.h"
+#include "rt/sys/settings.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/dialog.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+#include "rt/value/settings.h"
+
+namespace sv::controls {
+namespace {
+
+using rt::Args;
+using rt::Date;
+using rt::Text;
+using rt::Value;
+using rt::ui::Mark;
+using rt::ui::Point;
+using rt::ui::Size;
+namespace key = rt::ui::key;
+namespace ev = rt::ui::ev;
+
+// A controller that records what the field asks of it.
+class Controller final : public rt::Object, public GetController {
+ public:
+  bool preValidate(XbpGet&) override {
+    ++pre;
+    return enter;
+  }
+  bool postValidate(XbpGet&) override {
+    ++post;
+    return leave;
+  }
+  bool keyboard(int k) override {
+    keys.push_back(k);
+    return handles;
+  }
+  bool setHome() const override { return home; }
+  void setSetHome(bool on) override { home = on; }
+
+  bool enter = true, leave = true, handles = true, home = true;
+  int pre = 0, post = 0;
+  std::vector<int> keys;
+};
+
+// Offscreen application, fake clock, scripted boxes, overstrike mode and default signs.
+class Field : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::ui::ensureApplication();
+    rt::ui::setDesktopSize(800, 600);
+    clock_ = std::make_shared<rt::sys::FakeClock>();
+    rt::sys::setClock(clock_);
+    boxes_ = std::make_shared<rt::ui::ScriptedBoxes>();
+    rt::ui::setBoxService(boxes_);
+    rt::sys::resetSettings();
+    rt::settings::resetToDefaults();
+    rt::ui::processQtEvents();
+    rt::ui::clearAppEvents();
+    rt::ui::clearTones();
+    dlg = rt::ui::makeCreated<rt::ui::Dialog>(nullptr, nullptr, Point{10, 10}, Size{420, 300});
+    ctl = std::make_shared<Controller>();
+  }
+  void TearDown() override {
+    for (auto& w : rt::ui::appDesktop()->childList()) w->destroy();
+    rt::ui::processQtEvents();
+    rt::ui::clearAppEvents();
+    rt::sys::setClock(nullptr);
+    rt::ui::setBoxService(nullptr);
+    rt::sys::resetSettings();
+  }
+
+  // Reads events and passes them on, as the system's loops do.
+  void drain() {
+    rt::ui::processQtEvents();
+    while (rt::ui::pendingAppEvents() > 0) {
+      rt::ui::dispatchAppEvent(rt::ui::appEvent());
+      rt::ui::processQtEvents();
+    }
+  }
+
+  // A field bound to var, created, loaded and focused.
+  std::shared_ptr<XbpGet> field(Value initial, const char* picture, int y = 10) {
+    var = std::make_shared<Value>(std::move(initial));
+    auto f = rt::ui::make<XbpGet>(dlg->drawingArea(), nullptr, Point{10, y}, Size{200, 24});
+    f->dataLink = Value(rt::makeBlock([v = var](Args& a) {
+      if (a.count() > 0) *v = a[0];
+      return *v;
+    }));
+    if (picture) f->setPicture(Value(picture));
+    f->controller = ctl;
+    f->create();
+    f->setData();
+    return f;
+  }
+  void focus(const std::shared_ptr<XbpGet>& f) {
+    rt::ui::setAppFocus(f);
+    drain();
+  }
+  void keys(const std::shared_ptr<XbpGet>& f, const std::vector<int>& codes) {
+    for (int k : codes) rt::ui::postAppEvent(ev::Keyboard, Value(k), {}, f);
+    drain();
+  }
+
+  std::shared_ptr<rt::sys::FakeClock> clock_;
+  std::shared_ptr<rt::ui::ScriptedBoxes> boxes_;
+  std::shared_ptr<rt::ui::Dialog> dlg;
+  std::shared_ptr<Controller> ctl;
+  std::shared_ptr<Value> var;
+};
+
+// Key notation of the case table: characters are typed; {X} names a key.
+std::vector<int> parseKeys(const std::string& s) {
+  static const std::pair<const char*, int> named[] = {
+      {"L", key::Left},       {"R", key::Right},           {"H", key::Home},
+      {"E", key::End},        {"SR", key::Shift + key::Right}, {"SL", key::Shift + key::Left},
+      {"SE", key::Shift + key::End}, {"SH", key::Shift + key::Home}, {"INS", key::Insert},
+      {"DEL", key::Delete},   {"BS", key::Backspace},      {"ESC", key::Esc},
+      {"^U", 21},             {"^T", 20},                  {"^Y", 25},
+      {"^BS", key::CtrlBackspace}, {"^L", key::Ctrl + key::Left}, {"^R", key::Ctrl + key::Right},
+      {"TAB", key::Tab},      {"SDEL", key::Shift + key::Delete}, {"^INS", key::Ctrl + key::Insert},
+      {"SINS", key::Shift + key::Insert}};
+  std::vector<int> out;
+  Text t = Text::fromUtf8(s);
+  const std::string& b = t.bytes();
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (b[i] != '{') {
+      out.push_back(static_cast<unsigned char>(b[i]));
+      continue;
+    }
+    auto close = b.find('}', i);
+    std::string name = b.substr(i + 1, close - i - 1);
+    i = close;
+    bool found = false;
+    for (auto& [n, code] : named)
+      if (name == n) {
+        out.push_back(code);
+        found = true;
+      }
+    if (!found) ADD_FAILURE() << "unknown key " << name;
+  }
+  return out;
+}
+
+struct Case {
+  const char* name;
+  const char* picture;
+  Value initial;
+  bool insertMode;
+  const char* keys;
+  const char* text;  // edit text, UTF-8
+  Mark mark;
+  int pos;
+  Value value;
+  bool changed;
+  int bufferLength;
+};
+
+class FieldKeys : public Field, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(FieldKeys, KeysGiveTextMarkPosValueAndChanged) {
+  const Case& c = GetParam();
+  rt::sys::set(rt::sys::Setting::Insert, Value(c.insertMode));
+  auto f = field(c.initial, c.picture);
+  focus(f);
+  keys(f, parseKeys(c.keys));
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), c.text);
+  EXPECT_EQ(f->queryMarked(), c.mark) << f->queryMarked().start << "," << f->queryMarked().end;
+  EXPECT_EQ(f->engine->pos(), c.pos);
+  EXPECT_TRUE(f->value.exactlyEquals(c.value)) << f->value.debugString();
+  EXPECT_EQ(f->changed, c.changed);
+  EXPECT_EQ(f->bufferLength, c.bufferLength);
+  // Nothing reaches the bound variable before getData.
+  EXPECT_TRUE(var->exactlyEquals(c.initial));
+}
+
+const bool INS = true, OVR = false;
+
+INSTANTIATE_TEST_SUITE_P(
+    Marking, FieldKeys,
+    ::testing::Values(
+        Case{"overstrike_start", "", "Müller    ", OVR, "", "Müller    ", {1, 2}, 1, "Müller    ",
+             false, 10},
+        Case{"insert_start", "", "Müller    ", INS, "", "Müller    ", {1, 1}, 1, "Müller    ",
+             false, 10},
+        Case{"overstrike_shift_right", "", "Müller    ", OVR, "{R}{R}{R}{R}{SR}", "Müller    ",
+             {5, 7}, 6, "Müller    ", false, 10},
+        Case{"overstrike_shift_left", "", "Müller    ", OVR, "{R}{R}{R}{R}{SL}", "Müller    ",
+             {6, 4}, 4, "Müller    ", false, 10},
+        Case{"insert_shift_right", "", "Müller    ", INS, "{R}{R}{R}{R}{SR}", "Müller    ",
+             {5, 6}, 5, "Müller    ", false, 10},
+        Case{"insert_shift_left", "", "Müller    ", INS, "{R}{R}{R}{R}{SL}", "Müller    ",
+             {5, 4}, 4, "Müller    ", false, 10},
+        Case{"shift_right_stops_at_end", "", "abc", INS, "{E}{SR}{SR}", "abc", {4, 4}, 3, "abc",
+             false, 3},
+        Case{"shift_end", "", "Müller    ", OVR, "{R}{SE}", "Müller    ", {2, 11}, 10,
+             "Müller    ", false, 10},
+        Case{"shift_home_from_block", "", "Müller    ", OVR, "{R}{R}{SH}", "Müller    ", {4, 1},
+             1, "Müller    ", false, 10},
+        Case{"typing_replaces_marked_span", "", "Müller    ", INS, "{R}{SR}{SR}{SR}x",
+             "Mxer      ", {3, 3}, 3, "Mxer      ", true, 10},
+        Case{"overstrike_replaces_marked_span", "", "Müller    ", OVR, "{R}{SR}{SR}x",
+             "Mxer      ", {3, 4}, 3, "Mxer      ", true, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Editing, FieldKeys,
+    ::testing::Values(
+        Case{"delete_insert_mode", "", "abcdef", INS, "{R}{DEL}", "acdef ", {2, 2}, 2, "acdef ",
+             true, 6},
+        Case{"delete_overstrike", "", "abcdef", OVR, "{R}{DEL}", "acdef ", {2, 3}, 2, "acdef ",
+             true, 6},
+        Case{"backspace", "", "abcdef", INS, "{R}{R}{BS}", "acdef ", {2, 2}, 2, "acdef ", true, 6},
+        Case{"right_at_end_insert", "", "abc", INS, "{R}{R}{R}{R}", "abc", {4, 4}, 4, "abc", false,
+             3},
+        Case{"right_at_end_overstrike", "", "abc", OVR, "{R}{R}{R}", "abc", {4, 4}, 4, "abc",
+             false, 3},
+        Case{"typing_at_the_end", "", "ab", OVR, "xyz", "xy", {3, 3}, 3, "xy", true, 2},
+        Case{"ctrl_u_undoes", "", "abc", OVR, "xy{^U}", "abc", {1, 2}, 1, "abc", false, 3},
+        Case{"esc_undoes_away_from_start", "", "abc", OVR, "x{ESC}", "abc", {1, 2}, 1, "abc",
+             false, 3},
+        Case{"ctrl_t_word_right", "", "foo bar baz", OVR, "{^T}", "bar baz    ", {1, 2}, 1,
+             "bar baz    ", true, 11},
+        Case{"ctrl_y_to_end", "", "foo bar", OVR, "{R}{R}{^Y}", "fo     ", {3, 4}, 3, "fo     ", true,
+             7},
+        Case{"ctrl_backspace_word_left", "", "foo bar", INS, "{E}{^BS}", "foo    ", {5, 5}, 5,
+             "foo    ", true, 7},
+        Case{"insert_key_switches_mode", "", "abc ", OVR, "{INS}x", "xabc", {2, 2}, 2, "xabc",
+             true, 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, FieldKeys,
+    ::testing::Values(
+        Case{"comma_jumps_to_decimals", "99,999.99", 1234.5, OVR, "7,5", "     7,50", {9, 10}, 9,
+             7.5, true, 9},
+        Case{"point_jumps_too", "99,999.99", 1234.5, OVR, "7.5", "     7,50", {9, 10}, 9, 7.5,
+             true, 9},
+        Case{"end_tidies_first", "999.99", 12.5, INS, "{E}", " 12,50", {7, 7}, 7, 12.5, false, 6},
+        Case{"uhr_picture", "99.99 Uhr", 8.3, OVR, "9,1", " 9,10 Uhr", {5, 6}, 5, 9.1, true, 9},
+        Case{"letter_refused", "999", 12, OVR, "x", " 12", {1, 2}, 1, 12, false, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Field, CreateTakesBufferLengthFromTheFormattedValue) {
+  auto f = field(Value::number(12.5, 10, 2), "9,999,999.99");
+  EXPECT_EQ(f->bufferLength, 12);
+  EXPECT_TRUE(f->original.exactlyEquals(Value(12.5)));
+  EXPECT_TRUE(f->vorigerWert.exactlyEquals(Value(12.5)));
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), "       12,50");
+  EXPECT_FALSE(f->engine->hasFocus());
+  // A picture assigned later changes the formatting, not the length.
+  f->setPicture(Value("999.99"));
+  EXPECT_EQ(f->bufferLength, 12);
+  f->setPicture(Value(5));  // not a text: nothing changes
+  EXPECT_EQ(f->picture().text(), Text("999.99"));
+  f->undo();
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), " 12,50");
+}
+
+TEST_F(Field, EscAtTheStartGoesToTheController) {
+  auto f = field("abc", "");
+  focus(f);
+  keys(f, {'x', key::Esc, key::Esc});
+  EXPECT_EQ(ctl->keys, (std::vector<int>{key::Esc}));  // the first Esc undid and went home
+  EXPECT_EQ(f->editBuffer().text(), Text("abc"));
+}
+
+TEST_F(Field, UnusedKeysGoToTheControllerAndThenToTheEntry) {
+  auto f = field("abc", "");
+  focus(f);
+  ctl->handles = false;
+  keys(f, {key::Up, 3, key::F5});
+  EXPECT_EQ(ctl->keys, (std::vector<int>{key::Up, 3, key::F5}));
+  // Not editable: only moving, marking, copying, the mode and undo stay with the field.
+  ctl->keys.clear();
+  f->setEditable(false);
+  keys(f, {key::Right, 'z', key::Backspace, key::Delete});
+  EXPECT_EQ(ctl->keys, (std::vector<int>{'z', key::Backspace, key::Delete}));
+  EXPECT_EQ(f->editBuffer().text(), Text("abc"));
+  EXPECT_EQ(f->engine->pos(), 2);
+}
+
+TEST_F(Field, KeysWithoutFocusGoToTheController) {
+  auto f = field("abc", "");
+  f->keyboard('x');
+  EXPECT_EQ(ctl->keys, (std::vector<int>{'x'}));
+  EXPECT_EQ(f->editBuffer().text(), Text("abc"));
+}
+
+TEST_F(Field, TypedKeysTravelThroughTheQueue) {
+  rt::sys::set(rt::sys::Setting::Insert, Value(false));
+  auto f = field("     ", "@!");
+  focus(f);
+  auto* edit = static_cast<QLineEdit*>(f->widget());
+  QTest::keyClicks(edit, "gr");
+  drain();
+  EXPECT_EQ(f->editBuffer().text(), Text("GR   "));
+  EXPECT_EQ(f->value.text(), Text("GR   "));
+  EXPECT_TRUE(f->changed);
+}
+
+TEST_F(Field, FocusAsksTheControllerAndLeavingValidates) {
+  auto f = field("abc", "");
+  auto g = field(Value::number(5, 5, 2), "99.99", 50);
+  int slotRuns = 0;
+  f->setSlot("setInputFocus", Value(rt::makeBlock([&](Args&) {
+               ++slotRuns;
+               return Value();
+             })));
+  ctl->enter = false;
+  focus(f);
+  EXPECT_EQ(ctl->pre, 1);
+  EXPECT_EQ(slotRuns, 0);  // refused: the slot does not run, but the engine edits
+  EXPECT_TRUE(f->engine->hasFocus());
+  ctl->enter = true;
+  focus(g);
+  keys(g, {'7'});
+  EXPECT_EQ(g->editBuffer().text().toUtf8(), "7 ,");
+  ctl->leave = false;
+  focus(f);
+  // Refused: the field keeps its editing state with all its text marked.
+  EXPECT_TRUE(g->engine->hasFocus());
+  EXPECT_EQ(g->queryMarked(), (Mark{1, 4}));
+  ctl->leave = true;
+  g->killInputFocus();  // the controller tries again
+  EXPECT_FALSE(g->engine->hasFocus());
+  // The number was tidied on leaving, and its changed flag kept.
+  EXPECT_EQ(g->editBuffer().text().toUtf8(), " 7,00");
+  EXPECT_TRUE(g->changed);
+  EXPECT_TRUE(var->exactlyEquals(Value(5)));  // the controller decides about writing
+}
+
+TEST_F(Field, IgnoringKillFocusNeitherValidatesNorTidies) {
+  auto f = field("abc", "");
+  auto g = field(Value::number(5, 5, 2), "99.99", 50);
+  g->lIgnoreKillFocus = true;
+  focus(g);
+  keys(g, {'7'});
+  ctl->leave = false;
+  focus(f);
+  EXPECT_EQ(ctl->post, 0);
+  EXPECT_FALSE(g->engine->hasFocus());
+  EXPECT_EQ(g->editBuffer().text().toUtf8(), "7 ,");
+}
+
+TEST_F(Field, SetDataGetDataAndUndo) {
+  auto f = field("abc", "");
+  f->setData(Value("xyz"));
+  EXPECT_EQ(f->editBuffer().text(), Text("xyz"));
+  EXPECT_TRUE(f->original.exactlyEquals(Value("xyz")));
+  EXPECT_TRUE(var->exactlyEquals(Value("abc")));  // setData never writes
+  f->setData(Value{});
+  EXPECT_TRUE(f->value.isNil());
+  f->setData();  // from the link again
+  EXPECT_TRUE(f->value.exactlyEquals(Value("abc")));
+
+  focus(f);
+  keys(f, {'q'});
+  EXPECT_TRUE(f->getData(false).exactlyEquals(Value("qbc")));
+  EXPECT_TRUE(var->exactlyEquals(Value("qbc")));
+  EXPECT_TRUE(f->changed);  // getData(.F.) keeps original and changed
+  f->undo();
+  EXPECT_EQ(f->editBuffer().text(), Text("abc"));
+  EXPECT_FALSE(f->changed);
+  keys(f, {'r'});
+  f->getData();
+  EXPECT_TRUE(f->original.exactlyEquals(Value("rbc")));
+  EXPECT_FALSE(f->changed);
+}
+
+TEST_F(Field, PostValidateWritesOnlyAChangedValue) {
+  auto f = field("abc", "");
+  focus(f);
+  *var = Value("other");  // another workstation saved meanwhile
+  EXPECT_TRUE(f->postValidate());
+  EXPECT_TRUE(var->exactlyEquals(Value("other")));
+  keys(f, {'x'});
+  int blockRuns = 0;
+  f->postBlock = Value(rt::makeBlock([&](Args& a) {
+    ++blockRuns;
+    EXPECT_EQ(a[0].object().get(), f.get());
+    return Value(false);
+  }));
+  EXPECT_FALSE(f->postValidate());
+  EXPECT_EQ(blockRuns, 1);
+  EXPECT_TRUE(var->exactlyEquals(Value("xbc")));  // written before the block answered
+  EXPECT_EQ(f->engine->pos(), 1);
+}
+
+TEST_F(Field, ADateThatIsNoDateIsUndone) {
+  auto f = field(rt::dateFromYmd(2024, 5, 12), "DD.MM.YYYY");
+  focus(f);
+  keys(f, {'3', '1', '0', '2'});
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");
+  EXPECT_TRUE(f->badDate());
+  EXPECT_FALSE(f->postValidate());
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), "12.05.2024");
+  EXPECT_TRUE(var->exactlyEquals(Value(rt::dateFromYmd(2024, 5, 12))));
+  // Without focus: a date emptied since loading is bad, one empty from the start is not.
+  auto e = field(Date{}, "DD.MM.YYYY", 50);
+  EXPECT_FALSE(e->badDate());
+  f->killInputFocus();
+  f->value = Value(Date{});
+  EXPECT_TRUE(f->badDate());
+}
+
+TEST_F(Field, HomeKeepsTheClearFlagAndShowsTheCursor) {
+  rt::sys::set(rt::sys::Setting::Insert, Value(false));
+  auto f = field(12, "999");
+  focus(f);
+  EXPECT_TRUE(f->engine->clear());
+  f->home();
+  EXPECT_TRUE(f->engine->clear());
+  EXPECT_EQ(f->queryMarked(), (Mark{1, 2}));
+  EXPECT_TRUE(f->clear());
+  EXPECT_EQ(f->editBuffer().text(), Text(""));
+}
+
+}  // namespace
+}  // namespace sv::controls
