@@ -19,6 +19,10 @@ std::optional<Text> clipboardText(bool* refused) {
 }
 
 void XbpGet::rbUp(rt::ui::Point p) {
+  if (focusByRightClick_) {
+    focusByRightClick_ = false;
+    return;
+  }
   if (!hasInputFocus()) return;
   enableMenuItems(*this);
   std::weak_ptr<XbpGet> weak = selfGet();

@@ -549,6 +549,8 @@ void XbpGet::lbUp(rt::ui::Point p) {
 
 void XbpGet::rbDown(rt::ui::Point p) {
   if (!hasInputFocus()) {
+    // This click only gives the focus; its release opens no menu.
+    focusByRightClick_ = true;
     rt::ui::setAppFocus(selfWindow());
     return;
   }

@@ -110,6 +110,7 @@ class XbpGet : public rt::ui::Sle {
   rt::Text shownByPicture(const rt::Value& v) const;
 
   rt::Value picture_;
+  bool focusByRightClick_ = false;
 };
 
 }  // namespace sv::controls

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "rt/ui/dialog.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
+#include "rt/ui/menu.h"
 #include "rt/value/functions.h"
 #include "rt/value/settings.h"
 
@@ -424,6 +427,185 @@ TEST_F(Field, HomeKeepsTheClearFlagAndShowsTheCursor) {
   EXPECT_EQ(f->queryMarked(), (Mark{1, 2}));
   EXPECT_TRUE(f->clear());
   EXPECT_EQ(f->editBuffer().text(), Text(""));
+}
+
+
+// ---------------------------------------------------------------- clipboard and context menu
+
+TEST_F(Field, PasteKeepsAsManyCharactersAsTheSpanOrAllAtACaret) {
+  rt::sys::set(rt::sys::Setting::Insert, Value(true));
+  auto f = field("Grabstein      ", "");
+  focus(f);
+  rt::ui::clipboard::setText(Text("Urnen!"));
+  f->setMarked({1, 4});  // "Gra"
+  keys(f, {key::Shift + key::Insert});
+  EXPECT_EQ(f->editBuffer().text(), Text("Urnbstein      "));
+  EXPECT_EQ(f->engine->pos(), 4);
+  f->setMarked({4, 4});
+  keys(f, {key::Shift + key::Insert});
+  EXPECT_EQ(f->editBuffer().text(), Text("UrnUrnen!bstein"));
+  EXPECT_TRUE(f->changed);
+  EXPECT_TRUE(f->value.exactlyEquals(Value("UrnUrnen!bstein")));
+  // A full field takes nothing more: what it holds is not pushed out.
+  keys(f, {key::Shift + key::Insert});
+  EXPECT_EQ(f->editBuffer().text(), Text("UrnUrnen!bstein"));
+}
+
+TEST_F(Field, PasteDropsControlCharactersAndRefusesForeignOnes) {
+  rt::sys::set(rt::sys::Setting::Insert, Value(true));
+  auto f = field("      ", "");
+  focus(f);
+  rt::ui::clipboard::setText(Text::fromUtf8("a\tb\r\nc"));
+  keys(f, {key::Shift + key::Insert});
+  EXPECT_EQ(f->editBuffer().text(), Text("abc   "));
+  EXPECT_TRUE(rt::ui::tones().empty());
+  // A character code page 850 lacks is left out, with a tone.
+  QApplication::clipboard()->setText(QString::fromUtf8("x\u4e2dy"));
+  keys(f, {key::Shift + key::Insert});
+  EXPECT_EQ(f->editBuffer().text(), Text("abcxy "));
+  ASSERT_EQ(rt::ui::tones().size(), 1u);
+}
+
+TEST_F(Field, PasteFromAnEmptyClipboardOnlySoundsATone) {
+  auto f = field("abc", "");
+  focus(f);
+  rt::ui::clipboard::clear();
+  EXPECT_FALSE(f->pasteMarked());
+  ASSERT_EQ(rt::ui::tones().size(), 1u);
+  EXPECT_EQ(rt::ui::tones()[0].frequency, 1000);
+  EXPECT_EQ(f->editBuffer().text(), Text("abc"));
+  EXPECT_FALSE(f->changed);
+}
+
+TEST_F(Field, CutCopyAndDeleteMarkedText) {
+  rt::sys::set(rt::sys::Setting::Insert, Value(true));
+  auto f = field("Sarg  ", "");
+  focus(f);
+  f->setMarked({1, 3});
+  keys(f, {key::Ctrl + key::Insert});
+  EXPECT_EQ(rt::ui::clipboard::text(), Text("Sa"));
+  EXPECT_EQ(f->queryMarked(), (Mark{1, 3}));  // copying keeps the mark
+  keys(f, {key::Shift + key::Delete});
+  EXPECT_EQ(f->editBuffer().text(), Text("rg    "));
+  EXPECT_FALSE(f->deleteMarked());  // nothing marked now
+  f->setMarked({3, 1});
+  EXPECT_TRUE(f->deleteMarked());
+  f->synchronize();
+  EXPECT_EQ(f->editBuffer().text(), Text("      "));
+}
+
+TEST_F(Field, MenuItemsAreEnabledByTheFieldsState) {
+  rt::sys::set(rt::sys::Setting::Insert, Value(true));
+  rt::ui::clipboard::clear();
+  auto f = field("abc ", "");
+  focus(f);
+  rt::ui::Menu& menu = XbpGet::contextMenu();
+  EXPECT_EQ(menu.title, Text("XbpGet Popup"));
+  ASSERT_EQ(menu.numItems(), 9);
+  EXPECT_EQ(menu.itemCaption(1), Text("~Prüfen"));
+  EXPECT_EQ(menu.itemCaption(9), Text("Alles ~markieren"));
+  auto enabled = [&] {
+    std::string e;
+    for (int i = 1; i <= 9; ++i) e += menu.isItemEnabled(i) ? '+' : '-';
+    return e;
+  };
+  XbpGet::enableMenuItems(*f);
+  EXPECT_EQ(enabled(), "--+----++");  // nothing marked, unchanged, empty clipboard, no check
+  keys(f, {'x'});
+  f->setMarked({1, 5});  // the whole text
+  rt::ui::clipboard::setText(Text("z"));
+  f->postBlock = Value(rt::makeBlock([](Args&) { return Value(true); }));
+  XbpGet::enableMenuItems(*f);
+  EXPECT_EQ(enabled(), "++++++++-");
+  auto d = field(Date{}, "DD.MM.YYYY", 50);
+  XbpGet::enableMenuItems(*d);
+  EXPECT_TRUE(menu.isItemEnabled(1));  // a date can always be checked
+}
+
+TEST_F(Field, RightClickFocusesFirstAndThenOpensTheMenu) {
+  auto f = field("abc", "");
+  auto g = field("xyz", "", 50);
+  focus(f);
+  rt::ui::postAppEvent(ev::RbDown, rt::ui::toValue(Point{5, 5}), {}, g);
+  rt::ui::postAppEvent(ev::RbUp, rt::ui::toValue(Point{5, 5}), {}, g);
+  drain();
+  EXPECT_EQ(rt::ui::appFocus(), g);
+  rt::ui::Menu& menu = XbpGet::contextMenu();
+  EXPECT_FALSE(menu.isOpen());
+  rt::ui::postAppEvent(ev::RbUp, rt::ui::toValue(Point{5, 5}), {}, g);
+  drain();
+  EXPECT_TRUE(menu.isOpen());
+  EXPECT_EQ(menu.poppedUpOver(), g);
+  // "Alles markieren" through the menu's event.
+  EXPECT_TRUE(menu.select(9));
+  drain();
+  EXPECT_EQ(g->queryMarked(), (Mark{1, 4}));
+}
+
+TEST_F(Field, MenuCheckOfABadDateSaysIllegalData) {
+  auto f = field(rt::dateFromYmd(2024, 5, 12), "DD.MM.YYYY");
+  focus(f);
+  keys(f, {'3', '1', '0', '2'});
+  boxes_->answer(rt::ui::mb::AnsOk);
+  f->itemSelected(1);
+  ASSERT_EQ(boxes_->asked.size(), 1u);
+  EXPECT_EQ(boxes_->asked[0].text, Text("Illegal data"));
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), "12.05.2024");
+  drain();
+  EXPECT_EQ(rt::ui::appFocus(), f);
+}
+
+// A controller known only by its members and methods, as a program text would see it.
+class NamedController final : public rt::Object {
+ public:
+  static const rt::ClassInfo& info() {
+    static rt::ClassInfo* c = [] {
+      auto* i = new rt::ClassInfo("TestController", &rt::Object::staticClassInfo());
+      using C = NamedController;
+      i->field<C>("aControls", &C::aControls)
+          .field<C>("nCurrent", &C::nCurrent)
+          .field<C>("thisXbp", &C::thisXbp)
+          .field<C>("lastXbp", &C::lastXbp)
+          .field<C>("setHome", &C::setHome);
+      i->method<C>("preValidate", [](C&, Args&) { return true; });
+      i->method<C>("postValidate", [](C&, Args&) { return true; });
+      i->method<C>("keyboard", [](C& c, Args& a) {
+        c.keys.push_back(static_cast<int>(a[0].num()));
+        return true;
+      });
+      return i;
+    }();
+    return *c;
+  }
+  const rt::ClassInfo& classInfo() const override { return info(); }
+  Value aControls, nCurrent = Value(1), thisXbp, lastXbp, setHome = Value(false);
+  std::vector<int> keys;
+};
+
+TEST_F(Field, AClickMakesTheFieldTheControllersCurrentOne) {
+  rt::sys::set(rt::sys::Setting::Insert, Value(false));
+  auto named = std::make_shared<NamedController>();
+  auto f = field("abcdef", "");
+  auto g = field("uvwxyz", "", 50);
+  f->controller = named;
+  g->controller = named;
+  named->aControls = Value::array({Value(rt::ObjectPtr(f)), Value(rt::ObjectPtr(g))});
+  focus(g);
+  g->setMarked({4, 4});  // where the click put the caret
+  rt::ui::postAppEvent(ev::LbUp, rt::ui::toValue(Point{40, 5}), {}, g);
+  drain();
+  EXPECT_EQ(named->nCurrent.num(), 2);
+  EXPECT_EQ(named->thisXbp.object(), g);
+  EXPECT_EQ(named->lastXbp.object(), g);
+  // home ran for the newly current field, then the caret went to the click: a block in overstrike.
+  EXPECT_EQ(g->engine->pos(), 1);
+  keys(g, {key::F5});
+  EXPECT_EQ(named->keys, (std::vector<int>{key::F5}));
+  g->setMarked({3, 3});
+  rt::ui::postAppEvent(ev::LbUp, rt::ui::toValue(Point{30, 5}), {}, g);
+  drain();
+  EXPECT_EQ(g->engine->pos(), 3);
+  EXPECT_EQ(g->queryMarked(), (Mark{3, 4}));
 }
 
 }  // namespace
