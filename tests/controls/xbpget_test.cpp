@@ -1,6 +1,11 @@
 #include "controls/xbpgetn.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "rt/db/db.h"
+#include "rt/db/workarea.h"
+#include "rt/lang/lang.h"
 #include "rt/sys/clock.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
@@ -606,6 +614,134 @@ TEST_F(Field, AClickMakesTheFieldTheControllersCurrentOne) {
   drain();
   EXPECT_EQ(g->engine->pos(), 3);
   EXPECT_EQ(g->queryMarked(), (Mark{3, 4}));
+}
+
+
+// ---------------------------------------------------------------- writing back under a lock
+
+// Asks another process whether record n of a DBF file is locked (the byte of the record lock).
+bool lockedElsewhere(const std::string& path, std::uint32_t recno) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(path.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 1000000000 + static_cast<off_t>(recno);
+    fl.l_len = 1;
+    ::_exit(fd < 0 ? 2 : ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 1 : 0);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) != 2);
+  return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+// A data link to field NAME of work area 2 that looks, while it stores, whether the record is
+// locked as seen from another workstation.
+class ProbingLink final : public rt::Block {
+ public:
+  explicit ProbingLink(std::string path) : path_(std::move(path)), ref_(rt::lang::fieldRef(2, "NAME")) {}
+  Value call(Args& a) override {
+    if (a.count() == 0) return ref_->get();
+    lockedWhileStoring = lockedElsewhere(path_, rt::db::areas().area(2).recNo());
+    ref_->set(a[0]);
+    return a[0];
+  }
+  int recordArea() const override { return ref_->recordArea(); }
+  bool lockedWhileStoring = false;
+
+ private:
+  std::string path_;
+  rt::RefPtr ref_;
+};
+
+class FieldDb : public Field {
+ protected:
+  void SetUp() override {
+    Field::SetUp();
+    char tmpl[] = "/tmp/xbpgetXXXXXX";
+    dir = ::mkdtemp(tmpl);
+    rt::sys::set(rt::sys::Setting::Default, Value(Text::fromUtf8(dir + "/")));
+    rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
+    rt::db::resetEngines();
+    rt::db::installLanguage();
+    rt::db::createTable("kunden", rt::db::Layout({{"NAME", 'C', 10, 0}}));
+    rt::db::createTable("andere", rt::db::Layout({{"X", 'C', 1, 0}}));
+    rt::db::areas().select(2);
+    rt::db::useArea(false, "", "kunden", "", true);
+    for (const char* n : {"Abel", "Berg"}) {
+      rt::db::areas().current().append();
+      rt::db::areas().current().fieldPut(1, Value(n));
+    }
+    rt::db::areas().current().unlock();
+    rt::db::areas().current().goTo(2);
+    rt::db::areas().select(1);
+    rt::db::useArea(false, "", "andere", "", true);
+    rt::db::areas().current().append();
+    rt::db::areas().current().unlock();
+    // The table functions' record lock: here without the message, counting its calls.
+    rt::lang::registerFunction("Satzsp", [this](Args&) {
+      ++satzsp;
+      selectedAtSatzsp = rt::db::areas().selected();
+      return Value(rt::db::areas().current().rlock(std::nullopt, true));
+    });
+  }
+  void TearDown() override {
+    rt::db::areas().closeAll();
+    std::filesystem::remove_all(dir);
+    Field::TearDown();
+  }
+  std::string dir;
+  int satzsp = 0, selectedAtSatzsp = 0;
+};
+
+TEST_F(FieldDb, GetDataLocksTheRecordOfTheLinksOwnAreaInSharedUse) {
+  auto f = field("", "");
+  auto link = std::make_shared<ProbingLink>(dir + "/kunden.dbf");
+  f->dataLink = Value(rt::BlockPtr(link));
+  f->setData();
+  EXPECT_EQ(f->editBuffer().text(), Text("Berg      "));
+  focus(f);
+  keys(f, {'M', 'e', 'i', 'e', 'r'});
+  EXPECT_TRUE(f->getData().exactlyEquals(Value("Meier     ")));
+  EXPECT_EQ(satzsp, 1);
+  EXPECT_EQ(selectedAtSatzsp, 2);  // the link's area, not the selected one
+  EXPECT_TRUE(link->lockedWhileStoring);
+  EXPECT_EQ(rt::db::areas().selected(), 1);
+  EXPECT_FALSE(lockedElsewhere(dir + "/kunden.dbf", 2));  // released after the write
+  EXPECT_EQ(rt::db::areas().area(2).fieldGet(1).text(), Text("Meier     "));
+  EXPECT_FALSE(f->changed);
+}
+
+TEST_F(FieldDb, ALockHeldAlreadyStaysAndExclusiveUseTakesNone) {
+  auto f = field("", "");
+  auto link = std::make_shared<ProbingLink>(dir + "/kunden.dbf");
+  f->dataLink = Value(rt::BlockPtr(link));
+  f->setData();
+  ASSERT_TRUE(rt::db::areas().area(2).rlock(2u, true));
+  f->getData();
+  EXPECT_EQ(satzsp, 0);
+  EXPECT_TRUE(lockedElsewhere(dir + "/kunden.dbf", 2));  // still ours
+  rt::db::areas().area(2).unlock(2u);
+  // In exclusive use the table is the program's alone: no record lock.
+  rt::sys::set(rt::sys::Setting::Exclusive, Value(true));
+  rt::db::areas().select(2);
+  rt::db::useArea(false, "", "kunden");
+  rt::db::areas().current().goTo(2);
+  rt::db::areas().select(1);
+  f->getData();
+  EXPECT_EQ(satzsp, 0);
+  EXPECT_FALSE(link->lockedWhileStoring);
+}
+
+TEST_F(FieldDb, AVariableLinkTakesNoLock) {
+  auto f = field("Gustav", "");
+  focus(f);
+  keys(f, {'A'});
+  f->getData();
+  EXPECT_EQ(satzsp, 0);
+  EXPECT_TRUE(var->exactlyEquals(Value("Austav")));
 }
 
 }  // namespace
