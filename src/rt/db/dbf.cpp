@@ -1,5 +1,6 @@
 #include "rt/db/dbf.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,7 +71,28 @@ void writeNewMemo(const std::string& path) {
 
 std::string memoPathFor(const std::string& dbfPath) { return siblingWithExt(dbfPath, ".dbt"); }
 
-DbfTable::~DbfTable() = default;
+DbfTable::~DbfTable() { unmap(); }
+
+void DbfTable::unmap() {
+  if (map_) ::munmap(const_cast<char*>(map_), mapLen_);
+  map_ = nullptr;
+  mapLen_ = 0;
+}
+
+bool DbfTable::mapped(off_t off, size_t n) {
+  if (mode_ != OpenMode::Exclusive) return false;
+  size_t end = static_cast<size_t>(off) + n;
+  if (end <= mapLen_) return true;
+  // Map (again) up to the current end of the file.
+  unmap();
+  off_t size = file_.size();
+  if (static_cast<size_t>(size) < end) return false;
+  void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, file_.fd(), 0);
+  if (p == MAP_FAILED) return false;
+  map_ = static_cast<const char*>(p);
+  mapLen_ = static_cast<size_t>(size);
+  return true;
+}
 
 void DbfTable::create(const std::string& path, const Layout& layout) {
   if (layout.count() == 0) throw Error(ErrorCode::Create, "a table needs at least one field", "DbCreate", {}, path);
@@ -185,9 +207,25 @@ std::uint32_t DbfTable::refreshCount() {
 
 bool DbfTable::read(std::uint32_t recno, std::string& rec) {
   if (recno < 1 || recno > count_) return false;
-  rec.resize(static_cast<size_t>(layout_.recordLength()));
+  const size_t len = static_cast<size_t>(layout_.recordLength());
+  if (mapped(recordOffset(recno), len)) {
+    rec.assign(map_ + recordOffset(recno), len);
+    return true;
+  }
+  rec.resize(len);
   file_.readExact(recordOffset(recno), rec.data(), rec.size(), "record");
   return true;
+}
+
+std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::string& out) {
+  if (recno < 1 || recno > count_) {
+    out.clear();
+    return 0;
+  }
+  n = std::min(n, count_ - recno + 1);
+  out.resize(static_cast<size_t>(n) * static_cast<size_t>(layout_.recordLength()));
+  file_.readExact(recordOffset(recno), out.data(), out.size(), "record");
+  return n;
 }
 
 void DbfTable::write(std::uint32_t recno, const std::string& rec) {
@@ -344,6 +382,7 @@ void DbfTable::pack(const std::function<bool(const std::string&)>& keep) {
     throw;
   }
   // The new file's descriptor (with its lock) now serves under the table's name.
+  unmap();
   out.renamed(path_);
   file_ = std::move(out);
   readHeader();

@@ -38,6 +38,7 @@ class DbfTable final : public Table {
   std::uint32_t count() const override { return count_; }
   std::uint32_t refreshCount() override;
   bool read(std::uint32_t recno, std::string& rec) override;
+  std::uint32_t readMany(std::uint32_t recno, std::uint32_t n, std::string& out) override;
   void write(std::uint32_t recno, const std::string& rec) override;
   std::uint32_t append(const std::string& rec) override;
   Text readMemo(std::string_view fieldBytes) override;
@@ -63,7 +64,14 @@ class DbfTable final : public Table {
     return static_cast<off_t>(headerLen_) + static_cast<off_t>(recno - 1) * layout_.recordLength();
   }
 
+  // In exclusive use records are read through a mapping of the file (no other process writes it;
+  // our own writes go through the same page cache). Shared use reads with pread, so that locks
+  // keep network file systems coherent.
+  void unmap();
+  bool mapped(off_t off, size_t n);
   File file_, memo_;
+  const char* map_ = nullptr;
+  size_t mapLen_ = 0;
   std::string memoPath_;
   std::string header_;  // the header bytes as found (kept on rewrite)
   std::uint32_t count_ = 0;

@@ -27,6 +27,14 @@ class Table {
   virtual std::uint32_t refreshCount() = 0;
   // Reads record recno (1-based) into rec; false when it does not exist.
   virtual bool read(std::uint32_t recno, std::string& rec) = 0;
+  // Reads up to n records from recno on into out (record after record); answers how many.
+  virtual std::uint32_t readMany(std::uint32_t recno, std::uint32_t n, std::string& out) {
+    out.clear();
+    std::string rec;
+    std::uint32_t k = 0;
+    for (; k < n && read(recno + k, rec); ++k) out += rec;
+    return k;
+  }
   virtual void write(std::uint32_t recno, const std::string& rec) = 0;
   // Appends a record and answers its number. The caller holds the append lock in shared use.
   virtual std::uint32_t append(const std::string& rec) = 0;

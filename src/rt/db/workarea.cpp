@@ -854,12 +854,20 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
   recnos.reserve(n);
   {
     AreaGuard g(number_);
-    for (std::uint32_t r = 1; r <= n; ++r) {
-      if (!table_->read(r, rec_)) break;
-      recno_ = r;
-      eof_ = false;
-      keys += keyText(key(), info.keySize, info.keyDec);
-      recnos.push_back(r);
+    // Records are read in large chunks: index creation runs over whole tables at every start.
+    const size_t recLen = static_cast<size_t>(table_->layout().recordLength());
+    const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<size_t>(1, (1u << 20) / recLen));
+    std::string block;
+    for (std::uint32_t r = 1; r <= n;) {
+      std::uint32_t got = table_->readMany(r, std::min(chunk, n - r + 1), block);
+      if (got == 0) break;
+      for (std::uint32_t j = 0; j < got; ++j, ++r) {
+        rec_.assign(block, j * recLen, recLen);
+        recno_ = r;
+        eof_ = false;
+        keys += keyText(key(), info.keySize, info.keyDec);
+        recnos.push_back(r);
+      }
     }
   }
   loadEof();
