@@ -74,23 +74,29 @@ std::string memoPathFor(const std::string& dbfPath) { return siblingWithExt(dbfP
 DbfTable::~DbfTable() { unmap(); }
 
 void DbfTable::unmap() {
-  if (map_) ::munmap(const_cast<char*>(map_), mapLen_);
+  if (map_) ::munmap(const_cast<char*>(map_), mapCap_);
   map_ = nullptr;
-  mapLen_ = 0;
+  mapLen_ = mapCap_ = 0;
 }
 
 bool DbfTable::mapped(off_t off, size_t n) {
   if (mode_ != OpenMode::Exclusive) return false;
   size_t end = static_cast<size_t>(off) + n;
   if (end <= mapLen_) return true;
-  // Map (again) up to the current end of the file.
-  unmap();
   off_t size = file_.size();
   if (static_cast<size_t>(size) < end) return false;
-  void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, file_.fd(), 0);
+  if (static_cast<size_t>(size) <= mapCap_) {
+    mapLen_ = static_cast<size_t>(size);  // the file grew into the mapping
+    return true;
+  }
+  // Map (again) with room for appends, so that a growing table is not remapped at every record.
+  unmap();
+  size_t cap = static_cast<size_t>(size) + static_cast<size_t>(size) / 2 + (16u << 20);
+  void* p = ::mmap(nullptr, cap, PROT_READ, MAP_SHARED, file_.fd(), 0);
   if (p == MAP_FAILED) return false;
   map_ = static_cast<const char*>(p);
   mapLen_ = static_cast<size_t>(size);
+  mapCap_ = cap;
   return true;
 }
 

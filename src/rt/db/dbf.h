@@ -71,7 +71,8 @@ class DbfTable final : public Table {
   bool mapped(off_t off, size_t n);
   File file_, memo_;
   const char* map_ = nullptr;
-  size_t mapLen_ = 0;
+  size_t mapLen_ = 0;  // bytes of the file known to exist
+  size_t mapCap_ = 0;  // bytes mapped (beyond the end of the file, room to grow; never touched)
   std::string memoPath_;
   std::string header_;  // the header bytes as found (kept on rewrite)
   std::uint32_t count_ = 0;
