@@ -55,7 +55,9 @@ std::string headerFor(const Layout& layout, const std::string& keep) {
   return h;
 }
 
-void writeNewMemo(const std::string& path) {
+// Writes an empty memo file beside path and answers its temporary name; the caller renames it
+// into place after the table, so that no table ever refers into a memo file that lost its texts.
+std::string writeNewMemo(const std::string& path) {
   File m;
   std::string tmp = tempNameBeside(path);
   m.create(tmp);
@@ -65,7 +67,7 @@ void writeNewMemo(const std::string& path) {
   m.writeAt(0, h, sizeof h);
   m.sync();
   m.close();
-  replaceFile(tmp, path);
+  return tmp;
 }
 }  // namespace
 
@@ -116,8 +118,10 @@ void DbfTable::create(const std::string& path, const Layout& layout) {
   f.writeAt(0, h.data(), h.size());
   f.sync();
   f.close();
-  if (layout.hasMemo()) writeNewMemo(memoPathFor(path));
+  std::string memoPath = memoPathFor(path);
+  std::string memoTmp = layout.hasMemo() ? writeNewMemo(memoPath) : std::string();
   replaceFile(tmp, path);
+  if (!memoTmp.empty()) replaceFile(memoTmp, memoPath);
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
@@ -376,12 +380,12 @@ void DbfTable::pack(const std::function<bool(const std::string&)>& keep) {
     putU32(hp + 4, n);
     out.writeAt(0, h.data(), h.size());
     out.sync();
+    replaceFile(tmp, path_);
     if (n == 0 && memo_.isOpen()) {
       // Nothing refers to the memo blocks any more: start the memo file afresh.
-      writeNewMemo(memoPath_);
+      replaceFile(writeNewMemo(memoPath_), memoPath_);
       memo_.open(memoPath_, true);
     }
-    replaceFile(tmp, path_);
   } catch (...) {
     out.close();
     ::unlink(tmp.c_str());
