@@ -104,6 +104,7 @@ const Value& XbpGet::setPicture(const Value& p) {
 }
 
 void XbpGet::create() {
+  if (isCreated()) return;
   value = rt::evalBlock(dataLink);
   vorigerWert = value;
   original = value;
@@ -261,6 +262,10 @@ void clearControllerSetHome(const rt::ObjectPtr& c) {
 }  // namespace
 
 void XbpGet::setInputFocus() {
+  if (!engine) {
+    Sle::setInputFocus();
+    return;
+  }
   if (controllerPreValidate()) {
     engine->setFocus();
     Sle::setInputFocus();
@@ -279,6 +284,10 @@ void XbpGet::setInputFocus() {
 }
 
 void XbpGet::killInputFocus() {
+  if (!engine) {
+    Sle::killInputFocus();
+    return;
+  }
   bool verdict = lIgnoreKillFocus ? true : controllerPostValidate();
   if (verdict) {
     if (!lIgnoreKillFocus && engine->hasFocus() && engine->type() == 'N') {
@@ -388,11 +397,11 @@ void XbpGet::keyboard(int k) {
       break;
     case key::Ctrl + key::Left:
       setMarked({g.pos(), g.pos()});
-      Sle::keyboard(k);
+      replayKey(k);  // the entry's own word move
       g.setPos(queryMarked().end);
       break;
     case key::Ctrl + key::Right:
-      Sle::keyboard(k);
+      replayKey(k);
       g.setPos(queryMarked().end);
       break;
     case key::Left:

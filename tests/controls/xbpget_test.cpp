@@ -246,6 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
              7},
         Case{"ctrl_backspace_word_left", "", "foo bar", INS, "{E}{^BS}", "foo    ", {5, 5}, 5,
              "foo    ", true, 7},
+        Case{"ctrl_left_word", "", "foo bar baz", INS, "{E}{^L}", "foo bar baz", {9, 9}, 9,
+             "foo bar baz", false, 11},
+        Case{"ctrl_right_word", "", "foo bar baz", OVR, "{^R}", "foo bar baz", {5, 6}, 5,
+             "foo bar baz", false, 11},
         Case{"insert_key_switches_mode", "", "abc ", OVR, "{INS}x", "xabc", {2, 2}, 2, "xabc",
              true, 4}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -289,16 +293,24 @@ TEST_F(Field, EscAtTheStartGoesToTheController) {
 TEST_F(Field, UnusedKeysGoToTheControllerAndThenToTheEntry) {
   auto f = field("abc", "");
   focus(f);
+  int slotKeys = 0;
+  f->setSlot("keyboard", Value(rt::makeBlock([&](Args&) {
+               ++slotKeys;
+               return Value();
+             })));
+  keys(f, {'x', key::Ctrl + key::Right});
+  EXPECT_EQ(slotKeys, 0);  // keys the field uses itself
   ctl->handles = false;
   keys(f, {key::Up, 3, key::F5});
   EXPECT_EQ(ctl->keys, (std::vector<int>{key::Up, 3, key::F5}));
+  EXPECT_EQ(slotKeys, 3);  // the entry's own handling, with its keyboard slot
   // Not editable: only moving, marking, copying, the mode and undo stay with the field.
   ctl->keys.clear();
   f->setEditable(false);
   keys(f, {key::Right, 'z', key::Backspace, key::Delete});
   EXPECT_EQ(ctl->keys, (std::vector<int>{'z', key::Backspace, key::Delete}));
-  EXPECT_EQ(f->editBuffer().text(), Text("abc"));
-  EXPECT_EQ(f->engine->pos(), 2);
+  EXPECT_EQ(f->editBuffer().text(), Text("xbc"));
+  EXPECT_EQ(f->engine->pos(), 4);  // Ctrl+Right went behind the text; Right stays there
 }
 
 TEST_F(Field, KeysWithoutFocusGoToTheController) {
