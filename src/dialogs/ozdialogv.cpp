@@ -1,0 +1,533 @@
+#include "dialogs/ozdialogv.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "dialogs/calls.h"
+#include "dialogs/dbarea.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+
+namespace sv::dialogs {
+
+using rt::Args;
+using rt::ObjectPtr;
+using rt::Text;
+using rt::Value;
+using rt::ui::Point;
+using rt::ui::Size;
+using rt::ui::WindowPtr;
+
+namespace {
+
+// The border the system's dialogs have (the runtime's dialog border style 10).
+constexpr int kBorderStyle = 10;
+
+bool contains(const std::vector<ObjectPtr>& list, const ObjectPtr& o) {
+  return std::find(list.begin(), list.end(), o) != list.end();
+}
+
+Value toArray(const std::vector<ObjectPtr>& list) {
+  rt::Array a;
+  a.reserve(list.size());
+  for (const auto& o : list) a.emplace_back(o);
+  return Value::array(std::move(a));
+}
+
+OZDialog::Init prepared(OZDialog::Init a) {
+  if (!a.parent) a.parent = rt::ui::appWindow();
+  int width = rt::ui::appDesktop()->clientSize().w;
+  Text font = OZDialog::fontForDesktopWidth(width);
+  if (rt::lang::variableExists("cFont")) rt::lang::setVariable("cFont", Value(font));
+  a.pp.emplace_back(rt::ui::pp::Font, Value(font));
+  if (!a.pos) {
+    Size ps = a.parent ? a.parent->clientSize() : rt::ui::appDesktop()->clientSize();
+    a.size = {100, 100};
+    a.pos = Point{(ps.w - 100) / 2, (ps.h - 100) / 2};
+  }
+  return a;
+}
+
+// Restores the selected work area when it goes out of scope (also on errors).
+class KeepSelected {
+ public:
+  KeepSelected() : area_(area::selected()) {}
+  ~KeepSelected() { area::select(area_); }
+  KeepSelected(const KeepSelected&) = delete;
+  KeepSelected& operator=(const KeepSelected&) = delete;
+
+ private:
+  int area_;
+};
+
+// One counted suspension of the selected area's notifications, undone on leaving.
+class Suspension {
+ public:
+  Suspension() { area::suspendNotifications(); }
+  ~Suspension() { area::resumeNotifications(); }
+  Suspension(const Suspension&) = delete;
+  Suspension& operator=(const Suspension&) = delete;
+};
+
+WindowPtr windowArg(const Args& a, std::size_t i) {
+  return a[i].isObject() ? std::dynamic_pointer_cast<rt::ui::Window>(a[i].object()) : nullptr;
+}
+
+// A key in the controlling order matches the sought value as a seek matches it: a text over the
+// length of the shorter of the two, anything else exactly.
+bool keyMatches(const Value& recordKey, const Value& sought) {
+  if (recordKey.isText() && sought.isText()) {
+    const std::string& k = recordKey.text().bytes();
+    const std::string& s = sought.text().bytes();
+    std::size_t n = std::min(k.size(), s.size());
+    return k.compare(0, n, s, 0, n) == 0;
+  }
+  if (recordKey.type() != sought.type()) return false;
+  if (recordKey.isNumber()) return recordKey.num() == sought.num();
+  return recordKey.exactlyEquals(sought);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- OZDialog
+
+Text OZDialog::fontForDesktopWidth(int width) {
+  if (width > 1200) return "12.Arial";
+  if (width > 1000) return "10.Arial";
+  if (width > 750) return "8.Arial";
+  return "7.Arial";
+}
+
+OZDialog::OZDialog(Init a) : OZDialog(prepared(std::move(a)), 0) {}
+
+OZDialog::OZDialog(Init a, int)
+    : Dialog(a.parent, a.owner, *a.pos, a.size, a.pp, a.visible) {
+  taskList = true;
+  maxButton = false;
+  borderStyle = kBorderStyle;
+  newTitle = defaultTitleBlock();
+}
+
+OZDialog::~OZDialog() = default;
+
+std::shared_ptr<OZDialog> OZDialog::fromArgs(const Args& a) {
+  Init in;
+  in.parent = windowArg(a, 0);
+  in.owner = windowArg(a, 1);
+  if (a[2].isArray()) in.pos = rt::ui::pointFrom(a[2]);
+  in.size = rt::ui::sizeFrom(a[3]);
+  in.pp = rt::ui::presParamsFrom(a[4]);
+  in.visible = a[5].isLogical() ? a[5].logical() : true;
+  return make(std::move(in));
+}
+
+Value OZDialog::defaultTitleBlock() {
+  return Value(rt::makeBlock([](Args& a) -> Value {
+    if (auto d = a[0].as<rt::ui::Dialog>()) return Value(d->title());
+    return {};
+  }));
+}
+
+void OZDialog::create() {
+  if (isCreated()) return;
+  Dialog::create();
+  appendMode_ = area::eof();
+  area_ = area::selected();
+  std::weak_ptr<Object> weak = weak_from_this();
+  setSlot("close", Value(rt::makeBlock([weak](Args&) -> Value {
+            if (auto self = std::static_pointer_cast<OZDialog>(weak.lock())) self->destroy();
+            return {};
+          })));
+  area::registerClient(self());
+  registered_ = true;
+}
+
+void OZDialog::configure(const Args& a) {
+  bool moved = area_ != area::selected();
+  if (a[2].isArray() && a[3].isArray())
+    setPosAndSize(rt::ui::pointFrom(a[2]), rt::ui::sizeFrom(a[3]));
+  else if (a[2].isArray())
+    setPos(rt::ui::pointFrom(a[2]));
+  else if (a[3].isArray())
+    setSize(rt::ui::sizeFrom(a[3]));
+  for (const auto& [id, v] : rt::ui::presParamsFrom(a[4])) setPresParam(id, v);
+  if (moved && registered_) {
+    KeepSelected keep;
+    area::select(area_);
+    area::deregisterClient(self());
+    registered_ = false;
+  }
+  area_ = area::selected();
+  appendMode_ = area::eof();
+  if (moved || !registered_) {
+    area::registerClient(self());
+    registered_ = true;
+  }
+}
+
+void OZDialog::destroy() {
+  if (!isCreated() || isDestroyed()) return;
+  hide();
+  if (registered_) {
+    KeepSelected keep;
+    area::select(area_);
+    area::deregisterClient(self());
+    registered_ = false;
+  }
+  Dialog::destroy();
+  area_ = 0;
+  appendMode_ = false;
+  editControls_.clear();
+  appendControls_.clear();
+  newTitle = defaultTitleBlock();
+}
+
+void OZDialog::attachKeyboardBlock() {
+  if (!keyboardBlock_.isNil()) return;
+  std::weak_ptr<Object> weak = weak_from_this();
+  keyboardBlock_ = Value(rt::makeBlock([weak](Args& a) -> Value {
+    auto self = std::static_pointer_cast<OZDialog>(weak.lock());
+    if (!self) return {};
+    self->keyHandler(static_cast<int>(a[0].num()), a[2].isObject() ? a[2].object() : nullptr);
+    return Value(self);
+  }));
+}
+
+OZDialog& OZDialog::addEditControl(const ObjectPtr& o) {
+  if (o && !contains(editControls_, o)) {
+    editControls_.push_back(o);
+    addKeyControl(o);
+  }
+  return *this;
+}
+
+OZDialog& OZDialog::addAppendControl(const ObjectPtr& o) {
+  if (o && !contains(appendControls_, o)) {
+    appendControls_.push_back(o);
+    addKeyControl(o);
+  }
+  return *this;
+}
+
+OZDialog& OZDialog::addKeyControl(const ObjectPtr& o) {
+  if (o && !contains(keyControls_, o)) {
+    attachKeyboardBlock();
+    keyControls_.push_back(o);
+    setKeyboardSlot(o, keyboardBlock_);
+  }
+  return *this;
+}
+
+OZDialog& OZDialog::notify(int event, const Value& mp1, const Value&) {
+  if (event != rt::ui::ev::DbNotify) return *this;
+  Suspension quiet;
+  int code = static_cast<int>(mp1.num());
+  if (code == 8) {
+    writeData();  // the move goes ahead whatever the write answered
+  } else if (code == 9 || code == 10 || code == 11) {
+    readData();
+  }
+  return *this;
+}
+
+void OZDialog::setAppendControls(bool enable) {
+  for (const auto& c : appendControls_) send(c, enable ? "enable" : "disable");
+}
+
+void OZDialog::readData() {
+  for (const auto& c : std::vector<ObjectPtr>(editControls_)) send(c, "setData");
+  rt::evalBlock(newTitle, Args{Value(self())});
+  if (area::eof()) {
+    if (!appendMode_) setAppendControls(true);
+    appendMode_ = true;
+  } else if (appendMode_) {
+    setAppendControls(false);
+    appendMode_ = false;
+  }
+}
+
+bool OZDialog::validateAll() {
+  for (const auto& c : std::vector<ObjectPtr>(editControls_))
+    if (!askLogical(c, "validate")) return false;
+  return true;
+}
+
+bool OZDialog::writeData() {
+  lockRefused_ = false;
+  KeepSelected keep;
+  area::select(area_);
+  if (area::eof()) return false;
+  std::vector<ObjectPtr> changed;
+  for (const auto& c : editControls_)
+    if (askLogical(c, "changed")) changed.push_back(c);
+  if (changed.empty()) return true;
+
+  std::uint32_t rec = area::recNo();
+  if (!area::lockRecord(rec)) {
+    lockRefused_ = true;
+    rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
+    return false;
+  }
+  {
+    // The lock goes whatever a control's write does.
+    struct Unlock {
+      std::uint32_t rec;
+      ~Unlock() { area::unlockRecord(rec); }
+    } unlock{rec};
+    for (const auto& c : changed) {
+      if (!askLogical(c, "validate"))
+        send(c, "undo");
+      else
+        send(c, "getData");
+    }
+    area::commit();
+  }
+  if (appendMode_) {
+    setAppendControls(false);
+    appendMode_ = false;
+    if (contextMenu.isObject()) {
+      send(contextMenu.object(), "disableBottom");
+      send(contextMenu.object(), "enableEof");
+    }
+  }
+  return true;
+}
+
+bool OZDialog::isIndexUnique(int order, const Value& key) {
+  if (rt::empty(key)) return true;
+  int oldOrder = area::orderNumber();
+  std::uint32_t oldRec = area::recNo();
+  Suspension quiet;
+  bool unique = true;
+  try {
+    area::setOrder(order);
+    if (area::seek(key)) {
+      while (!area::eof() && keyMatches(area::currentKey(), key)) {
+        if (area::recNo() != oldRec) {
+          unique = false;
+          break;
+        }
+        area::skip(1);
+      }
+    }
+  } catch (...) {
+    area::setOrder(oldOrder);
+    area::goTo(oldRec);
+    throw;
+  }
+  area::setOrder(oldOrder);
+  area::goTo(oldRec);
+  return unique;
+}
+
+void OZDialog::setDisplayFocus() {
+  Dialog::setDisplayFocus();
+  if (area_ > 0) area::select(area_);
+  if (windowMenu.isObject()) send(windowMenu.object(), "checkItem", Args{Value(self())});
+  if (auto c = currentControl.as<rt::ui::Window>()) rt::ui::setAppFocus(c);
+}
+
+OZDialog& OZDialog::keyHandler(int key, const ObjectPtr& control) {
+  auto it = std::find(keyControls_.begin(), keyControls_.end(), control);
+  if (handleShortcut(key)) return *this;
+  if (it == keyControls_.end() || !control) return *this;
+  if (control->isDerivedFrom("XbpMLE") || control->isDerivedFrom("XbpListbox")) return *this;
+  if (key != rt::ui::key::Enter) return *this;
+  std::size_t n = keyControls_.size();
+  std::size_t i = static_cast<std::size_t>(it - keyControls_.begin());
+  for (std::size_t step = 1; step < n; ++step) {
+    const ObjectPtr& next = keyControls_[(i + step) % n];
+    if (!isEnabled(next)) continue;
+    if (auto w = std::dynamic_pointer_cast<rt::ui::Window>(next)) rt::ui::setAppFocus(w);
+    break;
+  }
+  return *this;
+}
+
+const rt::ClassInfo& OZDialog::staticClassInfo() {
+  using D = OZDialog;
+  static const rt::ClassInfo scInfo = [] {
+    rt::ClassInfo c("SCManager", &rt::ui::Dialog::staticClassInfo());
+    c.method<D>("InitShortCuts", [](D& d, Args& a) {
+      d.initShortCuts(windowArg(a, 0));
+      return Value(d.self());
+    });
+    c.method<D>("HandleShortcut", [](D& d, Args& a) { return d.handleShortcut(static_cast<int>(a[0].num())); });
+    c.method<D>("AddShortCut", [](D& d, Args& a) {
+      return d.addShortCut(static_cast<int>(a[0].num()), a[1].isObject() ? a[1].object() : nullptr, a[2]);
+    });
+    c.method<D>("GetShortCut", [](D& d, Args& a) {
+      auto o = d.getShortCut(static_cast<int>(a[0].num()));
+      return o ? Value(o) : Value{};
+    });
+    return c;
+  }();
+  static const rt::ClassInfo info = [] {
+    rt::ClassInfo c("OZDialog", &scInfo);
+    c.getter<D>("area", [](D& d) { return d.area(); });
+    c.getter<D>("editControls", [](D& d) { return toArray(d.editControls()); });
+    c.getter<D>("lockRefused", [](D& d) { return d.lockRefused(); });
+    c.field<D>("newTitle", &D::newTitle);
+    c.field<D>("contextMenu", &D::contextMenu);
+    c.field<D>("windowMenu", &D::windowMenu);
+    c.field<D>("currentControl", &D::currentControl);
+    c.field<D>("seekOrder", &D::seekOrder);
+    c.field<D>("seekExpr", &D::seekExpr);
+    c.field<D>("seekFields", &D::seekFields);
+    c.field<D>("seekTitle", &D::seekTitle);
+    c.field<D>("cFont", &D::cFont);
+    c.field<D>("aData1", &D::aData1);
+    c.field<D>("aData2", &D::aData2);
+    c.method<D>("create", [](D& d, Args& a) {
+      if (a.count() > 0) d.configureGeometry(a);
+      d.create();
+      return Value(d.self());
+    });
+    c.method<D>("configure", [](D& d, Args& a) {
+      d.configure(a);
+      return Value(d.self());
+    });
+    c.method<D>("destroy", [](D& d, Args&) {
+      d.destroy();
+      return Value(d.self());
+    });
+    c.method<D>("addEditControl", [](D& d, Args& a) {
+      d.addEditControl(a[0].isObject() ? a[0].object() : nullptr);
+      return Value(d.self());
+    });
+    c.method<D>("addAppendControl", [](D& d, Args& a) {
+      d.addAppendControl(a[0].isObject() ? a[0].object() : nullptr);
+      return Value(d.self());
+    });
+    c.method<D>("addKeyControl", [](D& d, Args& a) {
+      d.addKeyControl(a[0].isObject() ? a[0].object() : nullptr);
+      return Value(d.self());
+    });
+    c.method<D>("notify", [](D& d, Args& a) {
+      d.notify(static_cast<int>(a[0].num()), a[1], a[2]);
+      return Value(d.self());
+    });
+    c.method<D>("readData", [](D& d, Args&) { d.readData(); });
+    c.method<D>("validateAll", [](D& d, Args&) { return d.validateAll(); });
+    c.method<D>("writeData", [](D& d, Args&) { return d.writeData(); });
+    c.method<D>("isIndexUnique", [](D& d, Args& a) {
+      return d.isIndexUnique(static_cast<int>(a[0].num()), a[1]);
+    });
+    c.method<D>("setDisplayFocus", [](D& d, Args&) {
+      d.setDisplayFocus();
+      return Value(d.self());
+    });
+    c.method<D>("keyHandler", [](D& d, Args& a) {
+      d.keyHandler(static_cast<int>(a[0].num()), a[1].isObject() ? a[1].object() : nullptr);
+      return Value(d.self());
+    });
+    return c;
+  }();
+  return info;
+}
+
+void OZDialog::configureGeometry(const Args& a) {
+  if (a[2].isArray()) setPos(rt::ui::pointFrom(a[2]));
+  if (a[3].isArray()) setSize(rt::ui::sizeFrom(a[3]));
+  for (const auto& [id, v] : rt::ui::presParamsFrom(a[4])) setPresParam(id, v);
+}
+
+// ---------------------------------------------------------------- OZTabPage
+
+OZTabPage::OZTabPage(WindowPtr parent, WindowPtr owner, Point pos, Size size, rt::ui::PresParams pp,
+                     bool visible)
+    : TabPage(parent, owner, pos, size, pp, visible), fensterPP_(pp), fensterVisible_(visible) {}
+
+std::shared_ptr<OZTabPage> OZTabPage::make(WindowPtr parent, WindowPtr owner, Point pos, Size size,
+                                           rt::ui::PresParams pp, bool visible) {
+  auto page = std::make_shared<OZTabPage>(parent, owner, pos, size, pp, visible);
+  page->makeFenster();
+  return page;
+}
+
+std::shared_ptr<OZTabPage> OZTabPage::fromArgs(const Args& a) {
+  return make(windowArg(a, 0), windowArg(a, 1), rt::ui::pointFrom(a[2]), rt::ui::sizeFrom(a[3]),
+              rt::ui::presParamsFrom(a[4]), a[5].isLogical() ? a[5].logical() : true);
+}
+
+void OZTabPage::makeFenster() {
+  Size s = currentSize();
+  // The 15 pixels leave room for the tab.
+  fenster_ = std::make_shared<rt::ui::Dialog>(selfWindow(), nullptr, Point{0, 0}, Size{s.w, s.h - 15},
+                                              fensterPP_, fensterVisible_);
+  fenster_->minButton = false;
+  fenster_->maxButton = false;
+  fenster_->sysMenu = false;
+  fenster_->titleBar = false;
+  drawingArea_ = fenster_->drawingArea();
+}
+
+const rt::ClassInfo& OZTabPage::staticClassInfo() {
+  using P = OZTabPage;
+  static const rt::ClassInfo info = [] {
+    rt::ClassInfo c("OZTabPage", &rt::ui::TabPage::staticClassInfo());
+    c.getter<P>("Fenster", [](P& p) { return p.fenster(); });
+    c.getter<P>("drawingArea", [](P& p) { return p.drawingArea(); });
+    c.method<P>("create", [](P& p, Args&) {
+      p.create();
+      return Value(p.self());
+    });
+    return c;
+  }();
+  return info;
+}
+
+// ---------------------------------------------------------------- __SETFUNCTION
+
+namespace {
+std::mutex bindingsMutex;
+std::map<int, Value>& bindings() {
+  static std::map<int, Value> b;
+  return b;
+}
+}  // namespace
+
+int functionKeyNumber(int n) { return n == 1 ? 28 : 1 - n; }
+
+Value functionKeyBinding(int number) {
+  std::lock_guard lock(bindingsMutex);
+  auto it = bindings().find(number);
+  return it == bindings().end() ? Value{} : it->second;
+}
+
+Value __SETFUNCTION(int n, const Text& text) {
+  Value handler(rt::makeBlock([text](Args&) -> Value {
+    ObjectPtr target = rt::ui::appFocus();
+    for (unsigned char c : text.bytes()) rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(int(c)), {}, target);
+    return {};
+  }));
+  Value previous;
+  {
+    std::lock_guard lock(bindingsMutex);
+    Value& slot = bindings()[functionKeyNumber(n)];
+    previous = slot;
+    slot = handler;
+  }
+  if (n >= 1 && n <= 12) rt::ui::setAppKeyHandler(rt::ui::key::F1 + n - 1, handler);
+  return previous;
+}
+
+// ---------------------------------------------------------------- program texts
+
+void registerDialogClasses() {
+  rt::lang::registerClass("OZDialog", [](Args& a) -> ObjectPtr { return OZDialog::fromArgs(a); });
+  rt::lang::registerClass("OZTabPage", [](Args& a) -> ObjectPtr { return OZTabPage::fromArgs(a); });
+  rt::lang::registerFunction("__SETFUNCTION", [](Args& a) {
+    return __SETFUNCTION(static_cast<int>(a[0].num()), a[1].text());
+  });
+  rt::lang::registerFunction("EnableRadioButton", [](Args& a) {
+    if (a[0].isObject()) EnableRadioButton(a[0].object());
+    return Value{};
+  });
+}
+
+}  // namespace sv::dialogs

@@ -1,0 +1,152 @@
+#include "dialogs/scmanage.h"
+
+#include "dialogs/calls.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+
+namespace sv::dialogs {
+
+namespace key = rt::ui::key;
+using rt::ObjectPtr;
+using rt::Value;
+using rt::ui::WindowPtr;
+
+std::optional<int> shortcutKeyOfCaption(const Value& caption) {
+  if (!caption.isText()) return std::nullopt;
+  const std::string& b = caption.text().bytes();
+  auto tilde = b.find('~');
+  if (tilde == std::string::npos) return std::nullopt;
+  unsigned char c = tilde + 1 < b.size() ? static_cast<unsigned char>(b[tilde + 1]) : 0;
+  // Only ASCII letters are upper-cased into the table; an umlaut stays outside it.
+  if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+  if (c >= 'A' && c <= 'Z') return key::Alt + key::Virtual + c;
+  switch (c) {
+    case '<': return key::PgUp;
+    case '>': return key::PgDn;
+    case '[': return key::Shift + key::PgUp;
+    case ']': return key::Shift + key::PgDn;
+    case '/': return key::Ctrl + key::PgUp;
+    case '\\': return key::Ctrl + key::PgDn;
+    default: return std::nullopt;
+  }
+}
+
+std::optional<int> SCManager::createShortCut(const ObjectPtr& o) const {
+  return shortcutKeyOfCaption(captionOf(o));
+}
+
+namespace {
+
+void focus(const ObjectPtr& o) {
+  if (auto w = std::dynamic_pointer_cast<rt::ui::Window>(o)) rt::ui::setAppFocus(w);
+}
+
+Value action(void (*fn)(const ObjectPtr&)) {
+  return Value(rt::makeBlock([fn](rt::Args& a) {
+    fn(a[0].object());
+    return Value{};
+  }));
+}
+
+void focusTarget(const ObjectPtr& o) { focus(o); }
+
+void pressButton(const ObjectPtr& o) {
+  focus(o);
+  rt::ui::postAppEvent(rt::ui::ev::Activate, {}, {}, o);
+}
+
+void pickRadio(const ObjectPtr& o) {
+  focus(o);
+  EnableRadioButton(o);
+  rt::ui::postAppEvent(rt::ui::ev::Activate, {}, {}, o);
+}
+
+void toggleCheckBox(const ObjectPtr& o) {
+  focus(o);
+  send(o, "setData", {Value(!askLogical(o, "getData"))});
+  rt::ui::postAppEvent(rt::ui::ev::Activate, {}, {}, o);
+}
+
+void stepThreeState(const ObjectPtr& o) {
+  focus(o);
+  int next = static_cast<int>(ask(o, "getData").num()) + 1;
+  if (next > 2) next = 0;
+  send(o, "setData", {Value(next)});
+  rt::ui::postAppEvent(rt::ui::ev::Activate, {}, {}, o);
+}
+
+void showTabPage(const ObjectPtr& o) {
+  focus(o);
+  rt::ui::postAppEvent(rt::ui::ev::TabActivate, {}, {}, o);
+}
+
+}  // namespace
+
+SCManager& SCManager::initShortCuts(const WindowPtr& w) {
+  if (!w) return *this;
+  auto children = w->childList();
+  if (!shortCuts_) shortCuts_.emplace();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const WindowPtr& child = children[i];
+    if (child->isDerivedFrom("XbpStatic")) {
+      // A label hands its key to the control that follows it.
+      if (static_cast<int>(ask(child, "type").num()) == 1 && i + 1 < children.size()) {
+        if (auto k = createShortCut(child)) addShortCut(*k, children[i + 1], action(focusTarget));
+      }
+    } else if (child->isDerivedFrom("XbpPushButton")) {
+      if (auto k = createShortCut(child)) addShortCut(*k, child, action(pressButton));
+    } else if (child->isDerivedFrom("XbpRadioButton")) {
+      if (auto k = createShortCut(child)) addShortCut(*k, child, action(pickRadio));
+    } else if (child->isDerivedFrom("XbpCheckBox")) {
+      if (auto k = createShortCut(child)) addShortCut(*k, child, action(toggleCheckBox));
+    } else if (child->isDerivedFrom("Xbp3State")) {
+      if (auto k = createShortCut(child)) addShortCut(*k, child, action(stepThreeState));
+    } else if (child->isDerivedFrom("XbpTabPage")) {
+      if (auto k = createShortCut(child)) addShortCut(*k, child, action(showTabPage));
+    }
+    if (!child->childList().empty()) initShortCuts(child);
+  }
+  return *this;
+}
+
+bool SCManager::addShortCut(int key, ObjectPtr target, Value act) {
+  if (!shortCuts_) shortCuts_.emplace();
+  shortCuts_->push_back(Entry{key, std::move(target), std::move(act)});
+  return true;
+}
+
+bool SCManager::handleShortcut(int key) {
+  if (!shortCuts_ || shortCuts_->empty()) return false;
+  // The action may post events or even add entries; work on a copy of the one that fires.
+  for (std::size_t i = 0; i < shortCuts_->size(); ++i) {
+    const Entry& e = (*shortCuts_)[i];
+    if (e.key != key || !e.target || !isVisible(e.target) || !isEnabled(e.target)) continue;
+    Entry fire = e;
+    rt::evalBlock(fire.action, rt::Args{Value(fire.target)});
+    return true;
+  }
+  return false;
+}
+
+ObjectPtr SCManager::getShortCut(int key) const {
+  if (!shortCuts_) return nullptr;
+  for (const Entry& e : *shortCuts_)
+    if (e.key == key) return e.target;
+  return nullptr;
+}
+
+void EnableRadioButton(const ObjectPtr& radio) {
+  auto w = std::dynamic_pointer_cast<rt::ui::Window>(radio);
+  if (!w) return;
+  if (auto parent = w->parent()) {
+    for (const WindowPtr& sib : parent->childList()) {
+      if (sib->isDerivedFrom("XbpRadioButton") && askLogical(sib, "getData")) {
+        send(sib, "setData", {Value(false)});
+        break;
+      }
+    }
+  }
+  send(radio, "setData", {Value(true)});
+}
+
+}  // namespace sv::dialogs

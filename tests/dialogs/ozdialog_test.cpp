@@ -1,0 +1,144 @@
+#include "dialogs/ozdialogv.h"
+
+#include <gtest/gtest.h>
+
+#include "guifixture.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/controls.h"
+#include "rt/ui/keys.h"
+
+namespace sv::dialogs::test {
+namespace {
+
+using rt::Value;
+using namespace rt::ui;
+
+class DialogWindow : public GuiTest {};
+
+TEST_F(DialogWindow, FontFollowsTheDesktopWidth) {
+  const std::pair<int, const char*> cases[] = {{1201, "12.Arial"}, {1200, "10.Arial"},
+                                               {1001, "10.Arial"}, {1000, "8.Arial"},
+                                               {751, "8.Arial"},   {750, "7.Arial"}};
+  for (auto [width, font] : cases) {
+    setDesktopSize(width, 600);
+    rt::lang::PrivateFrame frame;
+    frame.declare("cFont");
+    auto d = OZDialog::make({.size = Size{300, 200}});
+    EXPECT_EQ(d->presParam(pp::Font).text(), rt::Text(font)) << width;
+    EXPECT_EQ(rt::lang::getVariable("cFont").text(), rt::Text(font)) << width;
+    EXPECT_TRUE(d->cFont.isNil());  // the member stays empty
+  }
+  // Without a visible cFont the choice creates no variable.
+  setDesktopSize(800, 600);
+  auto d = OZDialog::make({});
+  EXPECT_FALSE(rt::lang::variableExists("cFont"));
+}
+
+TEST_F(DialogWindow, WithoutPositionItIsHundredSquareAndCentred) {
+  auto d = OZDialog::make({.size = Size{300, 200}});
+  EXPECT_EQ(d->currentSize(), (Size{100, 100}));
+  EXPECT_EQ(d->currentPos(), (Point{350, 250}));
+
+  auto parent = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{500, 400});
+  auto child = OZDialog::make({.parent = parent, .size = Size{300, 200}});
+  Size client = parent->clientSize();
+  EXPECT_EQ(child->currentPos(), (Point{(client.w - 100) / 2, (client.h - 100) / 2}));
+
+  auto placed = OZDialog::make({.pos = Point{20, 30}, .size = Size{300, 200}});
+  EXPECT_EQ(placed->currentSize(), (Size{300, 200}));
+  EXPECT_EQ(placed->currentPos(), (Point{20, 30}));
+  EXPECT_TRUE(placed->taskList);
+  EXPECT_FALSE(placed->maxButton);
+  EXPECT_EQ(placed->borderStyle, 10);
+  parent->destroy();
+}
+
+TEST_F(DialogWindow, DestroyIsHarmlessBeforeCreateAndTwice) {
+  auto d = OZDialog::make({.pos = Point{0, 0}, .size = Size{200, 100}});
+  d->destroy();
+  EXPECT_FALSE(d->isDestroyed());
+  d->create();
+  d->addEditControl(makeCreated<Sle>(d->drawingArea(), nullptr, Point{5, 5}, Size{80, 20}));
+  d->destroy();
+  EXPECT_TRUE(d->isDestroyed());
+  EXPECT_EQ(d->area(), 0);
+  EXPECT_TRUE(d->editControls().empty());
+  d->destroy();
+}
+
+TEST_F(DialogWindow, CloseEventDestroysTheDialog) {
+  auto d = OZDialog::make({.pos = Point{0, 0}, .size = Size{200, 100}});
+  d->create();
+  postAppEvent(ev::Close, {}, {}, d);
+  runPendingEvents();
+  EXPECT_TRUE(d->isDestroyed());
+}
+
+// ---------------------------------------------------------------- Enter through the key controls
+
+class EnterCycle : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    dlg = OZDialog::make({.pos = Point{0, 0}, .size = Size{400, 300}});
+    dlg->create();
+    for (int i = 0; i < 4; ++i) {
+      e[i] = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{5, 5 + 30 * i}, Size{80, 20});
+      dlg->addKeyControl(e[i]);
+    }
+    e[2]->disable();
+  }
+  void TearDown() override {
+    dlg->destroy();
+    GuiTest::TearDown();
+  }
+  WindowPtr focusAfter(int key, const WindowPtr& from) {
+    setAppFocus(from);
+    runPendingEvents();
+    dlg->keyHandler(key, from);
+    runPendingEvents();
+    return appFocus();
+  }
+  std::shared_ptr<OZDialog> dlg;
+  std::shared_ptr<Sle> e[4];
+};
+
+TEST_F(EnterCycle, EnterMovesOnSkippingDisabledAndWraps) {
+  EXPECT_EQ(focusAfter(key::Enter, e[0]), e[1]);
+  EXPECT_EQ(focusAfter(key::Enter, e[1]), e[3]);  // e[2] is disabled
+  EXPECT_EQ(focusAfter(key::Enter, e[3]), e[0]);  // wraps
+  EXPECT_EQ(focusAfter(key::Tab, e[0]), e[0]);    // only Enter moves
+}
+
+TEST_F(EnterCycle, OnlyEnabledControlKeepsTheFocus) {
+  e[0]->disable();
+  e[1]->disable();
+  EXPECT_EQ(focusAfter(key::Enter, e[3]), e[3]);
+}
+
+TEST_F(EnterCycle, ControlOutsideTheListIsLeftAlone) {
+  auto other = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{200, 5}, Size{80, 20});
+  EXPECT_EQ(focusAfter(key::Enter, other), other);
+}
+
+TEST_F(EnterCycle, TheKeyboardSlotOfAKeyControlCallsTheHandler) {
+  EXPECT_TRUE(e[0]->slot("keyboard").isBlock());
+  setAppFocus(e[0]);
+  runPendingEvents();
+  postAppEvent(ev::Keyboard, Value(key::Enter), {}, e[0]);
+  runPendingEvents();
+  EXPECT_EQ(appFocus(), e[1]);
+}
+
+TEST_F(EnterCycle, AnAcceleratorNeverMovesTheFocus) {
+  int ran = 0;
+  dlg->addShortCut(key::Enter, e[3], Value(rt::makeBlock([&ran](rt::Args&) {
+                     ++ran;
+                     return Value{};
+                   })));
+  EXPECT_EQ(focusAfter(key::Enter, e[0]), e[0]);
+  EXPECT_EQ(ran, 1);
+}
+
+}  // namespace
+}  // namespace sv::dialogs::test
