@@ -22,8 +22,9 @@ void resumeNotifications();
 int orderNumber();
 void setOrder(int order);
 bool seek(const rt::Value& key);
-// The key of the current record in the controlling order.
-rt::Value currentKey();
+// Whether the current record's key in the controlling order matches the value as a seek
+// matches it (a text over its own length).
+bool currentKeyMatches(const rt::Value& sought);
 void skip(long n);
 void goTo(std::uint32_t recno);
 

@@ -77,20 +77,6 @@ WindowPtr windowArg(const Args& a, std::size_t i) {
   return a[i].isObject() ? std::dynamic_pointer_cast<rt::ui::Window>(a[i].object()) : nullptr;
 }
 
-// A key in the controlling order matches the sought value as a seek matches it: a text over the
-// length of the shorter of the two, anything else exactly.
-bool keyMatches(const Value& recordKey, const Value& sought) {
-  if (recordKey.isText() && sought.isText()) {
-    const std::string& k = recordKey.text().bytes();
-    const std::string& s = sought.text().bytes();
-    std::size_t n = std::min(k.size(), s.size());
-    return k.compare(0, n, s, 0, n) == 0;
-  }
-  if (recordKey.type() != sought.type()) return false;
-  if (recordKey.isNumber()) return recordKey.num() == sought.num();
-  return recordKey.exactlyEquals(sought);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- OZDialog
@@ -306,7 +292,7 @@ bool OZDialog::isIndexUnique(int order, const Value& key) {
   try {
     area::setOrder(order);
     if (area::seek(key)) {
-      while (!area::eof() && keyMatches(area::currentKey(), key)) {
+      while (!area::eof() && area::currentKeyMatches(key)) {
         if (area::recNo() != oldRec) {
           unique = false;
           break;
