@@ -17,6 +17,7 @@ void select(int n) { db::areas().select(n); }
 bool eof() { return !current().used() || current().eof(); }
 std::uint32_t recNo() { return current().used() ? current().recNo() : 0; }
 
+bool holdsLock(std::uint32_t recno) { return current().used() && current().isLocked(recno); }
 bool lockRecord(std::uint32_t recno) { return current().used() && current().rlock(recno, true); }
 void unlockRecord(std::uint32_t recno) {
   if (current().used()) current().unlock(recno);

@@ -10,6 +10,7 @@ int selected();
 void select(int area);
 bool eof();
 std::uint32_t recNo();
+bool holdsLock(std::uint32_t recno);  // this workstation holds it (or the file lock)
 bool lockRecord(std::uint32_t recno);
 void unlockRecord(std::uint32_t recno);
 void commit();

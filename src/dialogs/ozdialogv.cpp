@@ -73,6 +73,12 @@ class Suspension {
   Suspension& operator=(const Suspension&) = delete;
 };
 
+// A control without a validation of its own accepts its value.
+bool validates(const ObjectPtr& c) {
+  if (!c->hasMethod("validate") && !c->hasMember("validate")) return true;
+  return askLogical(c, "validate");
+}
+
 WindowPtr windowArg(const Args& a, std::size_t i) {
   return a[i].isObject() ? std::dynamic_pointer_cast<rt::ui::Window>(a[i].object()) : nullptr;
 }
@@ -238,7 +244,7 @@ void OZDialog::readData() {
 
 bool OZDialog::validateAll() {
   for (const auto& c : std::vector<ObjectPtr>(editControls_))
-    if (!askLogical(c, "validate")) return false;
+    if (!validates(c)) return false;
   return true;
 }
 
@@ -253,7 +259,9 @@ bool OZDialog::writeData() {
   if (changed.empty()) return true;
 
   std::uint32_t rec = area::recNo();
-  if (!area::lockRecord(rec)) {
+  // A lock the caller already holds stays with the caller.
+  bool heldBefore = area::holdsLock(rec);
+  if (!heldBefore && !area::lockRecord(rec)) {
     lockRefused_ = true;
     rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
     return false;
@@ -262,10 +270,13 @@ bool OZDialog::writeData() {
     // The lock goes whatever a control's write does.
     struct Unlock {
       std::uint32_t rec;
-      ~Unlock() { area::unlockRecord(rec); }
-    } unlock{rec};
+      bool keep;
+      ~Unlock() {
+        if (!keep) area::unlockRecord(rec);
+      }
+    } unlock{rec, heldBefore};
     for (const auto& c : changed) {
-      if (!askLogical(c, "validate"))
+      if (!validates(c))
         send(c, "undo");
       else
         send(c, "getData");
@@ -327,7 +338,7 @@ OZDialog& OZDialog::keyHandler(int key, const ObjectPtr& control) {
   std::size_t i = static_cast<std::size_t>(it - keyControls_.begin());
   for (std::size_t step = 1; step < n; ++step) {
     const ObjectPtr& next = keyControls_[(i + step) % n];
-    if (!isEnabled(next)) continue;
+    if (!dialogs::isEnabled(next)) continue;
     if (auto w = std::dynamic_pointer_cast<rt::ui::Window>(next)) rt::ui::setAppFocus(w);
     break;
   }

@@ -1,0 +1,385 @@
+// The dialog bound to a record: writing back, reading, notifications and the key check.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+#include "dialogs/ozdialogv.h"
+#include "guifixture.h"
+#include "rt/db/dbf.h"
+#include "rt/db/workarea.h"
+#include "rt/ui/controls.h"
+
+namespace sv::dialogs::test {
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Args;
+using rt::Value;
+using namespace rt::ui;
+
+// An edit control bound to a field of a work area, with a validation the test decides.
+class FieldEntry : public rt::Object {
+ public:
+  FieldEntry(int area, std::string field) : area_(area), field_(std::move(field)) {}
+  static const rt::ClassInfo& info() {
+    static const rt::ClassInfo c = [] {
+      rt::ClassInfo i("FieldEntry", &rt::Object::staticClassInfo());
+      i.getter<FieldEntry>("changed", [](FieldEntry& e) { return e.changed; });
+      i.method<FieldEntry>("setData", [](FieldEntry& e, Args&) { e.load(); });
+      i.method<FieldEntry>("getData", [](FieldEntry& e, Args&) { e.store(); });
+      i.method<FieldEntry>("validate", [](FieldEntry& e, Args&) { return e.valid; });
+      i.method<FieldEntry>("undo", [](FieldEntry& e, Args&) {
+        e.buffer = e.loaded;
+        e.changed = false;
+      });
+      i.method<FieldEntry>("isEnabled", [](FieldEntry& e, Args&) { return e.enabled; });
+      i.method<FieldEntry>("enable", [](FieldEntry& e, Args&) { e.enabled = true; });
+      i.method<FieldEntry>("disable", [](FieldEntry& e, Args&) { e.enabled = false; });
+      i.field<FieldEntry>("keyboard", &FieldEntry::keyboard);
+      return i;
+    }();
+    return c;
+  }
+  const rt::ClassInfo& classInfo() const override { return info(); }
+
+  void type(const char* s) {
+    buffer = Value(s);
+    changed = true;
+  }
+  rt::db::WorkArea& wa() { return rt::db::areas().area(area_); }
+  void load() {
+    buffer = loaded = wa().fieldGet(wa().fieldPos(field_));
+    changed = false;
+    ++reads;
+  }
+  void store() {
+    wa().fieldPut(wa().fieldPos(field_), buffer);
+    changed = false;
+    ++writes;
+  }
+
+  Value buffer, loaded, keyboard;
+  bool changed = false, valid = true, enabled = true;
+  int reads = 0, writes = 0;
+
+ private:
+  int area_;
+  std::string field_;
+};
+
+std::string fileBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Another workstation: a child process that holds the lock of one record until told to end.
+class LockHolder {
+ public:
+  LockHolder(const std::string& table, std::uint32_t recno) {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int fd = ::open(table.c_str(), O_RDWR);
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_start = 1000000000 + static_cast<off_t>(recno);
+      fl.l_len = 1;
+      char ok = (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0) ? '1' : '0';
+      (void)!::write(up[1], &ok, 1);
+      char c;
+      (void)!::read(down[0], &c, 1);
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    release_ = down[1];
+    char ok = '0';
+    locked_ = ::read(up[0], &ok, 1) == 1 && ok == '1';
+    ::close(up[0]);
+  }
+  ~LockHolder() {
+    char c = 'x';
+    (void)!::write(release_, &c, 1);
+    ::close(release_);
+    int status;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+class RecordBinding : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    dir = fs::temp_directory_path() / ("ozdialog_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    table = (dir / "kunden.dbf").string();
+    index = (dir / "xnr.ntx").string();
+    rt::db::DbfTable::create(table, rt::db::Layout({{"NR", 'C', 5, 0, 0},
+                                                     {"NAME", 'C', 20, 0, 0},
+                                                     {"ORT", 'C', 20, 0, 0}}));
+    auto& w = rt::db::areas().area(1);
+    w.use(table, "kunden", rt::db::OpenMode::Shared, "DBFNTX",
+          rt::db::DbfTable::open(table, rt::db::OpenMode::Shared));
+    const char* rows[][3] = {{"00001", "Meier", "Essen"},
+                             {"00002", "Schulz", "Krefeld"},
+                             {"00003", "Lange", "Dinslaken"},
+                             {"00002", "Doppel", "Moers"}};
+    for (auto& r : rows) {
+      ASSERT_TRUE(w.append());
+      for (int f = 0; f < 3; ++f) w.fieldPut(f + 1, Value(r[f]));
+      w.commit();
+      w.unlock();
+    }
+    w.createIndex(index, "NR", "NR", {}, false);
+    w.goTop();
+    rt::db::areas().select(1);
+  }
+  void TearDown() override {
+    if (dlg) dlg->destroy();
+    rt::db::areas().closeAll();
+    rt::db::areas().select(1);
+    GuiTest::TearDown();
+    fs::remove_all(dir);
+  }
+  rt::db::WorkArea& wa() { return rt::db::areas().area(1); }
+  std::shared_ptr<OZDialog> makeDialog() {
+    dlg = OZDialog::make({.pos = Point{0, 0}, .size = Size{300, 200}});
+    dlg->create();
+    return dlg;
+  }
+  std::shared_ptr<FieldEntry> entry(const char* field) {
+    auto e = std::make_shared<FieldEntry>(1, field);
+    dlg->addEditControl(e);
+    e->load();
+    return e;
+  }
+  // The field as stored, read through a fresh open of the table.
+  Value stored(std::uint32_t recno, int field) {
+    auto t = rt::db::DbfTable::open(table, rt::db::OpenMode::ReadOnly);
+    std::string rec;
+    EXPECT_TRUE(t->read(recno, rec));
+    const auto& f = t->layout().at(field - 1);
+    return rt::db::decodeField(f, std::string_view(rec).substr(1 + f.offset, f.len));
+  }
+
+  fs::path dir;
+  std::string table, index;
+  std::shared_ptr<OZDialog> dlg;
+};
+
+TEST_F(RecordBinding, CreateBindsToTheSelectedArea) {
+  makeDialog();
+  EXPECT_EQ(dlg->area(), 1);
+  EXPECT_FALSE(dlg->appendMode());
+  ASSERT_EQ(wa().clients().size(), 1u);
+  dlg->destroy();
+  EXPECT_TRUE(wa().clients().empty());
+}
+
+TEST_F(RecordBinding, WriteDataAtEndOfFileWritesNothing) {
+  makeDialog();
+  auto name = entry("NAME");
+  wa().goBottom();
+  wa().skip(1);
+  ASSERT_TRUE(wa().eof());
+  name->type("Neu");
+  EXPECT_FALSE(dlg->writeData());
+  EXPECT_FALSE(dlg->lockRefused());
+  EXPECT_EQ(name->writes, 0);
+  EXPECT_TRUE(wa().lockList().empty());
+}
+
+TEST_F(RecordBinding, WriteDataWithNothingChangedTakesNoLock) {
+  makeDialog();
+  entry("NAME");
+  LockHolder other(table, 1);  // a lock attempt would fail and show a box
+  ASSERT_TRUE(other.locked());
+  EXPECT_TRUE(dlg->writeData());
+  EXPECT_TRUE(boxes->asked.empty());
+}
+
+TEST_F(RecordBinding, WriteDataRefusedByAnotherWorkstationKeepsTheEdits) {
+  makeDialog();
+  auto name = entry("NAME");
+  name->type("Geändert");
+  rt::db::areas().select(7);
+  boxes->answer(mb::AnsOk);
+  {
+    LockHolder other(table, 1);
+    ASSERT_TRUE(other.locked());
+    EXPECT_FALSE(dlg->writeData());
+  }
+  EXPECT_TRUE(dlg->lockRefused());
+  ASSERT_EQ(boxes->asked.size(), 1u);
+  EXPECT_EQ(boxes->asked[0].text, rt::Text("Datensatz ist zur Zeit gesperrt"));
+  EXPECT_EQ(rt::db::areas().selected(), 7);
+  EXPECT_TRUE(name->changed);
+  EXPECT_EQ(name->buffer.text(), rt::Text("Geändert"));
+  EXPECT_EQ(stored(1, 2).text(), rt::Text("Meier               "));
+
+  // Once the other workstation lets go, the same edits are written.
+  EXPECT_TRUE(dlg->writeData());
+  EXPECT_FALSE(dlg->lockRefused());
+  EXPECT_EQ(stored(1, 2).text(), rt::Text("Geändert            "));
+}
+
+TEST_F(RecordBinding, InvalidEntryIsUndoneAndTheOthersWritten) {
+  makeDialog();
+  auto name = entry("NAME");
+  auto ort = entry("ORT");
+  ASSERT_TRUE(wa().rlock(3, true));  // a lock of the caller on another record
+  name->type("Falsch");
+  name->valid = false;
+  ort->type("Oberhausen");
+  EXPECT_TRUE(dlg->writeData());
+  EXPECT_EQ(name->buffer.text(), rt::Text("Meier               "));
+  EXPECT_EQ(name->writes, 0);
+  EXPECT_EQ(stored(1, 2).text(), rt::Text("Meier               "));
+  EXPECT_EQ(stored(1, 3).text(), rt::Text("Oberhausen          "));
+  EXPECT_EQ(wa().lockList(), std::vector<std::uint32_t>{3});  // its own lock released, not ours
+}
+
+TEST_F(RecordBinding, ValidateAllStopsAtTheFirstFailure) {
+  makeDialog();
+  EXPECT_TRUE(dlg->validateAll());
+  auto a = entry("NAME");
+  auto b = entry("ORT");
+  EXPECT_TRUE(dlg->validateAll());
+  a->valid = false;
+  EXPECT_FALSE(dlg->validateAll());
+}
+
+TEST_F(RecordBinding, AppendModeFollowsEndOfFileAndEndsWithTheWrite) {
+  makeDialog();
+  auto name = entry("NAME");
+  auto neu = std::make_shared<FieldEntry>(1, "NR");
+  neu->enabled = false;
+  dlg->addAppendControl(neu);
+  std::vector<std::string> called;
+  class ContextMenu : public rt::Object {
+   public:
+    explicit ContextMenu(std::vector<std::string>& log) : log_(log) {}
+    bool hasMethod(std::string_view) const override { return true; }
+    Value callMethod(std::string_view name, Args&) override {
+      log_.emplace_back(name);
+      return {};
+    }
+
+   private:
+    std::vector<std::string>& log_;
+  };
+  dlg->contextMenu = Value(std::make_shared<ContextMenu>(called));
+
+  wa().goBottom();
+  wa().skip(1);  // the dialog reads: append mode
+  EXPECT_TRUE(dlg->appendMode());
+  EXPECT_TRUE(neu->enabled);
+
+  // The caller appends without notifications and writes the entries into the new record.
+  name->type("Neukunde");
+  wa().suspendNotifications();
+  ASSERT_TRUE(wa().append());
+  wa().resumeNotifications();
+  EXPECT_TRUE(dlg->writeData());
+  EXPECT_FALSE(dlg->appendMode());
+  EXPECT_FALSE(neu->enabled);
+  EXPECT_EQ(called, (std::vector<std::string>{"disableBottom", "enableEof"}));
+  EXPECT_EQ(stored(5, 2).text(), rt::Text("Neukunde            "));
+
+  wa().goTop();
+  EXPECT_FALSE(dlg->appendMode());
+  EXPECT_EQ(name->buffer.text(), rt::Text("Meier               "));
+}
+
+TEST_F(RecordBinding, NotifyWritesBeforeAndReadsAfterAMove) {
+  makeDialog();
+  auto name = entry("NAME");
+  struct Case {
+    int code;
+    int writes, reads;
+  };
+  const Case cases[] = {{8, 1, 0}, {9, 0, 1}, {10, 0, 1}, {11, 0, 1}, {7, 0, 0}, {12, 0, 0}};
+  for (const auto& c : cases) {
+    name->type("X");
+    int w0 = name->writes, r0 = name->reads;
+    dlg->notify(ev::DbNotify, Value(c.code), {});
+    EXPECT_EQ(name->writes - w0, c.writes) << c.code;
+    EXPECT_EQ(name->reads - r0, c.reads) << c.code;
+  }
+  int w0 = name->writes, r0 = name->reads;
+  name->type("Y");
+  dlg->notify(ev::Keyboard, Value(8), {});  // not a database notification
+  EXPECT_EQ(name->writes, w0);
+  EXPECT_EQ(name->reads, r0);
+}
+
+TEST_F(RecordBinding, AMoveOfTheAreaWritesTheEditsAndShowsTheNewRecord) {
+  makeDialog();
+  auto name = entry("NAME");
+  name->type("Maier");
+  wa().skip(1);
+  EXPECT_EQ(stored(1, 2).text(), rt::Text("Maier               "));
+  EXPECT_EQ(name->buffer.text(), rt::Text("Schulz              "));
+  EXPECT_EQ(wa().suspendCount(), 0);
+  EXPECT_TRUE(wa().lockList().empty());
+
+  // A caller's own suspension survives the dialog's handling.
+  wa().suspendNotifications();
+  dlg->notify(ev::DbNotify, Value(9), {});
+  EXPECT_EQ(wa().suspendCount(), 1);
+  wa().resumeNotifications();
+}
+
+TEST_F(RecordBinding, IsIndexUniqueAsksWithoutChangingAnything) {
+  makeDialog();
+  auto name = entry("NAME");
+  wa().ordSetFocus(0);  // natural order, to see that the order comes back
+  wa().goTo(2);
+  std::string dbfBefore = fileBytes(table), ntxBefore = fileBytes(index);
+  struct Case {
+    std::uint32_t at;
+    Value key;
+    bool unique;
+  };
+  const Case cases[] = {
+      {1, Value("00001"), true},   // the current record's own key
+      {1, Value("00003"), false},  // another record's key
+      {1, Value("00009"), true},   // nobody's key
+      {1, Value("     "), true},   // empty: answered at once
+      {2, Value("00002"), false},  // shared with record 4, found after the current one
+      {4, Value("00002"), false},  // shared with record 2, found first
+      {3, Value("00003"), true},
+  };
+  for (const auto& c : cases) {
+    wa().goTo(c.at);
+    int reads = name->reads;
+    EXPECT_EQ(dlg->isIndexUnique(1, c.key), c.unique) << c.at << " " << c.key.debugString();
+    EXPECT_EQ(wa().recNo(), c.at);
+    EXPECT_EQ(wa().ordNumber(), 0);
+    EXPECT_FALSE(wa().deleted());
+    EXPECT_EQ(name->reads, reads) << "the dialog saw none of the moves";
+  }
+  EXPECT_EQ(wa().suspendCount(), 0);
+  EXPECT_TRUE(wa().lockList().empty());
+  EXPECT_EQ(fileBytes(table), dbfBefore);
+  EXPECT_EQ(fileBytes(index), ntxBefore);
+}
+
+}  // namespace
+}  // namespace sv::dialogs::test
