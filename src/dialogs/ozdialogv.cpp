@@ -10,7 +10,6 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
-#include "rt/value/functions.h"
 
 namespace sv::dialogs {
 
@@ -72,6 +71,19 @@ class Suspension {
   Suspension(const Suspension&) = delete;
   Suspension& operator=(const Suspension&) = delete;
 };
+
+// An empty key: NIL, blanks only, 0, the empty date, .F.
+bool emptyKey(const Value& v) {
+  switch (v.type()) {
+    case rt::Type::Nil: return true;
+    case rt::Type::Character:
+      return v.text().bytes().find_first_not_of(" \t\r\n") == std::string::npos;
+    case rt::Type::Numeric: return v.num() == 0;
+    case rt::Type::Date: return v.date().empty();
+    case rt::Type::Logical: return !v.logical();
+    default: return false;
+  }
+}
 
 // A control without a validation of its own accepts its value.
 bool validates(const ObjectPtr& c) {
@@ -295,7 +307,7 @@ bool OZDialog::writeData() {
 }
 
 bool OZDialog::isIndexUnique(int order, const Value& key) {
-  if (rt::empty(key)) return true;
+  if (emptyKey(key)) return true;
   int oldOrder = area::orderNumber();
   std::uint32_t oldRec = area::recNo();
   Suspension quiet;

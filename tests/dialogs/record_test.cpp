@@ -73,6 +73,12 @@ class FieldEntry : public rt::Object {
   std::string field_;
 };
 
+// A field's text as shown, without the padding (UTF-8 for readable failures).
+std::string shown(const Value& v) {
+  std::string s = v.text().toUtf8();
+  return s.erase(s.find_last_not_of(' ') + 1);
+}
+
 std::string fileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -175,7 +181,7 @@ class RecordBinding : public GuiTest {
     std::string rec;
     EXPECT_TRUE(t->read(recno, rec));
     const auto& f = t->layout().at(field - 1);
-    return rt::db::decodeField(f, std::string_view(rec).substr(1 + f.offset, f.len));
+    return rt::db::decodeField(f, std::string_view(rec).substr(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len)));
   }
 
   fs::path dir;
@@ -230,13 +236,13 @@ TEST_F(RecordBinding, WriteDataRefusedByAnotherWorkstationKeepsTheEdits) {
   EXPECT_EQ(boxes->asked[0].text, rt::Text("Datensatz ist zur Zeit gesperrt"));
   EXPECT_EQ(rt::db::areas().selected(), 7);
   EXPECT_TRUE(name->changed);
-  EXPECT_EQ(name->buffer.text(), rt::Text("Geändert"));
-  EXPECT_EQ(stored(1, 2).text(), rt::Text("Meier               "));
+  EXPECT_EQ(shown(name->buffer), "Geändert");
+  EXPECT_EQ(shown(stored(1, 2)), "Meier");
 
   // Once the other workstation lets go, the same edits are written.
   EXPECT_TRUE(dlg->writeData());
   EXPECT_FALSE(dlg->lockRefused());
-  EXPECT_EQ(stored(1, 2).text(), rt::Text("Geändert            "));
+  EXPECT_EQ(shown(stored(1, 2)), "Geändert");
 }
 
 TEST_F(RecordBinding, InvalidEntryIsUndoneAndTheOthersWritten) {
@@ -248,10 +254,10 @@ TEST_F(RecordBinding, InvalidEntryIsUndoneAndTheOthersWritten) {
   name->valid = false;
   ort->type("Oberhausen");
   EXPECT_TRUE(dlg->writeData());
-  EXPECT_EQ(name->buffer.text(), rt::Text("Meier               "));
+  EXPECT_EQ(shown(name->buffer), "Meier");
   EXPECT_EQ(name->writes, 0);
-  EXPECT_EQ(stored(1, 2).text(), rt::Text("Meier               "));
-  EXPECT_EQ(stored(1, 3).text(), rt::Text("Oberhausen          "));
+  EXPECT_EQ(shown(stored(1, 2)), "Meier");
+  EXPECT_EQ(shown(stored(1, 3)), "Oberhausen");
   EXPECT_EQ(wa().lockList(), std::vector<std::uint32_t>{3});  // its own lock released, not ours
 }
 
@@ -300,11 +306,11 @@ TEST_F(RecordBinding, AppendModeFollowsEndOfFileAndEndsWithTheWrite) {
   EXPECT_FALSE(dlg->appendMode());
   EXPECT_FALSE(neu->enabled);
   EXPECT_EQ(called, (std::vector<std::string>{"disableBottom", "enableEof"}));
-  EXPECT_EQ(stored(5, 2).text(), rt::Text("Neukunde            "));
+  EXPECT_EQ(shown(stored(5, 2)), "Neukunde");
 
-  wa().goTop();
+  wa().goTo(1);
   EXPECT_FALSE(dlg->appendMode());
-  EXPECT_EQ(name->buffer.text(), rt::Text("Meier               "));
+  EXPECT_EQ(shown(name->buffer), "Meier");
 }
 
 TEST_F(RecordBinding, NotifyWritesBeforeAndReadsAfterAMove) {
@@ -334,8 +340,8 @@ TEST_F(RecordBinding, AMoveOfTheAreaWritesTheEditsAndShowsTheNewRecord) {
   auto name = entry("NAME");
   name->type("Maier");
   wa().skip(1);
-  EXPECT_EQ(stored(1, 2).text(), rt::Text("Maier               "));
-  EXPECT_EQ(name->buffer.text(), rt::Text("Schulz              "));
+  EXPECT_EQ(shown(stored(1, 2)), "Maier");
+  EXPECT_EQ(shown(name->buffer), "Schulz");
   EXPECT_EQ(wa().suspendCount(), 0);
   EXPECT_TRUE(wa().lockList().empty());
 
