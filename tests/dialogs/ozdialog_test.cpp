@@ -142,3 +142,56 @@ TEST_F(EnterCycle, AnAcceleratorNeverMovesTheFocus) {
 
 }  // namespace
 }  // namespace sv::dialogs::test
+
+namespace sv::dialogs::test {
+namespace {
+
+TEST(FunctionKeys, RuntimeNumbersOfTheKeys) {
+  EXPECT_EQ(functionKeyNumber(1), 28);
+  EXPECT_EQ(functionKeyNumber(2), -1);
+  EXPECT_EQ(functionKeyNumber(9), -8);
+  EXPECT_EQ(functionKeyNumber(10), -9);
+}
+
+class SetFunction : public GuiTest {
+ protected:
+  void TearDown() override {
+    rt::ui::setAppKeyHandler(rt::ui::key::F1, {});
+    rt::ui::setAppKeyHandler(rt::ui::key::F9, {});
+    GuiTest::TearDown();
+  }
+};
+
+TEST_F(SetFunction, BindsTheKeyAndAnswersThePreviousBinding) {
+  __SETFUNCTION(1, "Hilfe");
+  Value bound = functionKeyBinding(28);
+  EXPECT_TRUE(bound.isBlock());
+  Value previous = __SETFUNCTION(1, "Noch mal");
+  EXPECT_TRUE(previous.exactlyEquals(bound));
+  EXPECT_FALSE(functionKeyBinding(28).exactlyEquals(bound));
+  __SETFUNCTION(9, "   123");
+  EXPECT_TRUE(functionKeyBinding(-8).isBlock());
+}
+
+TEST_F(SetFunction, F9TypesItsTextIntoTheFocusedEntry) {
+  __SETFUNCTION(9, "   123");
+  auto dlg = OZDialog::make({.pos = rt::ui::Point{0, 0}, .size = rt::ui::Size{300, 200}});
+  dlg->create();
+  auto e = rt::ui::makeCreated<rt::ui::Sle>(dlg->drawingArea(), nullptr, rt::ui::Point{5, 5},
+                                            rt::ui::Size{120, 20});
+  dlg->addEditControl(e);
+  rt::ui::setAppFocus(e);
+  runPendingEvents();
+  rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::F9), {}, e);
+  runPendingEvents();
+  EXPECT_EQ(e->text(), rt::Text("   123"));
+
+  // A key that reaches no window is typed the same way.
+  rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::F9));
+  runPendingEvents();
+  EXPECT_EQ(e->text(), rt::Text("   123   123"));
+  dlg->destroy();
+}
+
+}  // namespace
+}  // namespace sv::dialogs::test
