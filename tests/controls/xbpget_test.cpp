@@ -263,7 +263,13 @@ INSTANTIATE_TEST_SUITE_P(
              true, 9},
         Case{"end_tidies_first", "999.99", 12.5, INS, "{E}", " 12,50", {7, 7}, 7, 12.5, false, 6},
         Case{"uhr_picture", "99.99 Uhr", 8.3, OVR, "9,1", " 9,10 Uhr", {5, 6}, 5, 9.1, true, 9},
-        Case{"letter_refused", "999", 12, OVR, "x", " 12", {1, 2}, 1, 12, false, 3}),
+        Case{"letter_refused", "999", 12, OVR, "x", " 12", {1, 2}, 1, 12, false, 3},
+        Case{"comma_first_empties_the_number", "999.99", 12.5, OVR, ",3", "  0,30", {6, 7}, 6,
+             0.3, true, 6},
+        Case{"comma_after_a_move_keeps_it", "999.99", 12.5, OVR, "{R}{L},3", " 12,30", {6, 7}, 6,
+             12.3, true, 6},
+        Case{"logical_right_stays", "", true, OVR, "{R}{R}", "T", {1, 2}, 1, true, false, 1},
+        Case{"logical_typed", "Y", false, OVR, "j", "J", {1, 2}, 1, true, true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Field, CreateTakesBufferLengthFromTheFormattedValue) {
@@ -301,9 +307,9 @@ TEST_F(Field, UnusedKeysGoToTheControllerAndThenToTheEntry) {
   keys(f, {'x', key::Ctrl + key::Right});
   EXPECT_EQ(slotKeys, 0);  // keys the field uses itself
   ctl->handles = false;
-  keys(f, {key::Up, 3, key::F5});
-  EXPECT_EQ(ctl->keys, (std::vector<int>{key::Up, 3, key::F5}));
-  EXPECT_EQ(slotKeys, 3);  // the entry's own handling, with its keyboard slot
+  keys(f, {key::Up, 3, 22, 24, key::F5});  // Ctrl+C, Ctrl+V, Ctrl+X are no keys of the field
+  EXPECT_EQ(ctl->keys, (std::vector<int>{key::Up, 3, 22, 24, key::F5}));
+  EXPECT_EQ(slotKeys, 5);  // the entry's own handling, with its keyboard slot
   // Not editable: only moving, marking, copying, the mode and undo stay with the field.
   ctl->keys.clear();
   f->setEditable(false);
