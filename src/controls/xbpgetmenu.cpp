@@ -37,8 +37,9 @@ void XbpGet::rbUp(rt::ui::Point p) {
 // ---------------------------------------------------------------- context menu
 
 rt::ui::Menu& XbpGet::contextMenu() {
-  // One menu for the whole program; made again only if something destroyed it.
-  static std::shared_ptr<rt::ui::Menu> menu;
+  // One menu for the whole program, never destroyed (not even after the application object at
+  // exit); made again only if something destroyed it.
+  static std::shared_ptr<rt::ui::Menu>& menu = *new std::shared_ptr<rt::ui::Menu>();
   if (!menu || menu->isDestroyed()) {
     menu = std::make_shared<rt::ui::Menu>(rt::ui::appDesktop());
     menu->title = Text("XbpGet Popup");
