@@ -152,4 +152,235 @@ class PushButton : public Window {
 };
 
 
+// ---------------------------------------------------------------- multi-line entry ("XbpMLE")
+// The edit buffer holds lines separated by CR LF, as memo fields do. Marks count one position per
+// line break.
+class Mle : public DataWindow {
+ public:
+  using DataWindow::DataWindow;
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  bool wordWrap = true;
+  bool ignoreTab = false;  // Tab moves on instead of going into the text
+  bool horizScroll = true;
+  bool vertScroll = true;
+  bool editable = true;
+  bool border = true;
+  int bufferLength = 0;  // 0: no limit
+  void setEditable(bool on);
+
+  bool setData(const Value& v) override;
+  using DataWindow::setData;
+  Value editBuffer() const override;
+  Mark queryMarked() const;
+  bool setMarked(Mark m);
+  bool copyMarked();
+  bool cutMarked();
+  bool pasteMarked();
+  bool clear();
+  void keyboard(int key) override;
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+  void afterCreate() override;
+
+ private:
+  Text pending_;
+};
+
+// ---------------------------------------------------------------- check, radio, 3-state
+// The selected event (ev::Selected, mp1 the new state) is posted when the user changes the state;
+// the "selected" slot runs when it is dispatched.
+class CheckBox : public DataWindow {
+ public:
+  using DataWindow::DataWindow;
+  static const ClassInfo& staticClassInfo();  // "XbpCheckBox"
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  bool setCaption(const Value& c);
+  const Value& caption() const { return caption_; }
+  bool setData(const Value& v) override;  // logical
+  using DataWindow::setData;
+  Value editBuffer() const override;
+  bool selection() const { return editBuffer().logical(); }
+  void handleEvent(int event, const Value& mp1, const Value& mp2) override;
+  virtual void selected(const Value& state);
+  void keyboard(int key) override;
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+  void afterCreate() override;
+  Value caption_;
+  Value pendingState_;
+};
+
+class RadioButton : public CheckBox {
+ public:
+  using CheckBox::CheckBox;
+  static const ClassInfo& staticClassInfo();  // "XbpRadioButton"
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+};
+
+// States 0 unchecked, 1 checked, 2 undetermined.
+class ThreeState : public CheckBox {
+ public:
+  using CheckBox::CheckBox;
+  static const ClassInfo& staticClassInfo();  // "Xbp3State"
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+  bool setData(const Value& v) override;  // number 0..2
+  using DataWindow::setData;
+  Value editBuffer() const override;
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+};
+
+// ---------------------------------------------------------------- list box ("XbpListBox")
+// Items are 1-based. Marking an item posts the item-marked event, a double click or Enter the
+// item-selected event. getData answers the marked items' numbers.
+class ListBox : public DataWindow {
+ public:
+  using DataWindow::DataWindow;
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  bool multiSelection = false;
+  bool horizScroll = false;
+
+  int addItem(const Text& t);  // answers the new count
+  bool insItem(int pos, const Text& t);
+  bool delItem(int pos);
+  bool setItem(int pos, const Text& t);
+  Text getItem(int pos) const;
+  int numItems() const;
+  bool clear();
+  std::vector<int> marked() const;
+  bool setMarked(const std::vector<int>& items);
+  int topItem() const;
+  bool setTopItem(int pos);
+
+  bool setData(const Value& v) override;  // array of item numbers (or one number)
+  using DataWindow::setData;
+  Value editBuffer() const override;
+  void handleEvent(int event, const Value& mp1, const Value& mp2) override;
+  virtual void itemMarked();
+  virtual void itemSelected();
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+  void afterCreate() override;
+
+ private:
+  std::vector<Text> pendingItems_;
+  std::vector<int> pendingMarks_;
+};
+
+// ---------------------------------------------------------------- spin button ("XbpSpinButton")
+class SpinButton : public DataWindow {
+ public:
+  using DataWindow::DataWindow;
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  bool padWithZeros = false;
+  bool fastSpin = false;
+  bool setNumLimits(int lo, int hi);
+  int minimum() const { return lo_; }
+  int maximum() const { return hi_; }
+  bool setData(const Value& v) override;  // number, held within the limits
+  using DataWindow::setData;
+  Value editBuffer() const override;
+  bool spinUp(int steps = 1);
+  bool spinDown(int steps = 1);
+  void handleEvent(int event, const Value& mp1, const Value& mp2) override;
+  virtual void endSpin();
+  void keyboard(int key) override;
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+  void afterCreate() override;
+
+ private:
+  int lo_ = 0, hi_ = 100, pending_ = 0;
+  bool userSpin_ = false;
+};
+
+// ---------------------------------------------------------------- scroll bar ("XbpScrollBar")
+namespace sb {
+constexpr int Horizontal = 1, Vertical = 2;
+// Commands (mp1[2] of the scroll event).
+constexpr int PrevPos = 1, NextPos = 2, PrevPage = 3, NextPage = 4, SliderTrack = 5, EndTrack = 6,
+              EndScroll = 7;
+}  // namespace sb
+
+class ScrollBar : public DataWindow {
+ public:
+  using DataWindow::DataWindow;
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  int type = sb::Vertical;
+  bool autoTrack = true;
+  bool setRange(int lo, int hi);
+  int rangeMin() const { return lo_; }
+  int rangeMax() const { return hi_; }
+  bool setScrollBoxSize(int n);
+  int scrollBoxSize() const { return box_; }
+  bool setData(const Value& v) override;  // position
+  using DataWindow::setData;
+  Value editBuffer() const override;
+  void handleEvent(int event, const Value& mp1, const Value& mp2) override;
+  // mp1 is {position, command}.
+  virtual void scroll(const Value& mp1);
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+  void afterCreate() override;
+
+ private:
+  int lo_ = 0, hi_ = 100, box_ = 10, pos_ = 0;
+};
+
+// ---------------------------------------------------------------- tab page ("XbpTabPage")
+// Every page covers the whole area; its tab sits along the top edge between preOffset and
+// 100 - postOffset percent of the width. A minimized page shows only its tab. Clicking a tab posts
+// the tab-activation event; what activation does (maximize one page, minimize the others) is the
+// business of the tabActivate slot, as in the runtime.
+class TabPage : public Window {
+ public:
+  using Window::Window;
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  int preOffset = 0;   // percent
+  int postOffset = 80; // percent
+  int tabHeight = 0;   // 0: from the font
+  bool setCaption(const Value& c);
+  const Value& caption() const { return caption_; }
+  bool minimize();
+  bool maximize();
+  bool isMinimized() const { return minimized_; }
+  bool setMinimizedOnCreate(bool on) {
+    minimized_ = on;
+    return true;
+  }
+  int effectiveTabHeight() const;
+  void handleEvent(int event, const Value& mp1, const Value& mp2) override;
+  virtual void tabActivate();
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+  void afterCreate() override;
+  void applyGeometry() override;
+
+ private:
+  friend class TabPageWidget;
+  void updateMask();
+  Value caption_;
+  bool minimized_ = false;
+};
+
 }  // namespace rt::ui

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "rt/ui/binding.h"
+#include "rt/ui/menu.h"
 #include "rt/ui/internal.h"
 #include "rt/ui/qtbridge.h"
 #include "rt/ui/widgets.h"
@@ -134,6 +135,7 @@ void Dialog::create() {
   if (isCreated()) return;
   Window::create();
   drawingArea()->create();
+  if (menuBar_) menuBar_->create();
   if (modal_ != modal::None) {
     const int m = modal_;
     modal_ = modal::None;
@@ -163,7 +165,7 @@ void Dialog::applyGeometry() {
   if (client_) client_->setGeometry(0, menuHeight(), c.w, c.h);
   if (drawingArea_) drawingArea_->setPosAndSize({0, 0}, c);
   for (auto& ch : childList())
-    if (ch != drawingArea_) ch->applyGeometry();
+    if (ch != drawingArea_ && ch != menuBar_) ch->applyGeometry();
   syncing_ = false;
 }
 

@@ -70,6 +70,8 @@ class Dialog : public Window {
   int modalState() const { return modal_; }
   int setFrameState(int state);
   int frameState() const;
+  std::shared_ptr<MenuBar> menuBar();  // made on first use
+  bool hasMenuBar() const { return menuBar_ != nullptr; }
 
   Size clientSize() const override;
   Point clientOffset() const override;
@@ -82,6 +84,7 @@ class Dialog : public Window {
 
  private:
   friend class MenuBar;
+  void setMenuWidget(QWidget* w);
   friend class DialogWidget;
   int menuHeight() const;
   int borderWidth() const;

@@ -1,0 +1,487 @@
+#include "rt/ui/browse.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "rt/ui/binding.h"
+#include "rt/ui/internal.h"
+#include "rt/ui/keys.h"
+#include "rt/ui/qtbridge.h"
+#include "rt/value/functions.h"
+
+namespace rt::ui {
+
+// ---------------------------------------------------------------- column
+
+const ClassInfo& Column::staticClassInfo() {
+  static ClassInfo* info = [] {
+    auto* c = new ClassInfo("XbpColumn", &Object::staticClassInfo());
+    using C = Column;
+    c->field<C>("dataLink", &C::dataLink)
+        .field<C>("colorBlock", &C::colorBlock)
+        .field<C>("cargo", &C::cargo)
+        .property<C>("heading", [](C& c) { return c.heading; }, [](C& c, const Value& v) { c.heading = v.text(); })
+        .property<C>("width", [](C& c) { return c.width; }, [](C& c, const Value& v) { c.width = int(v.num()); })
+        .property<C>("picture", [](C& c) { return c.picture; }, [](C& c, const Value& v) { c.picture = v.text(); });
+    return c;
+  }();
+  return *info;
+}
+
+Text Column::cellText(const Value& v) const {
+  if (v.isNil()) return {};
+  return transform(v, picture);
+}
+
+// ---------------------------------------------------------------- widget
+
+class BrowseWidget : public QWidget {
+ public:
+  BrowseWidget(QWidget* parent, Browse* b) : QWidget(parent), b_(b) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const int hh = b_->headerHeight(), rh = b_->effectiveRowHeight();
+    int x = 0;
+    for (int c = 1; c <= b_->colCount(); ++c) {
+      const int w = b_->columnWidth(c);
+      if (hh > 0) {
+        QRect r(x, 0, w, hh);
+        p.fillRect(r, pal.color(QPalette::Button));
+        p.setPen(pal.color(QPalette::Dark));
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(pal.color(QPalette::ButtonText));
+        p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, toQ(b_->getColumn(c)->heading));
+      }
+      x += w;
+    }
+    for (std::size_t r = 0; r < b_->rows_.size(); ++r) {
+      const int row = int(r) + 1;
+      const bool hi = std::find(b_->hilited_.begin(), b_->hilited_.end(), row) != b_->hilited_.end();
+      int cx = 0;
+      for (int c = 1; c <= b_->colCount(); ++c) {
+        const int w = b_->columnWidth(c);
+        const QRect cell(cx, hh + (row - 1) * rh, w, rh);
+        QColor fg = pal.color(QPalette::Text), bg = pal.color(QPalette::Base);
+        const auto& col = b_->getColumn(c);
+        if (col->colorBlock.isBlock() && c - 1 < int(b_->rows_[r].size())) {
+          // The colour block sees the shown text; the value itself is gone with the record.
+          Value colors = evalBlock(col->colorBlock, Args{Value(b_->rows_[r][c - 1])});
+          if (colors.isArray() && colors.arr().size() >= 2) {
+            if (auto q = qtColor(static_cast<long long>(colors.arr()[0].num()))) fg = *q;
+            if (auto q = qtColor(static_cast<long long>(colors.arr()[1].num()))) bg = *q;
+          }
+        }
+        if (hi && (!b_->cellCursor || c == b_->colPos_)) {
+          fg = pal.color(QPalette::HighlightedText);
+          bg = pal.color(QPalette::Highlight);
+        }
+        p.fillRect(cell, bg);
+        p.setPen(fg);
+        if (c - 1 < int(b_->rows_[r].size()))
+          p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, toQ(b_->rows_[r][c - 1]));
+        p.setPen(pal.color(QPalette::Midlight));
+        p.drawLine(cell.topRight(), cell.bottomRight());
+        cx += w;
+      }
+    }
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    const QPoint q = e->position().toPoint();
+    const auto [row, col] = b_->cellFromPos({q.x(), b_->currentSize().h - 1 - q.y()});
+    if (row > 0) postAppEvent(ev::BrowseItemMarked, Value::array({Value(row), Value(col)}), Value(), b_->selfWindow());
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    const QPoint q = e->position().toPoint();
+    const auto [row, col] = b_->cellFromPos({q.x(), b_->currentSize().h - 1 - q.y()});
+    if (row > 0) postAppEvent(ev::BrowseItemSelected, Value::array({Value(row), Value(col)}), Value(), b_->selfWindow());
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    b_->stable_ = false;
+  }
+
+ private:
+  Browse* b_;
+};
+
+// ---------------------------------------------------------------- browse
+
+const ClassInfo& Browse::staticClassInfo() {
+  static ClassInfo* info = [] {
+    auto* c = new ClassInfo("XbpBrowse", &Window::staticClassInfo());
+    using B = Browse;
+    c->field<B>("skipBlock", &B::skipBlock)
+        .field<B>("goTopBlock", &B::goTopBlock)
+        .field<B>("goBottomBlock", &B::goBottomBlock)
+        .field<B>("posBlock", &B::posBlock)
+        .getter<B>("rowPos", [](B& b) { return b.rowPos(); })
+        .getter<B>("colPos", [](B& b) { return b.colPos(); })
+        .getter<B>("rowCount", [](B& b) { return b.rowCount(); })
+        .getter<B>("colCount", [](B& b) { return b.colCount(); })
+        .getter<B>("hitTop", [](B& b) { return b.hitTop(); })
+        .getter<B>("hitBottom", [](B& b) { return b.hitBottom(); })
+        .getter<B>("stable", [](B& b) { return b.isStable(); })
+        .property<B>("cursorMode", [](B& b) { return b.cellCursor ? 2 : 1; }, [](B& b, const Value& v) { b.cellCursor = v.num() == 2; });
+    c->method<B>("addColumn", [](B& b, Args& a) {
+      auto col = a[0].as<Column>();
+      if (!col) {
+        col = std::make_shared<Column>();
+        col->dataLink = a[0];
+        col->heading = a[1].text();
+        if (a.given(2)) col->width = int(a[2].num());
+      }
+      b.addColumn(col);
+      return Value(ObjectPtr(col));
+    });
+    c->method<B>("insColumn", [](B& b, Args& a) { return b.insColumn(argInt(a, 0, 1), a[1].as<Column>()); });
+    c->method<B>("delColumn", [](B& b, Args& a) {
+      auto col = b.delColumn(argInt(a, 0));
+      return col ? Value(ObjectPtr(col)) : Value();
+    });
+    c->method<B>("getColumn", [](B& b, Args& a) {
+      auto col = b.getColumn(argInt(a, 0));
+      return col ? Value(ObjectPtr(col)) : Value();
+    });
+    c->method<B>("up", [](B& b, Args&) { b.up(); return b.self(); });
+    c->method<B>("down", [](B& b, Args&) { b.down(); return b.self(); });
+    c->method<B>("pageUp", [](B& b, Args&) { b.pageUp(); return b.self(); });
+    c->method<B>("pageDown", [](B& b, Args&) { b.pageDown(); return b.self(); });
+    c->method<B>("goTop", [](B& b, Args&) { b.goTop(); return b.self(); });
+    c->method<B>("goBottom", [](B& b, Args&) { b.goBottom(); return b.self(); });
+    c->method<B>("left", [](B& b, Args&) { b.left(); return b.self(); });
+    c->method<B>("right", [](B& b, Args&) { b.right(); return b.self(); });
+    c->method<B>("firstCol", [](B& b, Args&) { b.firstCol(); return b.self(); });
+    c->method<B>("lastCol", [](B& b, Args&) { b.lastCol(); return b.self(); });
+    c->method<B>("setColPos", [](B& b, Args& a) { return b.setColPos(argInt(a, 0, 1)); });
+    c->method<B>("refreshAll", [](B& b, Args&) { b.refreshAll(); return b.self(); });
+    c->method<B>("refreshCurrent", [](B& b, Args&) { b.refreshCurrent(); return b.self(); });
+    c->method<B>("refreshRows", [](B& b, Args& a) { b.refreshRows(argInt(a, 0, 1), argInt(a, 1, b.rowCount())); return b.self(); });
+    c->method<B>("forceStable", [](B& b, Args&) { b.forceStable(); return b.self(); });
+    c->method<B>("hiliteRow", [](B& b, Args& a) { b.hiliteRow(argInt(a, 0, b.rowPos()), argBool(a, 1, true)); return b.self(); });
+    c->method<B>("cellRect", [](B& b, Args& a) { return toValue(b.cellRect(argInt(a, 0, b.rowPos()), argInt(a, 1, b.colPos()))); });
+    c->method<B>("cellFromPos", [](B& b, Args& a) {
+      const auto [r, col] = b.cellFromPos(pointFrom(a[0]));
+      return Value::array({Value(r), Value(col)});
+    });
+    return c;
+  }();
+  return *info;
+}
+
+QWidget* Browse::createWidget(QWidget* qtParent) { return new BrowseWidget(qtParent, this); }
+
+void Browse::afterCreate() { stable_ = false; }
+
+int Browse::addColumn(const ColumnPtr& c) {
+  if (c) columns_.push_back(c);
+  stable_ = false;
+  return colCount();
+}
+
+bool Browse::insColumn(int pos, const ColumnPtr& c) {
+  if (!c || pos < 1 || pos > colCount() + 1) return false;
+  columns_.insert(columns_.begin() + (pos - 1), c);
+  stable_ = false;
+  return true;
+}
+
+ColumnPtr Browse::delColumn(int pos) {
+  if (pos < 1 || pos > colCount()) return nullptr;
+  ColumnPtr c = columns_[pos - 1];
+  columns_.erase(columns_.begin() + (pos - 1));
+  colPos_ = std::clamp(colPos_, 1, std::max(1, colCount()));
+  stable_ = false;
+  return c;
+}
+
+ColumnPtr Browse::getColumn(int pos) const {
+  if (pos < 1 || pos > colCount()) return nullptr;
+  return columns_[pos - 1];
+}
+
+int Browse::effectiveRowHeight() const {
+  if (rowHeight > 0) return rowHeight;
+  QWidget* w = widget();
+  return (w ? w->fontMetrics().height() : 14) + 4;
+}
+
+int Browse::headerHeight() const { return headings ? effectiveRowHeight() + 2 : 0; }
+
+int Browse::rowCount() const {
+  const int h = currentSize().h - headerHeight();
+  return std::max(1, h / effectiveRowHeight());
+}
+
+int Browse::columnWidth(int col) const {
+  auto c = getColumn(col);
+  if (!c) return 0;
+  if (c->width > 0) return c->width;
+  QWidget* w = widget();
+  const int cw = w ? w->fontMetrics().averageCharWidth() : 7;
+  const int chars = std::max<int>({int(c->heading.size()), int(c->picture.size()), 8});
+  return chars * cw + 8;
+}
+
+int Browse::columnLeft(int col) const {
+  int x = 0;
+  for (int c = 1; c < col; ++c) x += columnWidth(c);
+  return x;
+}
+
+int Browse::skip(int n) {
+  if (n == 0 || !skipBlock.isBlock()) return 0;
+  Value r = evalBlock(skipBlock, Args{Value(n)});
+  return int(r.num());
+}
+
+std::vector<Text> Browse::readRow() const {
+  std::vector<Text> row;
+  row.reserve(columns_.size());
+  for (const auto& c : columns_) row.push_back(c->cellText(evalBlock(c->dataLink)));
+  return row;
+}
+
+void Browse::repaint() {
+  if (QWidget* w = widget()) w->update();
+}
+
+void Browse::refreshAll() {
+  const int count = rowCount();
+  rowPos_ = std::clamp(rowPos_, 1, count);
+  // Up from the cursor record to the first row shown, then down reading every row.
+  const int back = -skip(-(rowPos_ - 1));
+  rowPos_ = back + 1;
+  rows_.clear();
+  rows_.push_back(readRow());
+  int n = 1;
+  while (n < count && skip(1) == 1) {
+    rows_.push_back(readRow());
+    ++n;
+  }
+  skip(rowPos_ - n);
+  hilited_.clear();
+  stable_ = true;
+  hiliteRow(rowPos_, true);
+  repaint();
+}
+
+void Browse::refreshCurrent() {
+  if (rowPos_ >= 1 && rowPos_ <= int(rows_.size())) rows_[rowPos_ - 1] = readRow();
+  repaint();
+}
+
+void Browse::refreshRows(int from, int to) {
+  from = std::max(1, from);
+  to = std::min<int>(to, int(rows_.size()));
+  if (from > to) return;
+  skip(from - rowPos_);
+  int at = from;
+  for (; at <= to; ++at) {
+    rows_[at - 1] = readRow();
+    if (at < to && skip(1) != 1) break;
+  }
+  skip(rowPos_ - std::min(at, to));
+  repaint();
+}
+
+void Browse::forceStable() {
+  if (!stable_) refreshAll();
+}
+
+Text Browse::cellText(int row, int col) const {
+  if (row < 1 || row > int(rows_.size()) || col < 1 || col > int(rows_[row - 1].size())) return {};
+  return rows_[row - 1][col - 1];
+}
+
+void Browse::hiliteRow(int row, bool on) {
+  auto it = std::find(hilited_.begin(), hilited_.end(), row);
+  if (on && it == hilited_.end()) hilited_.push_back(row);
+  if (!on && it != hilited_.end()) hilited_.erase(it);
+  notify("hiliteRow", Value(row), Value(on));
+  repaint();
+}
+
+bool Browse::down() {
+  forceStable();
+  hitTop_ = hitBottom_ = false;
+  hiliteRow(rowPos_, false);
+  if (skip(1) != 1) {
+    hitBottom_ = true;
+    hiliteRow(rowPos_, true);
+    return false;
+  }
+  if (rowPos_ < int(rows_.size()) || rowPos_ < rowCount()) {
+    ++rowPos_;
+    if (rowPos_ > int(rows_.size())) rows_.push_back(readRow());
+  } else {
+    rows_.erase(rows_.begin());
+    rows_.push_back(readRow());
+  }
+  hiliteRow(rowPos_, true);
+  return true;
+}
+
+bool Browse::up() {
+  forceStable();
+  hitTop_ = hitBottom_ = false;
+  hiliteRow(rowPos_, false);
+  if (skip(-1) != -1) {
+    hitTop_ = true;
+    hiliteRow(rowPos_, true);
+    return false;
+  }
+  if (rowPos_ > 1) {
+    --rowPos_;
+  } else {
+    rows_.insert(rows_.begin(), readRow());
+    if (int(rows_.size()) > rowCount()) rows_.pop_back();
+  }
+  hiliteRow(rowPos_, true);
+  return true;
+}
+
+bool Browse::pageDown() {
+  forceStable();
+  hitTop_ = hitBottom_ = false;
+  hiliteRow(rowPos_, false);
+  const int moved = skip(rowCount());
+  if (moved <= 0) {
+    hitBottom_ = true;
+    hiliteRow(rowPos_, true);
+    return false;
+  }
+  if (moved < rowCount()) hitBottom_ = true;
+  hilited_.clear();
+  stable_ = false;
+  refreshAll();
+  return true;
+}
+
+bool Browse::pageUp() {
+  forceStable();
+  hitTop_ = hitBottom_ = false;
+  hiliteRow(rowPos_, false);
+  const int moved = -skip(-rowCount());
+  if (moved <= 0) {
+    hitTop_ = true;
+    hiliteRow(rowPos_, true);
+    return false;
+  }
+  if (moved < rowCount()) hitTop_ = true;
+  hilited_.clear();
+  refreshAll();
+  return true;
+}
+
+bool Browse::goTop() {
+  hiliteRow(rowPos_, false);
+  evalBlock(goTopBlock);
+  rowPos_ = 1;
+  hilited_.clear();
+  refreshAll();
+  return true;
+}
+
+bool Browse::goBottom() {
+  hiliteRow(rowPos_, false);
+  evalBlock(goBottomBlock);
+  rowPos_ = rowCount();
+  hilited_.clear();
+  refreshAll();
+  return true;
+}
+
+bool Browse::setColPos(int col) {
+  if (col < 1 || col > colCount()) return false;
+  colPos_ = col;
+  repaint();
+  return true;
+}
+
+bool Browse::left() { return setColPos(colPos_ - 1); }
+bool Browse::right() { return setColPos(colPos_ + 1); }
+bool Browse::firstCol() { return setColPos(1); }
+bool Browse::lastCol() { return setColPos(colCount()); }
+
+Rect Browse::cellRect(int row, int col) const {
+  const int rh = effectiveRowHeight(), hh = headerHeight();
+  const int top = currentSize().h - hh - (row - 1) * rh;
+  const int left = columnLeft(col);
+  return {left, top - rh, left + columnWidth(col), top};
+}
+
+std::pair<int, int> Browse::cellFromPos(Point p) const {
+  const int rh = effectiveRowHeight();
+  const int fromTop = currentSize().h - 1 - p.y - headerHeight();
+  if (fromTop < 0 || p.x < 0) return {0, 0};
+  const int row = fromTop / rh + 1;
+  if (row > int(rows_.size())) return {0, 0};
+  int x = 0;
+  for (int c = 1; c <= colCount(); ++c) {
+    x += columnWidth(c);
+    if (p.x < x) return {row, c};
+  }
+  return {0, 0};
+}
+
+void Browse::handleEvent(int event, const Value& mp1, const Value& mp2) {
+  if (event == ev::BrowseItemMarked) {
+    itemMarked(mp1);
+    return;
+  }
+  if (event == ev::BrowseItemSelected) {
+    itemSelected(mp1);
+    return;
+  }
+  Window::handleEvent(event, mp1, mp2);
+}
+
+void Browse::itemMarked(const Value& mp1) {
+  // A click moves the cursor to the row that was clicked, then the slot runs.
+  const Point rc = pointFrom(mp1, {0, 0});
+  if (rc.x >= 1) {
+    while (rowPos_ < rc.x && down()) {}
+    while (rowPos_ > rc.x && up()) {}
+    if (rc.y >= 1) setColPos(rc.y);
+  }
+  notify("itemMarked", mp1);
+}
+
+void Browse::itemSelected(const Value& mp1) { notify("itemSelected", mp1); }
+
+void Browse::keyboard(int key) {
+  notify("keyboard", Value(key));
+  if (isDestroyed()) return;
+  switch (key) {
+    case key::Down: down(); break;
+    case key::Up: up(); break;
+    case key::PgDn: pageDown(); break;
+    case key::PgUp: pageUp(); break;
+    case key::Ctrl + key::PgUp:
+    case key::CtrlHome: goTop(); break;
+    case key::Ctrl + key::PgDn:
+    case key::CtrlEnd: goBottom(); break;
+    case key::Left: left(); break;
+    case key::Right: right(); break;
+    case key::Home: firstCol(); break;
+    case key::End: lastCol(); break;
+    case key::Enter:
+      postAppEvent(ev::BrowseItemSelected, Value::array({Value(rowPos_), Value(colPos_)}), Value(), selfWindow());
+      break;
+    default: break;
+  }
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,107 @@
+#pragma once
+// The browse base ("XbpBrowse") over navigation blocks, with columns ("XbpColumn"). The browse
+// never touches a table itself: skipBlock(n) moves the data source and answers how far it moved,
+// goTopBlock and goBottomBlock go to the ends, posBlock answers the position 0..100 for the
+// scroll bar. The row cursor moves with up/down/pageUp/pageDown/goTop/goBottom; hiliteRow(row,
+// .F.) runs before the data source moves and hiliteRow(row, .T.) after it moved.
+#include <utility>
+#include <vector>
+
+#include "rt/ui/window.h"
+
+namespace rt::ui {
+
+class Column : public Object {
+ public:
+  static const ClassInfo& staticClassInfo();  // "XbpColumn"
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  Value dataLink;    // the value of the current record
+  Text heading;
+  int width = 0;     // pixels; 0: from the heading and the picture
+  Text picture;      // Transform picture of the shown value
+  Value colorBlock;  // (value) -> {foreground, background}, NIL for the browse's colours
+  PresParams pp;     // colours and font of the column's cells
+  Value cargo;
+  // The text a value shows in the cell.
+  Text cellText(const Value& v) const;
+};
+using ColumnPtr = std::shared_ptr<Column>;
+
+class Browse : public Window {
+ public:
+  using Window::Window;
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  Value skipBlock, goTopBlock, goBottomBlock, posBlock;
+  bool cellCursor = false;  // cursor on one cell instead of the whole row
+  bool headings = true;
+  int rowHeight = 0;        // 0: from the font
+
+  int addColumn(const ColumnPtr& c);  // answers the column count
+  bool insColumn(int pos, const ColumnPtr& c);
+  ColumnPtr delColumn(int pos);
+  ColumnPtr getColumn(int pos) const;
+  int colCount() const { return int(columns_.size()); }
+
+  int rowPos() const { return rowPos_; }
+  int colPos() const { return colPos_; }
+  bool setColPos(int col);
+  int rowCount() const;
+  int effectiveRowHeight() const;
+  int headerHeight() const;  // the headings' row
+  bool hitTop() const { return hitTop_; }
+  bool hitBottom() const { return hitBottom_; }
+  bool isStable() const { return stable_; }
+
+  // Navigation: answers whether the cursor moved.
+  bool up();
+  bool down();
+  bool pageUp();
+  bool pageDown();
+  bool goTop();
+  bool goBottom();
+  bool left();
+  bool right();
+  bool firstCol();
+  bool lastCol();
+
+  // Reading the rows: all of them anew, the current one, a range (1-based, inclusive).
+  void refreshAll();
+  void refreshCurrent();
+  void refreshRows(int from, int to);
+  void forceStable();
+  // Texts shown (for tests and copies): row and column 1-based.
+  Text cellText(int row, int col) const;
+
+  virtual void hiliteRow(int row, bool on);
+  // Cell rectangle relative to the browse, runtime coordinates {left, bottom, right, top}.
+  Rect cellRect(int row, int col) const;
+  // {row, column} under a point, {0, 0} outside the cells.
+  std::pair<int, int> cellFromPos(Point p) const;
+
+  void handleEvent(int event, const Value& mp1, const Value& mp2) override;
+  void keyboard(int key) override;
+  virtual void itemMarked(const Value& mp1);
+  virtual void itemSelected(const Value& mp1);
+
+ protected:
+  QWidget* createWidget(QWidget* qtParent) override;
+  void afterCreate() override;
+
+ private:
+  friend class BrowseWidget;
+  int skip(int n);
+  std::vector<Text> readRow() const;
+  int columnWidth(int col) const;
+  int columnLeft(int col) const;
+  void repaint();
+  std::vector<ColumnPtr> columns_;
+  std::vector<std::vector<Text>> rows_;
+  std::vector<int> hilited_;
+  int rowPos_ = 1, colPos_ = 1;
+  bool hitTop_ = false, hitBottom_ = false, stable_ = false;
+};
+
+}  // namespace rt::ui
