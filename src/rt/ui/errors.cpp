@@ -31,7 +31,7 @@ void addShutdownStep(std::function<void()> step) {
 
 void reportError(const Error& e) {
   writeLog(e);
-  if (gInReport) return;  // an error while the dialog is up is only logged
+  if (gInReport || !onGuiThread()) return;  // no dialog off the GUI thread: the log has it  // an error while the dialog is up is only logged
   gInReport = true;
   int answer = mb::ErrCancel;
   try {

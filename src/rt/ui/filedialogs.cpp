@@ -1,0 +1,105 @@
+#include "rt/ui/filedialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <cmath>
+#include <mutex>
+
+#include "rt/ui/internal.h"
+#include "rt/ui/qtbridge.h"
+
+namespace rt::ui {
+
+Text fontDescription(double points, const std::string& family, bool bold, bool italic) {
+  std::string face = family;
+  if (family == "Liberation Sans") face = "Arial";
+  else if (family == "Liberation Mono") face = "Courier New";
+  else if (family == "Liberation Serif") face = "Times New Roman";
+  const long whole = std::lround(points);
+  std::string s = (std::fabs(points - whole) < 0.01 ? std::to_string(whole) : std::to_string(points)) + "." + face;
+  if (bold) s += " FETT";
+  if (italic) s += " KURSIV";
+  return Text::fromUtf8(s);
+}
+
+namespace {
+
+QWidget* ownerWidget(const WindowPtr& w) { return w && w->widget() ? w->widget()->window() : nullptr; }
+
+class QtDialogs : public DialogService {
+ public:
+  std::optional<std::string> chooseFile(const FileRequest& r) override {
+    ensureApplication();
+    QStringList filters;
+    for (const auto& [name, pattern] : r.filters) filters << toQ(name) + QLatin1String(" (") + toQ(pattern) + QLatin1Char(')');
+    const QString dir = QString::fromStdString(r.directory) +
+                        (r.defaultName.empty() ? QString() : QLatin1Char('/') + toQ(r.defaultName));
+    const QString f = r.kind == FileRequest::Save
+                          ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQ(r.title), dir, filters.join(QLatin1String(";;")))
+                          : QFileDialog::getOpenFileName(ownerWidget(r.owner), toQ(r.title), dir, filters.join(QLatin1String(";;")));
+    if (f.isEmpty()) return std::nullopt;
+    return f.toStdString();
+  }
+  std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) override {
+    ensureApplication();
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, qtFont(current).value_or(QApplication::font()), ownerWidget(owner));
+    if (!ok) return std::nullopt;
+    return fontDescription(f.pointSizeF(), f.family().toStdString(), f.bold(), f.italic());
+  }
+  std::optional<Text> choosePrinter(const Text& current, const WindowPtr& owner) override {
+    ensureApplication();
+    QPrinter printer;
+    if (!current.empty()) printer.setPrinterName(toQ(current));
+    QPrintDialog d(&printer, ownerWidget(owner));
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return fromQ(printer.printerName());
+  }
+};
+
+std::mutex gMutex;
+std::shared_ptr<DialogService> gService;
+
+std::optional<std::string> next(ScriptedDialogs& s, const std::string& what) {
+  s.asked.push_back(what);
+  if (s.answers.empty()) throw Error(ErrorCode::Program, "unexpected dialog without a scripted answer", what);
+  auto a = s.answers.front();
+  s.answers.pop_front();
+  return a;
+}
+
+}  // namespace
+
+std::shared_ptr<DialogService> setDialogService(std::shared_ptr<DialogService> s) {
+  std::lock_guard lk(gMutex);
+  auto old = gService;
+  gService = std::move(s);
+  return old;
+}
+
+DialogService& dialogService() {
+  std::lock_guard lk(gMutex);
+  if (!gService) gService = std::make_shared<QtDialogs>();
+  return *gService;
+}
+
+std::optional<std::string> ScriptedDialogs::chooseFile(const FileRequest& r) {
+  return next(*this, "file: " + r.title.toUtf8());
+}
+
+std::optional<Text> ScriptedDialogs::chooseFont(const Text& current, const WindowPtr&) {
+  auto a = next(*this, "font: " + current.toUtf8());
+  if (!a) return std::nullopt;
+  return Text::fromUtf8(*a);
+}
+
+std::optional<Text> ScriptedDialogs::choosePrinter(const Text& current, const WindowPtr&) {
+  auto a = next(*this, "printer: " + current.toUtf8());
+  if (!a) return std::nullopt;
+  return Text::fromUtf8(*a);
+}
+
+}  // namespace rt::ui

@@ -1,0 +1,51 @@
+#pragma once
+// File, font and print dialogs behind one service, so that tests answer them from a script.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rt/ui/window.h"
+
+namespace rt::ui {
+
+struct FileRequest {
+  enum Kind { Open, Save } kind = Open;
+  Text title;
+  std::string directory;                        // UTF-8 host path
+  std::vector<std::pair<Text, Text>> filters;   // {"Textdateien", "*.txt"}
+  Text defaultName;
+  WindowPtr owner;
+};
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+  // The chosen file (UTF-8 host path), nullopt when the user cancelled.
+  virtual std::optional<std::string> chooseFile(const FileRequest& r) = 0;
+  // A font description "size.Face [FETT] [KURSIV]", nullopt when cancelled.
+  virtual std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) = 0;
+  // A printer name, nullopt when cancelled.
+  virtual std::optional<Text> choosePrinter(const Text& current, const WindowPtr& owner) = 0;
+};
+std::shared_ptr<DialogService> setDialogService(std::shared_ptr<DialogService> s);  // nullptr: Qt's
+DialogService& dialogService();
+
+// Tests: answers in order; an empty answer stands for Cancel. Without an answer left it raises
+// rt::Error.
+class ScriptedDialogs : public DialogService {
+ public:
+  std::optional<std::string> chooseFile(const FileRequest& r) override;
+  std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) override;
+  std::optional<Text> choosePrinter(const Text& current, const WindowPtr& owner) override;
+  std::deque<std::optional<std::string>> answers;  // UTF-8
+  std::vector<std::string> asked;                  // "file: title", "font: 8.Arial", "printer: x"
+};
+
+// The font description of a Qt-chosen family and style, mapping the installed twins back to the
+// names the descriptions use ("Liberation Sans" -> "Arial").
+Text fontDescription(double points, const std::string& family, bool bold, bool italic);
+
+}  // namespace rt::ui
