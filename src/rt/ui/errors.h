@@ -19,7 +19,10 @@ void setShutdown(ShutdownFn fn);
 // Steps that run before the exit, in the order added (commit and close the work areas, ...).
 void addShutdownStep(std::function<void()> step);
 
-// Plugs reportError into the language layer's error handler (when it is linked).
+// Plugs reportError into the language layer's error handler.
 void installErrorHandler();
+// Registers the GUI runtime's functions (AppEvent, PostAppEvent, SetAppFocus, ConfirmBox, ...) and
+// classes (XbpDialog, XbpSle, ...) with the language layer, and installs the error handler.
+void installLanguage();
 
 }  // namespace rt::ui

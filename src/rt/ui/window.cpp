@@ -463,6 +463,13 @@ void Window::handleEvent(int event, const Value& mp1, const Value& mp2) {
     case ev::HelpRequest: helpRequest(); break;
     case ev::Move: move(pointFrom(mp1), pointFrom(mp2)); break;
     case ev::Resize: resize(sizeFrom(mp1), sizeFrom(mp2)); break;
+    case ev::DbNotify:
+      // Queued database notifications reach the window's notify method, as direct ones do.
+      if (hasMethod("notify")) {
+        Args a{Value(ev::DbNotify), mp1, mp2};
+        callMethod("notify", a);
+      }
+      break;
     default: break;
   }
 }
