@@ -10,6 +10,7 @@
 #include "rt/ui/keys.h"
 #include "rt/ui/qtbridge.h"
 #include "rt/value/functions.h"
+#include "rt/lang/lang.h"
 
 namespace rt::ui {
 
@@ -105,7 +106,9 @@ class BrowseWidget : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     const QPoint q = e->position().toPoint();
     const auto [row, col] = b_->cellFromPos({q.x(), b_->currentSize().h - 1 - q.y()});
-    if (row > 0) postAppEvent(ev::BrowseItemSelected, Value::array({Value(row), Value(col)}), Value(), b_->selfWindow());
+    if (row > 0)
+      postAppEvent(dynamic_cast<AppBrowse*>(b_) ? ev::ItemSelected : ev::BrowseItemSelected,
+                   Value::array({Value(row), Value(col)}), Value(), b_->selfWindow());
   }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
@@ -482,6 +485,94 @@ void Browse::keyboard(int key) {
       break;
     default: break;
   }
+}
+
+}  // namespace rt::ui
+
+// ---------------------------------------------------------------- application browse
+
+namespace rt::ui {
+
+namespace {
+Value call(const char* name, Args a = {}) { return rt::lang::callFunction(name, a); }
+bool callTrue(const char* name) { return call(name).logical(); }
+}  // namespace
+
+const ClassInfo& AppBrowse::staticClassInfo() {
+  static ClassInfo* info = [] {
+    auto* c = new ClassInfo("AppBrowse", &Browse::staticClassInfo());
+    using A = AppBrowse;
+    c->method<A>("addField", [](A& b, Args& a) {
+      return Value(ObjectPtr(b.addField(a[0].text(), a.given(1) ? a[1].text() : a[0].text(), argInt(a, 2, 10))));
+    });
+    return c;
+  }();
+  return *info;
+}
+
+void AppBrowse::useSelectedArea() {
+  skipBlock = Value(makeBlock([](Args& a) -> Value {
+    const int want = static_cast<int>(a[0].num());
+    int moved = 0;
+    if (want == 0) {
+      call("DbSkip", Args{Value(0)});
+      return Value(0);
+    }
+    while (moved < want) {
+      call("DbSkip", Args{Value(1)});
+      if (callTrue("Eof")) {
+        call("DbSkip", Args{Value(-1)});
+        break;
+      }
+      ++moved;
+    }
+    while (moved > want) {
+      call("DbSkip", Args{Value(-1)});
+      if (callTrue("Bof")) break;
+      --moved;
+    }
+    return Value(moved);
+  }));
+  goTopBlock = Value(makeBlock([](Args&) { return call("DbGoTop"); }));
+  goBottomBlock = Value(makeBlock([](Args&) { return call("DbGoBottom"); }));
+}
+
+ColumnPtr AppBrowse::addField(const Text& field, const Text& heading, int widthChars) {
+  auto c = std::make_shared<Column>();
+  c->heading = heading;
+  const std::string name = field.toUtf8();
+  c->dataLink = Value(makeBlock([name](Args&) -> Value {
+    Value v;
+    if (auto* fa = rt::lang::fieldAccess()) fa->getField(0, name, v);
+    return v;
+  }));
+  QWidget* w = widget();
+  const int cw = w ? w->fontMetrics().averageCharWidth() : 7;
+  c->width = std::max(1, widthChars) * cw + 8;
+  addColumn(c);
+  return c;
+}
+
+void AppBrowse::create() {
+  if (!skipBlock.isBlock()) useSelectedArea();
+  Browse::create();
+}
+
+void AppBrowse::keyboard(int key) {
+  if (key == key::Enter) {
+    notify("keyboard", Value(key));
+    postAppEvent(ev::ItemSelected, Value::array({Value(rowPos()), Value(colPos())}), Value(), selfWindow());
+    return;
+  }
+  Browse::keyboard(key);
+}
+
+void AppBrowse::handleEvent(int event, const Value& mp1, const Value& mp2) {
+  if (event == ev::BrowseItemSelected || event == ev::ItemSelected) {
+    itemSelected(mp1);
+    return;
+  }
+  Browse::handleEvent(event, mp1, mp2);
 }
 
 }  // namespace rt::ui

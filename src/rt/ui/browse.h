@@ -105,3 +105,27 @@ class Browse : public Window {
 };
 
 }  // namespace rt::ui
+
+namespace rt::ui {
+
+// The ready-made application browse over the selected work area ("AppBrowse", made by
+// AppBrowseNew): it moves the record pointer with the database functions of program texts
+// (DbSkip, DbGoTop, DbGoBottom, Eof, Bof) and shows fields. A double click or Enter posts the
+// item-selected event (1048592) to it.
+class AppBrowse : public Browse {
+ public:
+  using Browse::Browse;
+  static const ClassInfo& staticClassInfo();
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // The browse's navigation blocks over the selected work area; made by create() when none set.
+  void useSelectedArea();
+  // A column showing a field of the selected work area; width in average characters.
+  ColumnPtr addField(const Text& field, const Text& heading, int widthChars);
+
+  void create() override;
+  void keyboard(int key) override;
+  void handleEvent(int event, const Value& mp1, const Value& mp2) override;
+};
+
+}  // namespace rt::ui

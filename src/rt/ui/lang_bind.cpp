@@ -123,6 +123,12 @@ void installLanguage() {
     registerClass("XbpTabPage", windowFactory<TabPage>());
     registerClass("XbpBrowse", windowFactory<Browse>());
     registerClass("XbpMenuBar", windowFactory<MenuBar>());
+    // AppBrowseNew(oParent, aPos, aSize): the application browse over the selected work area.
+    registerFunction("AppBrowseNew", [](Args& a) -> Value {
+      auto b = std::make_shared<AppBrowse>(argWindow(a, 0), nullptr, pointFrom(a[1]), sizeFrom(a[2]));
+      b->useSelectedArea();
+      return Value(ObjectPtr(b));
+    });
     registerClass("XbpMenu", windowFactory<Menu>());
     registerClass("XbpColumn", [](Args&) -> ObjectPtr { return std::make_shared<Column>(); });
     registerClass("XbpClipboard", [](Args&) -> ObjectPtr { return std::make_shared<Clipboard>(); });

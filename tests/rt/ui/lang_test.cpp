@@ -6,6 +6,7 @@
 #include "rt/ui/dialog.h"
 #include "rt/ui/errors.h"
 #include "rt/ui/keys.h"
+#include "rt/value/functions.h"
 
 namespace rt::ui::test {
 namespace {
@@ -66,6 +67,63 @@ TEST_F(ProgramTexts, BoxesAndErrorsInSlots) {
   dispatchAppEvent(appEvent());
   EXPECT_EQ(boxes_->asked.back().kind, BoxRequest::Error);
   EXPECT_EQ(nextAppEvent(), ev::User);
+}
+
+}  // namespace
+}  // namespace rt::ui::test
+
+#include <filesystem>
+
+#include "rt/db/db.h"
+#include "rt/sys/paths.h"
+#include "rt/ui/browse.h"
+
+namespace rt::ui::test {
+namespace {
+
+TEST_F(ProgramTexts, ApplicationBrowseOverTheSelectedWorkArea) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rt_ui_appbrowse_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto oldStart = rt::sys::startDirectory();
+  rt::sys::setStartDirectory(dir);
+  rt::db::installLanguage();
+  rt::lang::evaluate(Text("DbCreate(\"faelle\", {{\"NAME\", \"C\", 12, 0}})"));
+  rt::lang::evaluate(Text("DbUseArea(.T., , \"faelle\")"));
+  for (const char* n : {"Abel", "Bauer", "Claus", "Dreher", "Ernst", "Fuchs", "Graf"}) {
+    rt::lang::evaluate(Text("DbAppend()"));
+    rt::lang::PrivateFrame f;
+    f.declare("cName", Value(n));
+    rt::lang::evaluate(Text("FieldPut(1, cName)"));
+  }
+  rt::lang::evaluate(Text("DbGoTop()"));
+  {
+    auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{400, 300});
+    rt::lang::PrivateFrame frame;
+    frame.declare("oDA", Value(ObjectPtr(dlg->drawingArea())));
+    auto b = rt::lang::evaluate(Text("AppBrowseNew(oDA, {0, 0}, {300, 100})")).as<AppBrowse>();
+    ASSERT_TRUE(b);
+    b->rowHeight = 20;
+    b->addField(Text("NAME"), Text("Name"), 12);
+    b->create();
+    b->forceStable();
+    ASSERT_EQ(b->rowCount(), 3);
+    EXPECT_EQ(allTrim(b->cellText(3, 1)), Text("Claus"));
+    b->pageDown();
+    b->down();
+    b->down();
+    b->down();
+    EXPECT_EQ(rt::lang::evaluate(Text("RecNo()")).num(), 7);
+    EXPECT_FALSE(b->down());
+    EXPECT_TRUE(b->hitBottom());
+    EXPECT_EQ(rt::lang::evaluate(Text("RecNo()")).num(), 7);  // not left on the end-of-file record
+    b->handleEvent(ev::Keyboard, Value(key::Enter), {});
+    EXPECT_EQ(nextAppEvent(), ev::ItemSelected);  // what the system's search loop waits for
+    clearAppEvents();
+    dlg->destroy();
+  }
+  rt::lang::evaluate(Text("DbCloseAll()"));
+  rt::sys::setStartDirectory(oldStart);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
