@@ -417,6 +417,9 @@ bool DbfTable::lockAppend() {
   // Appends hold this byte only for the moment of writing: wait briefly for another appender.
   for (int i = 0; i < 4000; ++i) {
     if (file_.tryLock(kAppendByte, 1, true)) return true;
+    // A file lock of another open lasts: refuse at once instead of waiting for it. Its last byte
+    // belongs to no record that a table can have.
+    if (file_.conflicts(kAppendByte + kFileLockLen, 1, true)) return false;
     ::usleep(250);
   }
   return false;

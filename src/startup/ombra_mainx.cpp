@@ -1,0 +1,207 @@
+#include "startup/ombra_mainx.h"
+
+#include <optional>
+#include <string>
+
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/program.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
+#include "rt/value/error.h"
+
+namespace sv::startup {
+
+using rt::Value;
+
+namespace {
+
+std::function<void(std::string_view)> gProbe;
+
+void attempt(std::string_view what) {
+  if (gProbe) gProbe(what);
+}
+
+rt::db::WorkArea& area() { return rt::db::areas().current(); }
+
+// upfehl and vara are declared at start; a call before that still finds them.
+void setPublic(std::string_view name, const Value& v) {
+  if (!rt::lang::variableExists(name)) rt::lang::declarePublic(name, v);
+  else rt::lang::setVariable(name, v);
+}
+
+std::string fileName(const Value& v, const char* op) {
+  if (!v.isText() || v.text().empty())
+    throw rt::Error(rt::ErrorCode::Argument, "file name expected", op, {v});
+  return v.text().toUtf8();
+}
+
+enum class Opened { Yes, Refused, Failed };
+
+// The attempts of Net_use. Failed: the open failed for another reason than a share conflict and
+// the error handler chose to go on without the table.
+Opened openAttempts(const Value& file, bool exUse, double wait) {
+  const bool forever = wait == 0;
+  while (forever || wait > 0) {
+    attempt("open");
+    bool ok = false;
+    try {
+      ok = rt::db::useArea(false, {}, fileName(file, "DBaufmachen"), {},
+                           exUse ? std::optional<bool>(false) : std::nullopt);
+    } catch (rt::Error& e) {
+      if (rt::lang::handleError(e)) return Opened::Failed;
+      throw;
+    }
+    if (ok && !rt::db::areas().netErr) return Opened::Yes;
+    rt::ui::inkey(1.0);
+    wait -= 1;
+  }
+  return Opened::Refused;
+}
+
+// Lock and append: one attempt at once, then attempt and wait 0.5 s by turns.
+template <class Try>
+bool pairedAttempts(double wait, Try tryOnce) {
+  if (tryOnce()) return true;
+  const bool forever = wait == 0;
+  while (forever || wait > 0) {
+    if (tryOnce()) return true;
+    rt::ui::inkey(0.5);
+    wait -= 0.5;
+  }
+  return false;
+}
+
+bool lockOnce() {
+  attempt("lock");
+  return area().rlock();
+}
+
+bool appendOnce() {
+  attempt("append");
+  return area().append() && !rt::db::areas().netErr;
+}
+
+// "Weitermachen?" No: the program ends in order. Every work area is committed and closed here, so
+// that header counts and index pages are on disk whatever the exit procedures do; nothing else
+// is saved.
+[[noreturn]] void endProgram() {
+  auto& all = rt::db::areas();
+  for (int n = 1; n <= rt::db::WorkAreas::kMaxArea; ++n) {
+    rt::db::WorkArea* a = all.find(n);
+    if (!a || !a->used()) continue;
+    try {
+      a->close();  // commits first
+    } catch (...) {
+      // A table that cannot be written keeps the others from nothing: they are closed too.
+    }
+  }
+  rt::sys::quit(0);
+}
+
+void askToGoOn() {
+  const int answer = rt::ui::confirmBox(rt::ui::appWindow(), "Weitermachen?", "Datensatz ist schon gesperrt",
+                                        rt::ui::mb::YesNo, rt::ui::mb::IconQuestion);
+  if (answer != rt::ui::mb::AnsYes) endProgram();
+}
+
+int retried(bool (*pass)()) {
+  setPublic("upfehl", Value(0));
+  while (!pass()) askToGoOn();
+  return 0;
+}
+
+bool lockPass() { return REC_LOCK(0.5); }
+bool appendPass() { return ADD_REC(0.5); }
+
+double number(const Value& v) { return v.isNumber() ? v.num() : 0.0; }
+
+}  // namespace
+
+void setAttemptProbe(std::function<void(std::string_view)> probe) { gProbe = std::move(probe); }
+
+bool Net_use(const Value& file, bool exUse, double wait) { return openAttempts(file, exUse, wait) == Opened::Yes; }
+
+bool REC_LOCK(double wait) { return pairedAttempts(wait, lockOnce); }
+
+bool ADD_REC(double wait) { return pairedAttempts(wait, appendOnce); }
+
+int DBaufmachen(const Value& dat, const Value& ind, const Value& schalt) {
+  const bool exclusive = schalt.isText() && schalt.text().view().starts_with("E");
+  setPublic("vara", Value(exclusive));
+  setPublic("upfehl", Value(0));
+  for (;;) {
+    const Opened r = openAttempts(dat, exclusive, 0.5);
+    if (r == Opened::Failed) return 0;
+    if (r == Opened::Yes) break;
+    askToGoOn();
+  }
+  if (!ind.isNil()) {
+    try {
+      rt::db::WorkArea& a = area();
+      a.ordListClear();
+      a.ordListAdd(rt::db::indexPath(fileName(ind, "DBaufmachen"), a.engine()));
+    } catch (rt::Error& e) {
+      if (!rt::lang::handleError(e)) throw;
+    }
+  }
+  return 0;
+}
+
+int Satzsperren() { return retried(lockPass); }
+
+int Satzappend() { return retried(appendPass); }
+
+bool Satzentsperren() {
+  area().unlock();
+  return true;
+}
+
+// Never written without the lock: the callers test no result and rely on the mark.
+int Satzdelete() {
+  Satzsperren();
+  area().deleteRecord();
+  return 0;
+}
+
+int Satzrecall() {
+  Satzsperren();
+  area().recall();
+  return 0;
+}
+
+bool IsIndexUnique(const Value& nOrder, const Value& xIndexValue) {
+  rt::db::WorkArea& a = area();
+  const int oldOrder = a.ordNumber();
+  const std::uint32_t recno = a.recNo();
+  if (nOrder.isText()) a.ordSetFocus(nOrder.text().view());
+  else a.ordSetFocus(static_cast<int>(number(nOrder)));
+  bool unique = true;
+  try {
+    unique = !a.seek(xIndexValue, false);
+  } catch (...) {
+    a.ordSetFocus(oldOrder);
+    a.goTo(recno);
+    throw;
+  }
+  a.ordSetFocus(oldOrder);
+  a.goTo(recno);
+  return unique;
+}
+
+void registerTableAccess() {
+  using rt::Args;
+  rt::lang::registerFunction("DBaufmachen", [](Args& a) { return Value(DBaufmachen(a[0], a[1], a[2])); });
+  rt::lang::registerFunction("Satzsperren", [](Args&) { return Value(Satzsperren()); });
+  rt::lang::registerFunction("Satzappend", [](Args&) { return Value(Satzappend()); });
+  rt::lang::registerFunction("Satzentsperren", [](Args&) { return Value(Satzentsperren()); });
+  rt::lang::registerFunction("Satzdelete", [](Args&) { return Value(Satzdelete()); });
+  rt::lang::registerFunction("Satzrecall", [](Args&) { return Value(Satzrecall()); });
+  rt::lang::registerFunction("IsIndexUnique", [](Args& a) { return Value(IsIndexUnique(a[0], a[1])); });
+  rt::lang::registerFunction("Net_use",
+                             [](Args& a) { return Value(Net_use(a[0], a[1].logical(), number(a[2]))); });
+  rt::lang::registerFunction("REC_LOCK", [](Args& a) { return Value(REC_LOCK(number(a[0]))); });
+  rt::lang::registerFunction("ADD_REC", [](Args& a) { return Value(ADD_REC(number(a[0]))); });
+}
+
+}  // namespace sv::startup

@@ -1,0 +1,43 @@
+#pragma once
+// Opening tables and changing records in a data directory that several workstations share.
+// Conflicts with another workstation are retried: an open after a 1-second wait, a lock or
+// append twice in a row and then after 0.5 second; then the user is asked "Weitermachen?", and
+// No ends the program. Every function acts on the calling thread's selected work area, sets the
+// public upfehl to 0 where it says so, and is reachable from program texts by its name.
+#include <functional>
+#include <string_view>
+
+#include "rt/value/value.h"
+
+namespace sv::startup {
+
+// DBaufmachen(dat, ind, schalt): opens dat in the selected work area (alias: its base name),
+// exclusively when schalt begins with "E", else as the exclusive setting says; ind (a file name
+// or NIL) becomes the only and controlling order. A failure other than a share conflict (missing
+// file, alias in use, damaged file) goes to the runtime's error handler and is not retried.
+int DBaufmachen(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt);
+int Satzsperren();     // locks the current record
+int Satzappend();      // appends a blank record, current and locked
+bool Satzentsperren(); // releases every lock of the work area
+// Mark or unmark the current record deleted. The record lock is taken as Satzsperren takes it and
+// kept afterwards.
+int Satzdelete();
+int Satzrecall();
+// Locks the current record, showing the message window after every refused attempt, until the
+// lock is had. nRl not NIL: no attempt.
+bool Satzsp(const rt::Value& oDlg1 = {}, const rt::Value& nRl = {});
+// No visible record carries the key in that order (number or name); order and record as before.
+bool IsIndexUnique(const rt::Value& nOrder, const rt::Value& xIndexValue);
+
+// The timed attempts under the retry rule. wait in seconds; 0: until one succeeds.
+bool Net_use(const rt::Value& file, bool exUse, double wait);
+bool REC_LOCK(double wait);
+bool ADD_REC(double wait);
+
+// Registers the functions above for program texts.
+void registerTableAccess();
+
+// Tests: sees every attempt ("open", "lock", "append") as it is made.
+void setAttemptProbe(std::function<void(std::string_view)> probe);
+
+}  // namespace sv::startup
