@@ -77,6 +77,7 @@ TEST_F(ProgramTexts, BoxesAndErrorsInSlots) {
 #include "rt/db/db.h"
 #include "rt/sys/paths.h"
 #include "rt/ui/browse.h"
+#include "rt/ui/recordeditor.h"
 
 namespace rt::ui::test {
 namespace {
@@ -120,6 +121,25 @@ TEST_F(ProgramTexts, ApplicationBrowseOverTheSelectedWorkArea) {
     EXPECT_EQ(nextAppEvent(), ev::ItemSelected);  // what the system's search loop waits for
     clearAppEvents();
     dlg->destroy();
+  }
+  {
+    // The record editor: keys queued before its loop runs edit the first record, PgDn writes
+    // it back and moves on, Esc ends the loop and writes the second record.
+    rt::lang::evaluate(Text("DbGoTop()"));
+    auto ed = std::make_shared<RecordEditor>(nullptr, Point{20, 20});
+    ed->create();
+    auto name = ed->entries().at(0);
+    EXPECT_EQ(allTrim(name->text()), Text("Abel"));
+    for (int k : {int(key::End), int(key::Backspace), int('!')}) postAppEvent(ev::Keyboard, Value(k), {}, name);
+    postAppEvent(ev::Keyboard, Value(key::PgDn), {}, name);
+    for (int k : {int(key::Home), int('Z')}) postAppEvent(ev::Keyboard, Value(k), {}, name);
+    postAppEvent(ev::Keyboard, Value(key::Esc), {}, name);
+    ed->display();
+    ed->destroy();
+    EXPECT_EQ(rt::lang::evaluate(Text("RecNo()")).num(), 2);
+    EXPECT_EQ(allTrim(rt::lang::evaluate(Text("FieldGet(1)")).text()), Text("ZBauer"));
+    rt::lang::evaluate(Text("DbGoTop()"));
+    EXPECT_EQ(allTrim(rt::lang::evaluate(Text("FieldGet(1)")).text()), Text("Abe!"));
   }
   rt::lang::evaluate(Text("DbCloseAll()"));
   rt::sys::setStartDirectory(oldStart);

@@ -1,0 +1,149 @@
+#include "rt/ui/recordeditor.h"
+
+#include "rt/lang/lang.h"
+#include "rt/ui/binding.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+
+namespace rt::ui {
+
+namespace {
+Value call(const char* name, Args a = {}) { return rt::lang::callFunction(name, a); }
+
+Text shown(const Value& v) {
+  if (v.isLogical()) return Text(v.logical() ? "T" : "F");
+  if (v.isText()) return rTrim(v.text());  // the blanks of the field would fill the entry
+  return allTrim(transform(v, Text()));
+}
+
+Value parsed(const Text& t, char type) {
+  switch (type) {
+    case 'N': return val(t);
+    case 'D': return call("CToD", Args{Value(t)});
+    case 'L': {
+      const Text u = upper(allTrim(t));
+      return Value(u == Text("T") || u == Text("J") || u == Text("Y") || u == Text(".T."));
+    }
+    default: return Value(t);
+  }
+}
+}  // namespace
+
+const ClassInfo& RecordEditor::staticClassInfo() {
+  static ClassInfo* info = [] {
+    auto* c = new ClassInfo("AppEdit", &Dialog::staticClassInfo());
+    using R = RecordEditor;
+    c->method<R>("display", [](R& r, Args&) { r.display(); return r.self(); });
+    return c;
+  }();
+  return *info;
+}
+
+RecordEditor::RecordEditor(WindowPtr parent, Point pos, Size size)
+    : Dialog(nullptr, std::move(parent), pos, size.w > 0 ? size : Size{520, 420}) {
+  setTitle(Text("Datensatz bearbeiten"));
+  maxButton = false;
+}
+
+void RecordEditor::create() {
+  if (isCreated()) return;
+  Dialog::create();
+  auto da = drawingArea();
+  const int count = int(call("FCount").num());
+  const int h = da->currentSize().h;
+  const int rowH = 26;
+  for (int i = 1; i <= count; ++i) {
+    const Text name = call("FieldName", Args{Value(i)}).text();
+    const char type = call("FieldType", Args{Value(i)}).text().empty() ? 'C' : char(call("FieldType", Args{Value(i)}).text().at(0));
+    const int len = int(call("FieldLen", Args{Value(i)}).num());
+    const int y = h - 10 - i * rowH;
+    auto label = make<Static>(da, nullptr, Point{8, y}, Size{120, 22});
+    label->options = textopt::Right | textopt::VCenter;
+    label->setCaption(Value(name));
+    label->create();
+    auto e = make<Sle>(da, nullptr, Point{136, y}, Size{std::min(360, 8 * std::max(4, len) + 10), 22});
+    e->bufferLength = type == 'M' ? 65000 : std::max(1, type == 'D' ? 10 : len);
+    e->tabStop = true;
+    e->create();
+    entries_.push_back(e);
+    types_.push_back(type);
+    lengths_.push_back(len);
+  }
+  const char* captions[] = {"|<", "<", ">", ">|", "Schließen"};
+  for (int i = 0; i < 5; ++i) {
+    auto b = make<PushButton>(da, nullptr, Point{8 + i * 70, 8}, Size{i == 4 ? 90 : 62, 26});
+    b->setCaption(Value(captions[i]));
+    b->create();
+    const int how = i + 1;
+    std::weak_ptr<Window> self = selfWindow();
+    b->setSlot("activate", Value(makeBlock([self, how](Args&) -> Value {
+      auto ed = std::static_pointer_cast<RecordEditor>(self.lock());
+      if (!ed) return {};
+      if (how == 5) postAppEvent(ev::Close, {}, {}, ed);
+      else ed->move(how);
+      return {};
+    })));
+  }
+  readRecord();
+}
+
+void RecordEditor::readRecord() {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const Value v = call("FieldGet", Args{Value(int(i) + 1)});
+    entries_[i]->setData(Value(shown(v)));
+  }
+}
+
+bool RecordEditor::writeBack() {
+  bool any = false;
+  for (const auto& e : entries_) any = any || e->changed;
+  if (!any) return true;
+  if (!call("RLock").logical()) return false;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i]->changed) continue;
+    call("FieldPut", Args{Value(int(i) + 1), parsed(entries_[i]->text(), types_[i])});
+    entries_[i]->changed = false;
+  }
+  call("DbCommit");
+  call("DbUnlock");
+  return true;
+}
+
+void RecordEditor::move(int how) {
+  writeBack();
+  switch (how) {
+    case Top: call("DbGoTop"); break;
+    case Bottom: call("DbGoBottom"); break;
+    case Prev: call("DbSkip", Args{Value(-1)}); break;
+    case Next:
+      call("DbSkip", Args{Value(1)});
+      if (call("Eof").logical()) call("DbGoBottom");
+      break;
+    default: break;
+  }
+  readRecord();
+}
+
+void RecordEditor::display() {
+  create();
+  setModalState(modal::Application);
+  show();
+  if (!entries_.empty()) setAppFocus(entries_.front());
+  for (;;) {
+    AppEventRecord e = appEvent();
+    if (e.event == ev::Close && e.obj == self()) break;
+    if (e.event == ev::Keyboard) {
+      const int k = int(e.mp1.num());
+      if (k == key::Esc) break;
+      if (k == key::PgDn || k == key::PgUp) {
+        move(k == key::PgDn ? Next : Prev);
+        continue;
+      }
+    }
+    dispatchAppEvent(e);
+  }
+  writeBack();
+  setModalState(modal::None);
+}
+
+}  // namespace rt::ui

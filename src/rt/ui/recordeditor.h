@@ -1,0 +1,39 @@
+#pragma once
+// The ready-made record editor over the selected work area: a dialog with one entry per field of
+// the current record, buttons to move through the table (first, previous, next, last) and to
+// close. Changed entries are written to the record (locked first, unlocked after) before the
+// pointer moves and when the editor closes. display() runs its own loop until the editor's close
+// event or Esc.
+#include <vector>
+
+#include "rt/ui/controls.h"
+#include "rt/ui/dialog.h"
+
+namespace rt::ui {
+
+class RecordEditor : public Dialog {
+ public:
+  RecordEditor(WindowPtr parent = nullptr, Point pos = {}, Size size = {});
+  static const ClassInfo& staticClassInfo();  // "AppEdit"
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  void create() override;
+  // Shows the editor (application-modal) and reads events until it is closed.
+  void display();
+  // Writes changed entries to the current record; false when the record could not be locked.
+  bool writeBack();
+  // Shows the current record.
+  void readRecord();
+  // Moves the record pointer (after writing back): "top", "prev", "next", "bottom".
+  void move(int how);
+  const std::vector<std::shared_ptr<Sle>>& entries() const { return entries_; }
+
+  static constexpr int Top = 1, Prev = 2, Next = 3, Bottom = 4;
+
+ private:
+  std::vector<std::shared_ptr<Sle>> entries_;
+  std::vector<char> types_;
+  std::vector<int> lengths_;
+};
+
+}  // namespace rt::ui
