@@ -85,6 +85,10 @@ void clearAppEvents();
 // error handler and do not escape.
 void dispatchAppEvent(const AppEventRecord& e);
 
+// Called by a keyboard callback that acted on its key itself (moved the focus, say): the window
+// then does no default work for that key.
+void consumeKey();
+
 // Application-wide key handlers: SetAppEvent(nKey) answers the handler (NIL when none);
 // setting one answers the previous handler.
 Value appKeyHandler(int key);

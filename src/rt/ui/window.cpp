@@ -431,9 +431,35 @@ Value Window::runSlot(std::string_view name, const Value& mp1, const Value& mp2)
   }
 }
 
+// A keyboard callback may take its key (consumeKey): replayKey then leaves it out. The depth
+// keeps a callback's nested loops from taking the key of the callback around them.
+namespace {
+int gKeySlotDepth = 0;
+int gKeyTakenAt = 0;
+bool gSkipReplay = false;
+}  // namespace
+
+void consumeKey() {
+  if (gKeySlotDepth > 0) gKeyTakenAt = gKeySlotDepth;
+}
+
 bool Window::notify(std::string_view slotName, const Value& mp1, const Value& mp2) {
+  const bool key = slotName == "keyboard";
+  if (key) gSkipReplay = false;
   if (!slot(slotName).isBlock()) return false;
+  if (!key) {
+    runSlot(slotName, mp1, mp2);
+    return true;
+  }
+  struct Depth {
+    int n = ++gKeySlotDepth;
+    ~Depth() {
+      if (gKeyTakenAt >= n) gKeyTakenAt = 0;
+      --gKeySlotDepth;
+    }
+  } d;
   runSlot(slotName, mp1, mp2);
+  gSkipReplay = gKeyTakenAt == d.n;
   return true;
 }
 
@@ -480,6 +506,10 @@ void Window::keyboard(int key) {
 }
 
 void Window::replayKey(int key) {
+  if (gSkipReplay) {
+    gSkipReplay = false;
+    return;
+  }
   QWidget* t = keyTarget();
   if (!t) return;
   auto s = keyToQt(key);
