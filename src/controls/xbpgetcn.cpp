@@ -417,7 +417,7 @@ bool XbpGetController::keyboard(int nKey, const Value& mp2, const ObjectPtr& oXb
   Act act = Act::None;
   Value block = ui::appKeyHandler(nKey);
   exitState = Value(ExitKey);
-  setHome = true;
+  setHome_ = true;
   bool taken = false;
 
   if (block.isBlock()) {
@@ -447,7 +447,7 @@ bool XbpGetController::keyboard(int nKey, const Value& mp2, const ObjectPtr& oXb
       return false;  // a browse and the like: the key is the control's
     } else if (nKey == key::Enter && derived(thisXbp, "XbpPushButton")) {
       if (auto w = asWindow(thisXbp)) ui::postAppEvent(ui::ev::Activate, {}, {}, w);
-      setHome = false;
+      setHome_ = false;
       keyTaken_ = true;
       return false;
     } else if (nKey == key::Enter && !derived(thisXbp, "XbpMLE")) {
@@ -468,7 +468,7 @@ bool XbpGetController::keyboard(int nKey, const Value& mp2, const ObjectPtr& oXb
       exitState = Value(ExitLast);
       act = Act::Last;
     } else {
-      setHome = false;
+      setHome_ = false;
       block = getCallback(thisXbp, slotAccessor(SlotKeyboard));
       if (block.isBlock()) act = Act::Block;
     }
@@ -533,6 +533,9 @@ bool XbpGetController::preValidate(const ObjectPtr& given) {
   }
   return false;
 }
+
+bool XbpGetController::preValidate(XbpGet& field) { return preValidate(field.self()); }
+bool XbpGetController::postValidate(XbpGet& field) { return postValidate(field.self()); }
 
 bool XbpGetController::postValidate(const ObjectPtr& given) {
   if (destroyed_) return true;
@@ -727,7 +730,10 @@ ObjectPtr XbpGetController::getActive(const ObjectPtr& o) {
 
 XbpGetController& XbpGetController::clearEventLoop() {
   auto keep = weak_from_this().lock();
-  while (!destroyed_ && ui::nextAppEvent() != 0) ui::dispatchAppEvent(ui::appEvent());
+  // Only what waits now: a focus change asked for meanwhile is queued again while a focus change
+  // is in progress, and would keep the loop going for ever.
+  for (std::size_t n = ui::pendingAppEvents(); n > 0 && !destroyed_ && ui::nextAppEvent() != 0; --n)
+    ui::dispatchAppEvent(ui::appEvent());
   return *this;
 }
 
@@ -796,13 +802,13 @@ const rt::ClassInfo& XbpGetController::staticClassInfo() {
     list("aStaticList", &C::aStaticList);
     flag("doPostValidate", &C::doPostValidate);
     c->field<C>("exitState", &C::exitState);
-    flag("setHome", &C::setHome);
+    flag("setHome", &C::setHome_);
 
     auto me = [](C& x) { return Value(x.self()); };
     c->method<C>("init", [me](C& x, Args& a) {
       if (auto o = argObject(a, 0)) x.oWindow = o;
       x.doPostValidate = true;
-      x.setHome = false;
+      x.setHome_ = false;
       x.lChangePos = false;
       x.nStartPos = 2;
       return me(x);

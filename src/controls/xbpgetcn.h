@@ -9,12 +9,13 @@
 #include <functional>
 #include <memory>
 
+#include "controls/xbpgetn.h"
 #include "rt/value/object.h"
 #include "rt/value/value.h"
 
 namespace sv::controls {
 
-class XbpGetController : public rt::Object {
+class XbpGetController : public rt::Object, public GetController {
  public:
   // init(oWindow)
   explicit XbpGetController(rt::ObjectPtr window = nullptr);
@@ -54,7 +55,7 @@ class XbpGetController : public rt::Object {
   rt::ArrayPtr aStaticList;
   bool doPostValidate = true;
   rt::Value exitState;
-  bool setHome = false;
+  bool setHome_ = false;  // "setHome"
 
   // ---- life
   XbpGetController& create(rt::ObjectPtr window = nullptr);
@@ -78,7 +79,7 @@ class XbpGetController : public rt::Object {
   // ---- keys and focus movement
   // True when the controller ran an action for the key. oXbp is the control the key was
   // pressed in (NIL when a control calls directly).
-  bool keyboard(int key, const rt::Value& mp2 = {}, const rt::ObjectPtr& oXbp = nullptr);
+  bool keyboard(int key, const rt::Value& mp2, const rt::ObjectPtr& oXbp);
   rt::ObjectPtr activate();
   rt::ObjectPtr down();
   rt::ObjectPtr up();
@@ -86,6 +87,13 @@ class XbpGetController : public rt::Object {
   rt::ObjectPtr last();
   bool preValidate(const rt::ObjectPtr& o = nullptr);
   bool postValidate(const rt::ObjectPtr& o = nullptr);
+
+  // ---- what the edit field asks (GetController)
+  bool preValidate(XbpGet& field) override;
+  bool postValidate(XbpGet& field) override;
+  bool keyboard(int key) override { return keyboard(key, {}, nullptr); }
+  bool setHome() const override { return setHome_; }
+  void setSetHome(bool on) override { setHome_ = on; }
 
   // ---- the replaced slots
   XbpGetController& setInputFocus();

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include "controls/xbpdisp.h"
+#include "ctrlfixture.h"
+
+namespace sv::controls::test {
+namespace {
+
+namespace key = rt::ui::key;
+namespace ev = rt::ui::ev;
+
+Value block(std::function<Value(Args&)> f) { return Value(rt::makeBlock(std::move(f))); }
+
+// ---------------------------------------------------------------- collecting
+
+TEST_F(CtrlTest, CollectsTheListsInWalkOrder) {
+  auto e1 = get(area);
+  auto g2 = get(area, Value("x"), false);                  // data-bound, no tab stop
+  auto b1 = add<rt::ui::PushButton>(area);
+  auto box = rt::ui::make<rt::ui::Static>(area, area, Point{200, 10}, Size{200, 200});
+  box->type = rt::ui::statictype::GroupBox;
+  box->create();
+  auto e3 = add<rt::ui::Sle>(box);                        // inside the group box
+  auto b2 = add<rt::ui::PushButton>(box, false);          // no tab stop
+  auto hidden = add<rt::ui::Sle>(area, true, false);
+  auto dd = add<XbpDispData>(area);
+  auto ds = rt::ui::make<XbpDispStatic>(area, area, Point{300, 300}, Size{60, 20});
+  ds->create();
+  auto label = add<rt::ui::Static>(area, false);
+
+  control();
+  EXPECT_EQ(objects(ctl->aGetList), (std::vector<ObjectPtr>{e1, g2, e3, hidden}));
+  EXPECT_EQ(objects(ctl->aControls), (std::vector<ObjectPtr>{e1, b1, e3, hidden}));
+  EXPECT_EQ(objects(ctl->aDispList), (std::vector<ObjectPtr>{dd}));
+  EXPECT_EQ(objects(ctl->aStaticList), (std::vector<ObjectPtr>{ds}));
+  EXPECT_EQ(e1->controller, ctl);
+  EXPECT_EQ(g2->controller, ctl);
+  EXPECT_EQ(dd->dispData.object(), ctl);
+  EXPECT_EQ(ds->staticData.object(), ctl);
+
+  // getList is a copy.
+  Value copy = ctl->getList();
+  copy.arr().push_back(Value(label));
+  EXPECT_EQ(ctl->aGetList->size(), 4u);
+
+  // Closing gives everything back.
+  rt::ui::postAppEvent(ev::Close, {}, {}, dlg);
+  drain();
+  EXPECT_TRUE(ctl->isDestroyed());
+  EXPECT_TRUE(dlg->isDestroyed());
+  EXPECT_EQ(ctl->aGetList, nullptr);
+  EXPECT_EQ(ctl->aControls, nullptr);
+  EXPECT_EQ(e1->controller, nullptr);
+  EXPECT_EQ(g2->controller, nullptr);
+  EXPECT_TRUE(dd->dispData.isNil());
+  EXPECT_TRUE(ds->staticData.isNil());
+}
+
+TEST_F(CtrlTest, EverySlotHoldsWhatItHeldBeforeCreateAfterClose) {
+  auto e1 = get(area);
+  auto g2 = get(area, Value("x"), false);
+  auto s3 = add<rt::ui::Sle>(area);
+  auto b4 = add<rt::ui::PushButton>(area);
+  Value own = block([](Args&) { return Value(); });
+  e1->setSlot("keyboard", own);
+  b4->setSlot("keyboard", own);
+  dlg->setSlot("setInputFocus", own);  // killDisplayFocus and the others stay empty
+
+  const std::vector<std::string> dialogSlots{"close", "setInputFocus", "setDisplayFocus", "killDisplayFocus"};
+  auto snapshot = [&] {
+    std::vector<Value> s;
+    for (const auto& n : dialogSlots) s.push_back(dlg->slot(n));
+    for (WindowPtr w : std::vector<WindowPtr>{e1, g2, s3, b4}) s.push_back(w->slot("keyboard"));
+    return s;
+  };
+  const std::vector<Value> before = snapshot();
+
+  control();
+  EXPECT_TRUE(e1->slot("keyboard").isNil());         // the edit field asks the controller itself
+  EXPECT_TRUE(g2->slot("keyboard").isNil());         // never had one, not a focus control
+  EXPECT_TRUE(b4->slot("keyboard").isBlock());
+  EXPECT_FALSE(b4->slot("keyboard").exactlyEquals(own));
+  EXPECT_TRUE(s3->slot("keyboard").isBlock());
+  for (const auto& n : dialogSlots) EXPECT_TRUE(dlg->slot(n).isBlock()) << n;
+  EXPECT_EQ(ctl->aCallback->size(), 4u + 3u);
+
+  ctl->close();
+  const std::vector<Value> after = snapshot();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_TRUE(after[i].exactlyEquals(before[i])) << i;
+}
+
+TEST_F(CtrlTest, ANewControllerCollectsTheSameControlsAgain) {
+  auto dd = add<XbpDispData>(area);
+  EXPECT_EQ(dd->dispData.text(), rt::Text(""));  // uncollected: the empty text
+  auto e1 = get(area);
+  control();
+  ctl->destroy();
+  EXPECT_TRUE(dd->dispData.isNil());
+  auto second = std::make_shared<XbpGetController>(dlg);
+  second->create();
+  EXPECT_EQ(dd->dispData.object(), second);
+  EXPECT_EQ(e1->controller, second);
+  second->destroy();
+}
+
+// ---------------------------------------------------------------- keys and focus movement
+
+class Keys : public CtrlTest {
+ protected:
+  void SetUp() override {
+    CtrlTest::SetUp();
+    e1 = get(area);
+    s2 = add<rt::ui::Sle>(area);
+    h3 = add<rt::ui::Sle>(area, true, false);  // hidden
+    b4 = add<rt::ui::PushButton>(area);
+    e5 = get(area);
+    b4->setSlot("activate", block([this](Args&) {
+      ++activated;
+      return Value();
+    }));
+    control();
+    ctl->read(Value(0), Value(false));
+    drain();
+  }
+  void start(int i) {
+    ctl->setCurrent(i);
+    ctl->activate();
+    drain();
+    ASSERT_EQ(rt::ui::appFocus(), ctl->focusControl(i));
+  }
+  std::shared_ptr<XbpGet> e1, e5;
+  std::shared_ptr<rt::ui::Sle> s2, h3;
+  std::shared_ptr<rt::ui::PushButton> b4;
+  int activated = 0;
+};
+
+TEST_F(Keys, KeyTableMovesTheFocus) {
+  struct Case {
+    int from, key, to, exit;
+  } cases[] = {
+      {1, key::Tab, 2, 2},      {2, key::Tab, 4, 2},       // the hidden one is passed over
+      {4, key::Tab, 5, 2},      {5, key::Tab, 1, 2},       // round to the first
+      {4, key::ShiftTab, 2, 1}, {1, key::ShiftTab, 5, 1},  // round to the last
+      {2, key::Enter, 4, 2},    {1, key::Enter, 2, 2},
+      {2, key::Down, 4, 2},     {2, key::Up, 1, 1},       {5, key::Up, 4, 1},
+      {2, key::CtrlEnd, 5, 4},  {5, key::CtrlHome, 1, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rt::ui::key::name(c.key) + " from " + std::to_string(c.from));
+    start(c.from);
+    press(c.key);
+    EXPECT_EQ(rt::ui::appFocus(), ctl->focusControl(c.to));
+    EXPECT_EQ(ctl->nCurrent, c.to);
+    EXPECT_EQ(ctl->thisXbp, ctl->focusControl(c.to));
+    EXPECT_EQ(exitState(), c.exit);
+  }
+  EXPECT_EQ(activated, 0);
+}
+
+TEST_F(Keys, KeysLeftToTheControl) {
+  start(4);
+  press(key::Enter);  // a button: its activate event, no movement
+  EXPECT_EQ(activated, 1);
+  EXPECT_EQ(rt::ui::appFocus(), b4);
+  EXPECT_EQ(exitState(), 0);
+
+  start(4);
+  EXPECT_FALSE(ctl->keyboard(key::Down, {}, b4));  // arrows move only out of single-line entries
+  EXPECT_FALSE(ctl->keyboard('a', {}, b4));
+  drain();
+  EXPECT_EQ(rt::ui::appFocus(), b4);
+  EXPECT_EQ(exitState(), 0);
+}
+
+TEST_F(Keys, TabWrapsPastAFirstControlThatRefuses) {
+  e1->preBlock = block([](Args&) { return Value(false); });
+  start(5);
+  press(key::Tab);
+  EXPECT_EQ(rt::ui::appFocus(), s2);
+  EXPECT_EQ(ctl->nCurrent, 2);
+}
+
+TEST_F(Keys, NoControlToGoToLeavesTheFocus) {
+  e1->preBlock = block([](Args&) { return Value(false); });
+  start(5);
+  s2->hide();
+  b4->hide();
+  press(key::Tab);  // round once: the first refuses, the others are hidden, e5 itself remains
+  EXPECT_EQ(rt::ui::appFocus(), e5);
+  e5->hide();
+  e1->hide();
+  EXPECT_TRUE(ctl->keyboard(key::Tab));
+  EXPECT_EQ(ctl->nCurrent, 5);
+  EXPECT_EQ(ctl->thisXbp, e5);
+  EXPECT_TRUE(ctl->keyboard(key::ShiftTab));
+  EXPECT_EQ(ctl->nCurrent, 5);
+  EXPECT_TRUE(ctl->keyboard(key::CtrlHome));
+  EXPECT_TRUE(ctl->keyboard(key::CtrlEnd));
+  EXPECT_EQ(ctl->nCurrent, 5);
+}
+
+TEST_F(Keys, EscAndAltF4CloseTheDialog) {
+  for (int k : {key::Esc, key::AltF4}) {
+    SCOPED_TRACE(rt::ui::key::name(k));
+    TearDown();
+    SetUp();
+    start(2);
+    press(k);
+    EXPECT_TRUE(ctl->isDestroyed());
+    EXPECT_TRUE(dlg->isDestroyed());
+    EXPECT_EQ(ctl->readExit.logical(), true);
+  }
+}
+
+TEST_F(Keys, AnApplicationKeyHandlerComesFirst) {
+  std::vector<Value> seen;
+  rt::ui::setAppKeyHandler(key::Tab, block([&](Args& a) {
+    seen = a.values();
+    return Value();
+  }));
+  start(2);
+  EXPECT_TRUE(ctl->keyboard(key::Tab, {}, s2));
+  rt::ui::setAppKeyHandler(key::Tab, Value());
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].num(), key::Tab);
+  EXPECT_EQ(seen[2].object(), s2);
+  EXPECT_EQ(rt::ui::appFocus(), s2);  // none of the controller's own keys applied
+}
+
+TEST_F(Keys, AKeyFromAnotherFocusControlMakesItCurrent) {
+  start(1);
+  rt::ui::setAppFocus(b4);  // a click on the button
+  drain();
+  EXPECT_EQ(ctl->nCurrent, 1);
+  press(key::Tab);
+  EXPECT_EQ(rt::ui::appFocus(), e5);
+  EXPECT_EQ(ctl->lastXbp, e5);  // entered with a passing pre-validation
+}
+
+// ---------------------------------------------------------------- validation
+
+TEST_F(Keys, FailedPostValidationSoundsTheToneAndKeepsTheFocus) {
+  bool ok = false;
+  e1->postBlock = block([&](Args&) { return Value(ok); });
+  start(1);
+  rt::ui::clearTones();
+  press(key::Tab);
+  EXPECT_EQ(rt::ui::appFocus(), e1);
+  ASSERT_EQ(rt::ui::tones().size(), 1u);
+  EXPECT_EQ(rt::ui::tones()[0].frequency, 1000);
+  EXPECT_EQ(exitState(), 10);
+  EXPECT_EQ(ctl->nCurrent, 1);
+
+  // A click away right after the failure is not validated again.
+  rt::ui::setAppFocus(s2);
+  drain();
+  EXPECT_EQ(rt::ui::appFocus(), s2);
+  EXPECT_EQ(rt::ui::tones().size(), 1u);
+
+  // A key that moves on validates again.
+  start(1);
+  press(key::Tab);
+  EXPECT_EQ(rt::ui::appFocus(), e1);
+  EXPECT_EQ(rt::ui::tones().size(), 2u);
+  ok = true;
+  press(key::Tab);
+  EXPECT_EQ(rt::ui::appFocus(), s2);
+  EXPECT_EQ(rt::ui::tones().size(), 2u);
+}
+
+TEST_F(Keys, ARefusedFieldIsPassedInTheDirectionOfTravel) {
+  e5->preBlock = block([](Args&) { return Value(false); });
+  start(4);
+  press(key::Tab);  // e5 refuses: on to e1
+  EXPECT_EQ(rt::ui::appFocus(), e1);
+  press(key::ShiftTab);  // e5 refuses: on upwards to the button
+  EXPECT_EQ(rt::ui::appFocus(), b4);
+
+  e5->preBlock = Value();
+  e5->setEditable(false);  // an entry that cannot be edited refuses too
+  start(4);
+  press(key::Tab);
+  EXPECT_EQ(rt::ui::appFocus(), e1);
+}
+
+TEST_F(Keys, DeactivatedWhileInactiveNoPostValidation) {
+  e1->postBlock = block([](Args&) { return Value(false); });
+  start(1);
+  rt::ui::clearTones();
+  rt::ui::postAppEvent(ev::KillDisplayFocus, {}, {}, dlg);  // a message box came up
+  drain();
+  EXPECT_EQ(ctl->thisXbp, nullptr);
+  EXPECT_EQ(ctl->lastXbp, e1);
+  rt::ui::setAppFocus(s2);
+  drain();
+  EXPECT_TRUE(rt::ui::tones().empty());
+  rt::ui::postAppEvent(ev::SetDisplayFocus, {}, {}, dlg);  // back again: back into the field
+  drain();
+  EXPECT_EQ(rt::ui::appFocus(), e1);
+  EXPECT_TRUE(ctl->doPostValidate);
+}
+
+// A pre-validation that opens a window (the dialog goes inactive) sends the focus back to the last
+// field; when the events it leaves behind close the dialog, nothing is used after it is gone.
+TEST_F(Keys, PreValidationThatDeactivatesAndClosesTheDialog) {
+  for (bool closeToo : {false, true}) {
+    SCOPED_TRACE(closeToo);
+    TearDown();
+    SetUp();
+    e5->preBlock = block([&, closeToo](Args&) {
+      dlg->handleEvent(ev::KillDisplayFocus, {}, {});
+      if (closeToo) rt::ui::postAppEvent(ev::Close, {}, {}, dlg);
+      return Value(true);
+    });
+    start(4);
+    press(key::Tab);
+    EXPECT_EQ(ctl->isDestroyed(), closeToo);
+    EXPECT_EQ(dlg->isDestroyed(), closeToo);
+    if (closeToo) EXPECT_EQ(e5->controller, nullptr);
+    else EXPECT_EQ(exitState(), 0);
+  }
+}
+
+// ---------------------------------------------------------------- read
+
+TEST_F(CtrlTest, ReadLoadsTheFieldsAndFocusesTheStartControl) {
+  auto e1 = get(area, Value("eins"));
+  auto g2 = get(area, Value("zwei"), false);  // data-bound, not a focus control
+  auto e3 = get(area, Value("drei"));
+  auto b4 = add<rt::ui::PushButton>(area);
+  struct Case {
+    int pos;
+    WindowPtr focus;
+    int current;
+  } cases[] = {{1, e1, 1}, {3, e3, 2}, {99, e1, 1}, {2, e1, 1}, {0, nullptr, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pos);
+    rt::ui::setAppFocus(nullptr);
+    control();
+    ctl->read(Value(c.pos), Value(false));
+    drain();
+    EXPECT_EQ(e1->text(), rt::Text("eins"));
+    EXPECT_EQ(g2->text(), rt::Text("zwei"));
+    if (c.focus) EXPECT_EQ(rt::ui::appFocus(), c.focus);
+    else EXPECT_FALSE(ctl->thisXbp);
+    EXPECT_EQ(ctl->nCurrent, c.current);
+    ctl->destroy();
+  }
+}
+
+TEST_F(CtrlTest, ModalReadRunsUntilTheDialogCloses) {
+  auto e1 = get(area);
+  auto e2 = get(area);
+  control();
+  rt::ui::postAppEvent(ev::Keyboard, Value(key::Tab), {}, e1);
+  rt::ui::postAppEvent(ev::Close, {}, {}, dlg);
+  ctl->read(Value(1), Value(true));
+  EXPECT_TRUE(ctl->isDestroyed());
+  EXPECT_TRUE(ctl->readExit.logical());
+  EXPECT_TRUE(dlg->isDestroyed());
+}
+
+TEST_F(CtrlTest, KillReadWithoutWindowOnlyEndsTheRead) {
+  auto c = std::make_shared<XbpGetController>();
+  c->create();
+  c->killRead();
+  EXPECT_TRUE(c->readExit.logical());
+  EXPECT_FALSE(c->isDestroyed());
+}
+
+}  // namespace
+}  // namespace sv::controls::test
