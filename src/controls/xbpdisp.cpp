@@ -66,9 +66,33 @@ const rt::ClassInfo& XbpDispStatic::staticClassInfo() {
   return *info;
 }
 
+// ---------------------------------------------------------------- tqrXbpMle
+
+tqrXbpMle::tqrXbpMle(ui::WindowPtr parent, ui::WindowPtr owner, ui::Point pos, ui::Size size)
+    : Mle(std::move(parent), std::move(owner), pos, size) {}
+
+std::shared_ptr<tqrXbpMle> tqrXbpMle::fromArgs(const Args& a) {
+  return std::make_shared<tqrXbpMle>(ui::argWindow(a, 0), ui::argWindow(a, 1), ui::pointFrom(a[2]),
+                                     ui::sizeFrom(a[3]));
+}
+
+const rt::ClassInfo& tqrXbpMle::staticClassInfo() {
+  static rt::ClassInfo* info = [] {
+    auto* c = new rt::ClassInfo("tqrXbpMle", &Mle::staticClassInfo());
+    using M = tqrXbpMle;
+    c->property<M>("controller", [](M& m) { return m.controller ? Value(m.controller) : Value(); },
+                   [](M& m, const Value& v) { m.controller = v.isObject() ? v.object() : nullptr; })
+        .field<M>("lIgnoreKillFocus", &M::lIgnoreKillFocus);
+    c->method<M>("create", [](M& m, Args& a) { return createWithFour(m, a); });
+    return c;
+  }();
+  return *info;
+}
+
 void registerDisplayClasses() {
   rt::lang::registerClass("XbpDispData", [](Args& a) -> rt::ObjectPtr { return XbpDispData::fromArgs(a); });
   rt::lang::registerClass("XbpDispStatic", [](Args& a) -> rt::ObjectPtr { return XbpDispStatic::fromArgs(a); });
+  rt::lang::registerClass("tqrXbpMle", [](Args& a) -> rt::ObjectPtr { return tqrXbpMle::fromArgs(a); });
 }
 
 }  // namespace sv::controls

@@ -36,7 +36,21 @@ class XbpDispStatic : public rt::ui::Static {
   rt::Value bDispBlock;
 };
 
-// Registers XbpDispData, XbpDispStatic (and the classes of the same family) by name.
+// The multi-line entry that holds the controller of its dialog.
+class tqrXbpMle : public rt::ui::Mle {
+ public:
+  // Takes no presentation list and no visibility: the default presentation, shown.
+  tqrXbpMle(rt::ui::WindowPtr parent = nullptr, rt::ui::WindowPtr owner = nullptr,
+            rt::ui::Point pos = {}, rt::ui::Size size = {});
+  static std::shared_ptr<tqrXbpMle> fromArgs(const rt::Args& a);
+  static const rt::ClassInfo& staticClassInfo();  // "tqrXbpMle"
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  rt::ObjectPtr controller;
+  rt::Value lIgnoreKillFocus;
+};
+
+// Registers XbpDispData, XbpDispStatic and tqrXbpMle by name.
 void registerDisplayClasses();
 
 }  // namespace sv::controls

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "controls/xbpdisp.h"
+#include "controls/xbpgetspin.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/events.h"
@@ -858,6 +859,7 @@ void registerControllerClasses() {
     return std::make_shared<XbpGetController>(argObject(a, 0));
   });
   registerDisplayClasses();
+  registerSpinbuttonClass();
 }
 
 }  // namespace sv::controls

@@ -119,6 +119,9 @@ class XbpGetController : public rt::Object, public GetController {
   // aControls[i], or nullptr outside the list.
   rt::ObjectPtr focusControl(int i) const;
   int focusCount() const;
+  // Whether the last key that reached keyboard() was the controller's own (moved the focus,
+  // closed, activated a button) rather than handed to a callback.
+  bool keyTaken() const { return keyTaken_; }
   void setCurrent(int n);
 
  private:

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/xbpdisp.h"
+#include "controls/xbpgetspin.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/errors.h"
 #include "ctrlfixture.h"
 
 namespace sv::controls::test {
@@ -367,6 +370,200 @@ TEST_F(CtrlTest, KillReadWithoutWindowOnlyEndsTheRead) {
   c->killRead();
   EXPECT_TRUE(c->readExit.logical());
   EXPECT_FALSE(c->isDestroyed());
+}
+
+// ---------------------------------------------------------------- the other controls
+
+// Tab pages with group boxes, a scroll bar, list box, memo fields and a spin button.
+class Pages : public CtrlTest {
+ protected:
+  void SetUp() override {
+    CtrlTest::SetUp();
+    e1 = get(area);
+    page1 = rt::ui::make<rt::ui::TabPage>(area, area, Point{0, 0}, Size{440, 300});
+    page1->tabStop = true;  // still no focus control
+    page1->create();
+    box = rt::ui::make<rt::ui::Static>(page1, page1, Point{10, 10}, Size{400, 250});
+    box->type = rt::ui::statictype::GroupBox;
+    box->create();
+    e2 = get(box);
+    list = add<rt::ui::ListBox>(box);
+    list->addItem(rt::Text("eins"));
+    list->addItem(rt::Text("zwei"));
+    list->addItem(rt::Text("drei"));
+    page2 = rt::ui::make<rt::ui::TabPage>(area, area, Point{0, 0}, Size{440, 300});
+    page2->create();
+    page2->minimize();
+    memo = rt::ui::make<tqrXbpMle>(page2, page2, Point{10, 100}, Size{200, 80});
+    memo->tabStop = true;
+    memo->create();
+    mle = add<rt::ui::Mle>(page2);
+    spin = add<XbpGetSpinbutton>(page2);
+    spin->setNumLimits(0, 5);
+    bar = add<rt::ui::ScrollBar>(area);
+    inner = add<rt::ui::Sle>(bar);  // inside the scroll bar: never collected
+    own = block([this](Args& a) {
+      pagesActivated.push_back(a[2].object());
+      return Value();
+    });
+    page1->setSlot("tabActivate", own);
+    page2->setSlot("tabActivate", own);
+    control();
+    ctl->read(Value(1), Value(false));
+    drain();
+  }
+  void focus(const WindowPtr& w) {
+    ctl->setCurrent(ctl->focusIndex(w));
+    ctl->activate();
+    drain();
+    ASSERT_EQ(rt::ui::appFocus(), w);
+  }
+  std::shared_ptr<XbpGet> e1, e2;
+  std::shared_ptr<rt::ui::TabPage> page1, page2;
+  std::shared_ptr<rt::ui::Static> box;
+  std::shared_ptr<rt::ui::ListBox> list;
+  std::shared_ptr<tqrXbpMle> memo;
+  std::shared_ptr<rt::ui::Mle> mle;
+  std::shared_ptr<XbpGetSpinbutton> spin;
+  std::shared_ptr<rt::ui::ScrollBar> bar;
+  std::shared_ptr<rt::ui::Sle> inner;
+  Value own;
+  std::vector<ObjectPtr> pagesActivated;
+};
+
+TEST_F(Pages, CollectsThroughPagesAndBoxesButNotScrollBars) {
+  EXPECT_EQ(objects(ctl->aGetList), (std::vector<ObjectPtr>{e1, e2, list, memo, mle, spin}));
+  EXPECT_EQ(objects(ctl->aControls), (std::vector<ObjectPtr>{e1, e2, list, memo, mle, spin}));
+  EXPECT_EQ(memo->controller, ctl);
+  EXPECT_EQ(spin->controller, ctl);
+  EXPECT_FALSE(page1->slot("tabActivate").exactlyEquals(own));
+  EXPECT_TRUE(inner->slot("keyboard").isNil());
+  ctl->close();
+  EXPECT_TRUE(page1->slot("tabActivate").exactlyEquals(own));
+  EXPECT_TRUE(page2->slot("tabActivate").exactlyEquals(own));
+  EXPECT_EQ(memo->controller, nullptr);
+  EXPECT_EQ(spin->controller, nullptr);
+}
+
+TEST_F(Pages, ArrowsAndEnterInControlsThatUseThem) {
+  focus(list);
+  list->setMarked({1});
+  press(key::Down);  // the list box's own
+  EXPECT_EQ(rt::ui::appFocus(), list);
+  press(key::Tab);
+  EXPECT_EQ(rt::ui::appFocus(), memo);  // on the page behind: it reports itself visible
+
+  memo->setData(Value("Zeile"));
+  press(key::Enter);  // a new line in the memo
+  EXPECT_EQ(rt::ui::appFocus(), memo);
+  press(key::Tab);  // moves once, and no tab character goes into the text
+  EXPECT_EQ(rt::ui::appFocus(), mle);
+  EXPECT_EQ(memo->editBuffer().text().bytes().find('\t'), std::string::npos);
+  press(key::ShiftTab);
+  EXPECT_EQ(rt::ui::appFocus(), memo);
+  memo->lIgnoreKillFocus = Value(true);  // means nothing to the controller
+  press(key::Tab);
+  EXPECT_EQ(rt::ui::appFocus(), mle);
+}
+
+TEST_F(Pages, SpinButtonKeys) {
+  focus(spin);
+  spin->setData(Value(2));
+  press(key::Alt + key::Up);
+  EXPECT_EQ(spin->editBuffer().num(), 3);
+  press(key::Alt + key::Down);
+  press(key::Alt + key::Down);
+  EXPECT_EQ(spin->editBuffer().num(), 1);
+  press(key::Up);  // left alone by the controller: the button steps
+  EXPECT_EQ(spin->editBuffer().num(), 2);
+  EXPECT_EQ(rt::ui::appFocus(), spin);
+  press(key::Tab);  // the controller's: round to the first field
+  EXPECT_EQ(rt::ui::appFocus(), e1);
+  EXPECT_EQ(spin->editBuffer().num(), 2);
+
+  // A keyboard callback of its own still runs, and Up still steps.
+  int calls = 0;
+  ctl->destroy();
+  spin->setSlot("keyboard", block([&](Args&) {
+    ++calls;
+    return Value();
+  }));
+  control();
+  focus(spin);
+  press(key::Up);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(spin->editBuffer().num(), 3);
+}
+
+TEST_F(Pages, SpinButtonWithoutController) {
+  auto lone = rt::ui::makeCreated<XbpGetSpinbutton>(area, area, Point{300, 10}, Size{60, 24});
+  lone->setNumLimits(0, 9);
+  lone->setData(Value(4));
+  lone->keyboard(key::Alt + key::Up);
+  EXPECT_EQ(lone->editBuffer().num(), 5);
+  lone->keyboard(key::Alt + key::Down);
+  lone->keyboard(key::Down);
+  EXPECT_EQ(lone->editBuffer().num(), 3);
+  EXPECT_EQ(lone->controller, nullptr);
+}
+
+TEST_F(Pages, TabActivation) {
+  rt::ui::postAppEvent(ev::TabActivate, {}, {}, page2);
+  drain();
+  EXPECT_EQ(pagesActivated, (std::vector<ObjectPtr>{page2}));  // the page's own callback
+
+  focus(e2);
+  ctl->setExitState(Value(8));
+  rt::ui::postAppEvent(ev::TabActivate, {}, {}, page2);
+  drain();
+  EXPECT_EQ(pagesActivated.size(), 1u);  // not run: the current control's page comes to front
+  Value r = ctl->tabActivate({}, {}, page2);
+  EXPECT_EQ(r.object(), page1);
+  ctl->setExitState(Value(8));
+  focus(e1);  // on the drawing area: climbing stops at the dialog
+  EXPECT_EQ(ctl->tabActivate({}, {}, page2).object(), dlg);
+}
+
+TEST_F(CtrlTest, DisplayClassesFromProgramTexts) {
+  rt::lang::registerBuiltins();
+  rt::ui::installLanguage();
+  registerControllerClasses();
+  rt::lang::PrivateFrame frame;
+  frame.declare("oArea", Value(area));
+  auto s = rt::lang::evaluate(rt::Text(
+      "XbpDispStatic():new(oArea, oArea, {10, 10}, {80, 20}, {{2, 1}}, .F.):create()"));
+  auto st = s.as<XbpDispStatic>();
+  ASSERT_TRUE(st);
+  EXPECT_TRUE(st->isVisible());
+  EXPECT_TRUE(st->presParams().empty());
+  EXPECT_TRUE(st->staticData.isNil());
+  auto m = rt::lang::evaluate(rt::Text(
+      "tqrXbpMle():new(oArea, oArea, {10, 40}, {80, 40}):create(oArea, oArea, {10, 40}, {80, 40}, {{2, 1}}, .F.)")).as<tqrXbpMle>();
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_TRUE(m->presParams().empty());
+  auto d = rt::lang::evaluate(rt::Text("XbpDispData():new(oArea, oArea, {10, 90}, {80, 20}):create()")).as<XbpDispData>();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->dispData.text(), rt::Text(""));
+  auto sp = rt::lang::evaluate(rt::Text("XbpGetSpinbutton():new(oArea, oArea, {10, 120}, {80, 20}):create()")).as<XbpGetSpinbutton>();
+  ASSERT_TRUE(sp);
+
+  // The controller by name, as the system's dialogs make it.
+  frame.declare("oDlg", Value(dlg));
+  d->tabStop = true;
+  m->tabStop = true;
+  Value c = rt::lang::evaluate(rt::Text("XbpGetController():new(oDlg):create()"));
+  ctl = c.as<XbpGetController>();
+  ASSERT_TRUE(ctl);
+  EXPECT_EQ(objects(ctl->aDispList), (std::vector<ObjectPtr>{d}));
+  EXPECT_EQ(objects(ctl->aStaticList), (std::vector<ObjectPtr>{st}));
+  EXPECT_EQ(objects(ctl->aControls), (std::vector<ObjectPtr>{m}));  // the display field never
+  EXPECT_EQ(rt::lang::evaluate(rt::Text("Len(oDlg:drawingArea:childList())")).num(), 4);
+  frame.declare("oCtl", c);
+  EXPECT_EQ(rt::lang::evaluate(rt::Text("oCtl:nCurrent")).num(), 1);
+  rt::lang::evaluate(rt::Text("oCtl:read(1, .F.)"));
+  drain();
+  EXPECT_EQ(rt::ui::appFocus(), m);
 }
 
 }  // namespace
