@@ -11,7 +11,10 @@
 
 #include "dialogs/ozdialogv.h"
 #include "guifixture.h"
+#include "controls/xbpgetn.h"
+#include "rt/db/db.h"
 #include "rt/db/dbf.h"
+#include "rt/lang/lang.h"
 #include "rt/db/workarea.h"
 #include "rt/ui/controls.h"
 
@@ -385,6 +388,27 @@ TEST_F(RecordBinding, IsIndexUniqueAsksWithoutChangingAnything) {
   EXPECT_TRUE(wa().lockList().empty());
   EXPECT_EQ(fileBytes(table), dbfBefore);
   EXPECT_EQ(fileBytes(index), ntxBefore);
+}
+
+TEST_F(RecordBinding, PictureEntriesTypedAndWrittenOnTheMove) {
+  rt::db::installLanguage();
+  makeDialog();
+  auto get = make<sv::controls::XbpGet>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{200, 24});
+  get->dataLink = Value(std::make_shared<rt::RefBlock>(rt::lang::fieldRef(1, "NAME")));
+  get->create();
+  dlg->addEditControl(get);
+  dlg->readData();
+  EXPECT_EQ(shown(get->editBuffer()), "Meier");
+  setAppFocus(get);
+  runPendingEvents();
+  for (int k : {'K', 'r', 'a', 'u', 's', 'e'}) postAppEvent(ev::Keyboard, Value(k), {}, get);
+  runPendingEvents();
+  ASSERT_TRUE(get->changed);
+
+  wa().skip(1);  // written before the move, record 2 shown after it
+  EXPECT_EQ(shown(stored(1, 2)), "Krause");
+  EXPECT_EQ(shown(get->editBuffer()), "Schulz");
+  EXPECT_TRUE(wa().lockList().empty());
 }
 
 }  // namespace
