@@ -448,6 +448,51 @@ void OZDialog::configureGeometry(const Args& a) {
   for (const auto& [id, v] : rt::ui::presParamsFrom(a[4])) setPresParam(id, v);
 }
 
+// ---------------------------------------------------------------- OZTabPage
+
+OZTabPage::OZTabPage(WindowPtr parent, WindowPtr owner, Point pos, Size size, rt::ui::PresParams pp,
+                     bool visible)
+    : TabPage(parent, owner, pos, size, pp, visible), fensterPP_(pp), fensterVisible_(visible) {}
+
+std::shared_ptr<OZTabPage> OZTabPage::make(WindowPtr parent, WindowPtr owner, Point pos, Size size,
+                                           rt::ui::PresParams pp, bool visible) {
+  auto page = std::make_shared<OZTabPage>(parent, owner, pos, size, pp, visible);
+  page->makeFenster();
+  return page;
+}
+
+std::shared_ptr<OZTabPage> OZTabPage::fromArgs(const Args& a) {
+  return make(windowArg(a, 0), windowArg(a, 1), rt::ui::pointFrom(a[2]), rt::ui::sizeFrom(a[3]),
+              rt::ui::presParamsFrom(a[4]), a[5].isLogical() ? a[5].logical() : true);
+}
+
+void OZTabPage::makeFenster() {
+  Size s = currentSize();
+  // The 15 pixels leave room for the tab.
+  fenster_ = std::make_shared<rt::ui::Dialog>(selfWindow(), nullptr, Point{0, 0}, Size{s.w, s.h - 15},
+                                              fensterPP_, fensterVisible_);
+  fenster_->minButton = false;
+  fenster_->maxButton = false;
+  fenster_->sysMenu = false;
+  fenster_->titleBar = false;
+  drawingArea_ = fenster_->drawingArea();
+}
+
+const rt::ClassInfo& OZTabPage::staticClassInfo() {
+  using P = OZTabPage;
+  static const rt::ClassInfo info = [] {
+    rt::ClassInfo c("OZTabPage", &rt::ui::TabPage::staticClassInfo());
+    c.getter<P>("Fenster", [](P& p) { return p.fenster(); });
+    c.getter<P>("drawingArea", [](P& p) { return p.drawingArea(); });
+    c.method<P>("create", [](P& p, Args&) {
+      p.create();
+      return Value(p.self());
+    });
+    return c;
+  }();
+  return info;
+}
+
 // ---------------------------------------------------------------- __SETFUNCTION
 
 namespace {
@@ -496,6 +541,7 @@ Value __SETFUNCTION(int n, const Text& text) {
 
 void registerDialogClasses() {
   rt::lang::registerClass("OZDialog", [](Args& a) -> ObjectPtr { return OZDialog::fromArgs(a); });
+  rt::lang::registerClass("OZTabPage", [](Args& a) -> ObjectPtr { return OZTabPage::fromArgs(a); });
   rt::lang::registerFunction("__SETFUNCTION", [](Args& a) {
     return __SETFUNCTION(static_cast<int>(a[0].num()), a[1].text());
   });

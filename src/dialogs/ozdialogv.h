@@ -2,11 +2,13 @@
 // OZDialog: the system's dialog window. It carries the accelerators of its captions and binds its
 // edit controls to the current record of the work area selected when it was created: it writes
 // changed entries before that area's record pointer moves and loads them after the move.
-// __SETFUNCTION: a function key that types a text.
+// OZTabPage: a tab page filled by a borderless child dialog. __SETFUNCTION: a function key that
+// types a text.
 #include <optional>
 #include <vector>
 
 #include "dialogs/scmanage.h"
+#include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
 
 namespace sv::dialogs {
@@ -93,6 +95,32 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   bool registered_ = false;
 };
 
+class OZTabPage : public rt::ui::TabPage {
+ public:
+  // Use make(): the child dialog needs the page as its parent.
+  OZTabPage(rt::ui::WindowPtr parent, rt::ui::WindowPtr owner, rt::ui::Point pos, rt::ui::Size size,
+            rt::ui::PresParams pp = {}, bool visible = true);
+  static std::shared_ptr<OZTabPage> make(rt::ui::WindowPtr parent, rt::ui::WindowPtr owner,
+                                         rt::ui::Point pos, rt::ui::Size size,
+                                         rt::ui::PresParams pp = {}, bool visible = true);
+  // new(oParent, oOwner, aPos, aSize, aPP, lVisible) of program texts.
+  static std::shared_ptr<OZTabPage> fromArgs(const rt::Args& a);
+
+  static const rt::ClassInfo& staticClassInfo();  // "OZTabPage"
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // The child dialog that fills the page (created by whoever fills the page) and its drawing area.
+  const std::shared_ptr<rt::ui::Dialog>& fenster() const { return fenster_; }
+  const std::shared_ptr<rt::ui::IWindow>& drawingArea() const { return drawingArea_; }
+
+ private:
+  void makeFenster();
+  std::shared_ptr<rt::ui::Dialog> fenster_;
+  std::shared_ptr<rt::ui::IWindow> drawingArea_;
+  rt::ui::PresParams fensterPP_;
+  bool fensterVisible_ = true;
+};
+
 // The runtime's number of function key Fn: 28 for F1, 1 - n for the others (F9 -8, F10 -9).
 int functionKeyNumber(int n);
 // Binds Fn so that pressing it types the text into the keyboard input; answers the previous
@@ -103,7 +131,7 @@ rt::Value functionKeyBinding(int number);
 // Runs the binding of a function key's key code (F1 65648 ...); false when it has none.
 bool runFunctionKey(int key);
 
-// Makes OZDialog, __SETFUNCTION and EnableRadioButton reachable from program texts.
+// Makes OZDialog, OZTabPage, __SETFUNCTION and EnableRadioButton reachable from program texts.
 void registerDialogClasses();
 
 }  // namespace sv::dialogs

@@ -1,6 +1,7 @@
 #include "dialogs/scmanage.h"
 
 #include "dialogs/calls.h"
+#include "rt/ui/controls.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 
@@ -61,15 +62,21 @@ void pickRadio(const ObjectPtr& o) {
   rt::ui::postAppEvent(rt::ui::ev::Activate, {}, {}, o);
 }
 
+// The value a button shows; read without storing it through its data link.
+Value shownValue(const ObjectPtr& o) {
+  if (auto d = std::dynamic_pointer_cast<rt::ui::DataWindow>(o)) return d->editBuffer();
+  return ask(o, "getData");
+}
+
 void toggleCheckBox(const ObjectPtr& o) {
   focus(o);
-  send(o, "setData", {Value(!askLogical(o, "getData"))});
+  send(o, "setData", {Value(!shownValue(o).logical())});
   rt::ui::postAppEvent(rt::ui::ev::Activate, {}, {}, o);
 }
 
 void stepThreeState(const ObjectPtr& o) {
   focus(o);
-  int next = static_cast<int>(ask(o, "getData").num()) + 1;
+  int next = static_cast<int>(shownValue(o).num()) + 1;
   if (next > 2) next = 0;
   send(o, "setData", {Value(next)});
   rt::ui::postAppEvent(rt::ui::ev::Activate, {}, {}, o);
@@ -97,10 +104,11 @@ SCManager& SCManager::initShortCuts(const WindowPtr& w) {
       if (auto k = createShortCut(child)) addShortCut(*k, child, action(pressButton));
     } else if (child->isDerivedFrom("XbpRadioButton")) {
       if (auto k = createShortCut(child)) addShortCut(*k, child, action(pickRadio));
+    } else if (child->isDerivedFrom("Xbp3State")) {
+      // Before the check box: the runtime's three-state box is a kind of check box.
+      if (auto k = createShortCut(child)) addShortCut(*k, child, action(stepThreeState));
     } else if (child->isDerivedFrom("XbpCheckBox")) {
       if (auto k = createShortCut(child)) addShortCut(*k, child, action(toggleCheckBox));
-    } else if (child->isDerivedFrom("Xbp3State")) {
-      if (auto k = createShortCut(child)) addShortCut(*k, child, action(stepThreeState));
     } else if (child->isDerivedFrom("XbpTabPage")) {
       if (auto k = createShortCut(child)) addShortCut(*k, child, action(showTabPage));
     }
@@ -140,7 +148,7 @@ void EnableRadioButton(const ObjectPtr& radio) {
   if (!w) return;
   if (auto parent = w->parent()) {
     for (const WindowPtr& sib : parent->childList()) {
-      if (sib->isDerivedFrom("XbpRadioButton") && askLogical(sib, "getData")) {
+      if (sib->isDerivedFrom("XbpRadioButton") && shownValue(sib).logical()) {
         send(sib, "setData", {Value(false)});
         break;
       }

@@ -74,6 +74,25 @@ TEST_F(DialogWindow, CloseEventDestroysTheDialog) {
   EXPECT_TRUE(d->isDestroyed());
 }
 
+TEST_F(DialogWindow, TabPageHoldsABorderlessDialog) {
+  auto d = OZDialog::make({.pos = Point{0, 0}, .size = Size{400, 300}});
+  d->create();
+  auto page = OZTabPage::make(d->drawingArea(), nullptr, Point{10, 10}, Size{300, 200});
+  page->create();
+  const auto& f = page->fenster();
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->parent(), page);
+  EXPECT_EQ(f->currentPos(), (Point{0, 0}));
+  EXPECT_EQ(f->currentSize(), (Size{300, 185}));
+  EXPECT_FALSE(f->minButton || f->maxButton || f->sysMenu || f->titleBar);
+  EXPECT_FALSE(f->isCreated());  // whoever fills the page creates it
+  EXPECT_EQ(page->drawingArea(), f->drawingArea());
+  f->create();
+  auto e = makeCreated<Sle>(page->drawingArea(), nullptr, Point{5, 5}, Size{80, 20});
+  EXPECT_TRUE(e->isCreated());
+  d->destroy();
+}
+
 // ---------------------------------------------------------------- Enter through the key controls
 
 class EnterCycle : public GuiTest {

@@ -64,6 +64,20 @@ TEST_F(ProgramTexts, DialogWithoutPositionIsCentred) {
   EXPECT_EQ(d->currentPos(), (rt::ui::Point{350, 250}));
 }
 
+TEST_F(ProgramTexts, TabPageByName) {
+  evaluate("oDlg := OZDialog():new(, , {0, 0}, {400, 300})");
+  evaluate("oDlg:create()");
+  rt::lang::PrivateFrame f;
+  f.declare("oPage");
+  evaluate("oPage := OZTabPage():new(oDlg:drawingArea, , {0, 0}, {300, 200}):create()");
+  auto page = rt::lang::getVariable("oPage").as<OZTabPage>();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(page->isCreated());
+  EXPECT_TRUE(evaluate("oPage:isDerivedFrom('XbpTabPage')").logical());
+  EXPECT_TRUE(evaluate("oPage:Fenster:drawingArea == oPage:drawingArea").logical());
+  EXPECT_EQ(evaluate("oPage:Fenster:currentSize()[2]").num(), 185);
+}
+
 TEST_F(ProgramTexts, SetFunctionByName) {
   evaluate("__SETFUNCTION(10, 'Ende')");
   EXPECT_TRUE(functionKeyBinding(-9).isBlock());

@@ -162,6 +162,89 @@ TEST_F(Accelerators, DescendantsRegisterBeforeTheNextSibling) {
   EXPECT_EQ(dlg->getShortCut(key::alt('G')), nullptr);
 }
 
+TEST_F(Accelerators, RadioCheckAndThreeStateButtons) {
+  auto r1 = make<RadioButton>(area, nullptr, Point{5, 5}, Size{80, 20});
+  r1->setCaption(Value("~Herr"));
+  r1->create();
+  auto r2 = make<RadioButton>(area, nullptr, Point{5, 30}, Size{80, 20});
+  r2->setCaption(Value("~Frau"));
+  r2->create();
+  auto check = make<CheckBox>(area, nullptr, Point{5, 55}, Size{80, 20});
+  check->setCaption(Value("~Verstorben"));
+  check->create();
+  auto three = make<ThreeState>(area, nullptr, Point{5, 80}, Size{80, 20});
+  three->setCaption(Value("~Bezahlt"));
+  three->create();
+  r1->setData(Value(true));
+  r2->setData(Value(false));
+  check->setData(Value(false));
+  three->setData(Value(2));
+  dlg->initShortCuts(dlg);
+
+  // Each key posts the activation to its control, as a click would.
+  auto activated = [](const WindowPtr& w) {
+    bool seen = false;
+    while (pendingAppEvents() > 0) {
+      AppEventRecord e = appEvent();
+      seen = seen || (e.event == ev::Activate && e.obj == w);
+      dispatchAppEvent(e);
+    }
+    return seen;
+  };
+  dlg->handleShortcut(key::alt('F'));
+  EXPECT_TRUE(activated(r2));
+  EXPECT_FALSE(r1->editBuffer().logical());
+  EXPECT_TRUE(r2->editBuffer().logical());
+  EXPECT_EQ(appFocus(), r2);
+
+  dlg->handleShortcut(key::alt('V'));
+  EXPECT_TRUE(activated(check));
+  EXPECT_TRUE(check->editBuffer().logical());
+  dlg->handleShortcut(key::alt('V'));
+  EXPECT_TRUE(activated(check));
+  EXPECT_FALSE(check->editBuffer().logical());
+
+  std::vector<int> steps;
+  for (int i = 0; i < 4; ++i) {
+    dlg->handleShortcut(key::alt('B'));
+    EXPECT_TRUE(activated(three));
+    steps.push_back(static_cast<int>(three->editBuffer().num()));
+  }
+  EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 0}));
+}
+
+TEST_F(Accelerators, EnableRadioButtonKeepsOneSelected) {
+  auto r1 = makeCreated<RadioButton>(area, nullptr, Point{5, 5}, Size{80, 20});
+  auto r2 = makeCreated<RadioButton>(area, nullptr, Point{5, 30}, Size{80, 20});
+  r1->setData(Value(true));
+  EnableRadioButton(r1);  // the selected one stays selected
+  EXPECT_TRUE(r1->editBuffer().logical());
+  EnableRadioButton(r2);
+  EXPECT_FALSE(r1->editBuffer().logical());
+  EXPECT_TRUE(r2->editBuffer().logical());
+}
+
+TEST_F(Accelerators, TabPagesAnswerThePageKeys) {
+  auto p1 = make<TabPage>(area, nullptr, Point{0, 0}, Size{300, 200});
+  p1->setCaption(Value("~<Person"));
+  p1->create();
+  auto p2 = make<TabPage>(area, nullptr, Point{0, 0}, Size{300, 200});
+  p2->setCaption(Value("~/Zahlung"));
+  p2->create();
+  std::vector<WindowPtr> activated;
+  for (auto p : {p1, p2})
+    p->setSlot("tabActivate", Value(rt::makeBlock([&activated, p](rt::Args&) {
+                 activated.push_back(p);
+                 return Value{};
+               })));
+  dlg->initShortCuts(dlg);
+  EXPECT_TRUE(dlg->handleShortcut(key::PgUp));
+  EXPECT_TRUE(dlg->handleShortcut(key::Ctrl + key::PgUp));
+  EXPECT_FALSE(dlg->handleShortcut(key::PgDn));
+  runPendingEvents();
+  EXPECT_EQ(activated, (std::vector<WindowPtr>{p1, p2}));
+}
+
 TEST_F(Accelerators, WithoutAnyKeyTheDialogHandlesTheKeyItself) {
   EXPECT_FALSE(dlg->handleShortcut(key::alt('A')));  // before any InitShortCuts
   entry();
