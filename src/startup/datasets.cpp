@@ -1,0 +1,86 @@
+// Data directory, data sets and the standard work areas.
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/settings.h"
+#include "rt/value/functions.h"
+#include "startup/access.h"
+#include "startup/schema.h"
+#include "startup/startup.h"
+
+namespace sv::startup {
+
+namespace {
+std::optional<rt::Text> gChosen;
+}  // namespace
+
+std::optional<rt::Text> chosenDataDirectory() { return gChosen; }
+void resetStartupState() { gChosen.reset(); }
+
+void DatVerUm(const rt::Value& nVer) {
+  access::closeAll();
+  access::select(1);
+  access::open("mwstdat", rt::Value(), "S");
+
+  const double n = nVer.isNumber() ? nVer.num() : 0;
+  rt::Text dir;
+  if (n == 2 || n == 3 || n == 4) {
+    const std::string name = "netver" + std::to_string(static_cast<int>(n));
+    if (access::hasField(name)) {
+      dir = rt::trim(access::field(name).text());
+    } else if (rt::lang::variableExists("cDatver")) {
+      dir = rt::lang::getVariable("cDatver").text();
+    } else if (gChosen) {
+      dir = *gChosen;
+    }
+  } else {
+    dir = rt::trim(access::field("netver").text());
+  }
+
+  access::lockRecord();
+  access::putField("datver", rt::Value(dir));
+  if (access::hasField("system") && rt::lang::variableExists("cHaus")) {
+    access::lockRecord();
+    access::putField("system", rt::lang::getVariable("cHaus"));
+    access::unlockRecord();
+  }
+  access::closeArea();
+
+  rt::sys::set(rt::sys::Setting::Default, rt::Value(dir));
+  gChosen = dir;
+  // cDatver names exactly the directory that is now the default one, also at start.
+  if (rt::lang::variableExists("cDatver")) rt::lang::setVariable("cDatver", rt::Value(dir));
+
+  if (!rt::empty(nVer)) DATEI("1111111");
+  access::select(1);
+}
+
+void DATEI(const rt::Text& flags) {
+  for (const StandardArea& a : standardAreas()) {
+    if (rt::subStr(flags, a.area, 1) == rt::Text("1")) {
+      access::select(a.area);
+      if (a.indexes.size() == 1) {
+        access::open(a.table, rt::Value(a.indexes[0]), "S");
+      } else {
+        access::open(a.table, rt::Value(), "S");
+        rt::db::WorkArea& w = access::current();
+        w.ordListClear();
+        for (const char* ix : a.indexes) w.ordListAdd(rt::db::indexPath(ix));
+      }
+    }
+  }
+}
+
+void DateiWechsel(int area, const rt::Text& table, const std::vector<rt::Value>& indexes) {
+  const int remembered = access::selected();
+  if (area != remembered) access::select(area);
+  access::open(table, rt::Value(), "S");
+  rt::db::WorkArea& w = access::current();
+  w.ordListClear();
+  // Names not given are skipped: a description may name fewer than four.
+  for (const rt::Value& ix : indexes)
+    if (ix.isText() && !rt::trim(ix.text()).empty()) w.ordListAdd(rt::db::indexPath(rt::trim(ix.text()).toUtf8()));
+  w.goTop();
+  if (area != remembered) access::select(remembered);
+}
+
+}  // namespace sv::startup

@@ -1,0 +1,38 @@
+// Start-up maintenance: left-over work files go, business tables are packed and re-indexed.
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/files.h"
+#include "rt/sys/paths.h"
+#include "rt/sys/settings.h"
+#include "startup/access.h"
+#include "startup/schema.h"
+#include "startup/startup.h"
+
+namespace sv::startup {
+
+void INEUx() {
+  const bool network = access::beginsWith(rt::lang::getVariable("cLon"), "N");
+  if (network) rt::sys::set(rt::sys::Setting::Exclusive, rt::Value(true));
+  const rt::Text dir = rt::lang::getVariable("cDatver").text();
+
+  for (const char* pattern : workFilePatterns()) {
+    for (const rt::sys::DirEntry& e : rt::sys::directory(dir + rt::Text(pattern))) {
+      // Refused while another workstation holds the file open: its work table survives.
+      const auto path = rt::sys::resolvePath(dir + e.name, rt::sys::Base::Start, "FErase");
+      rt::db::eraseFile(path.string());
+    }
+  }
+
+  for (const MaintainedTable& t : maintainedTables()) {
+    if (t.onlyWhenPresent && !rt::sys::fileExists(dir + rt::Text::fromUtf8(t.table + ".dbf"))) continue;
+    access::open(rt::Text::fromUtf8(t.table), rt::Value(), "S");
+    rt::db::WorkArea& w = access::current();
+    w.pack();
+    for (const IndexDef& ix : t.indexes)
+      w.createIndex(rt::db::indexPath(ix.file), ix.tag ? ix.tag : "", rt::Text(ix.key), {}, false);
+  }
+
+  if (network) rt::sys::set(rt::sys::Setting::Exclusive, rt::Value(false));
+}
+
+}  // namespace sv::startup

@@ -1,0 +1,142 @@
+#include "startup/installation.h"
+
+#include <system_error>
+
+#include "rt/db/db.h"
+#include "rt/sys/files.h"
+#include "rt/sys/paths.h"
+#include "rt/value/error.h"
+#include "startup/schema.h"
+
+namespace sv::startup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using rt::Value;
+
+rt::db::Layout layoutOf(const TableDef& t) {
+  std::vector<rt::db::FieldDesc> fields;
+  for (const FieldDef& f : t.fields) {
+    rt::db::FieldDesc d;
+    d.name = f.name;
+    for (auto& c : d.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    d.type = f.type;
+    d.len = f.len;
+    d.dec = f.dec;
+    fields.push_back(d);
+  }
+  return rt::db::Layout(std::move(fields));
+}
+
+// Opens a new table of dir exclusively in a fresh work area, runs fill, and closes it.
+template <class Fill>
+void withTable(const fs::path& dir, const TableDef& t, Fill fill) {
+  const std::string file = (dir / t.file).string();
+  rt::db::createTable(file, layoutOf(t));
+  rt::db::useArea(true, "DBFNTX", file, {}, false);
+  rt::db::WorkArea& w = rt::db::areas().current();
+  try {
+    fill(w);
+    for (const IndexDef& ix : t.indexes)
+      w.createIndex((dir / ix.file).string() + ".ntx", ix.tag ? ix.tag : "", rt::Text(ix.key), {}, false);
+    w.commit();
+  } catch (...) {
+    w.close();
+    throw;
+  }
+  w.close();
+}
+
+void put(rt::db::WorkArea& w, const char* name, const Value& v) { w.fieldPut(w.fieldPos(name), v); }
+
+void settingsRecord(rt::db::WorkArea& w) {
+  w.append();
+  put(w, "system", Value("1"));
+  put(w, "netver", Value(kDataDirectory));
+  put(w, "datver", Value(kDataDirectory));
+  put(w, "schl_voll", Value(19));
+  put(w, "schl_halb", Value(7));
+  put(w, "faktor", Value(1.95583));
+  put(w, "dmeu", Value("E"));
+  put(w, "loc_or_net", Value("L"));
+  put(w, "f10", Value("LPTA"));
+  put(w, "f11", Value("HP"));
+  put(w, "drucker", Value(""));
+  put(w, "textprog", Value("xdg-open"));
+  put(w, "comcom", Value("/bin/sh"));
+  put(w, "pubauf", Value(""));
+  put(w, "firma1", Value("Bestattungen Ombra"));
+  put(w, "firma2", Value("Velmingen"));
+  put(w, "stadt", Value("Velmingen"));
+  put(w, "f08", Value("00000"));
+  put(w, "f09", Value("W1111"));
+  put(w, "nextre", Value(1));
+  put(w, "f12", Value("00000"));
+  put(w, "f14", Value("12,10"));
+}
+
+void printerRecords(rt::db::WorkArea& w) {
+  // Slots 1 to 7 live in these fields, the same text for HP and Epson.
+  const char* hp[] = {"hpnorm", "hp12p", "hp14p", "hpres1", "hpres2", "hpres3", "hpres4"};
+  const char* ep[] = {"epnorm", "ep12p", "ep14p", "epres1", "epres2", "epres3", "epres4"};
+  for (int r = 0; r < 2; ++r) {
+    w.append();
+    for (int i = 0; i < 7; ++i) {
+      put(w, hp[i], Value(defaultFontSlots()[static_cast<std::size_t>(i)]));
+      put(w, ep[i], Value(defaultFontSlots()[static_cast<std::size_t>(i)]));
+    }
+    put(w, "hpres5", Value(kDefaultOffsets));
+    put(w, "epres5", Value(kDefaultOffsets));
+  }
+}
+
+bool holdsInstallation(const fs::path& dir) {
+  std::error_code ec;
+  if (!fs::exists(dir, ec)) return false;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string name = e.path().filename().string();
+    if (rt::namesEqual(name, "mwstdat.dbf")) return true;
+    if (e.is_directory() && rt::namesEqual(name + "/", kDataDirectory)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+InstallResult createInstallation(const fs::path& dirIn) {
+  std::error_code ec;
+  const fs::path dir = fs::absolute(dirIn, ec).lexically_normal();
+  if (ec) return {false, "Verzeichnis nicht lesbar: " + dirIn.string()};
+  if (holdsInstallation(dir))
+    return {false, "In " + dir.string() + " gibt es schon eine Installation; nichts wurde verändert."};
+  const fs::path data = dir / fs::path(kDataDirectory).parent_path();
+  const bool dirWasThere = fs::exists(dir, ec);
+  fs::create_directories(data, ec);
+  if (ec) return {false, "Verzeichnis kann nicht angelegt werden: " + data.string() + " (" + ec.message() + ")"};
+
+  rt::sys::registerDataDirectory(rt::Text::fromUtf8(dir.string()));
+  rt::sys::registerDataDirectory(rt::Text::fromUtf8(data.string()));
+  const int previousArea = rt::db::areas().selected();
+  try {
+    withTable(dir, settingsTable(), settingsRecord);
+    withTable(data, settingsTable(), settingsRecord);
+    for (const TableDef& t : businessTables()) withTable(data, t, [](rt::db::WorkArea&) {});
+    withTable(data, helpTipTable(), [](rt::db::WorkArea&) {});
+    withTable(data, printerTable(), printerRecords);
+    for (const char* notes : operatingNotesFiles())
+      rt::sys::writeTextFile(rt::Text::fromUtf8((data / notes).string()), rt::Text());
+  } catch (const rt::Error& e) {
+    rt::db::areas().select(previousArea);
+    // Nothing of a half-made installation stays: it would be refused as existing next time.
+    fs::remove_all(data, ec);
+    fs::remove(dir / "mwstdat.dbf", ec);
+    if (!dirWasThere) fs::remove(dir, ec);
+    return {false, std::string("Installation abgebrochen: ") + e.what()};
+  }
+  rt::db::areas().select(previousArea);
+  return {true, "Neue Installation in " + dir.string() + " (Daten in " + data.string() + ")"};
+}
+
+}  // namespace sv::startup

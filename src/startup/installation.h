@@ -1,0 +1,22 @@
+#pragma once
+// A new installation: the start directory's settings naming data set 1, and the data directory
+// with its settings, the empty business tables with their indexes, the help tips, the printer
+// codes and empty operating notes.
+#include <filesystem>
+#include <string>
+
+namespace sv::startup {
+
+// The data directory of a new installation, relative to its start directory.
+inline constexpr const char* kDataDirectory = "daten/";
+
+struct InstallResult {
+  bool ok = false;
+  std::string message;  // UTF-8: what was made, or why nothing was
+};
+
+// Creates the installation in dir (created when missing). Refuses, touching nothing, when dir
+// already holds an installation (its settings table or its data directory).
+InstallResult createInstallation(const std::filesystem::path& dir);
+
+}  // namespace sv::startup

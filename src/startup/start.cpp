@@ -1,0 +1,240 @@
+// Program start and exit, the entry stubs and the registration of this subsystem's functions.
+#include <array>
+
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/clock.h"
+#include "rt/sys/program.h"
+#include "rt/sys/settings.h"
+#include "rt/value/functions.h"
+#include "rt/value/settings.h"
+#include "startup/access.h"
+#include "startup/schema.h"
+#include "startup/startup.h"
+#include "startup/texthelpers.h"
+
+namespace sv::startup {
+
+namespace {
+
+using rt::Value;
+
+constexpr const char* kFirm = "Bestattungen Ombra  -  Velmingen";
+constexpr const char* kTitle = "Sorvanta  -  Bestattungen Ombra  -  Velmingen";
+
+void setUpEngines() {
+  if (rt::db::engineCount() >= 6) return;
+  rt::db::buildEngine("SDFNTX", "SDFDBE", "NTXDBE");
+  rt::db::setDefaultEngine("SDFNTX");
+  rt::db::setEngineExtension("SDFNTX", true, "TOZ");
+  rt::db::setEngineExtension("SDFNTX", false, "XOZ");
+  rt::db::setDefaultEngine("DBFNTX");
+  rt::db::setEngineExtension("DBFNTX", false, "NTX");
+}
+
+void rebuildHelpTipIndex() {
+  const IndexDef& ix = helpTipTable().indexes.front();
+  access::open("HilfeTip", Value(), "S");
+  access::current().createIndex(rt::db::indexPath(ix.file), ix.tag, rt::Text(ix.key), {}, false);
+  access::closeArea();
+}
+
+void runtimeSettings() {
+  using rt::sys::Setting;
+  rt::sys::set(Setting::Bell, Value(false));
+  rt::sys::set(Setting::Confirm, Value(false));
+  rt::sys::set(Setting::Deleted, Value(true));
+  rt::sys::set(Setting::Exclusive, Value(!access::beginsWith(rt::lang::getVariable("cLon"), "N")));
+  rt::sys::set(Setting::Epoch, Value(rt::year(rt::sys::localNow().date) - 98));
+  rt::sys::set(Setting::DateFormat, Value("dd.mm.yyyy"));
+  rt::sys::set(Setting::Century, Value(true));
+}
+
+bool gExitRegistered = false;
+
+// Every open work area is committed and closed at the end, however the program ends.
+void exitProcedure() {
+  gExitRegistered = false;
+  for (int n = 1; n <= rt::db::WorkAreas::kMaxArea; ++n) {
+    rt::db::WorkArea* a = rt::db::areas().find(n);
+    if (a && a->used()) {
+      try {
+        a->commit();
+      } catch (...) {
+      }
+    }
+  }
+  rt::db::areas().closeAll();
+}
+
+Value arg(rt::Args& a, std::size_t i) { return a[i]; }
+
+}  // namespace
+
+void AppSys() {}
+
+void MAIN() {
+  if (!gExitRegistered) {
+    rt::sys::addExitProcedure(exitProcedure);
+    gExitRegistered = true;
+  }
+  setUpEngines();
+  DatVerUm();
+  DecPublic();
+  INEUx();
+  rebuildHelpTipIndex();
+  runtimeSettings();
+  DATEI("1111111");
+  access::select(1);
+  access::call("bestp", {Value(kTitle)});
+}
+
+void DecPublic() {
+  rt::lang::declarePublic("NurWindows");
+  rt::lang::declarePublic("upfehl", Value(0));
+  rt::lang::declarePublic("vnetz");
+  rt::lang::declarePublic("schalt", Value(" "));
+  rt::lang::declarePublic("vara", Value(".F."));
+  EUROV();
+  rt::lang::setVariable("cFirma", Value(kFirm));
+}
+
+int AppQuit(const Value& oDlg) {
+  const Value owner = rt::lang::variableExists("oCB") ? rt::lang::getVariable("oCB") : Value();
+  const int answer = static_cast<int>(
+      access::call("ConfirmBox", {owner, Value("Bestätigen mit J?"), Value("Programm sofort beenden."),
+                                  Value(3), Value(32)})
+          .num());
+  if (oDlg.isObject()) {
+    rt::Args none;
+    oDlg.object()->callMethod("writeData", none);
+  }
+  if (answer != 6) return answer;
+
+  access::select(1);
+  const Value order = access::hasField("auftrnr") ? access::field("auftrnr") : Value(0);
+  const rt::Text pubAuf = StrX(order, 6, 0);
+  rt::lang::setVariable("cPubAuf", Value(pubAuf));
+  access::select(20);
+  access::open("mwstdat", Value(), "E");
+  if (access::hasField("pubauf")) access::putField("pubauf", Value(pubAuf));
+  access::closeAll();
+  rt::sys::quit(0);
+}
+
+void DatumDifferenz(rt::Date earlier, rt::Date later, const rt::Text& cDiff) {
+  // "1->alter": the field of the area before the arrow; without one, of the selected area.
+  const long arrow = rt::at(rt::Text("->"), cDiff);
+  int area = access::selected();
+  rt::Text name = rt::allTrim(cDiff);
+  if (arrow > 0) {
+    const rt::Text alias = rt::allTrim(rt::left(cDiff, arrow - 1));
+    const Value which = rt::isDigit(alias) ? rt::val(alias) : Value(alias);
+    area = rt::lang::fieldAccess() ? rt::lang::fieldAccess()->areaOf(which) : static_cast<int>(which.num());
+    name = rt::allTrim(rt::subStr(cDiff, arrow + 2));
+  }
+  if (area <= 0) throw rt::Error(rt::ErrorCode::Alias, "Alias does not exist", "DatumDifferenz", {Value(cDiff)});
+
+  const Value owner = rt::lang::variableExists("oCB") ? rt::lang::getVariable("oCB") : Value();
+  rt::db::AreaGuard guard(area);
+  access::call("Satzsp", {owner});
+  access::putField(name.toUtf8(), Value(calendarAge(earlier, later)));
+  if (owner.isObject()) {
+    const int pos = access::current().fieldPos(name.toUtf8());
+    rt::Args byName{Value(pos)};
+    const Value entry = owner.object()->hasMethod("childFromName")
+                            ? owner.object()->callMethod("childFromName", byName)
+                            : Value();
+    if (entry.isObject()) {
+      rt::Args none;
+      entry.object()->callMethod("setData", none);
+    }
+  }
+  rt::db::WorkArea& w = access::current();
+  w.unlock(w.recNo());
+}
+
+namespace textscreen {
+namespace {
+std::array<std::string, 25> gRows = [] {
+  std::array<std::string, 25> r;
+  r.fill(std::string(80, ' '));
+  return r;
+}();
+}  // namespace
+
+void write(int row, int col, const rt::Text& text) {
+  if (row < 0 || row >= 25 || col < 0 || col >= 80) return;
+  std::string& line = gRows[static_cast<std::size_t>(row)];
+  const std::size_t n = std::min<std::size_t>(text.size(), 80 - static_cast<std::size_t>(col));
+  line.replace(static_cast<std::size_t>(col), n, text.bytes(), 0, n);
+}
+rt::Text line(int row) {
+  if (row < 0 || row >= 25) return rt::Text::repeat(' ', 80);
+  return rt::Text::fromBytes(gRows[static_cast<std::size_t>(row)]);
+}
+void clear() {
+  for (auto& r : gRows) r.assign(80, ' ');
+}
+}  // namespace textscreen
+
+namespace {
+
+// Sage in its text-screen form: outside printing (cLPTSCR "S...") the text goes to the text screen.
+Value sageText(rt::Args& a) {
+  const Value state = rt::lang::variableExists("cLPTSCR") ? rt::lang::getVariable("cLPTSCR") : Value("S");
+  if (!access::beginsWith(state, "S"))
+    throw rt::Error(rt::ErrorCode::Program, "Sage: printing is not available", "Sage", a.values());
+  const Value& say = a[2];
+  rt::Text text = say.isText() ? say.text() : say.isDate() ? rt::dToC(say.date()) : rt::str(say);
+  textscreen::write(static_cast<int>(a[0].num()), static_cast<int>(a[1].num()), text);
+  return Value();
+}
+
+Value stubRecord(rt::Args&) {
+  rt::db::WorkArea& cur = access::current();
+  const int fields = cur.used() ? cur.fieldCount() : 0;
+  rt::Array out(static_cast<std::size_t>(fields));
+  if (fields > 0) {
+    rt::db::WorkArea& first = rt::db::areas().area(1);
+    if (first.used() && first.fieldPos("auftrnr") > 0) out[0] = first.fieldGet(first.fieldPos("auftrnr"));
+  }
+  return Value::array(std::move(out));
+}
+
+}  // namespace
+
+void registerFunctions() {
+  using rt::lang::registerFunction;
+  registerFunction("AppSys", [](rt::Args&) { AppSys(); return Value(); });
+  registerFunction("MAIN", [](rt::Args&) { MAIN(); return Value(); });
+  registerFunction("DecPublic", [](rt::Args&) { DecPublic(); return Value(); });
+  registerFunction("EUROV", [](rt::Args& a) { EUROV(arg(a, 0)); return Value(); });
+  registerFunction("DatVerUm", [](rt::Args& a) { DatVerUm(arg(a, 0)); return Value(); });
+  registerFunction("DATEI", [](rt::Args& a) { DATEI(a[0].text()); return Value(); });
+  registerFunction("DateiWechsel", [](rt::Args& a) {
+    DateiWechsel(static_cast<int>(a[0].num()), a[1].text(), {a[2], a[3], a[4], a[5]});
+    return Value();
+  });
+  registerFunction("INEUx", [](rt::Args&) { INEUx(); return Value(); });
+  registerFunction("AppQuit", [](rt::Args& a) { return Value(AppQuit(a[0])); });
+  registerFunction("SatzGet", stubRecord);
+  registerFunction("SatzDiff", stubRecord);
+  for (const char* stub : {"SatzPut", "Trckng", "QZCZUS", "QZCZUSV", "QZCZUSA", "QZCZUSVV"})
+    registerFunction(stub, [](rt::Args&) { return Value(true); });
+  registerFunction("StrX", [](rt::Args& a) {
+    return Value(StrX(a[0], static_cast<int>(a[1].num()), static_cast<int>(a[2].num())));
+  });
+  registerFunction("MMzuMonat", [](rt::Args& a) { return Value(MMzuMonat(a[0].date())); });
+  registerFunction("ORTohnePLZ", [](rt::Args& a) { return Value(ORTohnePLZ(a[0].text())); });
+  registerFunction("BUCHST", [](rt::Args& a) { return Value(BUCHST(a[0].text())); });
+  registerFunction("DatumDifferenz", [](rt::Args& a) {
+    DatumDifferenz(a[0].date(), a[1].date(), a[2].text());
+    return Value();
+  });
+  // The printing subsystem brings the whole Sage; until then (or when it registered first) the
+  // text-screen form serves the configuration's status mark.
+  if (!rt::lang::functionExists("Sage")) registerFunction("Sage", sageText);
+}
+
+}  // namespace sv::startup

@@ -1,0 +1,46 @@
+#pragma once
+// Program start and exit, configuration, data sets and start-up maintenance.
+#include <optional>
+
+#include "rt/value/value.h"
+
+namespace sv::startup {
+
+// Registers every function of this subsystem that program texts may name (MAIN, EUROV, DatVerUm,
+// DATEI, DateiWechsel, the entry stubs, the text helpers, AppQuit ...). Calling it again is harmless.
+void registerFunctions();
+
+// The application set-up: creates no window.
+void AppSys();
+// The start sequence, then the case window (`bestp`, by name); returns when the program is to end.
+void MAIN();
+// The globals of the whole run and the configuration.
+void DecPublic();
+// Configuration from the settings table; with a non-empty argument also the printer offsets.
+void EUROV(const rt::Value& cFV = {});
+// Data-set switch; NIL or 0 at start.
+void DatVerUm(const rt::Value& nVer = {});
+// Reopens the standard work areas whose flag is "1".
+void DATEI(const rt::Text& flags);
+void DateiWechsel(int area, const rt::Text& table, const std::vector<rt::Value>& indexes);
+// Erases left-over work files, packs and re-indexes the business tables.
+void INEUx();
+// The exit question; answers 7 (No) or 2 (Cancel); on Yes the program ends (rt::sys::quit).
+int AppQuit(const rt::Value& oDlg);
+// Stores the calendar age into the field that cDiff names ("1->alter") and refreshes its entry.
+void DatumDifferenz(rt::Date earlier, rt::Date later, const rt::Text& cDiff);
+
+// The directory that the last DatVerUm made the default directory (nullopt before the first).
+std::optional<rt::Text> chosenDataDirectory();
+// Forgets it (tests that run the start sequence again).
+void resetStartupState();
+
+// The text screen that Sage writes to outside printing: 25 rows of 80 columns, rows and columns
+// counted from 0. Not visible while the program runs with windows; kept so it can be read.
+namespace textscreen {
+void write(int row, int col, const rt::Text& text);
+rt::Text line(int row);  // 80 characters
+void clear();
+}  // namespace textscreen
+
+}  // namespace sv::startup

@@ -1,0 +1,115 @@
+// Data-set switch, reopening standard areas, DateiWechsel and DatumDifferenz.
+#include "fixture.h"
+
+using namespace svtest;
+
+class DataSets : public StartupFixture {
+ protected:
+  // A second data directory with its own tables, named by netver2 of the first one's settings.
+  void makeSecondDataSet() {
+    fs::create_directories(dir / "zweig");
+    for (const auto& t : sv::startup::businessTables()) {
+      for (const char* ext : {".dbf", ".dbt"})
+        if (fs::exists(dir / "daten" / (std::string(t.file) + ext)))
+          fs::copy_file(dir / "daten" / (std::string(t.file) + ext), dir / "zweig" / (std::string(t.file) + ext));
+      for (const auto& ix : t.indexes)
+        fs::copy_file(dir / "daten" / (std::string(ix.file) + ".ntx"), dir / "zweig" / (std::string(ix.file) + ".ntx"));
+    }
+    fs::copy_file(dir / "daten" / "mwstdat.dbf", dir / "zweig" / "mwstdat.dbf");
+    setDataSettings({{"netver2", Value("zweig/")}});
+  }
+  std::string datverOf(const char* sub) {
+    rt::db::AreaGuard g(40);
+    rt::db::useArea(false, "", (dir / sub / "mwstdat.dbf").string(), {}, false);
+    rt::db::WorkArea& w = rt::db::areas().current();
+    w.goTop();
+    std::string s = rt::trim(w.fieldGet(w.fieldPos("datver")).text()).toUtf8();
+    w.close();
+    return s;
+  }
+  std::string tablePathOf(int area) {
+    return fs::path(rt::db::areas().area(area).table().path()).parent_path().filename().string();
+  }
+};
+
+TEST_F(DataSets, SwitchChoosesTheDirectoryWritesDatverAndReopensTheAreas) {
+  makeSecondDataSet();
+  runMain();
+  sv::startup::DatVerUm(Value(2));
+  EXPECT_TRUE(pub("cDatver").exactlyEquals(Value("zweig/")));
+  EXPECT_EQ(rt::sys::defaultDirectory(), Text("zweig/"));
+  EXPECT_EQ(datverOf("daten"), "zweig/");  // the copy of the directory switched away from
+  EXPECT_EQ(rt::db::areas().selected(), 1);
+  for (int a : {1, 2, 3, 5, 6, 7}) EXPECT_EQ(tablePathOf(a), "zweig") << a;
+  EXPECT_FALSE(rt::db::areas().area(4).used());
+
+  // Data set 3 is not named: the current directory stays; 7 means data set 1.
+  sv::startup::DatVerUm(Value(3));
+  EXPECT_TRUE(pub("cDatver").exactlyEquals(Value("zweig/")));
+  EXPECT_EQ(datverOf("zweig"), "zweig/");
+  sv::startup::DatVerUm(Value(7));
+  EXPECT_TRUE(pub("cDatver").exactlyEquals(Value("daten/")));
+  EXPECT_EQ(tablePathOf(1), "daten");
+}
+
+TEST_F(DataSets, StaleDatverDoesNotLeadStartUpElsewhere) {
+  makeSecondDataSet();
+  setDataSettings({{"datver", Value("zweig/")}});  // left by an earlier switch
+  runMain();
+  EXPECT_TRUE(pub("cDatver").exactlyEquals(Value("daten/")));
+  EXPECT_EQ(rt::sys::defaultDirectory(), Text("daten/"));
+}
+
+TEST_F(DataSets, DateiReopensOnlyFlaggedAreas) {
+  sv::startup::DatVerUm();
+  sv::startup::DATEI("1000001");
+  EXPECT_EQ(workAreaTable(), (std::vector<WorkAreaRow>{{1, "best", {"xauftrnr", "xname", "xanspnam", "xstrasse"}, true},
+                                                       {7, "lzu", {"xlzu"}, true}}));
+  EXPECT_EQ(rt::db::areas().selected(), 7);
+  rt::db::areas().closeAll();
+  sv::startup::DATEI("0001000");
+  EXPECT_TRUE(workAreaTable().empty());
+}
+
+TEST_F(DataSets, DateiWechselFromAProgramText) {
+  sv::startup::DatVerUm();
+  sv::startup::DecPublic();
+  rt::db::areas().select(4);
+  rt::lang::evaluate(Text("DateiWechsel(12, \"vers\", \"xverskz\")"));
+  EXPECT_EQ(rt::db::areas().selected(), 4);
+  rt::db::WorkArea& w = rt::db::areas().area(12);
+  ASSERT_TRUE(w.used());
+  EXPECT_EQ(w.alias(), "vers");
+  EXPECT_EQ(w.ordCount(), 1);
+  EXPECT_EQ(w.ordNumber(), 1);
+  rt::db::areas().select(12);
+  rt::lang::evaluate(Text("DateiWechsel(12, \"term\", \"xterm\", \"xaufterm\")"));
+  EXPECT_EQ(rt::db::areas().area(12).alias(), "term");
+  EXPECT_EQ(rt::db::areas().area(12).ordCount(), 2);
+  EXPECT_EQ(rt::db::areas().selected(), 12);
+}
+
+TEST_F(DataSets, DatumDifferenzStoresTheAgeInTheNamedArea) {
+  {
+    rt::db::AreaGuard g(40);
+    rt::db::useArea(false, "", (dir / "daten" / "best.dbf").string(), {}, false);
+    rt::db::WorkArea& w = rt::db::areas().current();
+    w.append();
+    w.close();
+  }
+  runMain();
+  rt::db::areas().select(2);  // the selected area is another one
+  rt::lang::declarePublic("dBirth", Value(rt::dateFromYmd(1930, 1, 1)));
+  const struct {
+    rt::Date death;
+    int age;
+  } cases[] = {{rt::dateFromYmd(1999, 12, 31), 69}, {rt::dateFromYmd(2000, 1, 1), 70}, {rt::Date{}, 0}};
+  for (const auto& c : cases) {
+    rt::lang::declarePublic("dDeath", Value(c.death));
+    rt::lang::evaluate(Text("DatumDifferenz(dBirth, dDeath, \"1->alter\")"));
+    rt::db::WorkArea& best = rt::db::areas().area(1);
+    EXPECT_EQ(best.fieldGet(best.fieldPos("alter")).num(), c.age);
+    EXPECT_TRUE(best.lockList().empty());
+  }
+  EXPECT_EQ(rt::db::areas().selected(), 2);
+}

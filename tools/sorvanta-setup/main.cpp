@@ -1,0 +1,17 @@
+// sorvanta-setup DIR: creates a new installation in DIR.
+#include <cstdio>
+
+#include "rt/lang/lang.h"
+#include "startup/installation.h"
+#include "startup/startup.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "Aufruf: sorvanta-setup VERZEICHNIS\n");
+    return 2;
+  }
+  rt::lang::registerBuiltins();
+  const sv::startup::InstallResult r = sv::startup::createInstallation(argv[1]);
+  std::fprintf(r.ok ? stdout : stderr, "%s\n", r.message.c_str());
+  return r.ok ? 0 : 1;
+}
