@@ -5,7 +5,6 @@
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
 #include "rt/value/functions.h"
-#include "rt/value/settings.h"
 #include "startup/access.h"
 #include "startup/startup.h"
 
@@ -143,10 +142,11 @@ void EUROV(const Value& cFV) {
   const int remembered = access::selected();
   declareAll();
 
-  // National settings of the runtime: the decimal comma and the thousands point that amounts show
-  // with. The currency sign and the country item have no reader in the runtime.
-  rt::settings::setDecimalSign(',');
-  rt::settings::setThousandsSign('.');
+  using rt::sys::National;
+  rt::sys::national(National::Country, Value("1"));
+  rt::sys::national(National::CurrencySign, Value(rt::chr(213)));
+  rt::sys::national(National::DecimalSign, Value(","));
+  rt::sys::national(National::ThousandsSign, Value("."));
 
   access::select(9);
   access::open("mwstdat", Value(), "S");

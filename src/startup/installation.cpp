@@ -56,6 +56,8 @@ void settingsRecord(rt::db::WorkArea& w) {
   put(w, "system", Value("1"));
   put(w, "netver", Value(kDataDirectory));
   put(w, "datver", Value(kDataDirectory));
+  // Data sets not configured yet stay in data set 1 when a program text switches to them.
+  for (const char* n : {"netver2", "netver3", "netver4"}) put(w, n, Value(kDataDirectory));
   put(w, "schl_voll", Value(19));
   put(w, "schl_halb", Value(7));
   put(w, "faktor", Value(1.95583));

@@ -15,7 +15,11 @@ class DataSets : public StartupFixture {
       for (const auto& ix : t.indexes)
         fs::copy_file(dir / "daten" / (std::string(ix.file) + ".ntx"), dir / "zweig" / (std::string(ix.file) + ".ntx"));
     }
-    fs::copy_file(dir / "daten" / "mwstdat.dbf", dir / "zweig" / "mwstdat.dbf");
+    // Its settings know no data sets beyond the first.
+    writeMinimalSettings("zweig", {{"system", Value("1")}, {"schl_voll", Value(19)}, {"schl_halb", Value(7)},
+                                   {"faktor", Value(1.95583)}, {"dmeu", Value("E")}, {"f10", Value("LPTA")},
+                                   {"f11", Value("HP")}, {"f08", Value("00000")}, {"f09", Value("W1111")},
+                                   {"netver", Value("daten/")}, {"datver", Value("zweig/")}});
     setDataSettings({{"netver2", Value("zweig/")}});
   }
   std::string datverOf(const char* sub) {
@@ -79,12 +83,12 @@ TEST_F(DataSets, DateiWechselFromAProgramText) {
   EXPECT_EQ(rt::db::areas().selected(), 4);
   rt::db::WorkArea& w = rt::db::areas().area(12);
   ASSERT_TRUE(w.used());
-  EXPECT_EQ(w.alias(), "vers");
+  EXPECT_TRUE(rt::namesEqual(w.alias(), "vers"));
   EXPECT_EQ(w.ordCount(), 1);
   EXPECT_EQ(w.ordNumber(), 1);
   rt::db::areas().select(12);
   rt::lang::evaluate(Text("DateiWechsel(12, \"term\", \"xterm\", \"xaufterm\")"));
-  EXPECT_EQ(rt::db::areas().area(12).alias(), "term");
+  EXPECT_TRUE(rt::namesEqual(rt::db::areas().area(12).alias(), "term"));
   EXPECT_EQ(rt::db::areas().area(12).ordCount(), 2);
   EXPECT_EQ(rt::db::areas().selected(), 12);
 }

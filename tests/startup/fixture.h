@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <deque>
+#include <ostream>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -38,6 +40,11 @@ struct WorkAreaRow {
   bool exclusive;
   bool operator==(const WorkAreaRow&) const = default;
 };
+inline void PrintTo(const WorkAreaRow& r, std::ostream* os) {
+  *os << "{" << r.area << " " << r.alias << " [";
+  for (const auto& o : r.orders) *os << o << " ";
+  *os << "] " << (r.exclusive ? "excl" : "shared") << "}";
+}
 
 inline std::string baseOf(const std::string& path) { return rt::db::baseName(path); }
 
@@ -46,7 +53,9 @@ inline std::vector<WorkAreaRow> workAreaTable() {
   for (int n = 1; n <= 30; ++n) {
     rt::db::WorkArea* a = rt::db::areas().find(n);
     if (!a || !a->used()) continue;
-    WorkAreaRow r{n, a->alias(), {}, !a->table().shared()};
+    std::string alias = a->alias();
+    for (auto& c : alias) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    WorkAreaRow r{n, alias, {}, !a->table().shared()};
     for (int o = 1; o <= a->ordCount(); ++o) r.orders.push_back(baseOf(a->order(o).ntx->path()));
     rows.push_back(r);
   }
@@ -151,6 +160,21 @@ class StartupFixture : public ::testing::Test {
     w.close();
   }
   void setDataSettings(const std::map<std::string, Value>& f) { setSettings("daten", f); }
+
+  // Replaces dir/sub's settings by a table with the required fields only, holding values.
+  void writeMinimalSettings(const std::string& sub, const std::map<std::string, Value>& values) {
+    std::vector<rt::db::FieldDesc> fields;
+    for (const auto& f : sv::startup::settingsTable().fields)
+      if (!f.optional) fields.push_back({f.name, f.type, f.len, f.dec, 0});
+    const std::string file = (dir / sub / "mwstdat.dbf").string();
+    rt::db::createTable(file, rt::db::Layout(fields));
+    rt::db::AreaGuard g(40);
+    rt::db::useArea(false, "", file, {}, false);
+    rt::db::WorkArea& w = rt::db::areas().current();
+    w.append();
+    for (const auto& [n, x] : values) w.fieldPut(w.fieldPos(n), x);
+    w.close();
+  }
 
   Value pub(const char* name) { return rt::lang::getVariable(name); }
   bool exists(const char* name) { return rt::lang::variableExists(name); }

@@ -127,24 +127,10 @@ TEST_F(Main, DmPrimaryAndTheEditions) {
 }
 
 TEST_F(Main, SettingsWithoutOptionalFields) {
-  // The data directory's settings with the required fields only.
-  std::vector<rt::db::FieldDesc> fields;
-  for (const auto& f : sv::startup::settingsTable().fields)
-    if (!f.optional) fields.push_back({f.name, f.type, f.len, f.dec, 0});
-  const std::string file = (dir / "daten" / "mwstdat.dbf").string();
-  rt::db::createTable(file, rt::db::Layout(fields));
-  {
-    rt::db::AreaGuard g(40);
-    rt::db::useArea(false, "", file, {}, false);
-    rt::db::WorkArea& w = rt::db::areas().current();
-    w.append();
-    const std::map<std::string, Value> v = {{"system", Value("3")}, {"schl_voll", Value(16)},
-        {"schl_halb", Value(7)}, {"faktor", Value(1.95583)}, {"dmeu", Value("E")}, {"f10", Value("COM1")},
-        {"f11", Value("XY")}, {"pubauf", Value("   123")}, {"f08", Value("12345")},
-        {"f09", Value("W230 ")}, {"datver", Value("daten/")}};
-    for (const auto& [n, x] : v) w.fieldPut(w.fieldPos(n), x);
-    w.close();
-  }
+  writeMinimalSettings("daten", {{"system", Value("3")}, {"schl_voll", Value(16)}, {"schl_halb", Value(7)},
+                                 {"faktor", Value(1.95583)}, {"dmeu", Value("E")}, {"f10", Value("COM1")},
+                                 {"f11", Value("XY")}, {"pubauf", Value("   123")}, {"f08", Value("12345")},
+                                 {"f09", Value("W230 ")}, {"datver", Value("daten/")}});
   runMain();
   EXPECT_FALSE(exists("cStadt"));
   EXPECT_FALSE(exists("cHGWSatz"));

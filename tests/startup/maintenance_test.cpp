@@ -74,7 +74,7 @@ TEST_F(Maintenance, PacksRebuildsEveryIndexWithItsKeyTextAndKeepsArchivesThatExi
           << ix.file;
     }
   }
-  EXPECT_EQ(indexes, 15);  // 11 of the required tables, 4 of best3
+  EXPECT_EQ(indexes, 16);  // 12 of the required tables, 4 of best3
   EXPECT_FALSE(fs::exists(data / "xauftrn2.ntx"));
   auto tip = rt::db::NtxIndex::open((data / "xHTip.ntx").string(), rt::db::OpenMode::ReadOnly);
   EXPECT_EQ(tip->info().keyExpr, Text("StrZero(lang_id,4,0)+StrZero(help_id,4,0)"));
@@ -110,7 +110,7 @@ TEST_F(Maintenance, NetworkOperationIsExclusiveOnlyWhileItRuns) {
   // The last table maintained stays open: it was opened exclusively, and the setting is off again.
   rt::db::WorkArea& w = rt::db::areas().current();
   ASSERT_TRUE(w.used());
-  EXPECT_EQ(w.alias(), "serie");
+  EXPECT_TRUE(rt::namesEqual(w.alias(), "serie"));
   EXPECT_FALSE(w.table().shared());
   EXPECT_FALSE(rt::sys::exclusive());
 }

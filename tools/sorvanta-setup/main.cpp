@@ -1,6 +1,7 @@
 // sorvanta-setup DIR: creates a new installation in DIR.
 #include <cstdio>
 
+#include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "startup/installation.h"
 #include "startup/startup.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   rt::lang::registerBuiltins();
+  rt::db::installLanguage();
   const sv::startup::InstallResult r = sv::startup::createInstallation(argv[1]);
   std::fprintf(r.ok ? stdout : stderr, "%s\n", r.message.c_str());
   return r.ok ? 0 : 1;
