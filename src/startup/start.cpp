@@ -9,6 +9,7 @@
 #include "rt/value/functions.h"
 #include "rt/value/settings.h"
 #include "startup/access.h"
+#include "startup/ombra_mainx.h"
 #include "startup/schema.h"
 #include "startup/startup.h"
 #include "startup/texthelpers.h"
@@ -206,6 +207,7 @@ Value stubRecord(rt::Args&) {
 
 void registerFunctions() {
   using rt::lang::registerFunction;
+  registerTableAccess();
   registerFunction("AppSys", [](rt::Args&) { AppSys(); return Value(); });
   registerFunction("MAIN", [](rt::Args&) { MAIN(); return Value(); });
   registerFunction("DecPublic", [](rt::Args&) { DecPublic(); return Value(); });

@@ -104,32 +104,13 @@ class StartupFixture : public ::testing::Test {
     fs::remove_all(dir, ec);
   }
 
-  // The table-access functions of their own issue are reached by name; where they are not
-  // registered yet, plain versions without the retry dialogs stand in.
+  // The user's answers and the case window.
   void registerStandIns() {
     using rt::lang::registerFunction;
-    if (!rt::lang::functionExists("DBaufmachen")) {
-      registerFunction("DBaufmachen", [](rt::Args& a) {
-        const bool exclusive = a[2].isText() && a[2].text().view().starts_with("E");
-        rt::db::useArea(false, "", rt::trim(a[0].text()).toUtf8(), {},
-                        exclusive ? std::optional<bool>(false) : std::nullopt);
-        if (a[1].isText()) {
-          rt::db::WorkArea& w = rt::db::areas().current();
-          w.ordListClear();
-          w.ordListAdd(rt::db::indexPath(rt::trim(a[1].text()).toUtf8()));
-        }
-        return Value(0);
-      });
-      registerFunction("Satzsperren", [](rt::Args&) {
-        if (!rt::db::areas().current().rlock()) throw rt::Error(rt::ErrorCode::Lock, "record locked");
-        return Value(0);
-      });
+    // Satzsp comes with the message window; until then a plain lock stands in.
+    if (!rt::lang::functionExists("Satzsp")) {
       registerFunction("Satzsp", [](rt::Args&) {
         if (!rt::db::areas().current().rlock()) throw rt::Error(rt::ErrorCode::Lock, "record locked");
-        return Value(true);
-      });
-      registerFunction("Satzentsperren", [](rt::Args&) {
-        rt::db::areas().current().unlock();
         return Value(true);
       });
     }

@@ -32,7 +32,7 @@ TEST_F(Main, LocalEuroStartHandsTheCaseWindowItsAreasAndPublics) {
     const char* name;
     Value want;
   } publics[] = {
-      {"upfehl", Value(0)},          {"schalt", Value(" ")},           {"vara", Value(".F.")},
+      {"upfehl", Value(0)},          {"schalt", Value(" ")},           {"vara", Value(false)},  // DecPublic declares ".F.", every open then sets it
       {"cFirma", Value("Bestattungen Ombra  -  Velmingen")},
       {"cDatver", Value("daten/")},  {"cNetver", Value("daten/")},     {"cLon", Value("L")},
       {"xdmeu", Value("E")},         {"zschl_voll", Value(19)},        {"zschl_halb", Value(7)},
