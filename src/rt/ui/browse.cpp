@@ -233,6 +233,7 @@ int Browse::columnWidth(int col) const {
   if (c->width > 0) return c->width;
   QWidget* w = widget();
   const int cw = w ? w->fontMetrics().averageCharWidth() : 7;
+  if (c->widthChars > 0) return c->widthChars * cw + 8;
   const int chars = std::max<int>({int(c->heading.size()), int(c->picture.size()), 8});
   return chars * cw + 8;
 }
@@ -408,7 +409,11 @@ bool Browse::goBottom() {
 
 bool Browse::setColPos(int col) {
   if (col < 1 || col > colCount()) return false;
+  // With the cell cursor the cell left and the cell reached are told, as for a row move.
+  const bool tell = cellCursor && stable_ && col != colPos_;
+  if (tell) hiliteRow(rowPos_, false);
   colPos_ = col;
+  if (tell) hiliteRow(rowPos_, true);
   repaint();
   return true;
 }

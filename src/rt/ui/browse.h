@@ -18,7 +18,8 @@ class Column : public Object {
 
   Value dataLink;    // the value of the current record
   Text heading;
-  int width = 0;     // pixels; 0: from the heading and the picture
+  int width = 0;     // pixels; 0: from widthChars, else from the heading and the picture
+  int widthChars = 0;  // characters of the browse's font
   Text picture;      // Transform picture of the shown value
   Value colorBlock;  // (value) -> {foreground, background}, NIL for the browse's colours
   PresParams pp;     // colours and font of the column's cells

@@ -1,0 +1,540 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/getcol.h"
+#include "controls/mbrowse.h"
+#include "rt/db/db.h"
+#include "rt/db/workarea.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/clock.h"
+#include "rt/sys/settings.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/controls.h"
+#include "rt/ui/dialog.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+#include "rt/value/settings.h"
+
+namespace sv::controls {
+namespace {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using rt::ui::Point;
+using rt::ui::Size;
+namespace db = rt::db;
+namespace key = rt::ui::key;
+namespace ev = rt::ui::ev;
+
+constexpr int kArea = 2;     // the browse's work area
+constexpr int kOther = 1;    // selected while the browse works
+constexpr int kRecords = 50;
+
+// Work area 2: 50 records NR 1..50, TEXT "Posten n", BETRAG n * 1.5, in a shared table; area 1
+// another table, selected; area 3 a screen description row under the alias "sv".
+class Browse : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::ui::ensureApplication();
+    rt::ui::setDesktopSize(800, 600);
+    clock_ = std::make_shared<rt::sys::FakeClock>();
+    rt::sys::setClock(clock_);
+    boxes_ = std::make_shared<rt::ui::ScriptedBoxes>();
+    rt::ui::setBoxService(boxes_);
+    rt::sys::resetSettings();
+    rt::settings::resetToDefaults();
+    rt::ui::processQtEvents();
+    rt::ui::clearAppEvents();
+    char tmpl[] = "/tmp/mbrowseXXXXXX";
+    dir = ::mkdtemp(tmpl);
+    rt::sys::set(rt::sys::Setting::Default, Value(Text::fromUtf8(dir + "/")));
+    rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
+    db::resetEngines();
+    db::installLanguage();
+    db::createTable("posten", db::Layout({{"NR", 'N', 3, 0}, {"TEXT", 'C', 10, 0}, {"BETRAG", 'N', 8, 2}}));
+    db::createTable("leer", db::Layout({{"NR", 'N', 3, 0}}));
+    db::createTable("andere", db::Layout({{"X", 'C', 1, 0}}));
+    db::createTable("screen", db::Layout({{"FIELD_NAME", 'C', 12, 0}}));
+    db::areas().select(kArea);
+    db::useArea(false, "", "posten", "", true);
+    for (int n = 1; n <= kRecords; ++n) {
+      db::WorkArea& wa = db::areas().current();
+      wa.append();
+      wa.fieldPut(1, Value(n));
+      wa.fieldPut(2, Value(Text::fromUtf8("Posten " + std::to_string(n))));
+      wa.fieldPut(3, Value(n * 1.5));
+    }
+    db::areas().current().unlock();
+    db::areas().current().goTop();
+    db::areas().select(3);
+    db::useArea(false, "", "screen", "sv", true);
+    db::areas().current().append();
+    db::areas().current().fieldPut(1, Value("TEXT"));
+    db::areas().current().unlock();
+    db::areas().select(kOther);
+    db::useArea(false, "", "andere", "", true);
+    // The record lock of the table functions, here without its message: counts and remembers
+    // which area it locked in.
+    rt::lang::registerFunction("Satzsp", [this](Args&) {
+      ++satzsp;
+      lockedArea = db::areas().selected();
+      return Value(db::areas().current().rlock(std::nullopt, true));
+    });
+    dlg = rt::ui::makeCreated<rt::ui::Dialog>(nullptr, nullptr, Point{10, 10}, Size{560, 420});
+    rt::ui::setAppWindow(dlg);
+    dlg->setSlot("close", Value(rt::makeBlock([this](Args&) {
+      ++closes;
+      return Value();
+    })));
+  }
+  void TearDown() override {
+    for (auto& w : rt::ui::appDesktop()->childList()) w->destroy();
+    rt::ui::processQtEvents();
+    rt::ui::clearAppEvents();
+    rt::lang::setErrorHandler(nullptr);
+    db::areas().closeAll();
+    std::filesystem::remove_all(dir);
+    rt::sys::setClock(nullptr);
+    rt::ui::setBoxService(nullptr);
+    rt::sys::resetSettings();
+  }
+
+  void drain() {
+    rt::ui::processQtEvents();
+    while (rt::ui::pendingAppEvents() > 0) {
+      rt::ui::dispatchAppEvent(rt::ui::appEvent());
+      rt::ui::processQtEvents();
+    }
+  }
+
+  std::shared_ptr<MBrowse> newBrowse(int area = kArea) {
+    auto b = std::make_shared<MBrowse>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{500, 330},
+                                       rt::ui::PresParams{}, true, area);
+    b->create();
+    return b;
+  }
+
+  // The form of the invoice entry: TEXT and BETRAG editable; the browse hands every
+  // key to its current column, as the invoice and cash-book dialogs do.
+  std::shared_ptr<MBrowse> editBrowse() {
+    auto b = newBrowse();
+    MBrowse::addGetColumns(b, {}, rt::lang::fieldRef(kArea, "TEXT"), 10, Text("Text"), kArea);
+    MBrowse::addGetColumns(b, {}, rt::lang::fieldRef(kArea, "BETRAG"), 8, Text("Betrag"), kArea);
+    text = std::dynamic_pointer_cast<XbpGetColumn>(b->getColumn(1));
+    betrag = std::dynamic_pointer_cast<XbpGetColumn>(b->getColumn(2));
+    for (const auto& c : {text, betrag}) {
+      c->create();
+      c->killer = Value(rt::makeBlock([this](Args& a) {
+        auto f = a[0].as<XbpGet>();
+        killed.push_back({f->vorigerWert, f->value});
+        return Value();
+      }));
+    }
+    b->setSlot("keyboard", Value(rt::makeBlock([](Args& a) {
+      auto br = a[2].as<rt::ui::Browse>();
+      if (auto c = std::dynamic_pointer_cast<XbpGetColumn>(br->getColumn(br->colPos())))
+        c->keyBoard(static_cast<int>(a[0].num()));
+      return Value();
+    })));
+    b->forceStable();
+    rt::ui::setAppFocus(b);
+    drain();
+    return b;
+  }
+
+  // Keys as the user types them: into the focused window.
+  void type(const std::vector<int>& keys) {
+    for (int k : keys) {
+      auto target = rt::ui::appFocus();
+      ASSERT_TRUE(target);
+      rt::ui::postAppEvent(ev::Keyboard, Value(k), {}, target);
+      drain();
+    }
+  }
+  static std::vector<int> chars(const std::string& s) { return {s.begin(), s.end()}; }
+
+  // TEXT and BETRAG of every record.
+  std::vector<std::pair<std::string, double>> contents() {
+    std::vector<std::pair<std::string, double>> out;
+    db::WorkArea& wa = db::areas().area(kArea);
+    const auto rec = wa.recNo();
+    for (std::uint32_t r = 1; r <= kRecords; ++r) {
+      wa.goTo(r);
+      out.push_back({rt::trim(wa.fieldGet(2).text()).toUtf8(), wa.fieldGet(3).num()});
+    }
+    wa.goTo(rec);
+    return out;
+  }
+  std::uint32_t recNo() { return db::areas().area(kArea).recNo(); }
+  bool editing(const std::shared_ptr<XbpGetColumn>& c) {
+    return XbpGetColumn::activeColumn() == c && c->editField() && c->editField()->isVisible();
+  }
+
+  std::shared_ptr<rt::sys::FakeClock> clock_;
+  std::shared_ptr<rt::ui::ScriptedBoxes> boxes_;
+  std::string dir;
+  std::shared_ptr<rt::ui::Dialog> dlg;
+  std::shared_ptr<XbpGetColumn> text, betrag;
+  std::vector<std::pair<Value, Value>> killed;
+  int satzsp = 0, lockedArea = 0, closes = 0;
+};
+
+// ---------------------------------------------------------------- navigation over the area
+
+TEST_F(Browse, NavigationBlocksActOnTheBrowsesAreaAndSelectThePreviousOneAgain) {
+  auto b = newBrowse();
+  db::WorkArea& wa = db::areas().area(kArea);
+  auto run = [&](const Value& block, Args a = {}) {
+    Value r = rt::evalBlock(block, std::move(a));
+    EXPECT_EQ(db::areas().selected(), kOther);
+    return r;
+  };
+  struct Skip {
+    std::uint32_t from;
+    int n, moved;
+    std::uint32_t to;
+  } skips[] = {{49, 5, 1, 50}, {1, -3, 0, 1}, {10, 0, 0, 10}, {10, -4, -4, 6}, {50, 1, 0, 50}};
+  for (const auto& s : skips) {
+    wa.goTo(s.from);
+    EXPECT_EQ(run(b->skipBlock, {Value(s.n)}).num(), s.moved) << s.from << " " << s.n;
+    EXPECT_EQ(wa.recNo(), s.to) << s.from << " " << s.n;
+  }
+  run(b->goBottomBlock);
+  EXPECT_EQ(wa.recNo(), 50u);
+  EXPECT_EQ(run(b->posBlock).num(), 100);
+  EXPECT_EQ(run(b->phyPosBlock).num(), 50);
+  run(b->goTopBlock);
+  EXPECT_EQ(wa.recNo(), 1u);
+  EXPECT_EQ(run(b->posBlock).num(), 0);
+  run(b->goPosBlock, {Value(50)});
+  EXPECT_EQ(wa.recNo(), 26u);  // the middle of 50 records in their order
+  EXPECT_NEAR(run(b->posBlock).num(), 51.0, 1.0);
+  EXPECT_EQ(run(b->lastPosBlock).num(), 100);
+  EXPECT_EQ(run(b->firstPosBlock).num(), 0);
+
+  // An empty table: nothing moves, the position is the top.
+  db::areas().select(4);
+  db::useArea(false, "", "leer", "", true);
+  db::areas().select(kOther);
+  auto e = newBrowse(4);
+  EXPECT_EQ(run(e->skipBlock, {Value(3)}).num(), 0);
+  EXPECT_EQ(run(e->skipBlock, {Value(-3)}).num(), 0);
+  EXPECT_EQ(run(e->posBlock).num(), 0);
+}
+
+TEST_F(Browse, RowsShowTheRecordsAndTheCellCursorComesWithTheFirstEditableColumn) {
+  auto b = newBrowse();
+  EXPECT_EQ(b->getMember("cursorMode").num(), 3);
+  EXPECT_EQ(MBrowse::addColumns(b, {}, 1, 3, Text("Nr"), kArea), b);
+  EXPECT_EQ(b->getMember("cursorMode").num(), 3);
+  // A field the table lacks shows an empty cell.
+  MBrowse::addColumns(b, {}, 9, 3, Text("?"), kArea);
+  ASSERT_TRUE(db::areas().area(3).rlock());
+  db::areas().area(3).fieldPut(1, Value("&cFeld"));
+  EXPECT_EQ(MBrowse::addGetColumns(b, {}, rt::lang::fieldRef(kArea, "TEXT"), 10, Text("Text"), kArea), b);
+  EXPECT_EQ(b->getMember("cursorMode").num(), 2);
+  MBrowse::addColumns(b, {}, 3, 8, Text("Betrag"), kArea);
+  EXPECT_EQ(b->getMember("cursorMode").num(), 2);
+  EXPECT_EQ(b->getColumn(3)->cargo.text(), Text("&cFeld"));
+  EXPECT_EQ(b->getColumn(3)->heading, Text("Text"));
+  EXPECT_TRUE(b->getColumn(3)->isDerivedFrom("XbpGetColumn"));
+  EXPECT_FALSE(b->getColumn(1)->isDerivedFrom("XbpGetColumn"));
+
+  b->forceStable();
+  EXPECT_EQ(db::areas().selected(), kOther);
+  for (int row : {1, 2, b->rowCount()}) {
+    const std::string nr = std::to_string(row);
+    EXPECT_EQ(b->cellText(row, 1), Text::fromUtf8(std::string(3 - nr.size(), ' ') + nr)) << row;
+    EXPECT_EQ(rt::trim(b->cellText(row, 3)), Text::fromUtf8("Posten " + std::to_string(row)));
+    EXPECT_EQ(b->cellText(row, 2), Text());
+  }
+  // A column width counts characters of the browse's font: the wider field is wider.
+  EXPECT_GT(b->cellRect(1, 3).width(), b->cellRect(1, 1).width());
+}
+
+TEST_F(Browse, WithoutTheSvRowAddGetColumnsFailsThroughTheErrorHandler) {
+  auto b = newBrowse();
+  db::areas().area(3).close();
+  std::vector<std::string> errors;
+  rt::lang::setErrorHandler([&](const rt::Error& e) {
+    errors.push_back(e.description());
+    return rt::lang::ErrorAction::Default;
+  });
+  MBrowse::addGetColumns(b, {}, rt::lang::fieldRef(kArea, "TEXT"), 10, Text("Text"), kArea);
+  ASSERT_EQ(errors.size(), 1u);
+}
+
+TEST_F(Browse, OnlyTheAfterMoveNotificationMakesTheBrowseStable) {
+  auto b = newBrowse();
+  MBrowse::addColumns(b, {}, 1, 3, Text("Nr"), kArea);
+  db::areas().area(kArea).registerClient(b);
+  ASSERT_FALSE(b->isStable());
+  for (int code : {db::kBeforeMove, db::kAfterBottom, db::kAfterTop}) {
+    b->notify(db::kDbNotification, Value(code));
+    EXPECT_FALSE(b->isStable()) << code;
+  }
+  b->notify(ev::Keyboard, Value(db::kAfterMove));
+  EXPECT_FALSE(b->isStable());
+  // A skip in the area notifies its clients: 8 before and 9 after the move.
+  {
+    db::AreaGuard g(kArea);
+    db::areas().current().skip(4);
+  }
+  EXPECT_TRUE(b->isStable());
+  EXPECT_EQ(b->cellText(1, 1), Text("  5"));
+  db::areas().area(kArea).deregisterClient(b);
+}
+
+// ---------------------------------------------------------------- the editable column
+
+TEST_F(Browse, KeysMoveTheCellCursorAndWriteAChangedCellWhenItIsLeft) {
+  auto b = editBrowse();
+  auto want = contents();
+  const int page = b->rowCount();
+  struct Step {
+    const char* typed;  // typed into the open cell first
+    int key;
+    bool toBrowse;      // the key goes to the browse (no cell open) instead of the cell
+    int row, col;       // the cell cursor afterwards
+    std::uint32_t rec;  // the record it stands on
+    int writtenRec;     // TEXT or BETRAG written into this record (0: nothing written)
+    const char* written;
+    std::shared_ptr<XbpGetColumn>* open;  // the column editing afterwards (nullptr: none)
+  };
+  // Overstrike mode: a typed letter replaces the cell's first character.
+  const Step steps[] = {
+      {"", key::Enter, true, 1, 1, 1, 0, "", &text},
+      {"X", key::Down, false, 2, 1, 2, 1, "Xosten 1", &text},
+      {"", key::Down, false, 3, 1, 3, 0, "", &text},
+      {"Y", key::Up, false, 2, 1, 2, 3, "Yosten 3", &text},
+      {"", key::Tab, false, 2, 2, 2, 0, "", &betrag},      // the posted Enter opens BETRAG
+      {"", key::Tab, false, 3, 1, 3, 0, "", &text},        // last column: next row, first column
+      {"Z", key::ShiftTab, false, 2, 2, 2, 3, "Zosten 3", &betrag},  // first column: row up, last
+      {"", key::ShiftTab, false, 2, 1, 2, 0, "", &text},
+      {"W", key::PgDn, false, 2, 1, 2u + page, 2, "Wosten 2", &text},
+      {"", key::PgUp, false, 2, 1, 2, 0, "", &text},
+      {"V", key::Ctrl + key::PgDn, false, page, 1, 50, 2, "Vosten 2", &text},
+      {"U", key::Ctrl + key::PgUp, false, 1, 1, 1, 50, "Uosten 50", &text},
+      {"Q", key::Esc, false, 1, 1, 1, 0, "", &text},      // the field's own undo: still open
+      {"", key::Esc, false, 1, 1, 1, 0, "", nullptr},      // at the first position: closes
+      {"7", 0, true, 1, 1, 1, 0, "", &text},               // a character opens an empty cell
+      {"", key::Down, false, 2, 1, 2, 1, "7", &text},
+  };
+  int kills = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string(s.typed) + " then " + key::name(s.key));
+    if (s.toBrowse) {
+      rt::ui::setAppFocus(b);
+      drain();
+      rt::ui::postAppEvent(ev::Keyboard, Value(s.key ? s.key : s.typed[0]), {}, b);
+      drain();
+    } else {
+      type(chars(s.typed));
+      type({s.key});
+    }
+    if (s.writtenRec) {
+      auto& w = want[s.writtenRec - 1];
+      std::string before = w.first;
+      w.first = s.written;
+      ASSERT_EQ(killed.size(), std::size_t(++kills));
+      EXPECT_EQ(rt::trim(killed.back().first.text()).toUtf8(), before);
+      EXPECT_EQ(rt::trim(killed.back().second.text()).toUtf8(), s.written);
+    }
+    EXPECT_EQ(contents(), want);
+    EXPECT_EQ(killed.size(), std::size_t(kills));
+    EXPECT_EQ(b->rowPos(), s.row);
+    EXPECT_EQ(b->colPos(), s.col);
+    EXPECT_EQ(recNo(), s.rec);
+    if (s.open) {
+      auto& c = *s.open;
+      EXPECT_TRUE(editing(c));
+      const auto r = b->cellRect(b->rowPos(), b->colPos());
+      EXPECT_EQ(c->editField()->currentPos(), (Point{r.left, r.bottom}));
+      EXPECT_EQ(c->editField()->currentSize(), (Size{r.width(), r.height()}));
+      EXPECT_EQ(rt::ui::appFocus(), c->editField());
+    } else {
+      EXPECT_EQ(XbpGetColumn::activeColumn(), nullptr);
+      EXPECT_FALSE(text->active());
+      EXPECT_EQ(rt::ui::appFocus(), b);
+    }
+  }
+  EXPECT_EQ(b->cellText(1, 1), Text("7         "));
+  EXPECT_EQ(db::areas().selected(), kOther);
+}
+
+TEST_F(Browse, OpeningACellShowsItsValueAndOnlyEnterAndCharactersOpenIt) {
+  auto b = editBrowse();
+  b->down();
+  b->forceStable();
+  drain();
+  for (int k : {key::Tab, key::Backspace, 31, key::Down, key::F2, 256}) {
+    EXPECT_FALSE(text->keyBoard(k)) << k;
+    EXPECT_FALSE(text->active()) << k;
+    EXPECT_EQ(b->rowPos(), 2);
+  }
+  EXPECT_FALSE(text->keyBoard(key::Enter));
+  drain();
+  ASSERT_TRUE(editing(text));
+  EXPECT_EQ(text->editField()->editBuffer().text(), Text("Posten 2  "));
+  EXPECT_EQ(text->editField()->queryMarked().start, 1);
+  EXPECT_EQ(text->editField()->engine->pos(), 1);
+  EXPECT_FALSE(text->editField()->changed);
+  // Into a number, the first key replaces the whole value.
+  b->right();
+  EXPECT_FALSE(betrag->keyBoard('7'));
+  drain();
+  ASSERT_TRUE(editing(betrag));
+  EXPECT_FALSE(text->active());
+  type({key::Enter});
+  EXPECT_EQ(db::areas().area(kArea).recNo(), 3u);
+  EXPECT_EQ(contents()[1].second, 7.0);
+}
+
+TEST_F(Browse, AltF4PostsTheCloseEventAndWritesNothing) {
+  auto b = editBrowse();
+  type({key::Enter});
+  type({'K'});
+  const auto before = contents();
+  type({key::AltF4});
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(contents(), before);
+  EXPECT_TRUE(editing(text));
+  EXPECT_TRUE(text->keyBoard(key::AltF4));
+  EXPECT_TRUE(killed.empty());
+}
+
+// A column that starts editing keeps the other column's typed value, as losing the highlight
+// would, when that cell's record is still the current one; else the value is dropped.
+TEST_F(Browse, AnotherColumnStartingToEditWritesThePendingCellOfTheCurrentRecordOnly) {
+  auto b = editBrowse();
+  type({key::Enter});
+  type(chars("A"));
+  betrag->read();
+  drain();
+  EXPECT_TRUE(editing(betrag));
+  EXPECT_FALSE(text->active());
+  EXPECT_EQ(contents()[0].first, "Aosten 1");
+  ASSERT_EQ(killed.size(), 1u);
+  EXPECT_EQ(b->cellText(1, 1), Text("Aosten 1  "));
+
+  // Something else moved the record meanwhile: the typed value is dropped.
+  text->read();
+  drain();
+  type(chars("B"));
+  {
+    db::AreaGuard g(kArea);
+    db::areas().current().skip(5);
+  }
+  betrag->read();
+  drain();
+  EXPECT_TRUE(editing(betrag));
+  EXPECT_EQ(contents()[0].first, "Aosten 1");
+  EXPECT_EQ(contents()[5].first, "Posten 6");
+  EXPECT_EQ(killed.size(), 1u);
+}
+
+TEST_F(Browse, WriteBackLocksTheRecordOfTheBrowsesAreaWhileAnotherIsSelected) {
+  auto b = editBrowse();
+  type({key::Enter});
+  type(chars("L"));
+  type({key::Down});
+  EXPECT_EQ(satzsp, 1);
+  EXPECT_EQ(lockedArea, kArea);
+  EXPECT_EQ(db::areas().selected(), kOther);
+  EXPECT_TRUE(db::areas().area(kArea).lockList().empty());  // released after the write
+  EXPECT_EQ(contents()[0].first, "Losten 1");
+  type({key::Down});  // unchanged: no lock, no write
+  EXPECT_EQ(satzsp, 1);
+}
+
+TEST_F(Browse, MousePressOpensTheCellOnTheCurrentRowAndOnAnotherOnceTheCursorIsThere) {
+  auto b = editBrowse();
+  auto click = [&](int row, int col) {
+    const auto r = b->cellRect(row, col);
+    const int h = b->currentSize().h;
+    QTest::mouseClick(b->widget(), Qt::LeftButton, {}, QPoint(r.left + 4, h - 1 - (r.bottom + r.top) / 2));
+    drain();
+  };
+  click(1, 2);
+  EXPECT_TRUE(editing(betrag));
+  EXPECT_EQ(b->colPos(), 2);
+  click(4, 1);
+  EXPECT_TRUE(editing(text));
+  EXPECT_EQ(b->rowPos(), 4);
+  EXPECT_EQ(b->colPos(), 1);
+  EXPECT_EQ(recNo(), 4u);
+  EXPECT_EQ(text->editField()->editBuffer().text(), Text("Posten 4  "));
+  EXPECT_FALSE(betrag->active());
+}
+
+TEST_F(Browse, ResizeKeepsTheEditFieldOverTheCellWithTheFocus) {
+  auto b = editBrowse();
+  type({key::Down, key::Enter});
+  ASSERT_TRUE(editing(text));
+  type(chars("R"));
+  text->widthChars = 20;
+  b->setSize({520, 300});
+  drain();
+  text->resize({500, 330}, {520, 300});
+  drain();
+  const auto r = b->cellRect(b->rowPos(), 1);
+  EXPECT_EQ(text->editField()->currentPos(), (Point{r.left, r.bottom}));
+  EXPECT_EQ(text->editField()->currentSize(), (Size{r.width(), r.height()}));
+  EXPECT_TRUE(text->editField()->isVisible());
+  EXPECT_EQ(rt::ui::appFocus(), text->editField());
+  // The browse redisplays its rows after the resize; the open cell keeps what was typed.
+  EXPECT_FALSE(b->isStable());
+  type({key::Down});
+  EXPECT_EQ(contents()[1].first, "Rosten 2");
+}
+
+TEST_F(Browse, DestroyEndsTheEditAndClearsTheActiveColumn) {
+  auto b = editBrowse();
+  type({key::Enter});
+  ASSERT_EQ(XbpGetColumn::activeColumn(), text);
+  text->destroy();
+  EXPECT_EQ(XbpGetColumn::activeColumn(), nullptr);
+  EXPECT_FALSE(text->active());
+  EXPECT_EQ(text->editField(), nullptr);
+  betrag->read();  // acts on no destroyed column
+  EXPECT_EQ(XbpGetColumn::activeColumn(), betrag);
+  // The browse's destruction ends its columns' edits.
+  b->destroy();
+  EXPECT_EQ(XbpGetColumn::activeColumn(), nullptr);
+}
+
+TEST_F(Browse, AColumnFindsItsBrowseUpTheParentsOrRaisesTheIllegalParentError) {
+  auto b = editBrowse();
+  auto inner = rt::ui::makeCreated<rt::ui::Static>(b, nullptr, Point{0, 0}, Size{10, 10});
+  auto found = std::make_shared<XbpGetColumn>(inner);
+  EXPECT_TRUE(found->create());
+  EXPECT_EQ(found->browser(), b);
+
+  std::vector<rt::Error> errors;
+  rt::lang::setErrorHandler([&](const rt::Error& e) {
+    errors.push_back(e);
+    return rt::lang::ErrorAction::Default;
+  });
+  auto lost = std::make_shared<XbpGetColumn>(dlg->drawingArea());
+  EXPECT_FALSE(lost->create());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].description(), "Illegal parent defined for XbpGetColumn");
+  ASSERT_EQ(errors[0].args().size(), 1u);
+  EXPECT_EQ(errors[0].args()[0].object(), rt::ObjectPtr(dlg->drawingArea()));
+  EXPECT_EQ(lost->browser(), nullptr);
+  lost->read();
+  EXPECT_FALSE(lost->active());
+}
+
+}  // namespace
+}  // namespace sv::controls
