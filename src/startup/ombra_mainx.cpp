@@ -9,6 +9,7 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
 #include "rt/value/error.h"
+#include "startup/modalfen.h"
 
 namespace sv::startup {
 
@@ -170,6 +171,13 @@ int Satzrecall() {
   return 0;
 }
 
+// No pause but the message window, and no way to give up: the other side must let go.
+bool Satzsp(const Value& oDlg1, const Value& nRl) {
+  if (!nRl.isNil()) return true;
+  while (!lockOnce()) ModalFen(Value(), Value(), oDlg1);
+  return true;
+}
+
 bool IsIndexUnique(const Value& nOrder, const Value& xIndexValue) {
   rt::db::WorkArea& a = area();
   const int oldOrder = a.ordNumber();
@@ -197,6 +205,7 @@ void registerTableAccess() {
   rt::lang::registerFunction("Satzentsperren", [](Args&) { return Value(Satzentsperren()); });
   rt::lang::registerFunction("Satzdelete", [](Args&) { return Value(Satzdelete()); });
   rt::lang::registerFunction("Satzrecall", [](Args&) { return Value(Satzrecall()); });
+  rt::lang::registerFunction("Satzsp", [](Args& a) { return Value(Satzsp(a[0], a[1])); });
   rt::lang::registerFunction("IsIndexUnique", [](Args& a) { return Value(IsIndexUnique(a[0], a[1])); });
   rt::lang::registerFunction("Net_use",
                              [](Args& a) { return Value(Net_use(a[0], a[1].logical(), number(a[2]))); });

@@ -2,15 +2,12 @@
 // directory). The waits go to a clock that records them, the question "Weitermachen?" is answered
 // from a script, and every attempt is seen, so one trace shows what the user would live through.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "rt/sys/clock.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
+#include "peer.h"
 #include "rt/ui/boxes.h"
 #include "startup/ombra_mainx.h"
 
@@ -28,70 +26,6 @@ namespace {
 using rt::Text;
 using rt::Value;
 using rt::db::areas;
-
-// The other workstation: a child process that works on the fixture table in a work area of its
-// own when told to. Answers 'K' (done) or 'N' (refused).
-class Peer {
- public:
-  Peer() {
-    if (::pipe(up_) != 0 || ::pipe(down_) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(up_[0]);
-      ::close(down_[1]);
-      serve();
-      ::_exit(0);
-    }
-    ::close(up_[1]);
-    ::close(down_[0]);
-  }
-  ~Peer() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  // 'x' open exclusively, 's' open shared, 'l' lock record n, 'f' lock the file, 'u' release the
-  // locks, 'c' close, 'o' can it open exclusively now (closed again at once)?
-  char ask(char cmd, unsigned char n = 0) {
-    char msg[2] = {cmd, static_cast<char>(n)};
-    if (::write(down_[1], msg, 2) != 2) return 0;
-    char c = 0;
-    return ::read(up_[0], &c, 1) == 1 ? c : 0;
-  }
-
- private:
-  void serve() {
-    areas().select(200);  // never one of the parent's areas
-    auto& wa = areas().current();
-    char msg[2];
-    while (::read(down_[0], msg, 2) == 2) {
-      bool ok = true;
-      try {
-        switch (msg[0]) {
-          case 'x': ok = rt::db::useArea(false, "", "t", "", false); break;
-          case 's': ok = rt::db::useArea(false, "", "t", "", true); break;
-          case 'l':
-            wa.goTo(static_cast<unsigned char>(msg[1]));
-            ok = wa.rlock();
-            break;
-          case 'f': ok = wa.flock(); break;
-          case 'u': wa.unlock(); break;
-          case 'c': wa.close(); break;
-          case 'o':
-            ok = rt::db::useArea(false, "", "t", "", false);
-            wa.close();
-            break;
-        }
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "peer: %s\n", e.what());
-        ok = false;
-      }
-      char c = ok ? 'K' : 'N';
-      if (::write(up_[1], &c, 1) != 1) break;
-    }
-  }
-  pid_t pid_ = -1;
-  int up_[2]{}, down_[2]{};
-};
 
 // Records every wait in the trace ("wait 1", "wait 0.5") and lets a test act during one.
 class TraceClock final : public rt::sys::Clock {
