@@ -211,6 +211,7 @@ void registerTableAccess() {
                              [](Args& a) { return Value(Net_use(a[0], a[1].logical(), number(a[2]))); });
   rt::lang::registerFunction("REC_LOCK", [](Args& a) { return Value(REC_LOCK(number(a[0]))); });
   rt::lang::registerFunction("ADD_REC", [](Args& a) { return Value(ADD_REC(number(a[0]))); });
+  registerModalFen();
 }
 
 }  // namespace sv::startup

@@ -34,7 +34,7 @@ bool Net_use(const rt::Value& file, bool exUse, double wait);
 bool REC_LOCK(double wait);
 bool ADD_REC(double wait);
 
-// Registers the functions above for program texts.
+// Registers the functions above for program texts, and the message window ModalFen.
 void registerTableAccess();
 
 // Tests: sees every attempt ("open", "lock", "append") as it is made.
