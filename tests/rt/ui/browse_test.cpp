@@ -82,6 +82,19 @@ TEST_F(Browses, HiliteLeavesBeforeThePointerMovesAndGainsAfter) {
   EXPECT_EQ(log, (std::vector<std::string>{"leave 1@1", "gain 1@1"}));
 }
 
+// With the cell cursor a column move is a highlight move too: the cell left, then the cell reached.
+TEST_F(Browses, CellCursorTellsTheHighlightWhenTheColumnChanges) {
+  b->forceStable();
+  log.clear();
+  b->right();
+  EXPECT_TRUE(log.empty());  // the row cursor covers every column
+  b->cellCursor = true;
+  b->left();
+  b->left();  // already in the first column: nothing to tell
+  EXPECT_EQ(log, (std::vector<std::string>{"leave 1@1", "gain 1@1"}));
+  EXPECT_EQ(b->colPos(), 1);
+}
+
 TEST_F(Browses, ScrollingAtTheEdgesAndPaging) {
   b->forceStable();
   for (int i = 0; i < 6; ++i) b->down();  // past the last visible row: the rows scroll
