@@ -203,6 +203,7 @@ std::shared_ptr<rt::ui::Browse> MBrowse::addGetColumns(const std::shared_ptr<Bro
   present(*col, nBreite, cTitel);
   col->cargo = descriptionFieldName();
   col->dataLink = Value(rt::BlockPtr(std::make_shared<CellLink>(std::move(cVarR), nA)));
+  col->create();
   oParent->addColumn(col);
   oParent->cellCursor = true;
   return oParent;

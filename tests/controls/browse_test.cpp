@@ -133,7 +133,6 @@ class Browse : public ::testing::Test {
     text = std::dynamic_pointer_cast<XbpGetColumn>(b->getColumn(1));
     betrag = std::dynamic_pointer_cast<XbpGetColumn>(b->getColumn(2));
     for (const auto& c : {text, betrag}) {
-      c->create();
       c->killer = Value(rt::makeBlock([this](Args& a) {
         auto f = a[0].as<XbpGet>();
         killed.push_back({f->vorigerWert, f->value});
@@ -248,6 +247,9 @@ TEST_F(Browse, RowsShowTheRecordsAndTheCellCursorComesWithTheFirstEditableColumn
   EXPECT_EQ(b->getColumn(3)->cargo.text(), Text("&cFeld"));
   EXPECT_EQ(b->getColumn(3)->heading, Text("Text"));
   EXPECT_TRUE(b->getColumn(3)->isDerivedFrom("XbpGetColumn"));
+  auto get = std::dynamic_pointer_cast<XbpGetColumn>(b->getColumn(3));
+  EXPECT_EQ(get->browser(), b);
+  EXPECT_EQ(get->OldFocus.lock(), b);  // created: the column hands the focus to its browse
   EXPECT_FALSE(b->getColumn(1)->isDerivedFrom("XbpGetColumn"));
 
   b->forceStable();
