@@ -402,6 +402,68 @@ TEST_F(Browse, OpeningACellShowsItsValueAndOnlyEnterAndCharactersOpenIt) {
   EXPECT_EQ(contents()[1].second, 7.0);
 }
 
+// What descriptions and program texts do: a column bound by reference to a variable, a killer
+// and the browse's keyboard callback written as program texts.
+TEST_F(Browse, ProgramTextsBuildAndDriveTheColumns) {
+  auto b = editBrowse();
+  rt::lang::PrivateFrame frame;
+  frame.declare("oB", Value(rt::ObjectPtr(b)));
+  frame.declare("cMemo", Value("Notiz"));
+  frame.declare("cAlt");
+  frame.declare("cNeu");
+  EXPECT_EQ(rt::lang::evaluate(Text("oB:addGetColumns(oB, NIL, @cMemo, 10, 'Memo', 2)")).object(),
+            rt::ObjectPtr(b));
+  b->refreshAll();
+  for (int row : {1, 2, 3}) EXPECT_EQ(b->cellText(row, 3), Text("Notiz")) << row;
+  text->killer = rt::lang::evaluate(Text("{|o| cAlt := o:vorigerWert, cNeu := o:value}"));
+  b->setSlot("keyboard", rt::lang::evaluate(Text("{|k, mp2, oBrw| oBrw:getColumn(oBrw:colPos):keyBoard(k)}")));
+  rt::ui::setAppFocus(b);
+  drain();
+  rt::ui::postAppEvent(ev::Keyboard, Value(key::Enter), {}, b);
+  drain();
+  type({'Z', key::Down});
+  EXPECT_EQ(rt::lang::getVariable("cAlt").text(), Text("Posten 1  "));
+  EXPECT_EQ(rt::lang::getVariable("cNeu").text(), Text("Zosten 1  "));
+  b->lastCol();
+  rt::ui::postAppEvent(ev::Keyboard, Value(key::Enter), {}, b);
+  drain();
+  type({'M', key::Up});
+  EXPECT_EQ(rt::lang::getVariable("cMemo").text(), Text("Motiz"));
+  EXPECT_EQ(contents()[0].first, "Zosten 1");
+}
+
+TEST_F(Browse, SettingsMadeBeforeTheFirstEditReachTheEditField) {
+  auto b = editBrowse();
+  int lost = 0;
+  text->editable = Value(false);
+  text->postBlock = Value(rt::makeBlock([](Args&) { return Value(true); }));
+  text->killInputFocusSLE = Value(rt::makeBlock([&](Args&) {
+    ++lost;
+    return Value();
+  }));
+  type({key::Enter});
+  auto f = text->editField();
+  ASSERT_TRUE(f);
+  EXPECT_FALSE(f->editable);
+  EXPECT_TRUE(f->postBlock.isBlock());
+  EXPECT_TRUE(f->lIgnoreKillFocus);
+  EXPECT_EQ(f->cargo.text(), Text("TEXT"));
+  EXPECT_EQ(f->controller, rt::ObjectPtr(text));
+  type({'Q'});  // not editable: the key is the column's, which has no use for it
+  EXPECT_EQ(f->editBuffer().text(), Text("Posten 1  "));
+  type({key::Esc});
+  EXPECT_EQ(lost, 1);  // the field's focus loss ran the column's handler
+  // Set after the first edit, a setting no longer reaches the field.
+  betrag->read();
+  drain();
+  EXPECT_TRUE(betrag->editField()->editable);
+  text->editable = Value(true);
+  text->read();
+  drain();
+  EXPECT_EQ(text->editField(), f);
+  EXPECT_FALSE(f->editable);
+}
+
 TEST_F(Browse, AltF4PostsTheCloseEventAndWritesNothing) {
   auto b = editBrowse();
   type({key::Enter});
