@@ -1,0 +1,58 @@
+#pragma once
+// MPButton: the button of described dialogs. A caption beginning with "OK" (any letter case)
+// writes the dialog's entries back and closes it; another button with a program text writes
+// back, runs the text through PButtProg, selects the work area again, reloads the entries and
+// gives the focus back to the last focused entry (oFocSle). When the owner dialog reports a
+// refused record lock, the button stops there, so the user's typing stays on screen.
+#include <memory>
+
+#include "rt/ui/controls.h"
+
+namespace sv::controls {
+
+class MPButton : public rt::ui::PushButton {
+ public:
+  // INIT(oDlg1, oDlg2, aPos, aSize, aPP, lVisible, cButtProg, cCaption, aData1, nFon, nA, lT).
+  // oDlg2 is the owner dialog (writeData, readData, lockRefused by name); aData1 the reference
+  // handed on to the program text; nFon and nA are taken and not used.
+  struct Init {
+    rt::ui::WindowPtr parent;
+    rt::ObjectPtr dialog;
+    rt::ui::Point pos;
+    rt::ui::Size size;
+    rt::ui::PresParams pp;
+    bool visible = true;
+    rt::Text program;
+    rt::Text caption;
+    rt::RefPtr data;
+    bool tabStop = true;
+  };
+  explicit MPButton(const Init& a);
+  static std::shared_ptr<MPButton> fromArgs(const rt::Args& a);
+  static const rt::ClassInfo& staticClassInfo();  // "MPButton"
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  enum class Action { None, Ok, Program };
+  Action action() const { return action_; }
+
+ private:
+  void runOk();
+  void runProgram();
+  bool writeBack();
+
+  Action action_ = Action::None;
+  std::weak_ptr<rt::ui::Window> area_;
+  std::weak_ptr<rt::Object> dialog_;
+  rt::Text program_, caption_;
+  rt::RefPtr data_;
+};
+
+// PButtProg(oDlg1, cButtProg, cCaption, aData, nFont): runs a program text with a private cT;
+// a text beginning with "{" is a block that is called, any other is evaluated with its text in
+// cT and the result assigned to cT. Answers .T.; errors go to the runtime's error handler.
+bool PButtProg(const rt::Text& program);
+
+// MPButton():new(...) and PButtProg for program texts.
+void registerButtonClasses();
+
+}  // namespace sv::controls
