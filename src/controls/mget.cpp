@@ -52,12 +52,16 @@ WindowPtr labelled(const EntryArgs& a) {
   return a.parent;
 }
 
+void setFocusBlocks(rt::ui::Window& e) {
+  e.setSlot("setInputFocus", focusBlock("HiliteSle"));
+  e.setSlot("killInputFocus", focusBlock("DeHiliteSle"));
+}
+
 template <class Entry>
 void setCommon(Entry& e, const EntryArgs& a) {
   e.clipSiblings = true;
   e.tabStop = a.tabStop;
-  e.setSlot("setInputFocus", focusBlock("HiliteSle"));
-  e.setSlot("killInputFocus", focusBlock("DeHiliteSle"));
+  setFocusBlocks(e);
   e.group = 2;
   e.setBufferLength(a.length);
 }
@@ -304,7 +308,52 @@ const rt::ClassInfo& MGetXR::staticClassInfo() {
   return *info;
 }
 
+MMle::MMle(const EntryArgs& a) : Mle(labelled(a), nullptr, a.pos, a.size, a.pp) {
+  dataLink = Value(link::field(a.area, a.field, link::FieldMode::LockFirst));
+  clipSiblings = true;
+  ignoreTab = true;
+  tabStop = false;
+  setFocusBlocks(*this);
+  wordWrap = true;
+  horizScroll = false;
+  group = 3;
+  const int n = link::areaOf(a.area);
+  std::string name;
+  if (n > 0) {
+    rt::db::AreaGuard guard(n);
+    name = rt::db::areas().current().fieldName(a.field);
+  }
+  cargo = Value(Text::fromUtf8(name));
+}
+
+std::shared_ptr<MMle> MMle::fromArgs(const Args& a) {
+  EntryArgs e;
+  e.parent = rt::ui::argWindow(a, 0);
+  e.pos = rt::ui::pointFrom(a[2]);
+  e.size = rt::ui::sizeFrom(a[3]);
+  e.pp = rt::ui::presParamsFrom(a[4]);
+  e.field = rt::ui::argInt(a, 6);
+  e.label = a[9];
+  e.labelPos = rt::ui::pointFrom(a[10]);
+  e.labelSize = rt::ui::sizeFrom(a[11]);
+  e.labelPP = a[12];
+  e.area = a[13];
+  return std::make_shared<MMle>(e);
+}
+
+void MMle::create() {
+  if (isCreated()) return;
+  Mle::create();
+  setData();
+}
+
+const rt::ClassInfo& MMle::staticClassInfo() {
+  static rt::ClassInfo* info = new rt::ClassInfo("MMle", &Mle::staticClassInfo());
+  return *info;
+}
+
 void registerEntryClasses() {
+  rt::lang::registerClass("MMle", [](Args& a) -> rt::ObjectPtr { return MMle::fromArgs(a); });
   rt::lang::registerClass("MStatic", [](Args& a) -> rt::ObjectPtr { return MStatic::fromArgs(a); });
   rt::lang::registerClass("MGet", [](Args& a) -> rt::ObjectPtr {
     return std::make_shared<MGet>(EntryArgs::fromArgs(a, true));

@@ -98,6 +98,18 @@ class MGetXR : public XbpGet {
   rt::Value killer;
 };
 
+// MMle: the memo over field y of work area nA. It is never a tab stop, keeps Tab out of its text,
+// wraps words and stores only under the record lock (link::FieldMode::LockFirst).
+class MMle : public rt::ui::Mle {
+ public:
+  explicit MMle(const EntryArgs& a);
+  // INIT(oDlg1, oDlg2, aPos, aSize, aPP, lVisible, y, nFa, lT, cTEXT, aPosT, aSizeT, aPPTxt, nA)
+  static std::shared_ptr<MMle> fromArgs(const rt::Args& a);
+  static const rt::ClassInfo& staticClassInfo();  // "MMle"
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  void create() override;  // then shows the bound value
+};
+
 // The default picture of a numeric field by entry length (3, 5, 6, 8, 10); "" for others.
 rt::Text defaultNumberPicture(int length);
 

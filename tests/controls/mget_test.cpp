@@ -385,6 +385,37 @@ TEST_F(Controls, MGetXRBindsByReferenceWithItsPictureWhenGiven) {
   EXPECT_TRUE(std::make_shared<MGetXR>(a)->picture().exactlyEquals(Value("99.9")));
 }
 
+TEST_F(Controls, MMleShowsTheMemoAndStoresItUnderTheLock) {
+  ASSERT_TRUE(wa().rlock());
+  wa().fieldPut(6, Value("Zeile 1\r\nZeile 2"));
+  wa().unlock();
+  rt::db::areas().select(1);
+  auto a = entry(area);
+  a.field = 6;
+  a.area = Value(2);
+  a.tabStop = true;
+  a.length = 3;
+  a.label = Value("Notiz:");
+  auto m = std::make_shared<MMle>(a);
+  EXPECT_FALSE(m->tabStop);
+  EXPECT_TRUE(m->ignoreTab);
+  EXPECT_TRUE(m->wordWrap);
+  EXPECT_FALSE(m->horizScroll);
+  EXPECT_EQ(m->group, 3);
+  EXPECT_EQ(m->bufferLength, 0);  // no limit from nFa
+  EXPECT_EQ(m->cargo.text(), Text("NOTIZ"));
+  EXPECT_EQ(labels(area).size(), 1u);
+  m->create();
+  EXPECT_EQ(m->editBuffer().text(), Text("Zeile 1\r\nZeile 2"));
+  m->setData(Value("Neuer Text, der länger ist als drei Zeichen"));
+  m->getData();
+  EXPECT_EQ(satzsp, 1);
+  EXPECT_EQ(wa().fieldGet(6).text(), Text("Neuer Text, der länger ist als drei Zeichen"));
+  EXPECT_TRUE(wa().lockList().empty());
+  m->runSlot("setInputFocus");
+  EXPECT_EQ(hilited.back(), m);
+}
+
 // ---------------------------------------------------------------- the killer
 
 class Killer : public Controls {
@@ -471,6 +502,10 @@ TEST_F(Controls, ProgramTextsMakeTheEntriesByName) {
   Value x = rt::lang::evaluate("MGetX():new(oArea, , {100, 40}, {80, 20}, , , 1, 10, .T., , , , , , 2)");
   EXPECT_EQ(x.as<MGetX>()->cargo.text(), Text("NAME"));
   EXPECT_TRUE(rt::lang::evaluate("MStatic():new(oArea, , {1, 1}, {5, 5}, , , 2, 'Box')").as<MStatic>());
+  Value memo = rt::lang::evaluate("MMle():new(oArea, , {1, 60}, {200, 80}, , , 6, 0, .T., 'Notiz', {1, 1}, {5, 5}, , 'kunden')");
+  ASSERT_TRUE(memo.as<MMle>());
+  EXPECT_EQ(memo.as<MMle>()->cargo.text(), Text("NOTIZ"));
+  EXPECT_FALSE(memo.as<MMle>()->tabStop);
 }
 
 }  // namespace
