@@ -10,6 +10,7 @@
 #include "rt/value/settings.h"
 #include "startup/access.h"
 #include "startup/ombra_mainx.h"
+#include "startup/rundoswin.h"
 #include "startup/schema.h"
 #include "startup/startup.h"
 #include "startup/texthelpers.h"
@@ -208,6 +209,7 @@ Value stubRecord(rt::Args&) {
 void registerFunctions() {
   using rt::lang::registerFunction;
   registerTableAccess();
+  registerRunDosWin();
   registerFunction("AppSys", [](rt::Args&) { AppSys(); return Value(); });
   registerFunction("MAIN", [](rt::Args&) { MAIN(); return Value(); });
   registerFunction("DecPublic", [](rt::Args&) { DecPublic(); return Value(); });
