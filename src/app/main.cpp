@@ -6,6 +6,10 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/errors.h"
 #include "rt/ui/events.h"
+#include "controls/bitview.h"
+#include "controls/flexstatic.h"
+#include "controls/mget.h"
+#include "controls/mpbutton.h"
 #include "controls/xbpdisp.h"
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetspin.h"
@@ -42,6 +46,10 @@ int main(int argc, char** argv) {
   sv::controls::registerControllerClasses();
   sv::controls::registerDisplayClasses();
   sv::controls::registerSpinbuttonClass();
+  sv::controls::registerEntryClasses();
+  sv::controls::registerButtonClasses();
+  sv::controls::registerBitView();
+  sv::controls::registerFlexStatic();
   sv::dialogs::registerDialogClasses();
   if (!rt::lang::functionExists("bestp")) rt::lang::registerFunction("bestp", caseWindowMissing);
 

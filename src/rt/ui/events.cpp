@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <QFont>
 #include <QScreen>
 #include <QThread>
@@ -72,10 +73,12 @@ void realWait(double seconds, const std::function<bool()>& done) {
   QDeadlineTimer deadline = seconds < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
                                         : QDeadlineTimer(qint64(seconds * 1000.0));
   if (onGuiThread() && QCoreApplication::instance()) {
+    // Repeating and precise: a coarse single shot can fire before the deadline has expired, and the
+    // next wait for more events would then never end.
     QTimer wake;
     if (seconds >= 0) {
-      wake.setSingleShot(true);
-      wake.start(int(seconds * 1000.0) + 1);
+      wake.setTimerType(Qt::PreciseTimer);
+      wake.start(std::max(1, int(seconds * 1000.0) + 1));
     }
     while (!done() && !deadline.hasExpired())
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
