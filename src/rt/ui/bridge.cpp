@@ -78,6 +78,18 @@ class EventBridge : public QObject {
         Window* w = windowOfWidget(o);
         if (!w) return false;
         auto* m = static_cast<QMouseEvent*>(e);
+        // An ignored mouse event climbs to the parent widgets as the same event object: post it once.
+        static const QEvent* lastEvent = nullptr;
+        static quint64 lastStamp = 0;
+        static QEvent::Type lastType = QEvent::None;
+        static QPointF lastGlobal;
+        if (e == lastEvent && m->timestamp() == lastStamp && e->type() == lastType &&
+            m->globalPosition() == lastGlobal)
+          return false;
+        lastEvent = e;
+        lastStamp = m->timestamp();
+        lastType = e->type();
+        lastGlobal = m->globalPosition();
         const Value pos = runtimePos(w, static_cast<QWidget*>(o), m->position());
         const bool left = m->button() == Qt::LeftButton, right = m->button() == Qt::RightButton;
         int ev = 0;
