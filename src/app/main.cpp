@@ -15,6 +15,7 @@
 #include "controls/xbpgetspin.h"
 #include "dialogs/ozdialogv.h"
 #include "startup/hilitesle.h"
+#include "startup/modaldialog.h"
 #include "startup/startup.h"
 
 namespace {
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   rt::ui::installLanguage();
   sv::startup::registerFunctions();
   sv::startup::registerHiliteFunctions();
+  sv::startup::registerModaldialog();
   sv::controls::registerControllerClasses();
   sv::controls::registerDisplayClasses();
   sv::controls::registerSpinbuttonClass();
