@@ -474,6 +474,28 @@ TEST_F(Killer, AReplacedSlotActingOnChangedEntriesDoesNotRunItAgain) {
   EXPECT_EQ(runs, 1);
 }
 
+// The dialog whose entries the killer may have changed: it reloads them afterwards.
+class Reloading final : public rt::Object {
+ public:
+  bool hasMethod(std::string_view n) const override {
+    return rt::namesEqual(n, "writeData") || rt::namesEqual(n, "readData");
+  }
+  Value callMethod(std::string_view n, Args&) override {
+    if (rt::namesEqual(n, "readData")) ++reloads;
+    return Value(true);
+  }
+  int reloads = 0;
+};
+
+TEST_F(Killer, TheOwnerDialogShowsWhatTheKillerChanged) {
+  auto dialog = std::make_shared<Reloading>();
+  area->cargo = Value(rt::ObjectPtr(dialog));
+  auto e = entryWithKiller(Value("Zaehle()"));
+  leaveChanged(e, "neu");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(dialog->reloads, 1);
+}
+
 TEST_F(Killer, NoChangeOrNoKillerRunsOnlyTheSlot) {
   auto e = entryWithKiller(Value("Zaehle()"));
   e->killInputFocus();

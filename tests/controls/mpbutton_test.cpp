@@ -1,11 +1,17 @@
 #include "controls/mpbutton.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "controls/datalink.h"
+#include "controls/mget.h"
+#include "dialogs/ozdialogv.h"
 #include "mfixture.h"
 #include "rt/ui/controls.h"
 #include "rt/value/error.h"
+#include "rt/value/functions.h"
 
 namespace sv::controls::test {
 namespace {
@@ -166,6 +172,94 @@ TEST_F(Buttons, ProgramTextsReachPButtProgAndTheButtonByName) {
   ASSERT_TRUE(b.as<MPButton>());
   EXPECT_EQ(b.as<MPButton>()->action(), MPButton::Action::Program);
   EXPECT_TRUE(b.as<MPButton>()->tabStop);
+}
+
+// Another workstation holding the lock of one record until it is destroyed.
+class LockHolder {
+ public:
+  LockHolder(const std::string& path, std::uint32_t recno) {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int fd = ::open(path.c_str(), O_RDWR);
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_start = 1000000000 + static_cast<off_t>(recno);
+      fl.l_len = 1;
+      char ok = (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0) ? '1' : '0';
+      (void)!::write(up[1], &ok, 1);
+      char c;
+      (void)!::read(down[0], &c, 1);
+      ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    release_ = down[1];
+    char ok = '0';
+    locked_ = ::read(up[0], &ok, 1) == 1 && ok == '1';
+    ::close(up[0]);
+  }
+  ~LockHolder() {
+    char c = 'x';
+    (void)!::write(release_, &c, 1);
+    ::close(release_);
+    int status;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+TEST_F(Buttons, TheDialogsRefusedLockKeepsTheTypingOnScreen) {
+  rt::db::areas().select(2);
+  auto dialog = sv::dialogs::OZDialog::make({.pos = Point{0, 0}, .size = Size{400, 300}});
+  dialog->create();
+  owner = nullptr;
+  EntryArgs a;
+  a.parent = dialog->drawingArea();
+  a.pos = {10, 100};
+  a.size = {150, 22};
+  a.field = 1;
+  a.length = 10;
+  a.area = Value(2);
+  auto name = std::make_shared<MGetX>(a);
+  name->create();
+  dialog->addEditControl(name);
+  name->setData(Value("Geändert"));
+  name->changed = true;
+  MPButton::Init i;
+  i.parent = dialog->drawingArea();
+  i.dialog = dialog;
+  i.caption = "OK";
+  auto ok = std::make_shared<MPButton>(i);
+  i.caption = "Weiter";
+  i.program = "Zaehle()";
+  auto next = std::make_shared<MPButton>(i);
+  ok->create();
+  next->create();
+  boxes->answer(rt::ui::mb::AnsOk).answer(rt::ui::mb::AnsOk);
+  {
+    LockHolder other(dir + "/kunden.dbf", 2);
+    ASSERT_TRUE(other.locked());
+    press(ok);
+    EXPECT_EQ(rt::ui::pendingAppEvents(), 0u);  // not closed
+    press(next);
+    EXPECT_EQ(runs, 0);
+  }
+  EXPECT_EQ(boxes->asked.size(), 2u);
+  EXPECT_EQ(rt::trim(name->editBuffer().text()), Text("Geändert"));
+  EXPECT_EQ(wa().fieldGet(1).text(), Text("Berg      "));
+  // Once the other workstation lets go, OK stores and closes.
+  press(ok);
+  EXPECT_TRUE(closePosted());
+  EXPECT_EQ(wa().fieldGet(1).text(), Text("Geändert  "));
+  dialog->destroy();
 }
 
 }  // namespace

@@ -207,6 +207,14 @@ TEST_F(ModaldialogTest, LastThirtyOrdersOfTheBlockAndTheNextNumberProposed) {
   EXPECT_EQ(seen.lineText, Text("   201"));
   EXPECT_EQ(seen.marked, std::vector<int>{1});
   EXPECT_EQ(seen.dlg->title(), Text("Auftrag suchen:"));
+  // Centred over the caller's drawing area (792 x 570), owned by its cargo.
+  EXPECT_EQ(seen.dlg->currentPos(), (Point{(792 - 400) / 2, (570 - 300 + 20) / 2}));
+  EXPECT_EQ(seen.dlg->owner(), caller);
+  EXPECT_EQ(seen.line->currentPos(), (Point{12, 48}));
+  EXPECT_EQ(seen.list->currentPos(), (Point{12, 84}));
+  const Size da = seen.dlg->drawingArea()->currentSize();
+  EXPECT_EQ(seen.list->currentSize(), (Size{da.w - 20, da.h - 100}));
+  EXPECT_EQ(seen.ok->currentPos(), (Point{(da.w - 72) / 2, 12}));
   EXPECT_EQ(r, Text("   201"));  // Esc in the list keeps the proposal
   auto& wa = rt::db::areas().area(1);
   EXPECT_EQ(wa.recNo(), 5u);
