@@ -234,13 +234,14 @@ TEST_F(ModaldialogTest, AVerstTitleProposesSixBlanksAndEscInTheLineGivesNothing)
 }
 
 TEST_F(ModaldialogTest, NoProposalForAnEmptyOrZeroInitialText) {
-  orders(5);
-  for (const char* initial : {"", "0"}) {
+  orders(5, {100001});
+  // An empty initial text passes no record over; "0" passes over the six-digit block.
+  for (auto [initial, count] : {std::pair{"", 6u}, std::pair{"0", 5u}}) {
     const Text r = run(initial, "Muster auswählen:", 400, 300, {[&] {
       seen = look();
       key(key::F10, seen.list);
     }});
-    EXPECT_EQ(seen.items.size(), 5u) << initial;  // each once; the scan stops at the first record
+    EXPECT_EQ(seen.items.size(), count) << initial;  // each once; the scan stops at the first record
     EXPECT_EQ(seen.items.back(), Text("     1 - Name1, Vor1, Str1"));
     EXPECT_EQ(seen.dlg->title(), Text("Muster auswählen:"));
     EXPECT_EQ(r, Text(initial));  // F10 takes the entry line as it stands
