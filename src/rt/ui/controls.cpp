@@ -377,13 +377,9 @@ bool Sle::cutMarked() {
 bool Sle::pasteMarked() {
   auto* e = lineEdit(widget());
   if (!e || !editable) return false;
-  const QString t = QApplication::clipboard()->text();
-  if (t.isEmpty()) return false;
-  if (!representable(t)) {
-    tone(1000);
-    return false;
-  }
-  e->insert(t);
+  const auto t = clipboardTextToPaste();
+  if (!t) return false;
+  e->insert(*t);
   changed = true;
   return true;
 }

@@ -144,13 +144,9 @@ bool Mle::cutMarked() {
 bool Mle::pasteMarked() {
   auto* e = plain(widget());
   if (!e || !editable) return false;
-  const QString t = QApplication::clipboard()->text();
-  if (t.isEmpty()) return false;
-  if (!representable(t)) {
-    tone(1000);
-    return false;
-  }
-  e->insertPlainText(t);
+  const auto t = clipboardTextToPaste();
+  if (!t) return false;
+  e->insertPlainText(*t);
   changed = true;
   return true;
 }

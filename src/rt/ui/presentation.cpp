@@ -1,10 +1,12 @@
 #include "rt/ui/presentation.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
 #include <QPalette>
 #include <cctype>
 
+#include "rt/ui/events.h"
 #include "rt/ui/geometry.h"
 #include "rt/ui/qtbridge.h"
 
@@ -202,6 +204,16 @@ bool representable(const QString& s) {
   for (char32_t c : s.toUcs4())
     if (cp850::fromUnicode(c) < 0) return false;
   return true;
+}
+
+std::optional<QString> clipboardTextToPaste() {
+  const QString t = QApplication::clipboard()->text();
+  if (t.isEmpty()) return std::nullopt;
+  if (!representable(t)) {
+    tone(1000);
+    return std::nullopt;
+  }
+  return t;
 }
 
 }  // namespace rt::ui

@@ -17,6 +17,9 @@ inline QString toQ(const Text& t) { return QString::fromStdString(t.toUtf8()); }
 // Characters the code page lacks become '?'; typed input is checked before it gets here.
 inline Text fromQ(const QString& s) { return Text::fromUtf8(s.toStdString()); }
 bool representable(const QString& s);
+// The clipboard text an entry may paste: nothing for an empty clipboard, and nothing with the tone
+// when it holds a character the code page lacks.
+std::optional<QString> clipboardTextToPaste();
 
 // Key codes. keyFromQt answers 0 for a key that carries nothing (a bare modifier) and -1 for a
 // character the code page lacks.
