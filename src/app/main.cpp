@@ -6,16 +6,7 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/errors.h"
 #include "rt/ui/events.h"
-#include "controls/bitview.h"
-#include "controls/flexstatic.h"
-#include "controls/mget.h"
-#include "controls/mpbutton.h"
-#include "controls/xbpdisp.h"
-#include "controls/xbpgetcn.h"
-#include "controls/xbpgetspin.h"
-#include "dialogs/ozdialogv.h"
-#include "startup/hilitesle.h"
-#include "startup/modaldialog.h"
+#include "app/registry.h"
 #include "startup/startup.h"
 
 namespace {
@@ -39,20 +30,7 @@ int main(int argc, char** argv) {
   rt::sys::startProgram(argc, argv);
   rt::ui::ensureApplication();
 
-  rt::lang::registerBuiltins();
-  rt::db::installLanguage();
-  rt::ui::installLanguage();
-  sv::startup::registerFunctions();
-  sv::startup::registerHiliteFunctions();
-  sv::startup::registerModaldialog();
-  sv::controls::registerControllerClasses();
-  sv::controls::registerDisplayClasses();
-  sv::controls::registerSpinbuttonClass();
-  sv::controls::registerEntryClasses();
-  sv::controls::registerButtonClasses();
-  sv::controls::registerBitView();
-  sv::controls::registerFlexStatic();
-  sv::dialogs::registerDialogClasses();
+  sv::app::registerAll();
   if (!rt::lang::functionExists("bestp")) rt::lang::registerFunction("bestp", caseWindowMissing);
 
   int code = 0;

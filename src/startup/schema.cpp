@@ -66,6 +66,27 @@ TableDef makeHelpTip() {
           {{"xHTip", "StrZero(lang_id,4,0)+StrZero(help_id,4,0)", "ID"}}};
 }
 
+// Screen descriptions (s_best, s_term, ...): one row per control, in the column order of a line of
+// the text source s_.toz.
+TableDef makeScreenTemplate() {
+  return {"s_best",
+          {C("field_name", 20), C("field_type", 1), N("field_len", 5), N("field_dec", 4),
+           N("field_pos", 3), N("spaf", 6, 1), N("zeif", 6, 1), N("brf", 6, 1), N("hof", 6, 1),
+           N("spat", 6, 1), N("zeit", 6, 1), N("brt", 6, 1), N("hot", 6, 1),
+           {"tab_stop", 'L', 1, 0}, C("zahl_form", 15), C("text", 140), C("fname", 8)},
+          {}};
+}
+
+// Sheet descriptions (bl_b, bl_r, ...): one row per printed item, in the column order of a line of
+// the text source bl_.toz.
+TableDef makeSheetTemplate() {
+  return {"bl_b",
+          {C("seite", 1), C("na", 2), C("prompt", 30), C("text", 100), N("tfont", 1),
+           C("bereich", 10), C("feld", 100), N("ffont", 1), N("zeile", 8, 2), N("spalte", 8, 2),
+           C("fname", 8)},
+          {}};
+}
+
 std::vector<TableDef> makeBusiness() {
   std::vector<TableDef> t;
   t.push_back({"best",
@@ -282,6 +303,16 @@ const TableDef& helpTipTable() {
 
 const std::vector<TableDef>& businessTables() {
   static const std::vector<TableDef> t = makeBusiness();
+  return t;
+}
+
+const TableDef& screenTemplate() {
+  static const TableDef t = makeScreenTemplate();
+  return t;
+}
+
+const TableDef& sheetTemplate() {
+  static const TableDef t = makeSheetTemplate();
   return t;
 }
 

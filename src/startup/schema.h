@@ -37,6 +37,10 @@ const TableDef& settingsTable();
 const TableDef& printerTable();
 // Help-tip table with its index (rebuilt at every start).
 const TableDef& helpTipTable();
+// Layout of a screen description table (s_best and every other "s_" table), 245 characters a row.
+const TableDef& screenTemplate();
+// Layout of a sheet description table (bl_b and every other "bl_" table), 269 characters a row.
+const TableDef& sheetTemplate();
 // The business tables of a data directory: best vv auftr art vers lzu term serie kbbuch ogbuch
 // kbtext ogtext, with every index file they carry.
 const std::vector<TableDef>& businessTables();

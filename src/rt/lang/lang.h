@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "rt/value/error.h"
@@ -135,5 +136,11 @@ class ErrorsToCaller {
   ErrorsToCaller(const ErrorsToCaller&) = delete;
   ErrorsToCaller& operator=(const ErrorsToCaller&) = delete;
 };
+
+// A value as the command-line tools print it (UTF-8): texts as they are, numbers as LTrim(Str(n)),
+// dates as DToC, .T./.F., NIL, arrays as {a, b}, objects by class name.
+std::string displayValue(const Value& v);
+// An error as the command-line tools report it on stderr.
+std::string describeError(const Error& e);
 
 }  // namespace rt::lang

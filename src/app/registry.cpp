@@ -1,0 +1,40 @@
+// The registration list: a library that offers functions or classes to program texts adds its
+// registration call here.
+#include "app/registry.h"
+
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/errors.h"
+#include "rt/ui/events.h"
+#include "controls/bitview.h"
+#include "controls/flexstatic.h"
+#include "controls/mget.h"
+#include "controls/mpbutton.h"
+#include "controls/xbpdisp.h"
+#include "controls/xbpgetcn.h"
+#include "controls/xbpgetspin.h"
+#include "dialogs/ozdialogv.h"
+#include "startup/hilitesle.h"
+#include "startup/modaldialog.h"
+#include "startup/startup.h"
+
+namespace sv::app {
+
+void registerAll() {
+  rt::lang::registerBuiltins();
+  rt::db::installLanguage();
+  rt::ui::installLanguage();
+  sv::startup::registerFunctions();
+  sv::startup::registerHiliteFunctions();
+  sv::startup::registerModaldialog();
+  sv::controls::registerControllerClasses();
+  sv::controls::registerDisplayClasses();
+  sv::controls::registerSpinbuttonClass();
+  sv::controls::registerEntryClasses();
+  sv::controls::registerButtonClasses();
+  sv::controls::registerBitView();
+  sv::controls::registerFlexStatic();
+  sv::dialogs::registerDialogClasses();
+}
+
+}  // namespace sv::app

@@ -1,0 +1,44 @@
+// svcli COMMAND ...: see kCommands.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "rt/lang/lang.h"
+#include "rt/sys/program.h"
+#include "svcli.h"
+
+namespace svcli {
+namespace {
+
+const Command kCommands[] = {
+    {"help", "help", nullptr},
+};
+
+int usage() {
+  std::fprintf(stderr, "usage:\n");
+  for (const Command& c : kCommands) std::fprintf(stderr, "  svcli %s\n", c.usage);
+  return 2;
+}
+
+}  // namespace
+}  // namespace svcli
+
+int main(int argc, char** argv) {
+  using namespace svcli;
+  rt::sys::startProgram(argc, argv);
+  if (argc < 2) return usage();
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[1], c.name) != 0 || !c.run) continue;
+    std::vector<std::string> args(argv + 2, argv + argc);
+    try {
+      return c.run(args);
+    } catch (const rt::Error& e) {
+      std::fprintf(stderr, "%s\n", rt::lang::describeError(e).c_str());
+      return 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "svcli: %s\n", e.what());
+      return 1;
+    }
+  }
+  return usage();
+}
