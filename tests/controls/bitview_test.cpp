@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "controls/bitview.h"
-#include "guifixture.h"
+#include "fixture.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/paths.h"
 
@@ -21,18 +21,18 @@ const unsigned char kGifBytes[] = {
     0, 0, 0, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3b};
 const std::string kGif(reinterpret_cast<const char*>(kGifBytes), sizeof kGifBytes);
 
-class Pictures : public GuiTest {
+class Pictures : public ControlsTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    ControlsTest::SetUp();
     registerBitView();
     char tmpl[] = "/tmp/bitviewXXXXXX";
     dir_ = ::mkdtemp(tmpl);
     rt::sys::registerDataDirectory(rt::Text::fromUtf8(dir_ + "/"));
-    da_ = drawingArea();
+    da_ = area;
   }
   void TearDown() override {
-    GuiTest::TearDown();
+    ControlsTest::TearDown();
     std::filesystem::remove_all(dir_);
   }
   // A picture file of one colour; the format comes from `format`, whatever the name says.

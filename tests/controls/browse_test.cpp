@@ -11,27 +11,12 @@
 
 #include "controls/getcol.h"
 #include "controls/mbrowse.h"
-#include "rt/db/db.h"
-#include "rt/db/workarea.h"
-#include "rt/lang/lang.h"
-#include "rt/sys/clock.h"
-#include "rt/sys/settings.h"
-#include "rt/ui/boxes.h"
-#include "rt/ui/controls.h"
-#include "rt/ui/dialog.h"
-#include "rt/ui/events.h"
-#include "rt/ui/keys.h"
+#include "fixture.h"
 #include "rt/value/functions.h"
-#include "rt/value/settings.h"
 
-namespace sv::controls {
+namespace sv::controls::test {
 namespace {
 
-using rt::Args;
-using rt::Text;
-using rt::Value;
-using rt::ui::Point;
-using rt::ui::Size;
 namespace db = rt::db;
 namespace key = rt::ui::key;
 namespace ev = rt::ui::ev;
@@ -42,25 +27,11 @@ constexpr int kRecords = 50;
 
 // Work area 2: 50 records NR 1..50, TEXT "Posten n", BETRAG n * 1.5, in a shared table; area 1
 // another table, selected; area 3 a screen description row under the alias "sv".
-class Browse : public ::testing::Test {
+class Browse : public ControlsTest {
  protected:
   void SetUp() override {
-    rt::ui::ensureApplication();
-    rt::ui::setDesktopSize(800, 600);
-    clock_ = std::make_shared<rt::sys::FakeClock>();
-    rt::sys::setClock(clock_);
-    boxes_ = std::make_shared<rt::ui::ScriptedBoxes>();
-    rt::ui::setBoxService(boxes_);
-    rt::sys::resetSettings();
-    rt::settings::resetToDefaults();
-    rt::ui::processQtEvents();
-    rt::ui::clearAppEvents();
-    char tmpl[] = "/tmp/mbrowseXXXXXX";
-    dir = ::mkdtemp(tmpl);
-    rt::sys::set(rt::sys::Setting::Default, Value(Text::fromUtf8(dir + "/")));
-    rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
-    db::resetEngines();
-    db::installLanguage();
+    ControlsTest::SetUp();
+    useDataDirectory();
     db::createTable("posten", db::Layout({{"NR", 'N', 3, 0}, {"TEXT", 'C', 10, 0}, {"BETRAG", 'N', 8, 2}}));
     db::createTable("leer", db::Layout({{"NR", 'N', 3, 0}}));
     db::createTable("andere", db::Layout({{"X", 'C', 1, 0}}));
@@ -90,33 +61,12 @@ class Browse : public ::testing::Test {
       lockedArea = db::areas().selected();
       return Value(db::areas().current().rlock(std::nullopt, true));
     });
-    dlg = rt::ui::makeCreated<rt::ui::Dialog>(nullptr, nullptr, Point{10, 10}, Size{560, 420});
     rt::ui::setAppWindow(dlg);
     dlg->setSlot("close", Value(rt::makeBlock([this](Args&) {
       ++closes;
       return Value();
     })));
   }
-  void TearDown() override {
-    for (auto& w : rt::ui::appDesktop()->childList()) w->destroy();
-    rt::ui::processQtEvents();
-    rt::ui::clearAppEvents();
-    rt::lang::setErrorHandler(nullptr);
-    db::areas().closeAll();
-    std::filesystem::remove_all(dir);
-    rt::sys::setClock(nullptr);
-    rt::ui::setBoxService(nullptr);
-    rt::sys::resetSettings();
-  }
-
-  void drain() {
-    rt::ui::processQtEvents();
-    while (rt::ui::pendingAppEvents() > 0) {
-      rt::ui::dispatchAppEvent(rt::ui::appEvent());
-      rt::ui::processQtEvents();
-    }
-  }
-
   std::shared_ptr<MBrowse> newBrowse(int area = kArea) {
     auto b = std::make_shared<MBrowse>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{500, 330},
                                        rt::ui::PresParams{}, true, area);
@@ -151,17 +101,6 @@ class Browse : public ::testing::Test {
     return b;
   }
 
-  // Keys as the user types them: into the focused window.
-  void type(const std::vector<int>& keys) {
-    for (int k : keys) {
-      auto target = rt::ui::appFocus();
-      ASSERT_TRUE(target);
-      rt::ui::postAppEvent(ev::Keyboard, Value(k), {}, target);
-      drain();
-    }
-  }
-  static std::vector<int> chars(const std::string& s) { return {s.begin(), s.end()}; }
-
   // TEXT and BETRAG of every record.
   std::vector<std::pair<std::string, double>> contents() {
     std::vector<std::pair<std::string, double>> out;
@@ -179,10 +118,6 @@ class Browse : public ::testing::Test {
     return XbpGetColumn::activeColumn() == c && c->editField() && c->editField()->isVisible();
   }
 
-  std::shared_ptr<rt::sys::FakeClock> clock_;
-  std::shared_ptr<rt::ui::ScriptedBoxes> boxes_;
-  std::string dir;
-  std::shared_ptr<rt::ui::Dialog> dlg;
   std::shared_ptr<XbpGetColumn> text, betrag;
   std::vector<std::pair<Value, Value>> killed;
   int satzsp = 0, lockedArea = 0, closes = 0;
@@ -601,4 +536,4 @@ TEST_F(Browse, AColumnFindsItsBrowseUpTheParentsOrRaisesTheIllegalParentError) {
 }
 
 }  // namespace
-}  // namespace sv::controls
+}  // namespace sv::controls::test

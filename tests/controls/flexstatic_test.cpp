@@ -2,7 +2,7 @@
 #include <QWidget>
 
 #include "controls/flexstatic.h"
-#include "guifixture.h"
+#include "fixture.h"
 #include "rt/lang/lang.h"
 
 namespace sv::controls::test {
@@ -14,12 +14,12 @@ using rt::ui::Size;
 using rt::ui::WindowPtr;
 namespace ev = rt::ui::ev;
 
-class Flex : public GuiTest {
+class Flex : public ControlsTest {
  protected:
   void SetUp() override {
-    GuiTest::SetUp();
+    ControlsTest::SetUp();
     registerFlexStatic();
-    da_ = drawingArea();
+    da_ = area;
   }
   std::shared_ptr<rt::ui::Static> control(Point p, Size s = {80, 20}) {
     auto c = rt::ui::makeCreated<rt::ui::Static>(da_, nullptr, p, s);
@@ -284,12 +284,12 @@ TEST_F(Flex, ProgramTextsFrameAndReleaseControlsByName) {
 }
 
 TEST_F(Flex, AFrameWithoutControlIsReportedAndNeverShown) {
-  boxes_->answer(rt::ui::mb::AnsOk);
+  boxes->answer(rt::ui::mb::AnsOk);
   const auto before = da_->childList();
   rt::lang::evaluate(rt::Text("SelectPart(NIL)"));
-  ASSERT_EQ(boxes_->asked.size(), 1u);
-  EXPECT_EQ(boxes_->asked[0].text.toUtf8(), "ERROR- No Child object defined!");
-  EXPECT_TRUE(boxes_->asked[0].title.empty());
+  ASSERT_EQ(boxes->asked.size(), 1u);
+  EXPECT_EQ(boxes->asked[0].text.toUtf8(), "ERROR- No Child object defined!");
+  EXPECT_TRUE(boxes->asked[0].title.empty());
   EXPECT_EQ(da_->childList(), before);
 }
 

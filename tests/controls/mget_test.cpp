@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/datalink.h"
-#include "mfixture.h"
+#include "fixture.h"
 #include "rt/ui/keys.h"
 #include "rt/value/error.h"
 #include "rt/value/functions.h"

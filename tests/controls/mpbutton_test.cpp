@@ -8,7 +8,7 @@
 #include "controls/datalink.h"
 #include "controls/mget.h"
 #include "dialogs/ozdialogv.h"
-#include "mfixture.h"
+#include "fixture.h"
 #include "rt/ui/controls.h"
 #include "rt/value/error.h"
 #include "rt/value/functions.h"

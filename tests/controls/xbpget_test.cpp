@@ -15,20 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "rt/db/db.h"
-#include "rt/db/workarea.h"
-#include "rt/lang/lang.h"
-#include "rt/sys/clock.h"
-#include "rt/sys/settings.h"
-#include "rt/ui/boxes.h"
-#include "rt/ui/dialog.h"
-#include "rt/ui/events.h"
-#include "rt/ui/keys.h"
+#include "fixture.h"
 #include "rt/ui/menu.h"
 #include "rt/value/functions.h"
-#include "rt/value/settings.h"
 
-namespace sv::controls {
+namespace sv::controls::test {
 namespace {
 
 using rt::Args;
@@ -64,40 +55,12 @@ class Controller final : public rt::Object, public GetController {
   std::vector<int> keys;
 };
 
-// Offscreen application, fake clock, scripted boxes, overstrike mode and default signs.
-class Field : public ::testing::Test {
+// A field bound to a variable of its own and asking a recording controller.
+class Field : public ControlsTest {
  protected:
   void SetUp() override {
-    rt::ui::ensureApplication();
-    rt::ui::setDesktopSize(800, 600);
-    clock_ = std::make_shared<rt::sys::FakeClock>();
-    rt::sys::setClock(clock_);
-    boxes_ = std::make_shared<rt::ui::ScriptedBoxes>();
-    rt::ui::setBoxService(boxes_);
-    rt::sys::resetSettings();
-    rt::settings::resetToDefaults();
-    rt::ui::processQtEvents();
-    rt::ui::clearAppEvents();
-    rt::ui::clearTones();
-    dlg = rt::ui::makeCreated<rt::ui::Dialog>(nullptr, nullptr, Point{10, 10}, Size{420, 300});
+    ControlsTest::SetUp();
     ctl = std::make_shared<Controller>();
-  }
-  void TearDown() override {
-    for (auto& w : rt::ui::appDesktop()->childList()) w->destroy();
-    rt::ui::processQtEvents();
-    rt::ui::clearAppEvents();
-    rt::sys::setClock(nullptr);
-    rt::ui::setBoxService(nullptr);
-    rt::sys::resetSettings();
-  }
-
-  // Reads events and passes them on, as the system's loops do.
-  void drain() {
-    rt::ui::processQtEvents();
-    while (rt::ui::pendingAppEvents() > 0) {
-      rt::ui::dispatchAppEvent(rt::ui::appEvent());
-      rt::ui::processQtEvents();
-    }
   }
 
   // A field bound to var, created, loaded and focused.
@@ -114,18 +77,11 @@ class Field : public ::testing::Test {
     f->setData();
     return f;
   }
-  void focus(const std::shared_ptr<XbpGet>& f) {
-    rt::ui::setAppFocus(f);
-    drain();
-  }
   void keys(const std::shared_ptr<XbpGet>& f, const std::vector<int>& codes) {
     for (int k : codes) rt::ui::postAppEvent(ev::Keyboard, Value(k), {}, f);
     drain();
   }
 
-  std::shared_ptr<rt::sys::FakeClock> clock_;
-  std::shared_ptr<rt::ui::ScriptedBoxes> boxes_;
-  std::shared_ptr<rt::ui::Dialog> dlg;
   std::shared_ptr<Controller> ctl;
   std::shared_ptr<Value> var;
 };
@@ -572,10 +528,10 @@ TEST_F(Field, MenuCheckOfABadDateSaysIllegalData) {
   auto f = field(rt::dateFromYmd(2024, 5, 12), "DD.MM.YYYY");
   focus(f);
   keys(f, {'3', '1', '0', '2'});
-  boxes_->answer(rt::ui::mb::AnsOk);
+  boxes->answer(rt::ui::mb::AnsOk);
   f->itemSelected(1);
-  ASSERT_EQ(boxes_->asked.size(), 1u);
-  EXPECT_EQ(boxes_->asked[0].text, Text("Illegal data"));
+  ASSERT_EQ(boxes->asked.size(), 1u);
+  EXPECT_EQ(boxes->asked[0].text, Text("Illegal data"));
   EXPECT_EQ(f->editBuffer().text().toUtf8(), "12.05.2024");
   drain();
   EXPECT_EQ(rt::ui::appFocus(), f);
@@ -678,12 +634,7 @@ class FieldDb : public Field {
  protected:
   void SetUp() override {
     Field::SetUp();
-    char tmpl[] = "/tmp/xbpgetXXXXXX";
-    dir = ::mkdtemp(tmpl);
-    rt::sys::set(rt::sys::Setting::Default, Value(Text::fromUtf8(dir + "/")));
-    rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
-    rt::db::resetEngines();
-    rt::db::installLanguage();
+    useDataDirectory();
     rt::db::createTable("kunden", rt::db::Layout({{"NAME", 'C', 10, 0}}));
     rt::db::createTable("andere", rt::db::Layout({{"X", 'C', 1, 0}}));
     rt::db::areas().select(2);
@@ -705,12 +656,6 @@ class FieldDb : public Field {
       return Value(rt::db::areas().current().rlock(std::nullopt, true));
     });
   }
-  void TearDown() override {
-    rt::db::areas().closeAll();
-    std::filesystem::remove_all(dir);
-    Field::TearDown();
-  }
-  std::string dir;
   int satzsp = 0, selectedAtSatzsp = 0;
 };
 
@@ -763,4 +708,4 @@ TEST_F(FieldDb, AVariableLinkTakesNoLock) {
 }
 
 }  // namespace
-}  // namespace sv::controls
+}  // namespace sv::controls::test

@@ -4,7 +4,9 @@
 #include "controls/xbpgetspin.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/errors.h"
-#include "ctrlfixture.h"
+#include "controls/xbpgetcn.h"
+#include "controls/xbpgetn.h"
+#include "fixture.h"
 
 namespace sv::controls::test {
 namespace {
@@ -13,6 +15,62 @@ namespace key = rt::ui::key;
 namespace ev = rt::ui::ev;
 
 Value block(std::function<Value(Args&)> f) { return Value(rt::makeBlock(std::move(f))); }
+
+// A dialog built in code and run by a focus controller; its close slot destroys it, as the
+// program's dialogs do.
+class CtrlTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    dlg->setSlot("close", Value(rt::makeBlock([](Args& a) {
+      if (auto d = a[2].as<rt::ui::Window>()) d->destroy();
+      return Value();
+    })));
+  }
+  void TearDown() override {
+    if (ctl && !ctl->isDestroyed()) ctl->destroy();
+    ControlsTest::TearDown();
+  }
+
+  template <class T>
+  std::shared_ptr<T> add(const WindowPtr& parent, bool tabStop = true, bool visible = true) {
+    auto w = rt::ui::make<T>(parent, parent, Point{10, 300 - 30 * next_++}, Size{160, 24});
+    w->tabStop = tabStop;
+    w->setVisibleOnCreate(visible);
+    w->create();
+    return w;
+  }
+  // An edit field bound to a value of its own.
+  std::shared_ptr<XbpGet> get(const WindowPtr& parent, Value initial = Value("abc"), bool tabStop = true) {
+    auto f = rt::ui::make<XbpGet>(parent, parent, Point{10, 300 - 30 * next_++}, Size{160, 24});
+    auto v = std::make_shared<Value>(std::move(initial));
+    vars.push_back(v);
+    f->dataLink = Value(rt::makeBlock([v](Args& a) {
+      if (a.count() > 0) *v = a[0];
+      return *v;
+    }));
+    f->tabStop = tabStop;
+    f->create();
+    return f;
+  }
+  XbpGetControllerPtr control() {
+    ctl = std::make_shared<XbpGetController>(dlg);
+    ctl->create();
+    return ctl;
+  }
+  static std::vector<ObjectPtr> objects(const rt::ArrayPtr& a) {
+    std::vector<ObjectPtr> out;
+    if (a)
+      for (const auto& v : *a) out.push_back(v.object());
+    return out;
+  }
+  int exitState() const { return ctl->exitState.isNumber() ? int(ctl->exitState.num()) : -1; }
+
+  XbpGetControllerPtr ctl;
+  std::vector<std::shared_ptr<Value>> vars;
+  int next_ = 0;
+};
+
 
 // ---------------------------------------------------------------- collecting
 
