@@ -100,7 +100,7 @@ int ntxCommand(std::vector<std::string>& args) {
     // Every record's key must be there, and nothing else.
     rt::db::WorkArea& wa = rt::db::areas().current();
     wa.ordListClear();
-    rt::db::Expr key = rt::db::compileExpr(in.keyExpr, wa.number());
+    rt::db::Expr key = rt::db::compileIndexKey(in.keyExpr, wa.number(), path, "ntx");
     std::set<std::pair<std::string, std::uint32_t>> want, have;
     std::set<std::string> seen;
     rt::db::areas().current().goTo(1);

@@ -18,7 +18,7 @@ struct Row {
 };
 
 // The target layout (fields of src, in list order or all) and each target field's source index.
-Layout subset(const Layout& src, const std::vector<std::string>& fields, std::vector<int>& from) {
+Layout subset(const Layout& src, const std::vector<std::string>& fields, std::vector<int>& from, const char* op) {
   std::vector<FieldDesc> out;
   from.clear();
   if (fields.empty()) {
@@ -29,7 +29,7 @@ Layout subset(const Layout& src, const std::vector<std::string>& fields, std::ve
   } else {
     for (auto& n : fields) {
       int i = src.find(n);
-      if (i < 0) throw Error(ErrorCode::Argument, "no field " + n, "COPY");
+      if (i < 0) throw Error(ErrorCode::Argument, "no field " + n, op);
       out.push_back(src.at(i));
       from.push_back(i);
     }
@@ -51,19 +51,20 @@ Row rowOf(WorkArea& src, const Layout& target, const std::vector<int>& from) {
   return r;
 }
 
-void writeRows(const std::string& file, const Layout& layout, const std::vector<Row>& rows, const std::string& engine) {
+void writeRows(const std::string& file, const Layout& layout, const std::vector<Row>& rows, const std::string& engine,
+               const char* op) {
   const EngineInfo* e = findEngine(engine.empty() ? defaultEngine() : engine);
-  if (!e || !e->dataKind) throw Error(ErrorCode::Argument, "unknown database engine " + engine, "COPY");
-  std::string path = tablePath(file, e->name);
+  if (!e || !e->dataKind) throw Error(ErrorCode::Argument, "unknown database engine " + engine, op);
+  std::string path = tablePath(file, e->name, op);
   if (e->dataKind == 'S') {
-    if (layout.hasMemo()) throw Error(ErrorCode::Create, "a text table cannot hold memo fields", "COPY", {}, path);
+    if (layout.hasMemo()) throw Error(ErrorCode::Create, "a text table cannot hold memo fields", op, {}, path);
     std::vector<std::string> recs;
     recs.reserve(rows.size());
     for (auto& r : rows) recs.push_back(r.rec);
     SdfTable::write(path, layout, recs);
     return;
   }
-  DbfTable::create(path, layout);
+  DbfTable::create(path, layout, op);
   auto t = DbfTable::open(path, OpenMode::Exclusive);
   for (auto& r : rows) {
     std::string rec = r.rec;
@@ -92,16 +93,16 @@ std::vector<Row> collect(WorkArea& src, const Layout& target, const std::vector<
 long copyTo(WorkArea& src, const std::string& file, const std::vector<std::string>& fields, const CopyScope& scope,
             const std::string& engine) {
   std::vector<int> from;
-  Layout target = subset(src.table().layout(), fields, from);
+  Layout target = subset(src.table().layout(), fields, from, "DbCopyTo");
   auto rows = collect(src, target, from, scope);
-  writeRows(file, target, rows, engine);
+  writeRows(file, target, rows, engine, "DbCopyTo");
   return static_cast<long>(rows.size());
 }
 
 long appendFrom(WorkArea& dst, const std::string& file, const std::vector<std::string>& fields, const std::string& engine) {
   const EngineInfo* e = findEngine(engine.empty() ? defaultEngine() : engine);
-  if (!e || !e->dataKind) throw Error(ErrorCode::Argument, "unknown database engine " + engine, "APPEND FROM");
-  std::string path = tablePath(file, e->name);
+  if (!e || !e->dataKind) throw Error(ErrorCode::Argument, "unknown database engine " + engine, "DbAppendFrom");
+  std::string path = tablePath(file, e->name, "DbAppendFrom");
   std::unique_ptr<Table> src;
   if (e->dataKind == 'S') src = SdfTable::open(path, OpenMode::ReadOnly, &dst.table().layout());
   else src = DbfTable::open(path, OpenMode::ReadOnly);
@@ -122,7 +123,7 @@ long appendFrom(WorkArea& dst, const std::string& file, const std::vector<std::s
   for (std::uint32_t r = 1; r <= count; ++r) {
     if (!src->read(r, rec)) break;
     if (hide && rec[0] == '*') continue;
-    if (!dst.append()) throw Error(ErrorCode::Lock, "cannot lock the table to append", "APPEND FROM", {}, dst.table().path());
+    if (!dst.append()) throw Error(ErrorCode::Lock, "cannot lock the table to append", "DbAppendFrom", {}, dst.table().path());
     for (auto& [si, dn] : map) {
       const FieldDesc& f = sl.at(si);
       Value v = f.type == 'M' ? Value(src->readMemo(std::string_view(rec).substr(static_cast<size_t>(f.offset), 10)))
@@ -138,7 +139,7 @@ long appendFrom(WorkArea& dst, const std::string& file, const std::vector<std::s
 
 void copyStructure(WorkArea& src, const std::string& file, const std::vector<std::string>& fields) {
   std::vector<int> from;
-  createTable(file, subset(src.table().layout(), fields, from));
+  createTable(file, subset(src.table().layout(), fields, from, "DbCopyStruct"), {}, "DbCopyStruct");
 }
 
 void copyStructureExtended(WorkArea& src, const std::string& file) {
@@ -154,15 +155,15 @@ void copyStructureExtended(WorkArea& src, const std::string& file) {
     encodeField(ext.at(3), Value(dec), r.rec.data() + ext.at(3).offset);
     rows.push_back(std::move(r));
   }
-  writeRows(file, ext, rows, "DBFNTX");
+  writeRows(file, ext, rows, "DBFNTX", "DbCopyExtStruct");
 }
 
 void createFrom(const std::string& file, const std::string& extendedFile, const std::string& engine) {
-  auto t = DbfTable::open(tablePath(extendedFile, "DBFNTX"), OpenMode::ReadOnly);
+  auto t = DbfTable::open(tablePath(extendedFile, "DBFNTX", "DbCreateFrom"), OpenMode::ReadOnly);
   const Layout& l = t->layout();
   int iName = l.find("FIELD_NAME"), iType = l.find("FIELD_TYPE"), iLen = l.find("FIELD_LEN"), iDec = l.find("FIELD_DEC");
   if (iName < 0 || iType < 0 || iLen < 0 || iDec < 0)
-    throw Error(ErrorCode::Argument, "not a structure table (FIELD_NAME, FIELD_TYPE, FIELD_LEN, FIELD_DEC)", "CREATE FROM", {}, t->path());
+    throw Error(ErrorCode::Argument, "not a structure table (FIELD_NAME, FIELD_TYPE, FIELD_LEN, FIELD_DEC)", "DbCreateFrom", {}, t->path());
   std::vector<FieldDesc> fields;
   std::string rec;
   for (std::uint32_t r = 1; r <= t->count(); ++r) {
@@ -184,14 +185,14 @@ void createFrom(const std::string& file, const std::string& extendedFile, const 
     }
     fields.push_back(std::move(f));
   }
-  createTable(file, Layout(std::move(fields)), engine);
+  createTable(file, Layout(std::move(fields)), engine, "DbCreateFrom");
 }
 
 long sortTo(WorkArea& src, const std::string& file, const std::vector<std::string>& keys,
             const std::vector<std::string>& fields, const CopyScope& scope) {
   std::vector<int> from;
   const Layout& sl = src.table().layout();
-  Layout target = subset(sl, fields, from);
+  Layout target = subset(sl, fields, from, "DbSort");
   struct Key {
     int field;
     bool desc, nocase;
@@ -208,7 +209,7 @@ long sortTo(WorkArea& src, const std::string& file, const std::vector<std::strin
       k = k.substr(0, slash);
     }
     int i = sl.find(k);
-    if (i < 0) throw Error(ErrorCode::Argument, "no field " + k, "SORT");
+    if (i < 0) throw Error(ErrorCode::Argument, "no field " + k, "DbSort");
     ks.push_back({i, desc, nocase});
   }
   std::vector<std::pair<std::string, Row>> rows;  // sort key bytes, row
@@ -234,7 +235,7 @@ long sortTo(WorkArea& src, const std::string& file, const std::vector<std::strin
   std::vector<Row> out;
   out.reserve(rows.size());
   for (auto& r : rows) out.push_back(std::move(r.second));
-  writeRows(file, target, out, {});
+  writeRows(file, target, out, {}, "DbSort");
   return static_cast<long>(out.size());
 }
 

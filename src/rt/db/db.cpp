@@ -118,13 +118,13 @@ void resetEngines() {
   engines().reset();
 }
 
-std::string tablePath(const std::string& file, const std::string& engine) {
-  return resolveFile(file, engineOrDefault(engine).dataExt.c_str());
+std::string tablePath(const std::string& file, const std::string& engine, const char* op) {
+  return resolveFile(file, engineOrDefault(engine).dataExt.c_str(), op);
 }
 
-std::string indexPath(const std::string& file, const std::string& engine) {
+std::string indexPath(const std::string& file, const std::string& engine, const char* op) {
   EngineInfo e = engineOrDefault(engine);
-  return resolveFile(file, e.orderExt.empty() ? ".ntx" : e.orderExt.c_str());
+  return resolveFile(file, e.orderExt.empty() ? ".ntx" : e.orderExt.c_str(), op);
 }
 
 bool useArea(bool newArea, const std::string& engineName, const std::string& file, const std::string& aliasIn,
@@ -160,11 +160,11 @@ bool useArea(bool newArea, const std::string& engineName, const std::string& fil
   return true;
 }
 
-void createTable(const std::string& file, const Layout& layout, const std::string& engineName) {
+void createTable(const std::string& file, const Layout& layout, const std::string& engineName, const char* op) {
   EngineInfo eng = engineOrDefault(engineName);
-  std::string path = resolveFile(file, eng.dataExt.c_str());
+  std::string path = resolveFile(file, eng.dataExt.c_str(), op);
   if (eng.dataKind == 'S') SdfTable::create(path, layout);
-  else DbfTable::create(path, layout);
+  else DbfTable::create(path, layout, op);
 }
 
 Layout layoutFromArray(const Value& structure) {

@@ -38,14 +38,17 @@ void resetEngines();
 // Answers true when opened.
 bool useArea(bool newArea, const std::string& engine, const std::string& file, const std::string& alias = {},
              std::optional<bool> shared = std::nullopt, bool readOnly = false);
-// Creates a table from a layout with the engine (DBF, or an SDF file without header).
-void createTable(const std::string& file, const Layout& layout, const std::string& engine = {});
+// Creates a table from a layout with the engine (DBF, or an SDF file without header). op names
+// the operation in errors.
+void createTable(const std::string& file, const Layout& layout, const std::string& engine = {},
+                 const char* op = "DbCreate");
 // The structure array {{name, type, len, dec}, ...} <-> layout.
 Layout layoutFromArray(const Value& structure);
 Value layoutToArray(const Layout& layout);
-// The file a table or index name refers to, with the engine's extension.
-std::string tablePath(const std::string& file, const std::string& engine = {});
-std::string indexPath(const std::string& file, const std::string& engine = {});
+// The file a table or index name refers to, with the engine's extension. op names the operation
+// in errors.
+std::string tablePath(const std::string& file, const std::string& engine = {}, const char* op = "DbUseArea");
+std::string indexPath(const std::string& file, const std::string& engine = {}, const char* op = "OrdListAdd");
 
 // Erases a file as Windows did: refused (false, errno EACCES) while another process holds it open.
 bool eraseFile(const std::string& path);

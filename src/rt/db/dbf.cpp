@@ -15,8 +15,8 @@ namespace rt::db {
 namespace {
 constexpr int kMemoBlock = 512;
 
-[[noreturn]] void damaged(const std::string& what, const std::string& path) {
-  throw Error(ErrorCode::Corruption, "damaged table: " + what, "DbUseArea", {}, path);
+[[noreturn]] void damaged(const std::string& what, const std::string& path, const char* op = "DbUseArea") {
+  throw Error(ErrorCode::Corruption, "damaged table: " + what, op, {}, path);
 }
 
 void stampDate(unsigned char* p) {
@@ -102,13 +102,13 @@ bool DbfTable::mapped(off_t off, size_t n) {
   return true;
 }
 
-void DbfTable::create(const std::string& path, const Layout& layout) {
-  if (layout.count() == 0) throw Error(ErrorCode::Create, "a table needs at least one field", "DbCreate", {}, path);
+void DbfTable::create(const std::string& path, const Layout& layout, const char* op) {
+  if (layout.count() == 0) throw Error(ErrorCode::Create, "a table needs at least one field", op, {}, path);
   // Refuse to replace a table that another process has open.
   {
     File old;
     if (old.open(path, true) && !old.tryLock(kShareByte, 1, true))
-      throw Error(ErrorCode::Share, "table is in use by another process", "DbCreate", {}, path);
+      throw Error(ErrorCode::Share, "table is in use by another process", op, {}, path);
   }
   std::string h = headerFor(layout, {});
   h.push_back('\x1A');
@@ -277,7 +277,7 @@ Text DbfTable::readMemo(std::string_view fieldBytes) {
   if (!any || block == 0 || !memo_.isOpen()) return {};
   off_t off = static_cast<off_t>(block) * kMemoBlock;
   off_t end = memo_.size();
-  if (off >= end) damaged("memo block " + std::to_string(block) + " beyond the end of the memo file", memoPath_);
+  if (off >= end) damaged("memo block " + std::to_string(block) + " beyond the end of the memo file", memoPath_, "FieldGet");
   std::string out;
   char buf[kMemoBlock];
   while (off < end) {

@@ -30,7 +30,8 @@ class DbfTable final : public Table {
   // Open when the file is missing, Corruption for a damaged header (the message names the file).
   static std::unique_ptr<DbfTable> open(const std::string& path, OpenMode mode);
   // Creates a new table (and its DBT when it has memo fields), replacing an existing file whole.
-  static void create(const std::string& path, const Layout& layout);
+  // op names the operation in errors.
+  static void create(const std::string& path, const Layout& layout, const char* op = "DbCreate");
   // The layout of a table, read without taking part in its share locks.
   static Layout readLayout(const std::string& path);
   ~DbfTable() override;

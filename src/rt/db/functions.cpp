@@ -230,23 +230,24 @@ Value dbZap(Args&) {
   return {};
 }
 Value dbCreate(Args& a) {
-  createTable(fileArg(a, 0, "DbCreate"), layoutFromArray(a[1]), text(a, 2));
+  createTable(fileArg(a, 0, "DbCreate"), layoutFromArray(a[1]), text(a, 2), "DbCreate");
   return {};
 }
 Value dbStruct(Args&) { return layoutToArray(usedArea("DbStruct").table().layout()); }
-void createIndex(const std::string& file, const std::string& tag, const Value& key, const Value& block, bool unique) {
-  WorkArea& w = usedArea("DbCreateIndex");
-  if (!key.isText()) throw Error(ErrorCode::Argument, "key expression expected", "DbCreateIndex", {key});
+void createIndex(const std::string& file, const std::string& tag, const Value& key, const Value& block, bool unique,
+                 const char* op) {
+  WorkArea& w = usedArea(op);
+  if (!key.isText()) throw Error(ErrorCode::Argument, "key expression expected", op, {key});
   Expr e;
   if (block.isBlock()) e = blockExpr(block);
-  w.createIndex(indexPath(file, w.engine()), tag, key.text(), e, unique);
+  w.createIndex(indexPath(file, w.engine(), op), tag, key.text(), e, unique, op);
 }
 Value dbCreateIndex(Args& a) {
-  createIndex(fileArg(a, 0, "DbCreateIndex"), {}, a[1], a[2], a[3].logical());
+  createIndex(fileArg(a, 0, "DbCreateIndex"), {}, a[1], a[2], a[3].logical(), "DbCreateIndex");
   return {};
 }
 Value ordCreate(Args& a) {
-  createIndex(fileArg(a, 0, "OrdCreate"), text(a, 1), a[2], a[3], a[4].logical());
+  createIndex(fileArg(a, 0, "OrdCreate"), text(a, 1), a[2], a[3], a[4].logical(), "OrdCreate");
   return {};
 }
 Value ordListAdd(Args& a) {
@@ -377,25 +378,25 @@ Value dbeInfo(Args& a) {
   return Value::bytes(setEngineExtension(defaultEngine(), num(a, 0, 1) == 1, text(a, 2)));
 }
 Value dbCopyTo(Args& a) {
-  return Value(copyTo(usedArea("COPY TO"), fileArg(a, 0, "COPY TO"), nameList(a[1]), scopeOf(a, 2), text(a, 7)));
+  return Value(copyTo(usedArea("DbCopyTo"), fileArg(a, 0, "DbCopyTo"), nameList(a[1]), scopeOf(a, 2), text(a, 7)));
 }
 Value dbAppendFrom(Args& a) {
-  return Value(appendFrom(usedArea("APPEND FROM"), fileArg(a, 0, "APPEND FROM"), nameList(a[1]), text(a, 7)));
+  return Value(appendFrom(usedArea("DbAppendFrom"), fileArg(a, 0, "DbAppendFrom"), nameList(a[1]), text(a, 7)));
 }
 Value dbCopyStruct(Args& a) {
-  copyStructure(usedArea("COPY STRUCTURE"), fileArg(a, 0, "COPY STRUCTURE"), nameList(a[1]));
+  copyStructure(usedArea("DbCopyStruct"), fileArg(a, 0, "DbCopyStruct"), nameList(a[1]));
   return {};
 }
 Value dbCopyExtStruct(Args& a) {
-  copyStructureExtended(usedArea("COPY STRUCTURE EXTENDED"), fileArg(a, 0, "COPY STRUCTURE EXTENDED"));
+  copyStructureExtended(usedArea("DbCopyExtStruct"), fileArg(a, 0, "DbCopyExtStruct"));
   return {};
 }
 Value dbCreateFrom(Args& a) {
-  createFrom(fileArg(a, 0, "CREATE FROM"), fileArg(a, 1, "CREATE FROM"), text(a, 2));
+  createFrom(fileArg(a, 0, "DbCreateFrom"), fileArg(a, 1, "DbCreateFrom"), text(a, 2));
   return {};
 }
 Value dbSort(Args& a) {
-  return Value(sortTo(usedArea("SORT"), fileArg(a, 0, "SORT"), nameList(a[1]), nameList(a[2]), scopeOf(a, 3)));
+  return Value(sortTo(usedArea("DbSort"), fileArg(a, 0, "DbSort"), nameList(a[1]), nameList(a[2]), scopeOf(a, 3)));
 }
 
 const Entry kEntries[] = {
@@ -430,7 +431,7 @@ void installLanguage() {
     static Fields fields;
     rt::lang::setFieldAccess(&fields);
     setExprCompiler([](const Text& source, int area) -> Expr {
-      auto code = rt::lang::compile(source);
+      auto code = rt::lang::compileKey(source);
       return [code, area] { return rt::lang::run(code, area); };
     });
     for (const Entry& e : kEntries) rt::lang::registerFunction(e.name, e.fn);

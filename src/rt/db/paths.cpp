@@ -39,14 +39,14 @@ std::string matchInDir(const std::string& dir, const std::string& name) {
 }
 }  // namespace
 
-std::string resolveFile(const std::string& nameIn, const char* ext) {
+std::string resolveFile(const std::string& nameIn, const char* ext, const char* op) {
   std::string name = nameIn;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   std::string u = unify(name);
   if (ext && *ext && !hasExtension(u)) name += ext;
   // Bare names live in the default directory; every part is matched without regard to case and
   // the result stays inside the allowed roots.
-  return rt::sys::resolvePath(Text::fromUtf8(name), rt::sys::Base::Default, "DbUseArea").string();
+  return rt::sys::resolvePath(Text::fromUtf8(name), rt::sys::Base::Default, op).string();
 }
 
 bool fileExists(const std::string& path) {

@@ -9,7 +9,8 @@ namespace rt::db {
 // placed in the default directory, the last component matched case-insensitively against the
 // directory's entries (an exact match wins). When nothing matches, the constructed path (for
 // creating the file).
-std::string resolveFile(const std::string& name, const char* ext);
+// op names the operation in errors (a path outside the allowed roots).
+std::string resolveFile(const std::string& name, const char* ext, const char* op = "DbUseArea");
 bool fileExists(const std::string& path);
 // Base name without directory and extension ("C:\data\Best.DBF" -> "Best").
 std::string baseName(const std::string& path);

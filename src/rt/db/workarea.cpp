@@ -36,6 +36,16 @@ Expr compileExpr(const Text& source, int area) {
   return [area, pos]() { return areas().area(area).fieldGet(pos); };
 }
 
+Expr compileIndexKey(const Text& source, int area, const std::string& indexPath, const char* op) {
+  try {
+    return compileExpr(source, area);
+  } catch (const Error& e) {
+    Error out(e.code(), "index key \"" + source.toUtf8() + "\" cannot be used: " + e.description(), op, {}, indexPath);
+    out.column = e.column;
+    throw out;
+  }
+}
+
 std::string keyText(const Value& v, int size, int dec) {
   const size_t sz = static_cast<size_t>(size);
   std::string s;
@@ -772,7 +782,7 @@ void WorkArea::ordListAdd(const std::string& path) {
   OpenMode m = table_->mode();
   Order o;
   o.ntx = NtxIndex::open(path, m);
-  o.key = compileExpr(o.ntx->info().keyExpr, number_);
+  o.key = compileIndexKey(o.ntx->info().keyExpr, number_, path, "OrdListAdd");
   orders_.push_back(std::move(o));
   if (focus_ == 0 && orders_.size() == 1) {
     focus_ = 1;
@@ -812,10 +822,13 @@ std::string WorkArea::orderName(int n) const {
   return o.ntx->info().tag.empty() ? baseName(o.ntx->path()) : o.ntx->info().tag;
 }
 
-void WorkArea::createIndex(const std::string& path, const std::string& tag, const Text& keyTextIn, Expr key, bool unique) {
-  requireUsed("DbCreateIndex");
+void WorkArea::createIndex(const std::string& path, const std::string& tag, const Text& keyTextIn, Expr key, bool unique,
+                           const char* op) {
+  requireUsed(op);
   flush();
-  if (!key) key = compileExpr(keyTextIn, number_);
+  // With a key callback given, the text is still what the file keeps: the language checks it.
+  if (!key) key = compileIndexKey(keyTextIn, number_, path, op);
+  else if (compilerSlot()) compileIndexKey(keyTextIn, number_, path, op);
   // Key type and size from the key of the blank record.
   loadEof();
   Value proto = evalInArea(key);
@@ -832,12 +845,12 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
     case Type::Date: info.keySize = 8; break;
     case Type::Logical: info.keySize = 1; break;
     default:
-      throw Error(ErrorCode::Create, "index key must give a text, number, date or logical", "DbCreateIndex",
+      throw Error(ErrorCode::Create, "index key must give a text, number, date or logical", op,
                   {Value(keyTextIn)}, path);
   }
   if (info.keySize < 1 || info.keySize > NtxIndex::kMaxKey)
     throw Error(ErrorCode::Create, "index key length " + std::to_string(info.keySize) + " out of range (1 to 250)",
-                "DbCreateIndex", {Value(keyTextIn)}, path);
+                op, {Value(keyTextIn)}, path);
   // The same file open in this area is closed first and replaced.
   for (size_t i = 0; i < orders_.size(); ++i) {
     if (orders_[i].ntx->path() == path) {

@@ -19,11 +19,15 @@ namespace rt::db {
 
 // A key, filter or condition: evaluated while its work area is selected and holds the record.
 using Expr = std::function<Value()>;
-// Turns a program text into an Expr evaluated with the area as context (installed by the
-// language binding; without one, only a bare field name is understood).
+// Turns an index key text into an Expr evaluated with the area as context (installed by the
+// language binding, which allows only fields and value functions in a key; without one, only a
+// bare field name is understood).
 using ExprCompiler = std::function<Expr(const Text& source, int area)>;
 void setExprCompiler(ExprCompiler c);
 Expr compileExpr(const Text& source, int area);
+// compileExpr for the key of an index file: a key that does not compile or may not serve as a key
+// raises rt::Error naming the index file and the operation.
+Expr compileIndexKey(const Text& source, int area, const std::string& indexPath, const char* op);
 
 // Database notification event and its codes.
 inline constexpr int kDbNotification = 1049600;
@@ -108,8 +112,10 @@ class WorkArea {
   const Order& order(int n) const { return orders_.at(static_cast<size_t>(n - 1)); }
   std::string orderName(int n) const;
   // Writes a new index file over every record and opens it as the controlling order (replacing
-  // the same file in the order list). key may be empty: the text is compiled.
-  void createIndex(const std::string& path, const std::string& tag, const Text& keyText, Expr key, bool unique);
+  // the same file in the order list). key may be empty: the text is compiled. The text must serve
+  // as a key either way (it is what the file keeps). op names the operation in errors.
+  void createIndex(const std::string& path, const std::string& tag, const Text& keyText, Expr key, bool unique,
+                   const char* op = "DbCreateIndex");
 
   // ---- filter
   void setFilter(Expr cond, const Text& text);

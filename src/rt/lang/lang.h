@@ -25,6 +25,11 @@ CodePtr compile(const Text& source);
 // Runs compiled code. contextArea: the work area whose fields bare names find first (0: the
 // selected area at the time of the run; an index key passes the index's own area).
 Value run(const CodePtr& code, int contextArea = 0);
+// Compiles a text that may only compute a value, as an index key: literals, field references
+// (name, alias->name), operators, IIf and the runtime's value functions (Str, Upper, DToS, SubStr
+// ...). Any other function, an assignment, a macro, a block, a method call or M-> is refused with
+// rt::Error (Syntax, with column) that says what was refused.
+CodePtr compileKey(const Text& source);
 // Compiles (cached) and runs.
 Value evaluate(const Text& source, int contextArea = 0);
 // Compiles the text as a block and returns it; a text that is not a block literal becomes a block
