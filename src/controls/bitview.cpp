@@ -55,15 +55,15 @@ PictureKind pictureKindOf(const rt::Text& name) {
 }
 
 BitView::BitView(rt::ui::WindowPtr canvas)
-    : canvas_(canvas), windowPs_(std::make_shared<rt::ui::WindowPainter>()) {
+    : canvas_(canvas), windowPs_(std::make_shared<rt::ui::PresSpace>()) {
   ps_ = windowPs_;
 }
 
 void BitView::create() {
   auto c = canvas();
   if (!c) return;
-  ps_->setAreaColor(rt::ui::color::White);
-  if (ps_ == windowPs_) windowPs_->create(c);
+  ps_->setAreaAttrs({rt::ui::color::White, rt::ui::gra::PatternSolid});
+  if (ps_ == windowPs_) windowPs_->bind(rt::ui::windowDevice(c));
   auto self = std::static_pointer_cast<BitView>(shared_from_this());
   c->setSlot("paint", Value(rt::makeBlock([self](Args& a) -> Value {
     self->display(realRectFrom(a[0]));
@@ -105,15 +105,18 @@ void BitView::display(std::optional<RealRect> r) {
   if (!c) return;
   const double w = c->currentSize().w, h = c->currentSize().h;
   const RealRect clip = r ? *r : RealRect{1, 1, w - 1, h - 1};
-  ps_->setClip(RealRect{clip.left - 1, clip.bottom - 1, clip.right + 1, clip.top + 1});
-  ps_->box(RealRect{0, 0, w, h}, rt::ui::gra::Outline);
+  const RealRect area{clip.left - 1, clip.bottom - 1, clip.right + 1, clip.top + 1};
+  // The clipped area is cleared first, as the window system erases what it repaints.
+  ps_->setClip(area);
+  ps_->erase(area);
+  ps_->box({0, 0}, {w, h}, rt::ui::gra::Outline);
   if (mode_ == 1 && bitmap_) {
     const double bw = bitmap_->xSize(), bh = bitmap_->ySize();
-    ps_->drawBitmap(*bitmap_, RealRect{0, 0, bw, bh}, bitViewTarget(w, h, bw, bh, autoScale), 3);
+    const RealRect t = bitViewTarget(w, h, bw, bh, autoScale);
+    ps_->bitmap(bitmap_, {t.left, t.bottom}, {t.right, t.top});
     rt::ui::waitUntil(0.01, [] { return false; });  // the runtime's pause after a bitmap
-  } else if (mode_ == 2 && metafile_) {
-    ps_->drawMetafile(*metafile_, autoScale ? 2 : 3);
   }
+  // A metafile has no reader in this build (rt/ui/picture.h): nothing to draw.
   ps_->setClip(std::nullopt);
 }
 

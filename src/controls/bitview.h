@@ -1,13 +1,13 @@
 #pragma once
 // BitView: a picture file shown as the painted background of another window (its canvas). It
-// has no window of its own: it draws on the canvas through a painter and takes over the canvas's
-// paint handler. Bitmaps are scaled to the canvas keeping their proportions (autoScale) or shown
+// has no window of its own: it draws on the canvas through a presentation space and takes over the
+// canvas's paint handler. Bitmaps are scaled to the canvas keeping their proportions (autoScale) or shown
 // at their own size, and centred along a side where they are smaller than the canvas.
 #include <memory>
 #include <optional>
 
 #include "rt/ui/controls.h"
-#include "rt/ui/painter.h"
+#include "rt/ui/presspace.h"
 #include "rt/ui/picture.h"
 
 namespace sv::controls {
@@ -28,7 +28,7 @@ class BitView : public rt::ui::Static {
   static const rt::ClassInfo& staticClassInfo();  // "BitView", from "XbpStatic"
   const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
-  // Binds the painter to the canvas and makes the canvas's paint handler draw the picture.
+  // Binds the space to the canvas and makes the canvas's paint handler draw the picture.
   void create() override;
   void destroy() override {}
   // True when the picture was loaded. A missing file or a name that is no text changes nothing.
@@ -42,13 +42,13 @@ class BitView : public rt::ui::Static {
 
   int mode() const { return mode_; }  // 0 nothing, 1 bitmap, 2 metafile
   rt::ui::WindowPtr canvas() const { return canvas_.lock(); }
-  // Another painter in place of the canvas's (tests record the drawing with one).
-  void setPainter(std::shared_ptr<rt::ui::Painter> p) { ps_ = std::move(p); }
+  // Another space in place of the canvas's (tests record the drawing with one).
+  void setPresSpace(std::shared_ptr<rt::ui::PresSpace> p) { ps_ = std::move(p); }
 
  private:
   std::weak_ptr<rt::ui::Window> canvas_;
-  std::shared_ptr<rt::ui::Painter> ps_;
-  std::shared_ptr<rt::ui::WindowPainter> windowPs_;
+  std::shared_ptr<rt::ui::PresSpace> ps_;
+  std::shared_ptr<rt::ui::PresSpace> windowPs_;
   std::shared_ptr<rt::ui::Bitmap> bitmap_;
   std::shared_ptr<rt::ui::Metafile> metafile_;
   int mode_ = 0;

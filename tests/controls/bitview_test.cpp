@@ -13,7 +13,8 @@ namespace {
 
 using rt::Value;
 using rt::ui::RealRect;
-using Op = rt::ui::RecordingPainter::Op;
+using rt::ui::Op;
+using Rec = rt::ui::RecordingPresSpace;
 
 // A GIF of one red pixel (Qt reads GIF but does not write it).
 const unsigned char kGifBytes[] = {
@@ -52,24 +53,27 @@ class Pictures : public ControlsTest {
   std::shared_ptr<rt::ui::Static> canvas(int w, int h) {
     return rt::ui::makeCreated<rt::ui::Static>(da_, nullptr, rt::ui::Point{0, 0}, rt::ui::Size{w, h});
   }
-  // A created view that draws on a recording painter.
-  std::shared_ptr<BitView> view(const rt::ui::WindowPtr& c, std::shared_ptr<rt::ui::RecordingPainter>& rec) {
+  // A created view that draws on a recording space.
+  std::shared_ptr<BitView> view(const rt::ui::WindowPtr& c, std::shared_ptr<Rec>& rec) {
     auto v = std::make_shared<BitView>(c);
-    rec = std::make_shared<rt::ui::RecordingPainter>();
-    v->setPainter(rec);
+    rec = std::make_shared<Rec>();
+    v->setPresSpace(rec);
     v->create();
-    rec->ops.clear();
+    rec->ops().clear();
     return v;
   }
-  static std::vector<Op> of(const rt::ui::RecordingPainter& r, Op::Kind k) {
+  static std::vector<Op> of(const Rec& r, Op::Kind k) {
     std::vector<Op> out;
-    for (const auto& o : r.ops)
+    for (const auto& o : r.ops())
       if (o.kind == k) out.push_back(o);
     return out;
   }
   std::string dir_;
   std::shared_ptr<rt::ui::IWindow> da_;
 };
+
+// The rectangle between an op's two corners.
+RealRect rectOf(const Op& o) { return {o.a.x, o.a.y, o.b.x, o.b.y}; }
 
 void expectRect(const RealRect& got, const RealRect& want) {
   EXPECT_DOUBLE_EQ(got.left, want.left);
@@ -98,16 +102,16 @@ TEST_F(Pictures, BitmapsAreScaledToTheLongerSideAndCentred) {
     SCOPED_TRACE(std::to_string(k.cw) + "x" + std::to_string(k.ch) + " " + std::to_string(k.bw) + "x" +
                  std::to_string(k.bh));
     auto c = canvas(k.cw, k.ch);
-    std::shared_ptr<rt::ui::RecordingPainter> rec;
+    std::shared_ptr<Rec> rec;
     auto v = view(c, rec);
     v->autoScale = k.autoScale;
     ASSERT_TRUE(v->load(picture("p.png", k.bw, k.bh)));
     v->display(std::nullopt);
-    auto bitmaps = of(*rec, Op::Bitmap);
+    auto bitmaps = of(*rec, Op::Kind::Bitmap);
     ASSERT_EQ(bitmaps.size(), 1u);
-    expectRect(bitmaps[0].rect, k.target);
-    expectRect(bitmaps[0].src, {0, 0, double(k.bw), double(k.bh)});
-    EXPECT_EQ(bitmaps[0].value, 3);  // shrink mode
+    expectRect(rectOf(bitmaps[0]), k.target);
+    ASSERT_TRUE(bitmaps[0].picture);
+    EXPECT_EQ(bitmaps[0].picture->xSize(), k.bw);
     expectRect(bitViewTarget(k.cw, k.ch, k.bw, k.bh, k.autoScale), k.target);
     c->destroy();
   }
@@ -115,25 +119,32 @@ TEST_F(Pictures, BitmapsAreScaledToTheLongerSideAndCentred) {
 
 TEST_F(Pictures, APaintIsClippedToItsRectangleAndOutlinesTheCanvas) {
   auto c = canvas(400, 300);
-  std::shared_ptr<rt::ui::RecordingPainter> rec;
+  std::shared_ptr<Rec> rec;
   auto v = view(c, rec);
   ASSERT_TRUE(v->load(picture("p.png", 800, 400)));
   v->display(std::nullopt);
-  ASSERT_EQ(rec->ops.size(), 4u);
-  EXPECT_EQ(rec->ops[0].kind, Op::Clip);
-  expectRect(rec->ops[0].rect, {0, 0, 400, 300});
-  EXPECT_EQ(rec->ops[1].kind, Op::Box);
-  expectRect(rec->ops[1].rect, {0, 0, 400, 300});
-  EXPECT_EQ(rec->ops[1].value, rt::ui::gra::Outline);
-  EXPECT_EQ(rec->ops[2].kind, Op::Bitmap);
-  EXPECT_EQ(rec->ops[3].kind, Op::Unclip);
+  const auto& ops = rec->ops();
+  ASSERT_EQ(ops.size(), 2u);
+  EXPECT_EQ(ops[0].kind, Op::Kind::Box);
+  expectRect(rectOf(ops[0]), {0, 0, 400, 300});
+  EXPECT_EQ(ops[0].mode, rt::ui::gra::Outline);
+  EXPECT_EQ(ops[1].kind, Op::Kind::Bitmap);
+  for (const Op& o : ops) {
+    ASSERT_TRUE(o.style.clip);
+    expectRect(*o.style.clip, {0, 0, 400, 300});
+  }
+  EXPECT_EQ(ops[0].style.areaColor, rt::ui::color::White);
+  // The clip is lifted afterwards.
+  rec->line({0, 0}, {1, 1});
+  EXPECT_FALSE(rec->ops().back().style.clip);
 
   // The canvas's paint handler now belongs to the view and passes on the rectangle it gets.
-  rec->ops.clear();
+  rec->ops().clear();
   c->handleEvent(rt::ui::ev::Paint, rt::ui::toValue(rt::ui::Rect{10, 20, 30, 40}), Value());
-  ASSERT_FALSE(rec->ops.empty());
-  expectRect(rec->ops[0].rect, {9, 19, 31, 41});
-  EXPECT_EQ(of(*rec, Op::Bitmap).size(), 1u);
+  ASSERT_FALSE(rec->ops().empty());
+  ASSERT_TRUE(rec->ops()[0].style.clip);
+  expectRect(*rec->ops()[0].style.clip, {9, 19, 31, 41});
+  EXPECT_EQ(of(*rec, Op::Kind::Bitmap).size(), 1u);
 }
 
 TEST_F(Pictures, LoadTellsBitmapsByContainedNamesAndKeepsThePictureOnAMissingFile) {
@@ -158,7 +169,7 @@ TEST_F(Pictures, LoadTellsBitmapsByContainedNamesAndKeepsThePictureOnAMissingFil
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name.debugString());
     auto c = canvas(200, 100);
-    std::shared_ptr<rt::ui::RecordingPainter> rec;
+    std::shared_ptr<Rec> rec;
     auto v = view(c, rec);
     EXPECT_TRUE(v->file.isNil());
     ASSERT_TRUE(v->load(good));
@@ -171,8 +182,8 @@ TEST_F(Pictures, LoadTellsBitmapsByContainedNamesAndKeepsThePictureOnAMissingFil
     }
     // What the next paint shows: the picture, or only the outline.
     v->display(std::nullopt);
-    EXPECT_EQ(of(*rec, Op::Bitmap).size(), k.mode == 1 ? 1u : 0u);
-    EXPECT_EQ(of(*rec, Op::Box).size(), 1u);
+    EXPECT_EQ(of(*rec, Op::Kind::Bitmap).size(), k.mode == 1 ? 1u : 0u);
+    EXPECT_EQ(of(*rec, Op::Kind::Box).size(), 1u);
     c->destroy();
   }
 }

@@ -7,10 +7,10 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/controls.h"
-#include "rt/ui/crt.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/errors.h"
 #include "rt/ui/menu.h"
+#include "rt/ui/textwindow.h"
 #include "rt/ui/thread.h"
 
 namespace rt::ui {
@@ -134,8 +134,8 @@ void installLanguage() {
     registerClass("XbpClipboard", [](Args&) -> ObjectPtr { return std::make_shared<Clipboard>(); });
     registerClass("Thread", [](Args&) -> ObjectPtr { return std::make_shared<Thread>(); });
     registerClass("XbpCrt", [](Args& a) -> ObjectPtr {
-      return std::make_shared<Crt>(argWindow(a, 0), argWindow(a, 1), pointFrom(a[2]), argInt(a, 3, 25),
-                                   argInt(a, 4, 80), a[5].text(), a.given(6) ? a[6].logical() : true);
+      return std::make_shared<TextWindow>(argWindow(a, 0), argWindow(a, 1), pointFrom(a[2]), argInt(a, 3, 25),
+                                          argInt(a, 4, 80), a[5].text(), a.given(6) ? a[6].logical() : true);
     });
     installErrorHandler();
   });

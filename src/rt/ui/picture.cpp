@@ -2,11 +2,14 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QString>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
 #include "rt/sys/paths.h"
+#include "rt/ui/binding.h"
 #include "rt/value/error.h"
 
 namespace rt::ui {
@@ -20,6 +23,7 @@ const ClassInfo& Bitmap::staticClassInfo() {
     c->getter<Bitmap>("xSize", [](Bitmap& b) { return b.xSize(); })
         .getter<Bitmap>("ySize", [](Bitmap& b) { return b.ySize(); });
     c->method<Bitmap>("loadFile", [](Bitmap& b, Args& a) { return b.loadFile(a[0].text()); });
+    c->method<Bitmap>("loadResource", [](Bitmap& b, Args& a) { return b.loadResource(argInt(a, 0)); });
     return c;
   }();
   return *info;
@@ -27,6 +31,7 @@ const ClassInfo& Bitmap::staticClassInfo() {
 
 bool Bitmap::loadFile(const Text& name) {
   *image_ = QImage();
+  source_ = name;
   // Found as File() finds it: a bare name in the start directory, then in the default directory.
   std::filesystem::path p;
   std::error_code ec;
@@ -44,6 +49,36 @@ bool Bitmap::loadFile(const Text& name) {
   QImage img = reader.read();
   if (img.isNull()) return false;
   *image_ = std::move(img);
+  return true;
+}
+
+namespace {
+QImage copyStamp() {
+  QImage img(120, 142, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setBold(true);
+  f.setPixelSize(38);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  // Along the diagonal from the lower-left to the upper-right corner.
+  p.translate(img.width() / 2.0, img.height() / 2.0);
+  p.rotate(-std::atan2(double(img.height()), double(img.width())) * 180 / M_PI);
+  const QRectF box(-90, -30, 180, 60);
+  p.drawText(box, Qt::AlignCenter, QStringLiteral("KOPIE"));
+  return img;
+}
+}  // namespace
+
+bool Bitmap::loadResource(int id) {
+  *image_ = QImage();
+  source_ = Text::fromUtf8("#" + std::to_string(id));
+  if (id != kCopyStamp) return false;
+  static const QImage stamp = copyStamp();
+  *image_ = stamp;
   return true;
 }
 

@@ -135,6 +135,21 @@ std::string trim(const std::string& s) {
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
+// The faces the descriptions and sheets name, their installed metric twins, and generic names.
+// Any other face is drawn and measured as the sans-serif twin, so a text has one width everywhere.
+std::string faceFamily(const std::string& u) {
+  static const std::pair<const char*, const char*> kFaces[] = {
+      {"ARIAL", "Liberation Sans"},       {"COURIER NEW", "Liberation Mono"},
+      {"TIMES NEW ROMAN", "Liberation Serif"}, {"LIBERATION SANS", "Liberation Sans"},
+      {"LIBERATION MONO", "Liberation Mono"}, {"LIBERATION SERIF", "Liberation Serif"},
+      {"SANS", "Liberation Sans"},        {"SANS SERIF", "Liberation Sans"},
+      {"SANS-SERIF", "Liberation Sans"},  {"SERIF", "Liberation Serif"},
+      {"MONO", "Liberation Mono"},        {"MONOSPACE", "Liberation Mono"},
+  };
+  for (const auto& [name, family] : kFaces)
+    if (u == name) return family;
+  return "Liberation Sans";
+}
 }  // namespace
 
 FontSpec parseFontName(const Text& name) {
@@ -174,17 +189,7 @@ FontSpec parseFontName(const Text& name) {
   for (const auto& w : words) face += (face.empty() ? "" : " ") + w;
   if (face.empty()) return f;
   f.requested = face;
-  const std::string u = upperAscii(face);
-  if (u == "ARIAL" || u == "HELV" || u == "HELVETICA" || u == "MS SANS SERIF" || u == "SYSTEM VIO")
-    f.family = "Liberation Sans";
-  else if (u == "COURIER NEW" || u == "COURIER" || u == "ALASKA CRT" || u == "TERMINAL")
-    f.family = "Liberation Mono";
-  else if (u == "TIMES NEW ROMAN" || u == "TIMES" || u == "TMS RMN")
-    f.family = "Liberation Serif";
-  else if (u == "ARIAL NARROW")
-    f.family = "Liberation Sans Narrow";
-  else
-    f.family = face;
+  f.family = faceFamily(upperAscii(face));
   f.valid = true;
   return f;
 }

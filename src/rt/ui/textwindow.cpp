@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "rt/ui/binding.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/events.h"
 #include "rt/ui/presentation.h"
@@ -72,25 +74,41 @@ unsigned textPaletteRgb(int n) {
 
 // ---------------------------------------------------------------- the widget
 
+// Text mode is fixed-pitch whatever face the window names: every character sits in its cell, drawn
+// in the monospaced twin at the largest size whose advance and height fit the cell.
 class TextWidget : public QWidget {
  public:
   TextWidget(TextWindow* w) : w_(w) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    if (auto f = qtFont(w->fontName)) font_ = *f;
-    // The cell height decides the glyphs' size; the face is the one named.
-    font_.setPixelSize(std::max(6, static_cast<int>(std::lround(w->fontHeight * 0.72))));
+    const FontSpec spec = parseFontName(w->fontName);
+    font_ = QFont(QStringLiteral("Liberation Mono"));
+    font_.setBold(spec.valid && spec.bold);
+    font_.setHintingPreference(QFont::PreferFullHinting);
+    font_.setKerning(false);
+    font_.setPixelSize(100);
+    const QFontMetricsF ref(font_);
+    const double advance = ref.horizontalAdvance(QLatin1Char('M')) / 100, height = ref.height() / 100;
+    int px = static_cast<int>(std::floor(std::min(w->fontWidth / advance, w->fontHeight / height)));
+    font_.setPixelSize(std::max(6, px));
+    const QFontMetricsF fm(font_);
+    // Glyphs centred in their cells, the baseline where ascent and descent leave equal room.
+    dx_ = (w->fontWidth - fm.horizontalAdvance(QLatin1Char('M'))) / 2;
+    baseline_ = (w->fontHeight - fm.height()) / 2 + fm.ascent();
+    for (int b = 0; b < 256; ++b) {
+      const char32_t u = cp850::toUnicode(static_cast<unsigned char>(b));
+      glyph_[b] = QString::fromUcs4(&u, 1);
+    }
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     p.setFont(font_);
     const double fw = w_->fontWidth, fh = w_->fontHeight;
-    QString glyph[256];
-    for (int b = 32; b < 256; ++b)
-      glyph[b] = toQ(Text::fromBytes(std::string(1, static_cast<char>(b))));
-    for (int r = 0; r < w_->rows_; ++r)
+    const QRectF dirty = e->rect();
+    for (int r = 0; r < w_->rows_; ++r) {
+      if ((r + 1) * fh < dirty.top() || r * fh > dirty.bottom() + 1) continue;
       for (int c = 0; c < w_->cols_; ++c) {
         const auto& cell = w_->cells_[static_cast<std::size_t>(r * w_->cols_ + c)];
         const QRectF box(c * fw, r * fh, fw, fh);
@@ -98,9 +116,10 @@ class TextWidget : public QWidget {
         p.fillRect(box.adjusted(0, 0, 0.5, 0.5), QColor::fromRgb(textPaletteRgb(cell.color.bg)));
         if (cell.ch > 32) {
           p.setPen(QColor::fromRgb(textPaletteRgb(cell.color.fg)));
-          p.drawText(box, Qt::AlignCenter, glyph[cell.ch]);
+          p.drawText(QPointF(box.left() + dx_, box.top() + baseline_), glyph_[cell.ch]);
         }
       }
+    }
     if (w_->cursorOn_ && w_->row_ < w_->rows_ && w_->col_ < w_->cols_) {
       const auto& cell = w_->cells_[static_cast<std::size_t>(w_->row_ * w_->cols_ + w_->col_)];
       const QRectF box(w_->col_ * fw, (w_->row_ + 1) * fh - std::max(2.0, fh / 8), fw, std::max(2.0, fh / 8));
@@ -111,6 +130,8 @@ class TextWidget : public QWidget {
  private:
   TextWindow* w_;
   QFont font_;
+  double dx_ = 0, baseline_ = 0;
+  QString glyph_[256];
 };
 
 // ---------------------------------------------------------------- the window
@@ -136,6 +157,22 @@ const ClassInfo& TextWindow::staticClassInfo() {
     c->method<T>("setModalState", [](T& t, Args& a) { return t.setModalState(int(a[0].num())); });
     c->method<T>("maxRow", [](T& t, Args&) { return t.rows() - 1; });
     c->method<T>("maxCol", [](T& t, Args&) { return t.cols() - 1; });
+    c->method<T>("setColor", [](T& t, Args& a) {
+      const Text old = t.colorString();
+      if (a.given(0)) t.setColor(a[0].text());
+      return old;
+    });
+    c->method<T>("say", [](T& t, Args& a) {
+      const TextColors& k = t.colors();
+      t.say(argInt(a, 0), argInt(a, 1), a[2].text(), argInt(a, 3) == 1 ? k.enhanced : k.standard);
+      return true;
+    });
+    c->method<T>("out", [](T& t, Args& a) { t.out(a[0].text()); return true; });
+    c->method<T>("clear", [](T& t, Args&) { t.clear(); return true; });
+    c->method<T>("scroll", [](T& t, Args& a) { t.scroll(argInt(a, 0, 1)); return true; });
+    c->method<T>("setCursor", [](T& t, Args& a) { t.setCursorPos(argInt(a, 0), argInt(a, 1)); return true; });
+    c->method<T>("row", [](T& t, Args&) { return t.row(); });
+    c->method<T>("col", [](T& t, Args&) { return t.col(); });
     return c;
   }();
   return *info;
@@ -176,6 +213,7 @@ int TextWindow::setModalState(int state) {
 
 void TextWindow::setColor(const Text& colorString) {
   colors_ = parseColorString(colorString.bytes(), colors_);
+  colorString_ = colorString;
 }
 
 void TextWindow::setCursorVisible(bool on) {
@@ -201,9 +239,20 @@ void TextWindow::newLine() {
     ++row_;
     return;
   }
-  // Scroll up by one row; the new bottom row is blank in the standard colour.
-  std::rotate(cells_.begin(), cells_.begin() + cols_, cells_.end());
-  std::fill(cells_.end() - cols_, cells_.end(), Cell{' ', colors_.standard});
+  scrollCells(1);
+}
+
+// Moves the rows up; the new bottom rows are blank in the standard colour.
+void TextWindow::scrollCells(int lines) {
+  lines = std::min(lines, rows_);
+  std::rotate(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(lines) * cols_, cells_.end());
+  std::fill(cells_.end() - static_cast<std::ptrdiff_t>(lines) * cols_, cells_.end(), Cell{' ', colors_.standard});
+}
+
+void TextWindow::scroll(int lines) {
+  if (lines <= 0) return;
+  scrollCells(lines);
+  repaint();
 }
 
 void TextWindow::say(int row, int col, const Text& t, std::optional<TextColor> c) {

@@ -1,6 +1,6 @@
 #pragma once
-// The text-mode window: a grid of rows x columns character cells with their colours, a cursor and
-// a font of its own, standing on the desktop as a window with a title. Procedures written for text
+// The text-mode window ("XbpCrt"): a grid of rows x columns character cells with their colours, a
+// cursor and a cell size of its own, standing on the desktop as a window with a title. Procedures written for text
 // mode write into it and read keys from the event queue; they are registered by name and run by
 // name, with up to five arguments.
 #include <functional>
@@ -36,7 +36,8 @@ class TextWindow : public Window {
   static const ClassInfo& staticClassInfo();  // "XbpCrt"
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
 
-  // Cell size in pixels (fractions allowed) and the font, set before create.
+  // Cell size in pixels (fractions allowed) and the font, set before create. Text mode draws in
+  // the fixed-pitch twin sized to the cell whatever face fontName names; only its FETT counts.
   double fontWidth = 8;
   double fontHeight = 16;
   Text fontName{"8.Arial"};
@@ -54,6 +55,7 @@ class TextWindow : public Window {
   // ---- text mode
   void setColor(const Text& colorString);
   const TextColors& colors() const { return colors_; }
+  const Text& colorString() const { return colorString_; }
   void setCursorVisible(bool on);
   bool cursorVisible() const { return cursorOn_; }
   void setCursorPos(int row, int col);
@@ -66,6 +68,8 @@ class TextWindow : public Window {
   void out(const Text& t);
   // Blanks every cell in the standard colour and puts the cursor home.
   void clear();
+  // Moves the rows up by lines; the new rows are blank.
+  void scroll(int lines);
   // What a row shows (code page 850) and the colour of a cell.
   Text line(int row) const;
   TextColor cellColor(int row, int col) const;
@@ -81,11 +85,13 @@ class TextWindow : public Window {
   };
   void put(unsigned char ch, TextColor c);
   void newLine();
+  void scrollCells(int lines);
   void repaint();
   int rows_, cols_;
   Text title_;
   int modal_ = 1;
   TextColors colors_;
+  Text colorString_;
   std::vector<Cell> cells_;
   int row_ = 0, col_ = 0;
   bool cursorOn_ = true;

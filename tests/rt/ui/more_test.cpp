@@ -2,13 +2,14 @@
 #include <QTest>
 #include <QWidget>
 #include <atomic>
+#include <cmath>
 
 #include "fixture.h"
-#include "rt/ui/crt.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/filedialogs.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/presspace.h"
+#include "rt/ui/textwindow.h"
 #include "rt/ui/thread.h"
 #include "rt/value/error.h"
 
@@ -28,14 +29,14 @@ TEST_F(Parts, WindowPresentationSpaceDrawsInRuntimeCoordinates) {
   LineAttrs line;
   line.color = color::Blue;
   ps->setLineAttrs(line);
-  ps->line({0, da->currentSize().h - 5}, {100, da->currentSize().h - 5});
-  const QImage img = da->widget()->grab().toImage();
   const int h = da->currentSize().h;
+  ps->line({0, h - 5.0}, {100, h - 5.0});
+  const QImage img = da->widget()->grab().toImage();
   EXPECT_EQ(QColor(img.pixel(20, h - 15)), QColor(255, 0, 0));
   EXPECT_NE(QColor(img.pixel(20, 15)), QColor(255, 0, 0));  // not at the top
   EXPECT_EQ(QColor(img.pixel(50, 5)), QColor(0, 0, 255));
   ASSERT_TRUE(ps->setFont(Text("12.Arial")));
-  const Size wide = ps->textExtent(Text("WWWW")), narrow = ps->textExtent(Text("iiii"));
+  const SizeF wide = ps->textExtent(Text("WWWW")), narrow = ps->textExtent(Text("iiii"));
   EXPECT_GT(wide.w, narrow.w);
   EXPECT_GT(wide.h, 10);
   EXPECT_FALSE(ps->setFont(Text("Arial")));
@@ -44,22 +45,25 @@ TEST_F(Parts, WindowPresentationSpaceDrawsInRuntimeCoordinates) {
 }
 
 TEST_F(Parts, TextModeWindowCellsColoursAndKeys) {
-  auto crt = make<Crt>(nullptr, nullptr, Point{10, 10}, 25, 80, Text("Dos"));
+  auto crt = make<TextWindow>(nullptr, nullptr, Point{10, 10}, 25, 80, Text("Dos"));
   crt->setColor(Text("GR+/B,W+/R,,,N/W"));
   crt->create();
-  EXPECT_EQ(crt->maxRow(), 24);
-  EXPECT_EQ(crt->maxCol(), 79);
+  EXPECT_EQ(crt->rows(), 25);
+  EXPECT_EQ(crt->cols(), 80);
   crt->clear();
-  crt->say(2, 5, Text("Größe"), 1);
-  EXPECT_EQ(crt->rowText(2).bytes().substr(5, 5), Text("Größe").bytes());
-  EXPECT_EQ(crt->cellColors(2, 5), (std::pair<long long, long long>{color::rgb(255, 255, 255), color::rgb(170, 0, 0)}));
-  EXPECT_EQ(crt->cellColors(0, 0), (std::pair<long long, long long>{color::rgb(255, 255, 85), color::rgb(0, 0, 170)}));
-  EXPECT_EQ(crt->cursorCol(), 10);
-  crt->setCursor(24, 0);
+  crt->say(2, 5, Text("Größe"), crt->colors().enhanced);
+  EXPECT_EQ(crt->line(2).bytes().substr(5, 5), Text("Größe").bytes());
+  EXPECT_EQ(crt->cellColor(2, 5), (TextColor{15, 4}));
+  EXPECT_EQ(crt->cellColor(0, 0), (TextColor{14, 1}));
+  EXPECT_EQ(crt->col(), 10);
+  crt->setCursorPos(24, 0);
   crt->out(Text("a\r\nb"));
-  EXPECT_EQ(crt->rowText(23).bytes()[0], 'a');  // the last line scrolled up
-  EXPECT_EQ(crt->rowText(24).bytes()[0], 'b');
-  EXPECT_EQ(crt->rowText(1).bytes().substr(5, 5), Text("Größe").bytes());
+  EXPECT_EQ(crt->line(23).bytes()[0], 'a');  // the last line scrolled up
+  EXPECT_EQ(crt->line(24).bytes()[0], 'b');
+  EXPECT_EQ(crt->line(1).bytes().substr(5, 5), Text("Größe").bytes());
+  crt->scroll(2);
+  EXPECT_EQ(crt->line(22).bytes()[0], 'b');
+  EXPECT_EQ(crt->line(24), Text::repeat(' ', 80));
   setAppFocus(crt);
   drain();
   QTest::keyClick(crt->widget(), Qt::Key_F10);
@@ -68,7 +72,50 @@ TEST_F(Parts, TextModeWindowCellsColoursAndKeys) {
   EXPECT_EQ(appEvent(mp1, mp2, o), ev::Keyboard);
   EXPECT_EQ(mp1.num(), key::F10);
   EXPECT_EQ(o, crt);
-  EXPECT_EQ(crtColor("X"), -1);
+}
+
+// Ink of one cell of a grabbed text window, white on black: the columns (relative to the cell)
+// that hold bright pixels.
+// margin widens the search beyond the cell.
+std::pair<int, int> inkColumns(const QImage& img, double fw, double fh, int row, int col, int margin = 0) {
+  int lo = 1000, hi = -1000;
+  const int x0 = static_cast<int>(std::floor(col * fw)) - margin;
+  const int x1 = static_cast<int>(std::ceil((col + 1) * fw)) + margin;
+  for (int y = static_cast<int>(row * fh); y < static_cast<int>((row + 1) * fh); ++y)
+    for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x)
+      if (qGray(img.pixel(x, y)) > 128) {
+        lo = std::min(lo, x - static_cast<int>(std::lround(col * fw)));
+        hi = std::max(hi, x - static_cast<int>(std::lround(col * fw)));
+      }
+  return {lo, hi};
+}
+
+TEST_F(Parts, TextModeDrawsEveryCharacterWholeInsideItsCell) {
+  // The cells of a 1024 x 768 desktop: 12.8 x 27.4 pixels.
+  auto w = make<TextWindow>(nullptr, nullptr, Point{0, 0}, 3, 12, Text("Dos"));
+  w->fontWidth = 12.8;
+  w->fontHeight = 768 / 28.0;
+  w->create();
+  w->setColor(Text("W+/N"));
+  w->clear();
+  w->setCursorVisible(false);
+  w->say(0, 0, Text("W"));
+  w->say(0, 5, Text("W"));
+  w->say(1, 0, Text("iiiiMMMM"));
+  const QImage img = w->widget()->grab().toImage();
+  const auto first = inkColumns(img, w->fontWidth, w->fontHeight, 0, 0, 8);
+  const auto sixth = inkColumns(img, w->fontWidth, w->fontHeight, 0, 5, 8);
+  // Column 0 draws the same glyph as any other column, inside the cell.
+  ASSERT_LE(first.first, first.second);
+  EXPECT_GE(first.first, 0);
+  EXPECT_LT(first.second, 13);
+  EXPECT_NEAR(first.second - first.first, sixth.second - sixth.first, 1);
+  // A fixed pitch: narrow and wide letters sit in the middle of their own cells.
+  for (int c = 0; c < 8; ++c) {
+    SCOPED_TRACE(c);
+    const auto ink = inkColumns(img, w->fontWidth, w->fontHeight, 1, c);
+    EXPECT_NEAR((ink.first + ink.second) / 2.0, w->fontWidth / 2, 2.0);
+  }
 }
 
 TEST_F(Parts, ThreadRunsItsStepsAndPostsToTheGuiThread) {

@@ -175,6 +175,11 @@ TEST(Fonts, DescriptionsMapToTheInstalledTwins) {
       {"12.COURIER NEW", 12, "Liberation Mono", false, false},
       {"10.Times New Roman FETT KURSIV", 10, "Liberation Serif", true, true},
       {"9.Arial Fett", 9, "Liberation Sans", true, false},
+      {" 8.ARIAL", 8, "Liberation Sans", false, false},
+      {"10.monospace", 10, "Liberation Mono", false, false},
+      {"10.Serif FETT", 10, "Liberation Serif", true, false},
+      // A face nothing names is drawn and measured as the sans-serif twin.
+      {"10.Nirgendwo Grotesk KURSIV", 10, "Liberation Sans", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
