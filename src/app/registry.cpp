@@ -6,6 +6,7 @@
 #include "rt/lang/lang.h"
 #include "rt/ui/errors.h"
 #include "rt/ui/events.h"
+#include "cases/cases.h"
 #include "controls/bitview.h"
 #include "controls/flexstatic.h"
 #include "controls/mget.h"
@@ -35,6 +36,7 @@ void registerAll() {
   sv::controls::registerBitView();
   sv::controls::registerFlexStatic();
   sv::dialogs::registerDialogClasses();
+  sv::cases::registerFunctions();
 }
 
 }  // namespace sv::app

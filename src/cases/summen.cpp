@@ -1,0 +1,183 @@
+#include "cases/summen.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "cases/orderkey.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/program.h"
+#include "rt/value/error.h"
+#include "rt/value/functions.h"
+#include "startup/ombra_mainx.h"
+
+namespace sv::cases {
+
+using rt::Value;
+using rt::db::WorkArea;
+
+namespace {
+
+constexpr int kCases = 1, kPolicies = 2, kLines = 3;
+const char* const kCaseIndexes[] = {"xauftrnr", "xname", "xanspnam", "xstrasse"};
+
+// The field that a currency field-name variable names, in wa.
+int fieldNamedBy(WorkArea& wa, const char* variable) {
+  const std::string name = rt::trim(rt::lang::getVariable(variable).text()).toUtf8();
+  const int pos = wa.fieldPos(name);
+  if (pos == 0)
+    throw rt::Error(rt::ErrorCode::NoVariable, "field '" + name + "' named by " + variable + " not in table",
+                    "SummenSetzen", {}, wa.table().path());
+  return pos;
+}
+
+int fieldOf(WorkArea& wa, const char* name) {
+  const int pos = wa.fieldPos(name);
+  if (pos == 0)
+    throw rt::Error(rt::ErrorCode::NoVariable, std::string("field '") + name + "' not in table", "SummenSetzen", {},
+                    wa.table().path());
+  return pos;
+}
+
+double round2(double x) { return rt::roundDecimal(x, 2); }
+
+// The case table's amount fields, primary currency.
+struct CaseFields {
+  int paid, parts[4], invoiced, balance;
+  explicit CaseFields(WorkArea& best)
+      : paid(fieldNamedBy(best, "v_m")),
+        parts{fieldNamedBy(best, "r_b_0"), fieldNamedBy(best, "r_b_1"), fieldNamedBy(best, "r_b_2"),
+              fieldNamedBy(best, "r_b_3")},
+        invoiced(fieldNamedBy(best, "r_s")),
+        balance(fieldNamedBy(best, "t_l")) {}
+};
+
+// Walks a source table in its controlling order, one group of equal order numbers at a time:
+// add(record) for every record, close(order) after the last record of each group.
+template <class Add, class Close>
+void groups(WorkArea& src, int orderField, Add add, Close close) {
+  src.goTop();
+  if (src.eof()) return;
+  double current = src.fieldGet(orderField).num();
+  while (!src.eof()) {
+    add();
+    src.skip(1);
+    const bool end = src.eof();
+    const double next = end ? 0 : src.fieldGet(orderField).num();
+    if (end || next != current) {
+      close(current);
+      current = next;
+    }
+  }
+}
+
+// Part of an invoice line: blank or "0" the main invoice, "1" to "3" the supplementary ones; any
+// other mark (the "4" that invoice entry keeps) enters no sum.
+int invoicePart(const Value& rn) {
+  const rt::Text& t = rn.text();
+  const unsigned char c = t.empty() ? ' ' : t.at(0);
+  if (c == ' ' || c == '0') return 0;
+  if (c >= '1' && c <= '3') return c - '0';
+  return -1;
+}
+
+void reopenShared() {
+  rt::db::areas().select(kCases);
+  sv::startup::DBaufmachen(Value("best"), Value(kCaseIndexes[0]), Value("S"));
+  WorkArea& best = rt::db::areas().area(kCases);
+  if (!best.used()) return;
+  for (std::size_t i = 1; i < std::size(kCaseIndexes); ++i)
+    best.ordListAdd(rt::db::indexPath(kCaseIndexes[i], best.engine()));
+  best.ordSetFocus(1);
+}
+
+}  // namespace
+
+void SummenSetzen() {
+  auto& all = rt::db::areas();
+  const int selected = all.selected();
+  WorkArea& best = all.area(kCases);
+  WorkArea& vv = all.area(kPolicies);
+  WorkArea& auftr = all.area(kLines);
+  const std::uint32_t recBest = best.recNo(), recVv = vv.recNo(), recAuftr = auftr.recNo();
+
+  all.select(kCases);
+  sv::startup::DBaufmachen(Value("best"), Value(kCaseIndexes[0]), Value("E"));
+  best.suspendNotifications();
+  vv.suspendNotifications();
+  auftr.suspendNotifications();
+
+  // Everything back as it was, also after an error; not when the program is ending.
+  auto restore = [&] {
+    auftr.goTo(recAuftr);
+    auftr.resumeNotifications();
+    vv.goTo(recVv);
+    vv.resumeNotifications();
+    reopenShared();
+    if (best.used()) best.goTo(recBest);
+    best.resumeNotifications();
+    all.select(selected);
+  };
+
+  // An open that failed otherwise than by sharing has been through the error handler already.
+  if (!best.used() || best.ordCount() == 0) {
+    restore();
+    return;
+  }
+  try {
+    const CaseFields f(best);
+
+    all.select(kPolicies);
+    const int vvOrder = fieldOf(vv, "auftrnr"), vvPaid = fieldNamedBy(vv, "b_b_g");
+    double paid = 0;
+    groups(
+        vv, vvOrder, [&] { paid += vv.fieldGet(vvPaid).num(); },
+        [&](double order) {
+          if (seekOrder(best, Value(order))) {
+            const double vm = round2(paid);
+            best.fieldPut(f.paid, Value(vm));
+            best.fieldPut(f.balance, Value(best.fieldGet(f.invoiced).num() - vm));
+          }
+          paid = 0;
+        });
+
+    all.select(kLines);
+    const int lnOrder = fieldOf(auftr, "auftrnr"), lnPart = fieldOf(auftr, "rn"), lnAmount = fieldNamedBy(auftr, "b_g");
+    std::array<double, 4> parts{};
+    groups(
+        auftr, lnOrder,
+        [&] {
+          const int part = invoicePart(auftr.fieldGet(lnPart));
+          if (part >= 0) parts[static_cast<std::size_t>(part)] += auftr.fieldGet(lnAmount).num();
+        },
+        [&](double order) {
+          if (seekOrder(best, Value(order))) {
+            double sum = 0;
+            for (std::size_t i = 0; i < 4; ++i) {
+              const double part = round2(parts[i]);
+              best.fieldPut(f.parts[i], Value(part));
+              sum += part;
+            }
+            best.fieldPut(f.invoiced, Value(sum));
+            best.fieldPut(f.balance, Value(sum - best.fieldGet(f.paid).num()));
+          }
+          parts = {};
+        });
+  } catch (const rt::sys::QuitRequest&) {
+    throw;
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
+void registerSummen() {
+  rt::lang::registerFunction("SummenSetzen", [](rt::Args&) {
+    SummenSetzen();
+    return Value();
+  });
+}
+
+}  // namespace sv::cases

@@ -1,0 +1,207 @@
+// Sums of all cases (SummenSetzen) over 100,000 cases, 200,000 policies and 1,000,000 invoice
+// lines in a new installation's tables, against one DbEval pass over the same three tables in
+// their index orders, reading the fields the sums read. The goal: at most 2x the pass.
+//   bench_cases [--small] [benchmark flags]     (data in a new directory under $TMPDIR)
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/registry.h"
+#include "cases/summen.h"
+#include "rt/db/db.h"
+#include "rt/db/dbf.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/paths.h"
+#include "rt/sys/settings.h"
+#include "rt/ui/events.h"
+#include "rt/value/functions.h"
+#include "startup/installation.h"
+#include "startup/schema.h"
+#include "startup/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Value;
+
+// Replaces a new installation's empty table by rows made field by field (setup, not measured).
+void fill(const fs::path& file, long rows, const std::function<void(long, std::map<std::string, Value>&)>& row) {
+  rt::db::useArea(true, "", file.string(), "fill", false);
+  const rt::db::Layout layout = rt::db::areas().current().table().layout();
+  rt::db::areas().current().close();
+  std::string head;
+  {
+    std::ifstream in(file, std::ios::binary);
+    char fixed[32];
+    in.read(fixed, 32);
+    const int headLen = static_cast<unsigned char>(fixed[8]) | static_cast<unsigned char>(fixed[9]) << 8;
+    head.assign(fixed, 32);
+    head.resize(static_cast<std::size_t>(headLen));
+    in.read(head.data() + 32, headLen - 32);
+  }
+  for (int i = 0; i < 4; ++i) head[4 + static_cast<std::size_t>(i)] = static_cast<char>(rows >> (8 * i));
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(head.data(), static_cast<std::streamsize>(head.size()));
+  std::string buf;
+  std::map<std::string, Value> values;
+  for (long r = 1; r <= rows; ++r) {
+    values.clear();
+    row(r, values);
+    std::string rec = layout.blankRecord();
+    for (const auto& [name, v] : values) {
+      const rt::db::FieldDesc& f = layout.at(layout.find(name));
+      rt::db::encodeField(f, v, rec.data() + f.offset);
+    }
+    buf += rec;
+    if (buf.size() > (8u << 20)) {
+      out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+      buf.clear();
+    }
+  }
+  buf += '\x1A';
+  out.write(buf.data(), static_cast<std::streamsize>(buf.size()));
+}
+
+void reindex(const char* table) {
+  const sv::startup::TableDef* def = sv::startup::findTable(table);
+  rt::db::useArea(true, "", table, "", false);
+  for (const auto& ix : def->indexes)
+    rt::db::areas().current().createIndex(rt::db::indexPath(ix.file), ix.tag ? ix.tag : "", rt::Text(ix.key), {}, false);
+  rt::db::areas().current().close();
+}
+
+void makeData(const fs::path& dir, bool small) {
+  const long cases = small ? 10000 : 100000;
+  std::mt19937 rng(42);
+  std::vector<long> numbers(static_cast<std::size_t>(cases));
+  for (long i = 0; i < cases; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
+  std::shuffle(numbers.begin(), numbers.end(), rng);  // order numbers not in record order
+  const fs::path data = dir / "daten";
+  fill(data / "best.dbf", cases, [&](long r, auto& v) {
+    v["auftrnr"] = Value(numbers[static_cast<std::size_t>(r - 1)]);
+    v["name"] = Value(rt::Text::fromUtf8("Müller " + std::to_string(rng() % 1000)));
+    v["vorname"] = Value("Hans");
+    v["strasse"] = Value(rt::Text::fromUtf8("Hauptstraße " + std::to_string(rng() % 200)));
+    v["ansp_name"] = Value(rt::Text::fromUtf8("Schäfer " + std::to_string(rng() % 1000)));
+  });
+  fill(data / "vv.dbf", 2 * cases, [&](long r, auto& v) {
+    v["auftrnr"] = Value(1 + (r - 1) / 2);
+    v["bez_betrag"] = Value(static_cast<double>(rng() % 500000) / 100.0);
+    v["bez_betreu"] = Value(static_cast<double>(rng() % 500000) / 100.0);
+  });
+  fill(data / "auftr.dbf", 10 * cases, [&](long r, auto& v) {
+    v["auftrnr"] = Value(1 + (r - 1) / 10);
+    v["kennz"] = Value(rng() % 2 ? "1" : "2");
+    v["zeile"] = Value(rt::str(Value(1 + (r - 1) % 10), 2, 0));
+    static const char* parts[] = {" ", "0", "1", "2", "3", "4"};
+    v["rn"] = Value(parts[rng() % 6]);
+    v["betrag"] = Value(static_cast<double>(rng() % 100000) / 100.0);
+    v["betrageu"] = Value(static_cast<double>(rng() % 100000) / 100.0);
+  });
+  for (const char* t : {"best", "vv", "auftr"}) reindex(t);
+}
+
+// The standard work areas as the program opens them, for several workstations.
+void openStandardAreas() {
+  rt::db::areas().closeAll();
+  sv::startup::DatVerUm();
+  sv::startup::DecPublic();
+  rt::sys::set(rt::sys::Setting::Deleted, Value(true));
+  rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
+  sv::startup::DATEI("1111111");
+  rt::db::areas().select(1);
+}
+
+void BM_SummenSetzen(benchmark::State& state) {
+  for (auto _ : state) sv::cases::SummenSetzen();
+}
+BENCHMARK(BM_SummenSetzen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One pass over each of the three tables in its controlling order, reading what the sums read.
+void BM_DbEvalThreeTables(benchmark::State& state) {
+  double sink = 0;
+  for (auto _ : state) {
+    for (int n : {1, 2, 3}) {
+      rt::db::WorkArea& wa = rt::db::areas().area(n);
+      const int nr = wa.fieldPos("auftrnr");
+      const int amount = wa.fieldPos(n == 1 ? "rechsumeu" : n == 2 ? "bez_betreu" : "betrageu");
+      const int part = n == 3 ? wa.fieldPos("rn") : 0;
+      wa.eval([&] {
+        sink += wa.fieldGet(nr).num() + wa.fieldGet(amount).num();
+        if (part) sink += wa.fieldGet(part).text().size();
+      });
+    }
+  }
+  benchmark::DoNotOptimize(sink);
+}
+BENCHMARK(BM_DbEvalThreeTables)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same pass through program texts, as a description's DbEval would run it.
+void BM_DbEvalProgramText(benchmark::State& state) {
+  for (auto _ : state) {
+    rt::lang::evaluate(rt::Text("nSink := 0, DbSelectArea(1), DbEval({|| nSink := nSink + auftrnr + rechsumeu})"));
+    rt::lang::evaluate(rt::Text("DbSelectArea(2), DbEval({|| nSink := nSink + auftrnr + bez_betreu})"));
+    rt::lang::evaluate(rt::Text("DbSelectArea(3), DbEval({|| nSink := nSink + auftrnr + betrageu + Len(rn)}), DbSelectArea(1)"));
+  }
+}
+BENCHMARK(BM_DbEvalProgramText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool small = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--small") == 0) {
+      small = true;
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  std::string tmpl = (fs::temp_directory_path() / "benchcasesXXXXXX").string();
+  const fs::path dir = ::mkdtemp(tmpl.data());
+  rt::ui::ensureApplication();
+  rt::sys::setStartDirectory(dir);
+  sv::app::registerAll();
+  const auto made = sv::startup::createInstallation(dir);
+  if (!made.ok) {
+    std::fprintf(stderr, "%s\n", made.message.c_str());
+    return 1;
+  }
+  rt::sys::set(rt::sys::Setting::Default, Value(rt::Text::fromUtf8((dir / "daten").string() + "/")));
+  makeData(dir, small);
+  openStandardAreas();
+  rt::lang::declarePublic("nSink", Value(0));
+
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double sums = reporter.times["BM_SummenSetzen/iterations:3"];
+  const double pass = reporter.times["BM_DbEvalThreeTables/iterations:3"];
+  const double text = reporter.times["BM_DbEvalProgramText/iterations:3"];
+  if (pass > 0) std::printf("SummenSetzen / DbEval pass (native)       %.2f   (goal <= 2)\n", sums / pass);
+  if (text > 0) std::printf("SummenSetzen / DbEval pass (program text) %.2f\n", sums / text);
+  rt::db::areas().closeAll();
+  fs::remove_all(dir);
+  return 0;
+}
