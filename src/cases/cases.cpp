@@ -2,12 +2,17 @@
 
 #include "cases/navigation.h"
 #include "cases/summen.h"
+#include "rt/lang/lang.h"
 
 namespace sv::cases {
 
 void registerFunctions() {
   registerNavigation();
   registerSummen();
+  // The work of the search and of new orders is done by the case form's methods of these names;
+  // the functions only answer.
+  rt::lang::registerFunction("Fallsuche", [](rt::Args&) { return rt::Value(true); });
+  rt::lang::registerFunction("NeuerFall", [](rt::Args&) { return rt::Value(true); });
 }
 
 }  // namespace sv::cases

@@ -158,6 +158,7 @@ TEST_F(NavigationTest, ProgramTextsReachTheStepsAndTheStubs) {
   EXPECT_EQ(rt::lang::evaluate(Text("Len(SatzGetBest())")).num(), area(1).fieldCount());
   EXPECT_EQ(rt::lang::evaluate(Text("SatzPutBest({1, 'a'})[2]")).text(), Text("a"));
   EXPECT_TRUE(rt::lang::evaluate(Text("BestGeaendert()")).logical());
+  EXPECT_TRUE(rt::lang::evaluate(Text("Fallsuche() .and. NeuerFall()")).logical());
   EXPECT_TRUE(rt::lang::evaluate(Text("ZumEnde(1) .and. VorSkip(1) .and. Zurueck(1) .and. ZumAnfang(1)")).logical());
   EXPECT_EQ(area(1).recNo(), 2u);
 }
