@@ -14,6 +14,7 @@
 #include "controls/xbpdisp.h"
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetspin.h"
+#include "descriptions/textsources.h"
 #include "dialogs/ozdialogv.h"
 #include "startup/hilitesle.h"
 #include "startup/modaldialog.h"
@@ -37,6 +38,7 @@ void registerAll() {
   sv::controls::registerFlexStatic();
   sv::dialogs::registerDialogClasses();
   sv::cases::registerFunctions();
+  sv::descriptions::registerFunctions();
 }
 
 }  // namespace sv::app

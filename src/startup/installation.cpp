@@ -5,6 +5,7 @@
 #include "rt/db/db.h"
 #include "rt/sys/files.h"
 #include "rt/sys/paths.h"
+#include "rt/sys/settings.h"
 #include "rt/value/error.h"
 #include "startup/schema.h"
 
@@ -15,20 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using rt::Value;
-
-rt::db::Layout layoutOf(const TableDef& t) {
-  std::vector<rt::db::FieldDesc> fields;
-  for (const FieldDef& f : t.fields) {
-    rt::db::FieldDesc d;
-    d.name = f.name;
-    for (auto& c : d.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    d.type = f.type;
-    d.len = f.len;
-    d.dec = f.dec;
-    fields.push_back(d);
-  }
-  return rt::db::Layout(std::move(fields));
-}
 
 // Opens a new table of dir exclusively in a fresh work area, runs fill, and closes it.
 template <class Fill>
@@ -107,7 +94,7 @@ bool holdsInstallation(const fs::path& dir) {
 
 }  // namespace
 
-InstallResult createInstallation(const fs::path& dirIn) {
+InstallResult createInstallation(const fs::path& dirIn, const std::function<void(const fs::path&)>& fillData) {
   std::error_code ec;
   const fs::path dir = fs::absolute(dirIn, ec).lexically_normal();
   if (ec) return {false, "Verzeichnis nicht lesbar: " + dirIn.string()};
@@ -129,6 +116,17 @@ InstallResult createInstallation(const fs::path& dirIn) {
     withTable(data, printerTable(), printerRecords);
     for (const char* notes : operatingNotesFiles())
       rt::sys::writeTextFile(rt::Text::fromUtf8((data / notes).string()), rt::Text());
+    if (fillData) {
+      const rt::Value before =
+          rt::sys::set(rt::sys::Setting::Default, rt::Value(rt::Text::fromUtf8(data.string() + "/")));
+      try {
+        fillData(data);
+      } catch (...) {
+        rt::sys::set(rt::sys::Setting::Default, before);
+        throw;
+      }
+      rt::sys::set(rt::sys::Setting::Default, before);
+    }
   } catch (const rt::Error& e) {
     rt::db::areas().select(previousArea);
     // Nothing of a half-made installation stays: it would be refused as existing next time.

@@ -3,6 +3,7 @@
 // with its settings, the empty business tables with their indexes, the help tips, the printer
 // codes and empty operating notes.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace sv::startup {
@@ -16,7 +17,10 @@ struct InstallResult {
 };
 
 // Creates the installation in dir (created when missing). Refuses, touching nothing, when dir
-// already holds an installation (its settings table or its data directory).
-InstallResult createInstallation(const std::filesystem::path& dir);
+// already holds an installation (its settings table or its data directory). fillData, when given,
+// runs last with the new data directory (the default directory meanwhile); an rt::Error from it
+// abandons the installation like any other failure.
+InstallResult createInstallation(const std::filesystem::path& dir,
+                                 const std::function<void(const std::filesystem::path&)>& fillData = {});
 
 }  // namespace sv::startup

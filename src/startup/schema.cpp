@@ -294,6 +294,19 @@ const FieldDef* TableDef::field(std::string_view name) const {
   return nullptr;
 }
 
+rt::db::Layout layoutOf(const TableDef& t) {
+  std::vector<rt::db::FieldDesc> fields;
+  for (const FieldDef& f : t.fields) {
+    rt::db::FieldDesc d;
+    d.name = f.name;
+    d.type = f.type;
+    d.len = f.len;
+    d.dec = f.dec;
+    fields.push_back(d);
+  }
+  return rt::db::Layout(std::move(fields));
+}
+
 const TableDef& settingsTable() {
   static const TableDef t = makeSettings();
   return t;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/db/record.h"
+
 namespace sv::startup {
 
 struct FieldDef {
@@ -30,6 +32,9 @@ struct TableDef {
 
   const FieldDef* field(std::string_view name) const;
 };
+
+// The record layout of a table definition (field names upper-cased as DBF stores them).
+rt::db::Layout layoutOf(const TableDef& t);
 
 // Settings table, in the start directory and in each data directory.
 const TableDef& settingsTable();

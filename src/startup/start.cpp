@@ -24,16 +24,6 @@ using rt::Value;
 constexpr const char* kFirm = "Bestattungen Ombra  -  Velmingen";
 constexpr const char* kTitle = "Sorvanta  -  Bestattungen Ombra  -  Velmingen";
 
-void setUpEngines() {
-  if (rt::db::engineCount() >= 6) return;
-  rt::db::buildEngine("SDFNTX", "SDFDBE", "NTXDBE");
-  rt::db::setDefaultEngine("SDFNTX");
-  rt::db::setEngineExtension("SDFNTX", true, "TOZ");
-  rt::db::setEngineExtension("SDFNTX", false, "XOZ");
-  rt::db::setDefaultEngine("DBFNTX");
-  rt::db::setEngineExtension("DBFNTX", false, "NTX");
-}
-
 void rebuildHelpTipIndex() {
   const IndexDef& ix = helpTipTable().indexes.front();
   access::open("HilfeTip", Value(), "S");
@@ -72,6 +62,16 @@ void exitProcedure() {
 Value arg(rt::Args& a, std::size_t i) { return a[i]; }
 
 }  // namespace
+
+void setUpEngines() {
+  if (rt::db::engineCount() >= 6) return;
+  rt::db::buildEngine("SDFNTX", "SDFDBE", "NTXDBE");
+  rt::db::setDefaultEngine("SDFNTX");
+  rt::db::setEngineExtension("SDFNTX", true, "TOZ");
+  rt::db::setEngineExtension("SDFNTX", false, "XOZ");
+  rt::db::setDefaultEngine("DBFNTX");
+  rt::db::setEngineExtension("DBFNTX", false, "NTX");
+}
 
 void AppSys() {}
 

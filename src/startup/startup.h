@@ -10,6 +10,9 @@ namespace sv::startup {
 // DATEI, DateiWechsel, the entry stubs, the text helpers, AppQuit ...). Calling it again is harmless.
 void registerFunctions();
 
+// The database engines of the program: SDFNTX built (text sources ".toz", orders ".xoz"), DBFNTX
+// the default. Nothing happens when six or more engines are loaded.
+void setUpEngines();
 // The application set-up: creates no window.
 void AppSys();
 // The start sequence, then the case window (`bestp`, by name); returns when the program is to end.

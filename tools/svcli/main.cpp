@@ -12,6 +12,8 @@ namespace {
 
 const Command kCommands[] = {
     {"help", "help", nullptr},
+    {"rebuild", "rebuild [--shipped] DATADIR", &rebuildCommand},
+    {"export", "export [--screens | --sheets] DATADIR", &exportCommand},
 };
 
 int usage() {

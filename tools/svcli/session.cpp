@@ -5,6 +5,7 @@
 #include "rt/sys/settings.h"
 #include "rt/value/error.h"
 #include "rt/value/functions.h"
+#include "startup/startup.h"
 #include "svcli.h"
 
 namespace svcli {
@@ -17,6 +18,7 @@ void startSession(const std::string& dataDir) {
   set(Setting::Epoch, rt::Value(rt::year(rt::today()) - 98));
   set(Setting::Deleted, rt::Value(true));
   set(Setting::Exclusive, rt::Value(false));
+  sv::startup::setUpEngines();
   if (!dataDir.empty()) {
     std::error_code ec;
     if (!std::filesystem::is_directory(dataDir, ec))

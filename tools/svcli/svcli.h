@@ -14,8 +14,12 @@ struct Command {
 };
 
 // The runtime as the program sets it up at start (date format, century, epoch, deleted records
-// hidden, exclusive use off) with every function and class of the program registered; dataDir,
-// when given, becomes the default directory. Throws rt::Error when the directory does not exist.
+// hidden, exclusive use off, the database engines) with every function and class of the program
+// registered; dataDir, when given, becomes the default directory. Throws rt::Error when the directory does not exist.
 void startSession(const std::string& dataDir = {});
+
+// Subcommands (each in its own source file).
+int rebuildCommand(std::vector<std::string>& args);  // rebuild.cpp
+int exportCommand(std::vector<std::string>& args);   // export.cpp
 
 }  // namespace svcli

@@ -63,9 +63,13 @@ void SdfTable::write(const std::string& path, const Layout& layout, const std::v
   for (auto& r : records) {
     size_t at = out.size();
     out.append(r, 1, width);
-    // Logicals are written as T or F, also where a new record left them blank.
-    for (auto& f : layout.fields())
-      if (f.type == 'L' && out[at + static_cast<size_t>(f.offset) - 1] != 'T') out[at + static_cast<size_t>(f.offset) - 1] = 'F';
+    // Logicals are written as T or F, whatever form of true another writer stored ("Y", "t") and
+    // also where a new record left them blank.
+    for (auto& f : layout.fields()) {
+      if (f.type != 'L') continue;
+      char& c = out[at + static_cast<size_t>(f.offset) - 1];
+      c = c == 'T' || c == 't' || c == 'Y' || c == 'y' ? 'T' : 'F';
+    }
     out += "\r\n";
   }
   std::string tmp = tempNameBeside(path);

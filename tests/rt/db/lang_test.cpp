@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "rt/db/copy.h"
 #include "rt/db/paths.h"
+#include "rt/db/sdf.h"
 #include "rt/lang/lang.h"
 #include "rt/value/error.h"
 #include "rt/value/functions.h"
@@ -167,6 +168,13 @@ TEST_F(LangDbTest, SdfRoundTripKeepsBytesAndLineEnds) {
   // A line longer than the layout is refused.
   writeFile("s_.toz", std::string(40, 'x') + "\r\n");
   EXPECT_THROW(ev("DbUseArea(.T., 'SDFNTX', 's_')"), Error);
+}
+
+TEST_F(LangDbTest, SdfWriterWritesEveryStoredTrueAsT) {
+  // Other DBF tools store true as "Y" or in lower case; only T, t, Y, y are true.
+  const Layout l({{"OK", 'L', 1, 0}, {"N", 'C', 1, 0}});
+  SdfTable::write(path("l.txt"), l, {" Tt", " tt", " Yy", " yy", " Ff", " Nn", "  b", " ?q"});
+  EXPECT_EQ(readFile("l.txt"), "Tt\r\nTt\r\nTy\r\nTy\r\nFf\r\nFn\r\nFb\r\nFq\r\n");
 }
 
 TEST_F(LangDbTest, RecordCopyServices) {

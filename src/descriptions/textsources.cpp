@@ -1,0 +1,424 @@
+#include "descriptions/textsources.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <functional>
+
+#include "rt/db/copy.h"
+#include "rt/db/db.h"
+#include "rt/db/dbf.h"
+#include "rt/db/fileio.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/paths.h"
+#include "rt/value/error.h"
+#include "startup/modalfen.h"
+
+namespace sv::descriptions {
+
+namespace fs = std::filesystem;
+using rt::Text;
+using rt::Value;
+
+namespace {
+
+// The export's sort key names work area 17: the collecting table must be open there.
+constexpr int kExportArea = 17;
+constexpr const char* kExportKey = "Upper(17->fname)+StrZero(17->field_pos,3,0)";
+constexpr const char* kExportIndex = "xtemp.ntx";
+
+Text utf8(const std::string& s) { return Text::fromUtf8(s); }
+Text fileText(const fs::path& p) { return utf8(p.filename().string()); }
+
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+fs::path dataDirectory() { return rt::sys::resolvePath(Text("."), rt::sys::Base::Default, "TXT_zu_DBF"); }
+
+// The file of dir named name without regard to case (an exact match first); empty when none.
+fs::path findFile(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  fs::path found;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string n = e.path().filename().string();
+    if (!rt::namesEqual(n, name) || !e.is_regular_file(ec)) continue;
+    if (n == name) return e.path();
+    if (found.empty() || n < found.filename().string()) found = e.path();
+  }
+  return found;
+}
+
+// The file a name is written to: the existing one under its own name, else the name in lower case.
+fs::path targetFile(const fs::path& dir, const std::string& name) {
+  fs::path p = findFile(dir, name);
+  return p.empty() ? dir / lower(name) : p;
+}
+
+// Files of dir matching a wildcard pattern (without regard to case), sorted by name.
+std::vector<fs::path> matching(const fs::path& dir, const char* pattern) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    Text name;
+    if (e.is_regular_file(ec) && Text::tryFromUtf8(e.path().filename().string(), name) &&
+        rt::sys::wildcardMatch(Text(pattern), name))
+      out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string readBytes(const fs::path& p) {
+  rt::db::File f;
+  if (!f.open(p.string(), false))
+    throw Refusal{fileText(p), utf8(std::string("nicht lesbar: ") + std::strerror(errno))};
+  std::string data(static_cast<std::size_t>(f.size()), '\0');
+  f.readExact(0, data.data(), data.size(), "file");
+  return data;
+}
+
+void writeBytes(const std::string& path, std::string_view data) {
+  rt::db::File f;
+  f.create(path, true);
+  f.writeAt(0, data.data(), data.size());
+  f.sync();
+  f.close();
+}
+
+// A new table of the given records, bytes as they are.
+void writeTable(const std::string& path, const rt::db::Layout& layout, const std::vector<std::string>& records) {
+  rt::db::DbfTable::create(path, layout);
+  auto t = rt::db::DbfTable::open(path, rt::db::OpenMode::Exclusive);
+  for (const auto& r : records) t->append(r);
+  t->commit();
+}
+
+// Files written under temporary names beside their targets and renamed over them, in the order
+// staged, only at commit; whatever was not committed is removed.
+class Staging {
+ public:
+  Staging() = default;
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
+  ~Staging() {
+    for (const auto& s : staged_) ::unlink(s.tmp.c_str());
+  }
+  void stage(const fs::path& target, const std::function<void(const std::string& tmp)>& write) {
+    staged_.push_back({rt::db::tempNameBeside(target.string()), target.string()});
+    write(staged_.back().tmp);
+  }
+  void commit() {
+    for (const auto& s : staged_) rt::db::replaceFile(s.tmp, s.target);
+    staged_.clear();
+  }
+
+ private:
+  struct Item {
+    std::string tmp, target;
+  };
+  std::vector<Item> staged_;
+};
+
+// ---- rebuild
+
+struct HalfPlan {
+  Half half;
+  rt::db::Layout layout;
+  ParsedSource parsed;
+  std::optional<std::string> newSource;  // bytes to write as the source
+  fs::path directory;                    // to create; empty when it exists
+};
+
+rt::db::Layout directoryLayout() {
+  return rt::db::Layout({{"NAME", 'C', 8, 0}, {"BESCHREIB", 'C', 50, 0}});
+}
+
+std::vector<std::string> directoryRecords(const std::vector<std::string>& runs) {
+  const rt::db::Layout l = directoryLayout();
+  std::vector<std::string> out;
+  for (const auto& name : runs) {
+    std::string rec = l.blankRecord();
+    rec.replace(1, std::min<std::size_t>(name.size(), 8), name, 0, 8);
+    out.push_back(std::move(rec));
+  }
+  return out;
+}
+
+// Holds every existing table of the plan exclusively, as erasing it would, so that none is
+// replaced under a workstation (or a work area of this program) that has it open.
+std::vector<rt::db::File> holdExclusively(const std::vector<fs::path>& files) {
+  std::vector<rt::db::File> held;
+  for (const auto& p : files) {
+    rt::db::File f;
+    if (!f.open(p.string(), true) && !f.open(p.string(), false))
+      throw Refusal{fileText(p), utf8(std::string("nicht zu öffnen: ") + std::strerror(errno))};
+    if (!f.tryLock(rt::db::kShareByte, 1, true))
+      throw Refusal{fileText(p), utf8("wird gerade benutzt (an diesem oder einem anderen Arbeitsplatz)")};
+    held.push_back(std::move(f));
+  }
+  return held;
+}
+
+RebuildResult rebuild(const RebuildInput& in) {
+  RebuildResult r;
+  const fs::path dir = dataDirectory();
+
+  // Read and check both sources before anything is touched.
+  std::vector<HalfPlan> plans;
+  for (Half h : kHalves) {
+    const HalfNames& n = names(h);
+    const std::optional<std::string>& given = h == Half::Screens ? in.screens : in.sheets;
+    std::string bytes;
+    if (given) {
+      bytes = *given;
+    } else {
+      const fs::path source = findFile(dir, n.source);
+      if (source.empty()) continue;
+      bytes = readBytes(source);
+    }
+    HalfPlan p{h, sourceLayout(h, dir), {}, given, {}};
+    p.parsed = parseSource(h, p.layout, bytes);
+    if (findFile(dir, std::string(n.directory) + ".dbf").empty()) p.directory = dir / (std::string(n.directory) + ".dbf");
+    plans.push_back(std::move(p));
+  }
+
+  std::vector<fs::path> existing;
+  for (const auto& p : plans) {
+    for (const auto& t : p.parsed.tables) {
+      fs::path f = findFile(dir, t.name + ".dbf");
+      if (!f.empty()) existing.push_back(f);
+    }
+    if (p.newSource) {
+      fs::path f = findFile(dir, names(p.half).source);
+      if (!f.empty()) existing.push_back(f);
+    }
+  }
+  const std::vector<rt::db::File> held = holdExclusively(existing);
+
+  Staging staging;
+  for (const char* pattern : {"bl_*.dbf", "s_*.dbf"}) {
+    for (const auto& table : matching(dir, pattern)) {
+      const fs::path backup = targetFile(dir, table.stem().string() + ".bup");
+      const std::string data = readBytes(table);
+      staging.stage(backup, [&](const std::string& tmp) { writeBytes(tmp, data); });
+      r.backups.push_back(backup.filename().string());
+    }
+  }
+  for (const auto& p : plans)
+    if (p.newSource)
+      staging.stage(targetFile(dir, names(p.half).source), [&](const std::string& tmp) { writeBytes(tmp, *p.newSource); });
+  for (const auto& p : plans) {
+    for (const auto& t : p.parsed.tables) {
+      const fs::path target = targetFile(dir, t.name + ".dbf");
+      staging.stage(target, [&](const std::string& tmp) { writeTable(tmp, p.layout, t.records); });
+      r.tables.push_back({target.stem().string(), static_cast<long>(t.records.size())});
+    }
+  }
+  for (const auto& p : plans) {
+    if (p.directory.empty()) continue;
+    staging.stage(p.directory, [&](const std::string& tmp) {
+      writeTable(tmp, directoryLayout(), directoryRecords(p.parsed.runs));
+    });
+    r.directories.push_back({p.directory.stem().string(), static_cast<long>(p.parsed.runs.size())});
+  }
+  staging.commit();
+  r.ok = true;
+  return r;
+}
+
+// ---- export
+
+Refusal inUse(const fs::path& p) {
+  return Refusal{fileText(p), utf8("wird an einem anderen Arbeitsplatz exklusiv benutzt")};
+}
+
+// The rows of one listed table in the template's columns, matched by name: a column the template
+// lacks is left out, one the table lacks stays blank. Rows without a name get the table's.
+void collectRows(const fs::path& file, const std::string& name, const rt::db::Layout& layout,
+                 std::vector<std::string>& rows) {
+  std::unique_ptr<rt::db::DbfTable> t;
+  try {
+    t = rt::db::DbfTable::open(file.string(), rt::db::OpenMode::ReadOnly);
+  } catch (const rt::Error& e) {
+    if (e.code() == rt::ErrorCode::Share) throw inUse(file);
+    throw Refusal{fileText(file), utf8("nicht lesbar: " + e.description())};
+  }
+  const rt::db::Layout& from = t->layout();
+  const rt::db::FieldDesc& fname = layout.at(layout.find("FNAME"));
+  std::string rec;
+  for (std::uint32_t n = 1; n <= t->count() && t->read(n, rec); ++n) {
+    if (rec[0] == '*') continue;
+    std::string out = layout.blankRecord();
+    for (const auto& tf : layout.fields()) {
+      const int j = from.find(tf.name);
+      if (j < 0 || from.at(j).type != tf.type) continue;
+      const rt::db::FieldDesc& sf = from.at(j);
+      if (sf.len == tf.len && sf.dec == tf.dec) {
+        out.replace(static_cast<std::size_t>(tf.offset), static_cast<std::size_t>(tf.len), fieldBytes(sf, rec));
+        continue;
+      }
+      try {
+        rt::db::encodeField(tf, rt::db::decodeField(sf, fieldBytes(sf, rec)), out.data() + tf.offset);
+      } catch (const rt::Error&) {
+        throw Refusal{fileText(file) + utf8(", Satz " + std::to_string(n) + ", Spalte " + tf.name),
+                      utf8("der Wert passt nicht in die Spalte der Vorlage")};
+      }
+    }
+    if (trimRight(fieldBytes(fname, out)).empty())
+      out.replace(static_cast<std::size_t>(fname.offset), static_cast<std::size_t>(fname.len),
+                  std::string(name).append(static_cast<std::size_t>(fname.len), ' '), 0,
+                  static_cast<std::size_t>(fname.len));
+    rows.push_back(std::move(out));
+  }
+}
+
+// The tables a directory lists, in its order; rows that name no table of this half are reported.
+std::vector<std::pair<std::string, fs::path>> listedTables(Half h, const fs::path& dir, std::vector<Text>& warnings) {
+  const HalfNames& n = names(h);
+  const fs::path file = findFile(dir, std::string(n.directory) + ".dbf");
+  if (file.empty()) throw Refusal{utf8(std::string(n.directory) + ".dbf"), utf8("fehlt")};
+  if (!rt::db::useArea(false, "DBFNTX", file.string(), "", true)) throw inUse(file);
+  rt::db::WorkArea& w = rt::db::areas().current();
+  const int nameField = w.fieldPos("NAME");
+  if (nameField == 0 || w.field(nameField).type != 'C') {
+    w.close();
+    throw Refusal{fileText(file), utf8("hat keine Textspalte NAME")};
+  }
+  std::vector<std::pair<std::string, fs::path>> out;
+  for (w.goTop(); !w.eof(); w.skip()) {
+    const std::string name(trimRight(w.fieldGet(nameField).text().bytes()));
+    if (name.empty()) continue;
+    const Text where = fileText(file) + utf8(", Satz " + std::to_string(w.recNo()) + ": \"") +
+                       Text::fromBytes(name) + utf8("\" ");
+    if (!isTableName(h, name)) {
+      warnings.push_back(where + utf8(h == Half::Screens ? "ist kein Name einer Bildschirmbeschreibung, übersprungen"
+                                                         : "ist kein Name einer Blattbeschreibung, übersprungen"));
+      continue;
+    }
+    const fs::path table = findFile(dir, name + ".dbf");
+    if (table.empty()) {
+      warnings.push_back(where + utf8("nennt keine Tabelle, übersprungen"));
+      continue;
+    }
+    out.emplace_back(name, table);
+  }
+  w.close();
+  return out;
+}
+
+long exportHalf(Half h, const fs::path& dir, Staging& staging, std::vector<Text>& warnings) {
+  const HalfNames& n = names(h);
+  const auto tables = listedTables(h, dir, warnings);
+  const rt::db::Layout layout = sourceLayout(h, dir);
+  std::vector<std::string> rows;
+  for (const auto& [name, file] : tables) collectRows(file, name, layout, rows);
+
+  const fs::path collect = targetFile(dir, std::string(n.collect) + ".dbf");
+  try {
+    writeTable(collect.string(), layout, rows);
+  } catch (const rt::Error& e) {
+    if (e.code() == rt::ErrorCode::Share) throw inUse(collect);
+    throw;
+  }
+  if (!rt::db::useArea(false, "DBFNTX", collect.string(), "", false)) throw inUse(collect);
+  rt::db::WorkArea& c = rt::db::areas().current();
+  long count = 0;
+  try {
+    if (h == Half::Screens) c.createIndex(targetFile(dir, kExportIndex).string(), "", Text(kExportKey), {}, false);
+    staging.stage(targetFile(dir, n.source),
+                  [&](const std::string& tmp) { count = rt::db::copyTo(c, tmp, {}, {}, "SDFDBE"); });
+  } catch (...) {
+    c.close();
+    throw;
+  }
+  c.close();
+  return count;
+}
+
+Refusal refusalOf(const rt::Error& e) {
+  return Refusal{e.filename().empty() ? Text() : utf8(fs::path(e.filename()).filename().string()), utf8(e.description())};
+}
+
+// The message window splits its text at ";": the place, the fault and what it means each get a
+// line of their own, and a ";" inside them must not start another.
+Text windowText(const Refusal& r) {
+  const auto line = [](const Text& t) {
+    std::string b = t.bytes();
+    std::replace(b.begin(), b.end(), ';', ',');
+    return Text::fromBytes(b);
+  };
+  Text shown = r.where.empty() ? Text() : line(r.where) + Text(";");
+  return shown + line(r.what) + Text(";Die Beschreibungen bleiben, wie sie waren.");
+}
+
+Value txtZuDbf(rt::Args&) {
+  const RebuildResult r = rebuildDescriptions();
+  if (r.ok) return Value(true);
+  const Text shown = windowText(r.refusal);
+  std::size_t longest = 0, start = 0;
+  const std::string& b = shown.bytes();
+  for (std::size_t i = 0; i <= b.size(); ++i)
+    if (i == b.size() || b[i] == ';') longest = std::max(longest, i - start), start = i + 1;
+  const int width = static_cast<int>(std::clamp<std::size_t>(longest * 6 + 60, 300, 780));
+  const Value owner = rt::lang::variableExists("oCB") ? rt::lang::getVariable("oCB") : Value();
+  startup::ModalFen(Value(shown), Value(), owner, Value(width), Value(200));
+  return Value(false);
+}
+
+}  // namespace
+
+RebuildResult rebuildDescriptions(const RebuildInput& in) {
+  try {
+    return rebuild(in);
+  } catch (const Refusal& e) {
+    RebuildResult r;
+    r.refusal = e;
+    return r;
+  } catch (const rt::Error& e) {
+    RebuildResult r;
+    r.refusal = refusalOf(e);
+    return r;
+  }
+}
+
+ExportResult exportTextSources(bool screens, bool sheets) {
+  ExportResult r;
+  rt::db::WorkAreas& areas = rt::db::areas();
+  const int previous = areas.selected();
+  bool inArea = false;
+  try {
+    const fs::path dir = dataDirectory();
+    if (areas.find(kExportArea) && areas.find(kExportArea)->used())
+      throw Refusal{utf8("Arbeitsbereich 17"), utf8("ist belegt")};
+    Staging staging;
+    areas.select(kExportArea);
+    inArea = true;
+    for (Half h : kHalves) {
+      if (!(h == Half::Screens ? screens : sheets)) continue;
+      r.sources.push_back({names(h).source, exportHalf(h, dir, staging, r.warnings)});
+    }
+    staging.commit();
+    r.ok = true;
+  } catch (const Refusal& e) {
+    r.refusal = e;
+  } catch (const rt::Error& e) {
+    r.refusal = refusalOf(e);
+  }
+  if (!r.ok) r.sources.clear();
+  if (inArea) areas.area(kExportArea).close();
+  areas.select(previous);
+  return r;
+}
+
+extern const std::string_view kShippedScreens;
+extern const std::string_view kShippedSheets;
+
+std::string_view shippedSource(Half h) { return h == Half::Screens ? kShippedScreens : kShippedSheets; }
+
+void registerFunctions() { rt::lang::registerFunction("TXT_zu_DBF", txtZuDbf); }
+
+}  // namespace sv::descriptions

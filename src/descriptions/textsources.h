@@ -1,0 +1,60 @@
+#pragma once
+// The description tables and their text sources in the data directory (the default directory):
+// the rebuild of the tables and missing directories from "s_.toz" and "bl_.toz" (TXT_zu_DBF), and
+// the export that writes the sources from the tables the directories list. Neither opens a
+// dialog; a failure comes back as a message naming the file, line or table.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "descriptions/sourceformat.h"
+#include "rt/value/text.h"
+
+namespace sv::descriptions {
+
+struct Count {
+  std::string name;  // file base name as written ("s_files") or the source ("s_.toz")
+  long rows = 0;
+};
+
+struct RebuildInput {
+  // Bytes to rebuild from in place of the file in the data directory; written there as that
+  // source when the rebuild succeeds (a new installation, svcli rebuild --shipped).
+  std::optional<std::string> screens, sheets;
+};
+
+struct RebuildResult {
+  bool ok = false;
+  Refusal refusal;                   // why nothing was changed
+  std::vector<Count> tables;         // each table written, in order
+  std::vector<Count> directories;    // each directory created
+  std::vector<std::string> backups;  // each backup written, in order
+};
+
+// All or nothing: both sources are read and checked, every table and backup is written under a
+// temporary name, and the old files are replaced only when all of it is there and none of the
+// tables to replace is in use (by this program or another workstation). A missing source skips
+// its half.
+RebuildResult rebuildDescriptions(const RebuildInput& in = {});
+
+struct ExportResult {
+  bool ok = false;
+  Refusal refusal;                 // why no source was written
+  std::vector<Count> sources;      // each source written, with its lines
+  std::vector<rt::Text> warnings;  // directory rows skipped
+};
+
+// Writes "s_.toz" (screens) and then "bl_.toz" (sheets) from the tables their directory lists,
+// through the collecting tables "s_" and "bl_" in work area 17. Both sources are replaced only
+// when both could be made; the selected work area is selected again afterwards.
+ExportResult exportTextSources(bool screens, bool sheets);
+
+// The sources a new installation ships with (data/default, compiled in).
+std::string_view shippedSource(Half h);
+
+// Program texts: TXT_zu_DBF() rebuilds; a refusal is shown in the message window over oCB and
+// answers .F.
+void registerFunctions();
+
+}  // namespace sv::descriptions
