@@ -226,32 +226,57 @@ MGet::MGet(const EntryArgs& a) : Sle(labelled(a), nullptr, a.pos, a.size, a.pp) 
     dataLink = Value(link::date(a.var));
 }
 
+namespace {
+
+bool listed(const Value& list, const rt::ObjectPtr& o) {
+  if (!list.isArray()) return false;
+  for (const auto& v : list.arr())
+    if (v.isObject() && v.object() == o) return true;
+  return false;
+}
+
+}  // namespace
+
+bool MGet::storeOwnValue() {
+  const int area = dataLink.isBlock() ? dataLink.block()->recordArea() : -1;
+  RecordLock lock(area);
+  if (area >= 0 && !rt::sys::exclusive()) {
+    rt::db::AreaGuard guard(area > 0 ? area : rt::db::areas().selected());
+    rt::db::WorkArea& wa = rt::db::areas().current();
+    if (wa.used() && !wa.isLocked(wa.recNo())) return false;
+  }
+  getData();
+  return true;
+}
+
 void MGet::killInputFocus() {
   auto keep = selfWindow();
   if (changed && !rt::empty(killer)) {
-    const int area = dataLink.isBlock() ? dataLink.block()->recordArea() : -1;
+    // The whole dialog is written back, so what was typed into its other entries is stored
+    // before the killer runs and the reload shows the record again.
+    rt::ObjectPtr dlg = ownerDialog(parent());
     bool stored = true;
-    {
-      RecordLock lock(area);
-      if (area >= 0 && !rt::sys::exclusive()) {
-        rt::db::AreaGuard guard(area > 0 ? area : rt::db::areas().selected());
-        rt::db::WorkArea& wa = rt::db::areas().current();
-        stored = !wa.used() || wa.isLocked(wa.recNo());
-      }
-      if (stored) getData();
+    if (dlg) {
+      Args none;
+      dlg->callMethod("writeData", none);
+      stored = !(dlg->hasMember("lockRefused") && dlg->getMember("lockRefused").logical());
+      if (stored && dlg->hasMember("editControls") && !listed(dlg->getMember("editControls"), self()))
+        stored = storeOwnValue();
+    } else {
+      stored = storeOwnValue();
     }
-    if (stored) {
+    if (stored && !isDestroyed()) {
       changed = false;
       const Value k = killer.isText() ? rt::lang::evaluate(killer.text()) : killer;
       if (k.isBlock()) (*k.block())();
       // Values the killer changed are shown.
-      if (auto dlg = ownerDialog(parent())) {
+      if (dlg && dlg->isAlive()) {
         Args none;
         dlg->callMethod("readData", none);
       }
     }
   }
-  Sle::killInputFocus();
+  if (!isDestroyed()) Sle::killInputFocus();
 }
 
 const rt::ClassInfo& MGet::staticClassInfo() {

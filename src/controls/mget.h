@@ -59,11 +59,17 @@ class MGet : public rt::ui::Sle {
   rt::Value picture;  // the constructor's picture ("" when none)
   rt::Value killer;   // program text run when the entry is left changed
 
-  // Left after a change with a killer: the value is written back first (through the owner
-  // dialog's writeData when there is one, which then reloads), then the killer runs once: a text
-  // that yields a block has the block called. The entry is unchanged afterwards, so a
-  // killInputFocus slot that acts on changed entries does not run the killer a second time.
+  // Left after a change with a killer: the owner dialog writes every changed entry back
+  // (writeData), the killer runs once (a text that yields a block has the block called) and the
+  // dialog reloads (readData). Without an owner dialog only this entry's value is stored, under
+  // the record lock. A refused lock runs nothing and keeps the typing. The entry is unchanged
+  // afterwards, so a killInputFocus slot that acts on changed entries does not run the killer a
+  // second time.
   void killInputFocus() override;
+
+ private:
+  // The entry's own value through its link, under the record lock; false when refused.
+  bool storeOwnValue();
 };
 
 // MGetX: the picture-mask entry over field y of work area nA, or over aPPTxt[nA] when y is 0.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/datalink.h"
+#include "dialogs/ozdialogv.h"
 #include "fixture.h"
 #include "rt/ui/keys.h"
 #include "rt/value/error.h"
@@ -474,26 +475,119 @@ TEST_F(Killer, AReplacedSlotActingOnChangedEntriesDoesNotRunItAgain) {
   EXPECT_EQ(runs, 1);
 }
 
-// The dialog whose entries the killer may have changed: it reloads them afterwards.
-class Reloading final : public rt::Object {
- public:
-  bool hasMethod(std::string_view n) const override {
-    return rt::namesEqual(n, "writeData") || rt::namesEqual(n, "readData");
+// A real dialog over a record: two plain entries, a memo and an entry with a killer, each typed
+// into through the event queue. Leaving the killer's entry writes the whole dialog back.
+class KillerDialog : public Controls {
+ protected:
+  void SetUp() override {
+    Controls::SetUp();
+    rt::db::createTable("auftrag", rt::db::Layout({{"A", 'C', 10, 0},
+                                                    {"B", 'C', 10, 0},
+                                                    {"K", 'C', 10, 0},
+                                                    {"NOTIZ", 'M', 10, 0}}));
+    rt::db::areas().select(3);
+    rt::db::useArea(false, "", "auftrag", "", true);
+    wa(3).append();
+    wa(3).unlock();
+    rt::lang::registerFunction("Zaehle", [this](Args&) {
+      ++runs;
+      seen = rt::trim(wa(3).fieldGet(1).text()).toUtf8() + "/" + rt::trim(wa(3).fieldGet(2).text()).toUtf8();
+      return Value();
+    });
+    // Made while area 3 is selected: the dialog is bound to it.
+    d = sv::dialogs::OZDialog::make({.pos = Point{100, 50}, .size = Size{500, 400}});
+    d->create();
+    d->drawingArea()->cargo = Value(rt::ObjectPtr(d));
+    a = entry("A", 300);
+    b = entry("B", 270);
+    EntryArgs m = fixtureEntry(240);
+    m.size = {200, 60};
+    m.field = 4;
+    m.area = Value(3);
+    memo = std::make_shared<MMle>(m);
+    memo->create();
+    d->addEditControl(memo);
+    k = entry("K", 150);
+    k->killer = Value("Zaehle()");
+    rt::db::areas().select(1);
   }
-  Value callMethod(std::string_view n, Args&) override {
-    if (rt::namesEqual(n, "readData")) ++reloads;
-    return Value(true);
+  EntryArgs fixtureEntry(int y) {
+    EntryArgs e;
+    e.parent = d->drawingArea();
+    e.pos = {120, y};
+    e.size = {150, 22};
+    e.length = 10;
+    e.tabStop = true;
+    return e;
   }
-  int reloads = 0;
+  std::shared_ptr<MGet> entry(const char* field, int y) {
+    EntryArgs e = fixtureEntry(y);
+    e.var = rt::lang::fieldRef(3, field);
+    auto g = std::make_shared<MGet>(e);
+    g->create();
+    g->setData();
+    d->addEditControl(g);
+    return g;
+  }
+  // Into the entry as a user would: click in, mark the whole text, type over it.
+  void typeInto(const WindowPtr& w, const std::string& text) {
+    focus(w);
+    type({rt::ui::key::Home, rt::ui::key::Shift + rt::ui::key::End});
+    type(chars(text));
+  }
+  // The record as another open of the file reads it.
+  std::vector<std::string> onDisk() {
+    rt::db::areas().select(9);
+    rt::db::useArea(false, "", "auftrag", "nochmal", true);
+    rt::db::WorkArea& w = rt::db::areas().current();
+    w.goTo(1);
+    std::vector<std::string> out;
+    for (int i = 1; i <= 4; ++i) out.push_back(rt::trim(w.fieldGet(i).text()).toUtf8());
+    w.close();
+    rt::db::areas().select(1);
+    return out;
+  }
+  std::shared_ptr<sv::dialogs::OZDialog> d;
+  std::shared_ptr<MGet> a, b, k;
+  std::shared_ptr<MMle> memo;
+  int runs = 0;
+  std::string seen;
 };
 
-TEST_F(Killer, TheOwnerDialogShowsWhatTheKillerChanged) {
-  auto dialog = std::make_shared<Reloading>();
-  area->cargo = Value(rt::ObjectPtr(dialog));
-  auto e = entryWithKiller(Value("Zaehle()"));
-  leaveChanged(e, "neu");
+TEST_F(KillerDialog, LeavingTheKillersEntryStoresWhatWasTypedInEveryEntry) {
+  typeInto(a, "Anna");
+  typeInto(b, "Bernd");
+  focus(memo);
+  type(chars("Notiz"));
+  typeInto(k, "Kurt");
+  focus(a);  // leaves the killer's entry
+  EXPECT_EQ(onDisk(), (std::vector<std::string>{"Anna", "Bernd", "Kurt", "Notiz"}));
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(dialog->reloads, 1);
+  EXPECT_EQ(seen, "Anna/Bernd");  // the killer saw the stored record
+  // The reload shows the record; nothing is left to write.
+  EXPECT_EQ(rt::trim(a->editBuffer().text()).toUtf8(), "Anna");
+  EXPECT_EQ(memo->editBuffer().text().toUtf8(), "Notiz");
+  for (const auto& e : d->editControls()) EXPECT_FALSE(e->getMember("changed").logical());
+  focus(k);
+  focus(b);  // left again without a change
+  EXPECT_EQ(runs, 1);
+}
+
+TEST_F(KillerDialog, ARefusedLockRunsNoKillerAndKeepsTheTyping) {
+  typeInto(a, "Anna");
+  typeInto(k, "Kurt");
+  // Another workstation holds the record.
+  rt::db::areas().select(9);
+  rt::db::useArea(false, "", "auftrag", "andere", true);
+  ASSERT_TRUE(rt::db::areas().current().rlock(1u, true));
+  rt::db::areas().select(1);
+  boxes->answer(rt::ui::mb::AnsOk);
+  focus(a);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(rt::trim(a->editBuffer().text()).toUtf8(), "Anna");
+  EXPECT_EQ(rt::trim(k->editBuffer().text()).toUtf8(), "Kurt");
+  EXPECT_TRUE(k->changed);
+  EXPECT_TRUE(d->lockRefused());
 }
 
 TEST_F(Killer, NoChangeOrNoKillerRunsOnlyTheSlot) {
