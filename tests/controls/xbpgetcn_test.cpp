@@ -6,6 +6,7 @@
 #include "rt/ui/errors.h"
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetn.h"
+#include "dialogs/ozdialogv.h"
 #include "fixture.h"
 
 namespace sv::controls::test {
@@ -345,41 +346,103 @@ TEST_F(Keys, ARefusedFieldIsPassedInTheDirectionOfTravel) {
   EXPECT_EQ(rt::ui::appFocus(), e1);
 }
 
-TEST_F(Keys, DeactivatedWhileInactiveNoPostValidation) {
-  e1->postBlock = block([](Args&) { return Value(false); });
-  start(1);
-  rt::ui::clearTones();
-  rt::ui::postAppEvent(ev::KillDisplayFocus, {}, {}, dlg);  // a message box came up
-  drain();
-  EXPECT_EQ(ctl->thisXbp, nullptr);
-  EXPECT_EQ(ctl->lastXbp, e1);
-  rt::ui::setAppFocus(s2);
-  drain();
-  EXPECT_TRUE(rt::ui::tones().empty());
-  rt::ui::postAppEvent(ev::SetDisplayFocus, {}, {}, dlg);  // back again: back into the field
-  drain();
-  EXPECT_EQ(rt::ui::appFocus(), e1);
-  EXPECT_TRUE(ctl->doPostValidate);
+// ---------------------------------------------------------------- another dialog takes over
+
+// A second dialog with one field, made by a program (a button, a field's pre-validation): it is
+// run by a controller of its own and takes the focus, as the system's dialogs do.
+class Activation : public Keys {
+ protected:
+  std::shared_ptr<sv::dialogs::OZDialog> openSecond() {
+    second = sv::dialogs::OZDialog::make({.pos = Point{300, 100}, .size = Size{300, 200}});
+    second->create();
+    g = get(second->drawingArea(), Value("zwei"));
+    ctl2 = std::make_shared<XbpGetController>(second);
+    ctl2->create();
+    ctl2->read(Value(1), Value(false));
+    return second;
+  }
+  void TearDown() override {
+    if (ctl2 && !ctl2->isDestroyed()) ctl2->destroy();
+    Keys::TearDown();
+  }
+  std::shared_ptr<sv::dialogs::OZDialog> second;
+  std::shared_ptr<XbpGet> g;
+  XbpGetControllerPtr ctl2;
+};
+
+TEST_F(Activation, AFieldLeftForADialogAProgramButtonOpenedIsNotValidated) {
+  for (bool valid : {true, false}) {
+    SCOPED_TRACE(valid);
+    TearDown();
+    SetUp();
+    int checked = 0;
+    e1->postBlock = block([&](Args&) {
+      ++checked;
+      return Value(valid);
+    });
+    b4->setSlot("activate", block([this](Args&) {
+      openSecond();
+      return Value();
+    }));
+    start(1);
+    rt::ui::clearTones();
+    rt::ui::postAppEvent(ev::Activate, {}, {}, b4);  // the button's program, as Enter or Alt+key run it
+    drain();
+    EXPECT_EQ(rt::ui::appFocus(), g);  // an invalid field does not pull the focus back
+    EXPECT_EQ(checked, 0);
+    EXPECT_TRUE(rt::ui::tones().empty());
+    EXPECT_EQ(exitState(), 10);
+    EXPECT_FALSE(ctl->doPostValidate);
+    EXPECT_EQ(rt::ui::activeWindow(), second);
+
+    // The second dialog closes; the program gives the first one the focus again: it goes back to
+    // the field it was in, which is validated again from then on.
+    rt::ui::postAppEvent(ev::Close, {}, {}, second);
+    drain();
+    ASSERT_TRUE(second->isDestroyed());
+    rt::ui::setAppFocus(s2);
+    drain();
+    EXPECT_EQ(rt::ui::activeWindow(), dlg);
+    EXPECT_EQ(rt::ui::appFocus(), e1);
+    EXPECT_TRUE(ctl->doPostValidate);
+    EXPECT_EQ(checked, 0);
+    press(key::Tab);
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(rt::ui::appFocus(), valid ? WindowPtr(s2) : WindowPtr(e1));
+  }
 }
 
-// A pre-validation that opens a window (the dialog goes inactive) sends the focus back to the last
-// field; when the events it leaves behind close the dialog, nothing is used after it is gone.
-TEST_F(Keys, PreValidationThatDeactivatesAndClosesTheDialog) {
+// A pre-validation that opens a dialog (the first one goes inactive) sends the focus back to the
+// last field, and the field is not entered; when the events it leaves behind close the first
+// dialog, nothing is used after it is gone.
+TEST_F(Activation, APreValidationThatOpensADialog) {
   for (bool closeToo : {false, true}) {
     SCOPED_TRACE(closeToo);
     TearDown();
     SetUp();
     e5->preBlock = block([&, closeToo](Args&) {
-      dlg->handleEvent(ev::KillDisplayFocus, {}, {});
+      // A modal dialog: its own loop runs until it closes.
+      openSecond();
+      drain();
+      EXPECT_EQ(rt::ui::appFocus(), g);
+      rt::ui::postAppEvent(ev::Close, {}, {}, second);
       if (closeToo) rt::ui::postAppEvent(ev::Close, {}, {}, dlg);
+      while (!second->isDestroyed()) rt::ui::dispatchAppEvent(rt::ui::appEvent());
       return Value(true);
     });
     start(4);
     press(key::Tab);
     EXPECT_EQ(ctl->isDestroyed(), closeToo);
     EXPECT_EQ(dlg->isDestroyed(), closeToo);
-    if (closeToo) EXPECT_EQ(e5->controller, nullptr);
-    else EXPECT_EQ(exitState(), 0);
+    if (closeToo) {
+      EXPECT_EQ(e5->controller, nullptr);
+    } else {
+      EXPECT_EQ(exitState(), 0);
+      drain();
+      EXPECT_EQ(rt::ui::activeWindow(), dlg);
+      ASSERT_TRUE(rt::ui::appFocus());
+      EXPECT_EQ(rt::ui::appFocus()->parent(), area);
+    }
   }
 }
 

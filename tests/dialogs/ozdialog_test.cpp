@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "guifixture.h"
+#include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/keys.h"
@@ -91,6 +92,58 @@ TEST_F(DialogWindow, TabPageHoldsABorderlessDialog) {
   auto e = makeCreated<Sle>(page->drawingArea(), nullptr, Point{5, 5}, Size{80, 20});
   EXPECT_TRUE(e->isCreated());
   d->destroy();
+}
+
+// ---------------------------------------------------------------- becoming the active window
+
+// The window menu as the dialog sees it: checkItem with the dialog that became active.
+class WindowMenu final : public rt::Object {
+ public:
+  static const rt::ClassInfo& info() {
+    static rt::ClassInfo* c = [] {
+      auto* i = new rt::ClassInfo("TestWindowMenu", &rt::Object::staticClassInfo());
+      i->method<WindowMenu>("checkItem", [](WindowMenu& m, rt::Args& a) {
+        m.checked.push_back(a[0].object());
+        return Value(true);
+      });
+      return i;
+    }();
+    return *c;
+  }
+  const rt::ClassInfo& classInfo() const override { return info(); }
+  std::vector<rt::ObjectPtr> checked;
+};
+
+TEST_F(DialogWindow, TheDialogThatBecomesActiveSelectsItsAreaAndFocusesItsCurrentControl) {
+  rt::db::areas().select(2);
+  auto a = OZDialog::make({.pos = Point{0, 0}, .size = Size{300, 200}});
+  a->create();
+  rt::db::areas().select(3);
+  auto b = OZDialog::make({.pos = Point{320, 0}, .size = Size{300, 200}});
+  b->create();
+  auto a1 = makeCreated<Sle>(a->drawingArea(), nullptr, Point{5, 5}, Size{80, 20});
+  auto a2 = makeCreated<Sle>(a->drawingArea(), nullptr, Point{5, 35}, Size{80, 20});
+  auto b1 = makeCreated<Sle>(b->drawingArea(), nullptr, Point{5, 5}, Size{80, 20});
+  auto menu = std::make_shared<WindowMenu>();
+  a->windowMenu = Value(rt::ObjectPtr(menu));
+  a->currentControl = Value(rt::ObjectPtr(a2));
+  runPendingEvents();  // both are shown
+
+  setAppFocus(b1);  // b becomes the active window
+  runPendingEvents();
+  EXPECT_EQ(activeWindow(), b);
+  EXPECT_EQ(rt::db::areas().selected(), 3);
+  rt::db::areas().select(1);
+  menu->checked.clear();
+  setAppFocus(a1);  // then a, by the program
+  runPendingEvents();
+  EXPECT_EQ(activeWindow(), a);
+  EXPECT_EQ(rt::db::areas().selected(), 2);
+  EXPECT_EQ(appFocus(), a2);
+  EXPECT_EQ(menu->checked, (std::vector<rt::ObjectPtr>{a}));
+  a->destroy();
+  b->destroy();
+  rt::db::areas().select(1);
 }
 
 // ---------------------------------------------------------------- Enter through the key controls

@@ -136,9 +136,18 @@ void installEventBridge() {
   bridge->setParent(qApp);
   qApp->installEventFilter(bridge);
   QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
-    if (!now) return;
+    // The focus went to a window that is not ours (a standard box, another program): none of
+    // ours is the active window any more.
+    if (!now) {
+      if (!QApplication::activeWindow()) noteActiveWindow(nullptr);
+      return;
+    }
     Window* w = windowOfWidget(now);
-    if (!w || w->isDestroyed()) return;
+    if (!w) {
+      noteActiveWindow(nullptr);
+      return;
+    }
+    if (w->isDestroyed()) return;
     noteFocus(w->selfWindow(), true);
   });
 }

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 
 #include "rt/ui/internal.h"
 #include "rt/ui/keys.h"
+#include "rt/ui/qtbridge.h"
 #include "rt/ui/window.h"
 #include "rt/sys/clock.h"
 
@@ -268,6 +270,13 @@ void clearAppEvents() {
 }
 
 void dispatchAppEvent(const AppEventRecord& e) {
+  // A loop nested in a focus handler (a field's validation that runs a modal dialog) dispatches
+  // at a level of its own: the focus changes its windows ask for are made at once.
+  struct Level {
+    int saved = focusHandlerDepth();
+    Level() { focusHandlerDepth() = 0; }
+    ~Level() { focusHandlerDepth() = saved; }
+  } level;
   try {
     if (auto w = std::dynamic_pointer_cast<Window>(e.obj)) {
       w->handleEvent(e.event, e.mp1, e.mp2);
@@ -315,11 +324,39 @@ int& focusHandlerDepth() {
 
 std::shared_ptr<Window> appFocus() { return gAppFocus.lock(); }
 
+namespace {
+std::weak_ptr<Window> gActiveTop;
+
+// The window of ours whose frame holds w's widget: the active window when w has the focus.
+std::shared_ptr<Window> topLevelOf(const std::shared_ptr<Window>& w) {
+  QWidget* q = w ? w->widget() : nullptr;
+  if (!q) return nullptr;
+  Window* t = windowOfWidget(q->window());
+  return t && !t->isDestroyed() ? t->selfWindow() : nullptr;
+}
+}  // namespace
+
+void noteActiveWindow(const std::shared_ptr<Window>& top) {
+  auto old = gActiveTop.lock();
+  if (old == top) return;
+  gActiveTop = top;
+  if (old && old->isCreated()) postAppEvent(ev::KillDisplayFocus, {}, {}, old);
+  if (top) postAppEvent(ev::SetDisplayFocus, {}, {}, top);
+}
+
+std::shared_ptr<Window> activeWindow() {
+  auto top = gActiveTop.lock();
+  return top && top->isCreated() ? top : nullptr;
+}
+
 void noteFocus(const std::shared_ptr<Window>& w, bool postEvents) {
   auto old = gAppFocus.lock();
   if (old == w) return;
   gAppFocus = w;
   if (!postEvents) return;
+  // A focus that moves into another frame activates it first: the frame left is told before its
+  // control loses the focus, so that leaving the control is no validation of it.
+  if (auto top = topLevelOf(w)) noteActiveWindow(top);
   if (old && old->isCreated()) postAppEvent(ev::KillInputFocus, {}, {}, old);
   if (w) postAppEvent(ev::SetInputFocus, {}, {}, w);
 }

@@ -98,6 +98,9 @@ Value setAppKeyHandler(int key, const Value& handler);
 // change asked for while a focus event is being handled is queued and done afterwards.
 std::shared_ptr<Window> appFocus();
 std::shared_ptr<Window> setAppFocus(const std::shared_ptr<Window>& w);
+// The frame of ours that is the active window (nullptr when another program's or none is).
+// Becoming and stopping being it posts the set- and kill-display-focus events to the frame.
+std::shared_ptr<Window> activeWindow();
 std::shared_ptr<Window> appWindow();
 std::shared_ptr<Window> setAppWindow(const std::shared_ptr<Window>& w);
 std::shared_ptr<Desktop> appDesktop();

@@ -11,6 +11,9 @@ constexpr int kFocusRequest = 1048588;
 void installEventBridge();
 // Focus bookkeeping of the bridge and setAppFocus.
 void noteFocus(const std::shared_ptr<Window>& w, bool postEvents);
+// The frame that is the active window changed (nullptr: none of ours): the frame left gets the
+// kill-display-focus event, the new one the set-display-focus event.
+void noteActiveWindow(const std::shared_ptr<Window>& top);
 int& focusHandlerDepth();
 // The error dialog and log (errors.cpp): answers after "Abbrechen".
 void reportError(const Error& e);
