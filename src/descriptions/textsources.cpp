@@ -13,6 +13,7 @@
 #include "rt/db/fileio.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/paths.h"
+#include "descriptions/files.h"
 #include "rt/value/error.h"
 #include "startup/modalfen.h"
 
@@ -31,32 +32,6 @@ constexpr const char* kExportIndex = "xtemp.ntx";
 
 Text utf8(const std::string& s) { return Text::fromUtf8(s); }
 Text fileText(const fs::path& p) { return utf8(p.filename().string()); }
-
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-fs::path dataDirectory() { return rt::sys::resolvePath(Text("."), rt::sys::Base::Default, "TXT_zu_DBF"); }
-
-// The file of dir named name without regard to case (an exact match first); empty when none.
-fs::path findFile(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  fs::path found;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    const std::string n = e.path().filename().string();
-    if (!rt::namesEqual(n, name) || !e.is_regular_file(ec)) continue;
-    if (n == name) return e.path();
-    if (found.empty() || n < found.filename().string()) found = e.path();
-  }
-  return found;
-}
-
-// The file a name is written to: the existing one under its own name, else the name in lower case.
-fs::path targetFile(const fs::path& dir, const std::string& name) {
-  fs::path p = findFile(dir, name);
-  return p.empty() ? dir / lower(name) : p;
-}
 
 // Files of dir matching a wildcard pattern (without regard to case), sorted by name.
 std::vector<fs::path> matching(const fs::path& dir, const char* pattern) {
@@ -87,14 +62,6 @@ void writeBytes(const std::string& path, std::string_view data) {
   f.writeAt(0, data.data(), data.size());
   f.sync();
   f.close();
-}
-
-// A new table of the given records, bytes as they are.
-void writeTable(const std::string& path, const rt::db::Layout& layout, const std::vector<std::string>& records) {
-  rt::db::DbfTable::create(path, layout);
-  auto t = rt::db::DbfTable::open(path, rt::db::OpenMode::Exclusive);
-  for (const auto& r : records) t->append(r);
-  t->commit();
 }
 
 // Files written under temporary names beside their targets and renamed over them, in the order
@@ -132,10 +99,6 @@ struct HalfPlan {
   std::optional<std::string> newSource;  // bytes to write as the source
   fs::path directory;                    // to create; empty when it exists
 };
-
-rt::db::Layout directoryLayout() {
-  return rt::db::Layout({{"NAME", 'C', 8, 0}, {"BESCHREIB", 'C', 50, 0}});
-}
 
 std::vector<std::string> directoryRecords(const std::vector<std::string>& runs) {
   const rt::db::Layout l = directoryLayout();

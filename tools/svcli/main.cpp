@@ -14,6 +14,7 @@ const Command kCommands[] = {
     {"help", "help", nullptr},
     {"rebuild", "rebuild [--shipped] DATADIR", &rebuildCommand},
     {"export", "export [--screens | --sheets] DATADIR", &exportCommand},
+    {"rows", "rows [--append | --replace] DATADIR TABLE", &rowsCommand},
 };
 
 int usage() {

@@ -21,5 +21,6 @@ void startSession(const std::string& dataDir = {});
 // Subcommands (each in its own source file).
 int rebuildCommand(std::vector<std::string>& args);  // rebuild.cpp
 int exportCommand(std::vector<std::string>& args);   // export.cpp
+int rowsCommand(std::vector<std::string>& args);     // rows.cpp
 
 }  // namespace svcli
