@@ -64,11 +64,15 @@ void detail::addFunctionRaw(std::string_view name, NativeFn fn) {
 
 namespace {
 
-// Name() answers this; its new(...) makes an instance through the registered factory.
+// Name() answers this; its new(...) makes an instance through the registered factory. The info is
+// complete before the object is published, so readers on other threads need no lock.
 class ClassObject final : public Object {
  public:
-  ClassObject(std::string name, ClassFactory f) : info_(std::move(name), &Object::staticClassInfo()), factory_(std::move(f)) {
+  ClassObject(std::string name, ClassFactory f, const ClassMethods& methods)
+      : info_(std::move(name), &Object::staticClassInfo()), factory_(std::move(f)) {
     info_.method<ClassObject>("new", [](ClassObject& c, Args& a) { return Value(c.factory_(a)); });
+    for (const auto& [method, fn] : methods)
+      info_.method<ClassObject>(method, [fn](ClassObject& c, Args& a) { return fn(c.self(), a); });
   }
   const ClassInfo& classInfo() const override { return info_; }
 
@@ -193,8 +197,8 @@ Value callFunction(std::string_view name, Args& args) {
   return f->fn(args);
 }
 
-void registerClass(std::string_view name, ClassFactory factory) {
-  auto cls = std::make_shared<ClassObject>(std::string(name), std::move(factory));
+void registerClass(std::string_view name, ClassFactory factory, ClassMethods classMethods) {
+  auto cls = std::make_shared<ClassObject>(std::string(name), std::move(factory), classMethods);
   {
     Registry& r = registry();
     std::unique_lock lock(r.mutex);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "rt/value/error.h"
 #include "rt/value/object.h"
@@ -92,9 +94,12 @@ bool functionExists(std::string_view name);
 // Throws rt::Error (ErrorCode::NoFunction) when the function is unknown.
 Value callFunction(std::string_view name, Args& args);
 // A class reachable by name: Name() answers the class object, whose new(...) calls the factory with
-// the arguments; isDerivedFrom/className work on instances through their ClassInfo.
+// the arguments; isDerivedFrom/className work on instances through their ClassInfo. Class methods
+// (Name():setLanguage(2)) are answered by the class object itself and get it as first argument.
 using ClassFactory = std::function<ObjectPtr(Args&)>;
-void registerClass(std::string_view name, ClassFactory factory);
+using ClassMethod = std::function<Value(const ObjectPtr& classObject, Args&)>;
+using ClassMethods = std::vector<std::pair<std::string, ClassMethod>>;
+void registerClass(std::string_view name, ClassFactory factory, ClassMethods classMethods = {});
 // The class object that Name() answers; null when no class of that name is registered.
 ObjectPtr classObject(std::string_view name);
 // The runtime's built-in functions (values, arrays, Eval, Type ...). The registry makes them on

@@ -45,11 +45,13 @@ Value sleepFn(Args& a) {
   return Value();
 }
 Value threadIdFn(Args&) { return Value(threadId()); }
+Value nationMsgFn(Args& a) { return Value(nationMsg(static_cast<int>(a[0].num()))); }
 
 const Builtin kBuiltins[] = {
     {"Set", setBuiltin},     {"Directory", directoryBuiltin}, {"File", fileFn},
     {"FExists", fileFn},     {"MemoRead", memoRead},          {"MemoWrit", memoWrit},
     {"CurDir", curDirFn},    {"Sleep", sleepFn},              {"ThreadID", threadIdFn},
+    {"NationMsg", nationMsgFn},
 };
 
 }  // namespace

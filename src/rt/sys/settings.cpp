@@ -225,6 +225,14 @@ Value national(National item, const Value& newValue) {
   return old;
 }
 
+Text nationMsg(int number) {
+  switch (number) {
+    case 110: return Text("8.Arial");
+    case 111: return Text("10.Arial");
+    default: return Text();
+  }
+}
+
 void resetSettings() {
   {
     NationalTexts& n = nationalTexts();

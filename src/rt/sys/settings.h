@@ -59,6 +59,10 @@ enum class National { Country = 6, CurrencySign, DecimalSign, ThousandsSign };
 // Returns the old value and stores the new one when given (a text; a sign is one character).
 Value national(National item, const Value& newValue = {});
 
+// The runtime's national message texts by number (NationMsg): 110 and 111 are the small and the
+// large dialog font ("8.Arial", "10.Arial"); an unknown number gives the empty text.
+Text nationMsg(int number);
+
 // Back to the initial values (tests, and a fresh start).
 void resetSettings();
 

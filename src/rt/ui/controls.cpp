@@ -151,8 +151,24 @@ QWidget* Static::createWidget(QWidget* qtParent) {
   } else {
     w = new StaticWidget(qtParent, this);
   }
-  if (!qtParent) w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+  if (!qtParent) {
+    Qt::WindowFlags f = Qt::ToolTip | Qt::FramelessWindowHint;
+    // A tip window on the desktop: never takes the focus or activation, and the mouse passes
+    // through it to the window below.
+    if (options & textopt::Bottom) {
+      f |= Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
+      w->setAttribute(Qt::WA_ShowWithoutActivating);
+      w->setAttribute(Qt::WA_TransparentForMouseEvents);
+      w->setFocusPolicy(Qt::NoFocus);
+    }
+    w->setWindowFlags(f);
+  }
   return w;
+}
+
+bool Static::isTipWindow() const {
+  QWidget* w = widget();
+  return w && w->isWindow() && w->testAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 void Static::afterCreate() { refresh(); }

@@ -19,6 +19,8 @@ namespace textopt {
 constexpr int Left = 0, Center = 1, Right = 2, Top = 0, VCenter = 4, Bottom = 8, WordBreak = 16;
 }
 
+// A static made on the desktop with option 8 (textopt::Bottom) is a tip window: it never takes
+// the focus or activation, and the mouse passes through it.
 class Static : public Window {
  public:
   using Window::Window;
@@ -27,6 +29,7 @@ class Static : public Window {
 
   int type = statictype::Text;
   int options = textopt::Left | textopt::Top;
+  bool isTipWindow() const;
 
   // Caption: a text, or for a bitmap static a file name / bitmap object / resource number.
   const Value& caption() const { return caption_; }

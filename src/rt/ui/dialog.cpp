@@ -1,8 +1,13 @@
 #include "rt/ui/dialog.h"
 
 #include <QMoveEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QResizeEvent>
 #include <QWidget>
+#include <qdrawutil.h>
+
+#include "rt/sys/paths.h"
 
 #include "rt/ui/binding.h"
 #include "rt/ui/menu.h"
@@ -20,8 +25,17 @@ FrameMetrics& frameMetrics() {
 // ---------------------------------------------------------------- drawing area
 
 const ClassInfo& IWindow::staticClassInfo() {
-  static ClassInfo info("XbpIWindow", &Window::staticClassInfo());
-  return info;
+  static ClassInfo* info = [] {
+    auto* c = new ClassInfo("XbpIWindow", &Window::staticClassInfo());
+    using I = IWindow;
+    c->field<I>("bitmap", &I::bitmap);
+    c->method<I>("configure", [](I& w, Args&) {
+      w.configure();
+      return w.self();
+    });
+    return c;
+  }();
+  return *info;
 }
 
 QWidget* IWindow::createWidget(QWidget* qtParent) {
@@ -31,13 +45,73 @@ QWidget* IWindow::createWidget(QWidget* qtParent) {
   return w;
 }
 
+namespace {
+// Resource bitmap n: bitmaps/n.bmp, .png or .jpg in the start directory; a null pixmap when none.
+QPixmap resourceBitmap(const Value& id) {
+  if (!id.isNumber() || id.num() < 1) return {};
+  const std::string base = "bitmaps/" + std::to_string(static_cast<long long>(id.num()));
+  for (const char* ext : {".bmp", ".png", ".jpg"}) {
+    std::filesystem::path file;
+    try {
+      file = rt::sys::resolvePath(Text::fromUtf8(base + ext), rt::sys::Base::Start);
+    } catch (const Error&) {
+      continue;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) continue;
+    QPixmap pm(QString::fromStdString(file.string()));
+    if (!pm.isNull()) return pm;
+  }
+  return {};
+}
+}  // namespace
+
+bool IWindow::configure() {
+  applyBitmap();
+  return hasBitmap_;
+}
+
+void IWindow::afterCreate() {
+  if (!bitmap.isNil()) applyBitmap();
+}
+
+void IWindow::applyPresParams() {
+  Window::applyPresParams();
+  if (hasBitmap_) applyBitmap();
+}
+
+void IWindow::applyBitmap() {
+  QWidget* w = widget();
+  if (!w) return;
+  const QPixmap pm = resourceBitmap(bitmap);
+  if (pm.isNull()) return;
+  QPalette pal = w->palette();
+  pal.setBrush(QPalette::Window, QBrush(pm));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+  hasBitmap_ = true;
+}
+
 // ---------------------------------------------------------------- dialog widget
 
 class DialogWidget : public QWidget {
  public:
-  explicit DialogWidget(Dialog* d) : QWidget(nullptr), d_(d) {}
+  DialogWidget(Dialog* d, QWidget* parent) : QWidget(parent), d_(d) {}
 
  protected:
+  // An embedded dialog draws its own frame and title bar around the client widget.
+  void paintEvent(QPaintEvent*) override {
+    if (!d_->isEmbedded()) return;
+    QPainter p(this);
+    const int b = d_->borderWidth(), t = d_->titleHeight();
+    if (b > 0) qDrawWinPanel(&p, rect(), palette(), false);
+    if (t > 0) {
+      const QRect bar(b, b, width() - 2 * b, t - b);
+      p.fillRect(bar, palette().color(QPalette::Highlight));
+      p.setPen(palette().color(QPalette::HighlightedText));
+      p.drawText(bar.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, toQ(d_->title()));
+    }
+  }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
     sync();
@@ -50,7 +124,7 @@ class DialogWidget : public QWidget {
  private:
   // The user moved or sized the frame: take the new numbers over.
   void sync() {
-    if (d_->syncing_ || !d_->isCreated()) return;
+    if (d_->syncing_ || !d_->isCreated() || d_->isEmbedded()) return;
     const QRect g = geometry();
     const int b = d_->borderWidth(), t = d_->titleHeight();
     const Size s = d_->currentSize();
@@ -115,8 +189,14 @@ Point Dialog::clientOffset() const { return {borderWidth(), borderWidth()}; }
 
 QWidget* Dialog::childHost() const { return client_; }
 
-QWidget* Dialog::createWidget(QWidget*) {
-  auto* w = new DialogWidget(this);
+QWidget* Dialog::createWidget(QWidget* qtParent) {
+  embedded_ = qtParent != nullptr;
+  if (embedded_) {
+    auto* w = new DialogWidget(this, qtParent);
+    client_ = new HostWidget(w);
+    return w;
+  }
+  auto* w = new DialogWidget(this, nullptr);
   Qt::WindowFlags f = Qt::Window;
   if (!taskList) f = Qt::Tool;
   if (titleBar) f |= Qt::WindowTitleHint;
@@ -159,10 +239,14 @@ void Dialog::applyGeometry() {
   const Size s = currentSize();
   toQtRect(currentPos(), s, qx, qy);
   const int b = borderWidth(), t = titleHeight();
-  w->setGeometry(qx + b, qy + t, std::max(0, s.w - 2 * b), std::max(0, s.h - t - b));
   const Size c = clientSize();
-  if (menuWidget_) menuWidget_->setGeometry(0, 0, c.w, menuHeight());
-  if (client_) client_->setGeometry(0, menuHeight(), c.w, c.h);
+  // A top-level widget is the client part (the window manager frames it); an embedded one covers
+  // the whole dialog and holds its client part inside the frame it draws.
+  const int ox = embedded_ ? b : 0, oy = embedded_ ? t : 0;
+  if (embedded_) w->setGeometry(qx, qy, std::max(0, s.w), std::max(0, s.h));
+  else w->setGeometry(qx + b, qy + t, std::max(0, s.w - 2 * b), std::max(0, s.h - t - b));
+  if (menuWidget_) menuWidget_->setGeometry(ox, oy, c.w, menuHeight());
+  if (client_) client_->setGeometry(ox, oy + menuHeight(), c.w, c.h);
   if (drawingArea_) drawingArea_->setPosAndSize({0, 0}, c);
   for (auto& ch : childList())
     if (ch != drawingArea_ && ch != menuBar_) ch->applyGeometry();
@@ -180,7 +264,8 @@ int Dialog::setModalState(int state) {
   const int old = modal_;
   modal_ = state;
   QWidget* w = widget();
-  if (!w || old == state) return old;
+  // Qt's modality is a matter of top-level windows; an embedded dialog only keeps the number.
+  if (!w || old == state || embedded_) return old;
   const Qt::WindowModality m = state == modal::None ? Qt::NonModal : Qt::ApplicationModal;
   if (w->windowModality() != m) {
     const bool shown = w->isVisible();

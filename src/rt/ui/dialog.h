@@ -9,14 +9,28 @@ namespace rt::ui {
 class MenuBar;
 
 // The drawing area of a dialog, and the inner window class of the runtime ("XbpIWindow").
+// Its `bitmap` member names a resource bitmap shown as the area's background once the area is
+// configured: resource n is the file bitmaps/n.bmp (else .png, else .jpg) of the start directory,
+// tiled from the top-left corner. A missing file changes nothing.
 class IWindow : public Window {
  public:
   using Window::Window;
   static const ClassInfo& staticClassInfo();
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
 
+  Value bitmap;  // resource number, NIL for none
+  // Applies the members (the background bitmap); answers whether a bitmap shows.
+  bool configure();
+  bool showsBitmap() const { return hasBitmap_; }
+
  protected:
   QWidget* createWidget(QWidget* qtParent) override;
+  void applyPresParams() override;
+  void afterCreate() override;
+
+ private:
+  void applyBitmap();
+  bool hasBitmap_ = false;
 };
 
 namespace modal {
@@ -42,6 +56,9 @@ struct FrameMetrics {
 };
 FrameMetrics& frameMetrics();
 
+// A dialog whose parent is the desktop is a top-level window framed by the window manager; any
+// other parent makes it a child window inside that parent, with its frame (and title bar, when it
+// has one) drawn by us in the same metrics.
 class Dialog : public Window {
  public:
   Dialog(WindowPtr parent = nullptr, WindowPtr owner = nullptr, Point pos = {}, Size size = {},
@@ -77,6 +94,8 @@ class Dialog : public Window {
   Point clientOffset() const override;
   void applyGeometry() override;
   QWidget* childHost() const override;
+  // A child window of another window (after create).
+  bool isEmbedded() const { return embedded_; }
 
  protected:
   QWidget* createWidget(QWidget* qtParent) override;
@@ -97,6 +116,7 @@ class Dialog : public Window {
   QWidget* client_ = nullptr;
   QWidget* menuWidget_ = nullptr;
   bool syncing_ = false;
+  bool embedded_ = false;
 };
 
 }  // namespace rt::ui

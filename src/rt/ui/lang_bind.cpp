@@ -9,6 +9,7 @@
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/errors.h"
+#include "rt/ui/helplabel.h"
 #include "rt/ui/menu.h"
 #include "rt/ui/textwindow.h"
 #include "rt/ui/thread.h"
@@ -132,6 +133,7 @@ void installLanguage() {
     registerClass("XbpMenu", windowFactory<Menu>());
     registerClass("XbpColumn", [](Args&) -> ObjectPtr { return std::make_shared<Column>(); });
     registerClass("XbpClipboard", [](Args&) -> ObjectPtr { return std::make_shared<Clipboard>(); });
+    registerClass("XbpHelpLabel", [](Args&) -> ObjectPtr { return std::make_shared<HelpLabel>(); });
     registerClass("Thread", [](Args&) -> ObjectPtr { return std::make_shared<Thread>(); });
     registerClass("XbpCrt", [](Args& a) -> ObjectPtr {
       return std::make_shared<TextWindow>(argWindow(a, 0), argWindow(a, 1), pointFrom(a[2]), argInt(a, 3, 25),

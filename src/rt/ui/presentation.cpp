@@ -93,6 +93,8 @@ bool systemColor(long long c, Rgb& out) {
     case SysEntryText: q = pal.color(QPalette::Text); break;
     case SysHilite: q = pal.color(QPalette::Highlight); break;
     case SysHiliteText: q = pal.color(QPalette::HighlightedText); break;
+    case SysTipText: q = pal.color(QPalette::ToolTipText); break;
+    case SysTipBg: q = pal.color(QPalette::ToolTipBase); break;
     default: return false;
   }
   out = {q.red(), q.green(), q.blue()};

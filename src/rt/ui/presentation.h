@@ -30,7 +30,8 @@ constexpr long long Background = 0, Blue = 1, Red = 2, Pink = 3, Green = 4, Cyan
 constexpr long long Black = -1, White = -2;
 // System colours: the desktop's scheme.
 constexpr long long SysWindowText = -24, SysButtonFace = -40, SysDialogBg = -34, SysEntryBg = -47,
-                    SysEntryText = -48, SysHilite = -51, SysHiliteText = -52, Transparent = -255;
+                    SysEntryText = -48, SysHilite = -51, SysHiliteText = -52, SysTipText = -56,
+                    SysTipBg = -57, Transparent = -255;
 // RGB colours carry a flag bit above the 24 colour bits (the runtime's GraMakeRGBColor).
 constexpr long long RgbFlag = 16777216;
 constexpr long long rgb(int r, int g, int b) { return RgbFlag + r + 256LL * g + 65536LL * b; }

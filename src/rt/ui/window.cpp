@@ -70,6 +70,8 @@ Window::~Window() {
   }
 }
 
+std::uint64_t Window::nextSerial() { return gSerial.load(); }
+
 QWidget* Window::widget() const { return impl_->widget; }
 
 void Window::setWidget(QWidget* w) {
@@ -262,7 +264,8 @@ bool Window::show() {
   w->show();
   if (w->isWindow()) {
     w->raise();
-    w->activateWindow();
+    // A tip window shows without taking activation (and so the focus) from the dialog.
+    if (!w->testAttribute(Qt::WA_ShowWithoutActivating)) w->activateWindow();
   }
   return true;
 }
@@ -294,7 +297,7 @@ bool Window::toFront() {
   QWidget* w = widget();
   if (!w) return false;
   w->raise();
-  if (w->isWindow()) w->activateWindow();
+  if (w->isWindow() && !w->testAttribute(Qt::WA_ShowWithoutActivating)) w->activateWindow();
   return true;
 }
 

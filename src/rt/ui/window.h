@@ -150,6 +150,9 @@ class Window : public Object {
   virtual QWidget* childHost() const { return widget(); }
   // Serial number of construction: childList keeps this order.
   std::uint64_t serial() const { return serial_; }
+  // The serial the next window will get: windows made after this call have this one or higher
+  // (a builder tells which windows one step made).
+  static std::uint64_t nextSerial();
   // Re-applies the Qt geometry from the runtime's numbers (after a parent changed its size).
   virtual void applyGeometry();
   // The widget's own handling of a key, bypassing the input filter (handleEvent's default work).

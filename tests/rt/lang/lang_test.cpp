@@ -63,6 +63,8 @@ class FakeFields : public FieldAccess {
   }
 };
 
+Value gZins(3);  // a class variable of TestKonto, read and set through its class methods
+
 class Konto : public Object {
  public:
   Value saldo;
@@ -92,11 +94,15 @@ void registerTestFunctions() {
   });
   registerFunction("StrX", [](Args& a) { return Value(str(a[0], static_cast<int>(a[1].num()), static_cast<int>(a[2].num()))); });
   registerFunction("Rech3Eingabe", [](Args& a) { return Value::array(a.values()); });
-  registerClass("TestKonto", [](Args& a) {
-    auto k = std::make_shared<Konto>();
-    k->saldo = a[0];
-    return k;
-  });
+  registerClass(
+      "TestKonto",
+      [](Args& a) {
+        auto k = std::make_shared<Konto>();
+        k->saldo = a[0];
+        return k;
+      },
+      {{"setZins", [](const ObjectPtr& cls, Args& a) { gZins = a[0]; return Value(cls); }},
+       {"zins", [](const ObjectPtr&, Args&) { return gZins; }}});
 }
 
 std::string show(const Value& v) {
@@ -528,6 +534,17 @@ TEST_F(Lang, ClassObjectByName) {
   EXPECT_EQ(cls->className(), "TestKonto");
   EXPECT_TRUE(functionExists("TESTKONTO"));
   EXPECT_FALSE(classObject("Gibtsnicht"));
+}
+
+TEST_F(Lang, ClassMethodsAreAnsweredByTheClassObject) {
+  EXPECT_EQ(evaluate("TestKonto():zins()").num(), 3);
+  // The method gets the class object: the call chains like the runtime's class methods.
+  EXPECT_EQ(evaluate("TestKonto():setZins(5):zins()").num(), 5);
+  EXPECT_EQ(evaluate("TestKonto():new(10):saldo").num(), 10);
+  // Instances do not answer class methods, and unknown class methods stay errors.
+  EXPECT_THROW(evaluate("TestKonto():new(1):zins()"), Error);
+  EXPECT_THROW(evaluate("TestKonto():gibtsnicht()"), Error);
+  gZins = Value(3);
 }
 
 TEST_F(Lang, NoFieldsWithoutTheDatabaseLayer) {

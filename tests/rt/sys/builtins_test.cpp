@@ -43,3 +43,13 @@ TEST_F(Builtins, SleepWaitsOnTheInstalledClock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Builtins, NationalMessagesNameTheDialogFonts) {
+  EXPECT_EQ(call("NationMsg", {Value(110)}).text(), rt::Text("8.Arial"));
+  EXPECT_EQ(call("NATIONMSG", {Value(111)}).text(), rt::Text("10.Arial"));
+  EXPECT_EQ(call("NationMsg", {Value(1)}).text(), rt::Text(""));
+}
+
+}  // namespace
