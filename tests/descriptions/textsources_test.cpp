@@ -406,7 +406,15 @@ TEST_F(SourcesTest, ExportOrdersCollectsAndNamesRows) {
   EXPECT_EQ(read("bl_.toz"), lines({sheet("bl_b", {{"NA", "1"}}), sheet("bl_b", {{"NA", "2"}}), sheet("bl_a", {{"NA", "3"}}),
                                      sheet("bl_b", {{"NA", "1"}}), sheet("bl_b", {{"NA", "2"}})}));
 
-  // Only one half when asked: the other source stays as it is.
+  // The row that names s_y goes into s_y at the next rebuild.
+  const RebuildResult rebuilt = rebuildDescriptions();
+  ASSERT_TRUE(rebuilt.ok) << text(rebuilt.refusal.message());
+  EXPECT_EQ(records("s_y.dbf"), (std::vector<std::string>{screen("s_y", "1"), screen("s_y", "1")}));
+
+  // Only one half when asked: the other source stays as it is; neither asked, nothing written.
+  const auto exported = snapshot();
+  ASSERT_TRUE(exportTextSources(false, false).ok);
+  EXPECT_EQ(snapshot(), exported);
   write("bl_.toz", "unberührt");
   const ExportResult screensOnly = exportTextSources(true, false);
   ASSERT_TRUE(screensOnly.ok);
