@@ -15,6 +15,7 @@
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetspin.h"
 #include "descriptions/textsources.h"
+#include "dialogs/dialogff.h"
 #include "dialogs/ozdialogv.h"
 #include "startup/hilitesle.h"
 #include "startup/modaldialog.h"
@@ -37,6 +38,7 @@ void registerAll() {
   sv::controls::registerBitView();
   sv::controls::registerFlexStatic();
   sv::dialogs::registerDialogClasses();
+  sv::dialogs::registerFormClasses();
   sv::cases::registerFunctions();
   sv::descriptions::registerFunctions();
 }

@@ -1,0 +1,464 @@
+#include "dialogs/dialogff.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "dialogs/formbuild.h"
+#include "dialogs/formrows.h"
+#include "dialogs/tooltip.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/errorlog.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
+#include "rt/value/functions.h"
+
+namespace sv::dialogs {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using rt::ui::WindowPtr;
+
+// ---------------------------------------------------------------- the kinds of rows
+
+namespace {
+
+struct RowKind {
+  char kind;
+  Boxes boxes;
+  RowBuilder build;
+};
+
+// What each kind of row makes. A kind not listed builds nothing ("G" rows included, so existing
+// descriptions keep their look).
+constexpr RowKind kRowKinds[] = {
+    {'A', Boxes::Container, buildArea},
+    {'W', Boxes::Container, buildWindow},
+    {'w', Boxes::Container, buildWindow},
+    {'g', Boxes::Container, buildTabPage},
+    {'m', Boxes::None, buildMenuBar},
+    {'t', Boxes::None, buildSubMenu},
+    {'u', Boxes::None, buildMenuItem},
+    {'T', Boxes::Label, buildLabel},
+};
+
+const RowKind* findKind(const Text& kind) {
+  if (kind.size() != 1) return nullptr;
+  for (const RowKind& k : kRowKinds)
+    if (k.kind == kind.bytes()[0]) return &k;
+  return nullptr;
+}
+
+// The runtime's Int(): towards zero.
+int Int(double v) { return static_cast<int>(std::trunc(v)); }
+
+std::mutex gReporterMutex;
+BuildReporter gReporter;
+
+void defaultReport(const DialogFF&, const std::vector<SkippedRow>& skipped) {
+  Text all;
+  for (const SkippedRow& s : skipped) {
+    if (!all.empty()) all += Text("\n");
+    all += s.line;
+    rt::sys::ErrorReport r;
+    r.subsystem = "SORVANTA";
+    r.description = s.line.toUtf8();
+    r.operation = "DialogFF:CREATE";
+    rt::sys::writeErrorLog(r);
+  }
+  rt::ui::msgBox(all, Text("Bildschirmbeschreibung"));
+}
+
+void report(const DialogFF& form, const std::vector<SkippedRow>& skipped) {
+  BuildReporter r;
+  {
+    std::lock_guard lock(gReporterMutex);
+    r = gReporter;
+  }
+  if (r) r(form, skipped);
+  else defaultReport(form, skipped);
+}
+
+// A public number, or the fallback when the program has not declared it.
+double publicNumber(std::string_view name, double fallback) {
+  if (!rt::lang::variableExists(name)) return fallback;
+  const Value v = rt::lang::getVariable(name);
+  return v.isNumber() ? v.num() : fallback;
+}
+
+Value newList() { return Value::array(); }
+
+}  // namespace
+
+BuildReporter setBuildReporter(BuildReporter r) {
+  std::lock_guard lock(gReporterMutex);
+  BuildReporter old = std::move(gReporter);
+  gReporter = std::move(r);
+  return old;
+}
+
+// ---------------------------------------------------------------- arguments
+
+FormArgs FormArgs::fromArgs(const Args& a) {
+  FormArgs f;
+  f.parent = a[0].as<rt::ui::Window>();
+  f.owner = a[1].isObject() ? a[1].object() : nullptr;
+  f.pos = a[2];
+  f.size = a[3];
+  f.pp = a[4];
+  f.visible = a[5].isLogical() ? a[5].logical() : true;
+  f.nBz = a[6].isNumber() ? a[6].num() : publicNumber("nBz", 25);
+  f.desc = a[7].text();
+  f.from = a[8].num();
+  f.to = a[9].num();
+  f.area = static_cast<int>(a[10].num());
+  return f;
+}
+
+// ---------------------------------------------------------------- the form
+
+DialogFF::DialogFF() {
+  emptyLists();
+  aFeld = newList();
+  aFNr = Value(0);
+}
+
+// Every list an array of its own (program texts append to them one by one).
+void DialogFF::emptyLists() {
+  for (Value* list : {&SubMenu, &BEArea, &BrowseFeld, &GruppenBox, &ListBox, &TextZeile, &DruckKnopf, &MultiZeile,
+                      &SingleZeile, &editControls, &appendControls, &keyControls})
+    *list = newList();
+  for (Value* count : {&SMNr, &BENr, &BFNr, &GBNr, &LBNr, &TZNr, &DKNr, &MZNr, &SZNr}) *count = Value(0);
+  Fancy = Value(Text());
+}
+
+std::shared_ptr<DialogFF> DialogFF::make(const FormArgs& a) {
+  auto f = std::make_shared<DialogFF>();
+  f->init(a);
+  return f;
+}
+
+DialogFF& DialogFF::init(const FormArgs& a) {
+  emptyLists();
+  // The keyboard block of key controls: the key goes to the dialog held in area 1's cargo, looked
+  // up when the key comes, so a rebuilt or destroyed dialog is never reached through a stale copy.
+  std::weak_ptr<rt::Object> weak = weak_from_this();
+  keyboardBlock = Value(rt::makeBlock([weak](Args& k) -> Value {
+    auto self = std::dynamic_pointer_cast<DialogFF>(weak.lock());
+    if (!self) return {};
+    auto area1 = self->area(1);
+    if (!area1 || !area1->cargo.isObject()) return {};
+    rt::ObjectPtr dlg = area1->cargo.object();
+    if (!dlg->isAlive() || !dlg->hasMethod("keyHandler")) return {};
+    Args call{k[0], k[2]};
+    return dlg->callMethod("keyHandler", call);
+  }));
+  int fields = 0;
+  if (auto* wa = rt::db::areas().find(a.area); wa && wa->used()) fields = wa->fieldCount();
+  aFNr = Value(fields);
+  aFeld = Value::array(rt::Array(static_cast<std::size_t>(fields)));
+  return *this;
+}
+
+DialogFF& DialogFF::create(const FormArgs& a) {
+  if (areaCount() == 0) {
+    BEArea = Value::array({a.parent ? Value(rt::ObjectPtr(a.parent)) : Value()});
+    BENr = Value(1);
+  }
+  FormBuild build(*this, a);
+  build.run();
+  return *this;
+}
+
+void DialogFF::notify(int, const Value&, const Value&) {}
+
+DialogFF& DialogFF::paintTip(const Value& cTip, const Value& aTipPos) {
+  const double nV = publicNumber("nV", rt::ui::appDesktop()->clientSize().w / 800.0);
+  auto tip = paintFormTip(oTip, cTip, aTipPos, nV);
+  oTip = Value(tip);
+  tipText_ = cTip.isText() ? cTip.text() : Text("*******");
+  return *this;
+}
+
+DialogFF& DialogFF::killTip() {
+  killFormTip(oTip);
+  return *this;
+}
+
+WindowPtr DialogFF::area(int n) const {
+  if (!BEArea.isArray() || n < 1 || n > static_cast<int>(BEArea.arr().size())) return nullptr;
+  return BEArea.arr()[static_cast<std::size_t>(n - 1)].as<rt::ui::Window>();
+}
+
+int DialogFF::areaCount() const { return BEArea.isArray() ? static_cast<int>(BEArea.arr().size()) : 0; }
+
+std::optional<DialogFF::RowOrigin> DialogFF::rowOf(const rt::ui::Window& w) const {
+  auto it = std::upper_bound(marks_.begin(), marks_.end(), w.serial(),
+                             [](std::uint64_t s, const RowMark& m) { return s < m.firstSerial; });
+  if (it == marks_.begin()) return std::nullopt;
+  return std::prev(it)->origin;
+}
+
+const rt::ClassInfo& DialogFF::staticClassInfo() {
+  static rt::ClassInfo* info = [] {
+    auto* c = new rt::ClassInfo("DialogFF", &rt::Object::staticClassInfo());
+    using F = DialogFF;
+    for (auto [name, member] : std::initializer_list<std::pair<const char*, Value F::*>>{
+             {"appendMode", &F::appendMode},   {"appendControls", &F::appendControls},
+             {"keyControls", &F::keyControls}, {"keyboardBlock", &F::keyboardBlock},
+             {"editControls", &F::editControls}, {"MenuBar", &F::MenuBar},
+             {"SubMenu", &F::SubMenu},         {"SMNr", &F::SMNr},
+             {"BEArea", &F::BEArea},           {"BENr", &F::BENr},
+             {"BrowseFeld", &F::BrowseFeld},   {"BFNr", &F::BFNr},
+             {"GruppenBox", &F::GruppenBox},   {"GBNr", &F::GBNr},
+             {"ListBox", &F::ListBox},         {"LBNr", &F::LBNr},
+             {"TextZeile", &F::TextZeile},     {"TZNr", &F::TZNr},
+             {"DruckKnopf", &F::DruckKnopf},   {"DKNr", &F::DKNr},
+             {"MultiZeile", &F::MultiZeile},   {"MZNr", &F::MZNr},
+             {"SingleZeile", &F::SingleZeile}, {"SZNr", &F::SZNr},
+             {"Fancy", &F::Fancy},             {"StartFocus", &F::StartFocus},
+             {"aFeld", &F::aFeld},             {"aFNr", &F::aFNr},
+             {"VArea", &F::VArea},             {"oTip", &F::oTip},
+             {"oFocLFSle", &F::oFocLFSle},     {"thisTab", &F::thisTab}})
+      c->field<F>(name, member);
+    c->method<F>("INIT", [](F& f, Args& a) { return f.init(FormArgs::fromArgs(a)).self(); });
+    c->method<F>("CREATE", [](F& f, Args& a) { return f.create(FormArgs::fromArgs(a)).self(); });
+    c->method<F>("notify", [](F& f, Args& a) {
+      f.notify(static_cast<int>(a[0].num()), a[1], a[2]);
+      return f.self();
+    });
+    c->method<F>("PaintTip", [](F& f, Args& a) { return f.paintTip(a[0], a[1]).self(); });
+    c->method<F>("KillTip", [](F& f, Args&) { return f.killTip().self(); });
+    return c;
+  }();
+  return *info;
+}
+
+DialogFF& FormBase::init(const FormArgs& a) {
+  DialogFF::init(a);
+  BEArea = Value::array({a.parent ? Value(rt::ObjectPtr(a.parent)) : Value()});
+  BENr = Value(1);
+  VArea = Value(a.area);
+  Fancy = Value(fancy_);
+  return *this;
+}
+
+void registerFormClasses() {
+  rt::lang::registerClass(
+      "DialogFF", [](Args& a) -> rt::ObjectPtr { return DialogFF::make(FormArgs::fromArgs(a)); },
+      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  registerTooltipClasses();
+}
+
+// ---------------------------------------------------------------- the description row
+
+namespace {
+constexpr const char* kColumnNames[] = {"FIELD_NAME", "FIELD_TYPE", "FIELD_LEN", "FIELD_DEC", "FIELD_POS",
+                                        "SPAF",       "ZEIF",       "BRF",       "HOF",       "SPAT",
+                                        "ZEIT",       "BRT",        "HOT",       "TAB_STOP",  "ZAHL_FORM",
+                                        "TEXT",       "FNAME"};
+static_assert(std::size(kColumnNames) == static_cast<std::size_t>(Col::Count));
+}  // namespace
+
+const char* columnName(Col c) { return kColumnNames[static_cast<std::size_t>(c)]; }
+
+const Value& DescRow::get(Col c) const {
+  const auto i = static_cast<std::size_t>(c);
+  if (!present[i]) FormBuild::skip(Text("Spalte ") + Text(columnName(c)) + Text(" fehlt"));
+  return values[i];
+}
+
+double DescRow::num(Col c) const { return get(c).num(); }
+Text DescRow::text(Col c) const { return rt::trim(get(c).text()); }
+Text DescRow::rawText(Col c) const { return get(c).text(); }
+bool DescRow::logical(Col c) const { return get(c).logical(); }
+
+rt::ui::Point BuildBox::pos() const {
+  return rt::ui::pointFrom(Value::array({Value(x), Value(y)}));
+}
+
+// ---------------------------------------------------------------- the walk
+
+FormBuild::FormBuild(DialogFF& f, const FormArgs& a) : form(f), args(a) {}
+
+void FormBuild::skip(const Text& reason) { throw RowSkip{reason}; }
+
+WindowPtr FormBuild::areaAt(int n) const {
+  if (auto w = form.area(n)) return w;
+  skip(Text("Bereich ") + rt::lTrim(rt::str(Value(n))) + Text(" gibt es nicht"));
+}
+
+WindowPtr FormBuild::currentArea() const { return areaAt(static_cast<int>(form.BENr.num())); }
+
+WindowPtr FormBuild::owner() const { return std::dynamic_pointer_cast<rt::ui::Window>(args.owner); }
+
+void FormBuild::keep(Value& list, Value& count, const Value& item) {
+  if (!list.isArray()) list = Value::array();
+  list.arr().push_back(item);
+  count = Value(static_cast<int>(list.arr().size()));
+}
+
+Value FormBuild::helpLink(Col c) const { return Value(MagicHelpLabel::make(Value(row.num(c)))); }
+
+Value FormBuild::evaluate(const Text& source) const {
+  rt::lang::ErrorsToCaller quiet;
+  rt::lang::CodePtr code;
+  try {
+    code = rt::lang::compile(source);
+  } catch (const rt::Error& e) {
+    skip(Text("Programmtext übersetzt nicht: ") + Text::fromUtf8(rt::lang::describeError(e)));
+  }
+  try {
+    return rt::lang::run(code);
+  } catch (const rt::Error& e) {
+    skip(Text("Programmtext scheitert: ") + Text::fromUtf8(rt::lang::describeError(e)));
+  }
+}
+
+void FormBuild::computeBoxes(Boxes b) {
+  switch (b) {
+    case Boxes::None: return;
+    case Boxes::Container:
+      nBz = row.num(Col::Hof) != 0 ? row.num(Col::Hof) * nV : nBzStd;
+      label = {Int(row.num(Col::Spat) * nV), double(Int(row.num(Col::Zeit) * nV)), Int(row.num(Col::Brt) * nV),
+               Int(row.num(Col::Hot) * nV)};
+      return;
+    case Boxes::Label:
+    case Boxes::Field:
+    case Boxes::LabelAndField: {
+      const double f = form.MenuBar.isObject() ? row.num(Col::Hot) + 2 : 35;
+      nBo = currentArea()->currentSize().h - f * nV;
+      if (b != Boxes::Field) {
+        const double zeit = row.num(Col::Zeit);
+        nZeiT = zeit < 1 ? nZeiT + nBz * zeit : nBo + nBz - nBz * zeit;
+        label = {Int(row.num(Col::Spat) * nV), nZeiT, Int(row.num(Col::Brt) * nV), Int(row.num(Col::Hot) * nV)};
+      }
+      if (b != Boxes::Label) {
+        const double zeif = row.num(Col::Zeif);
+        nZeiF = zeif < 1 ? nZeiF + nBz * zeif : nBo + nBz - nBz * zeif;
+        field = {Int(row.num(Col::Spaf) * nV), nZeiF, Int(row.num(Col::Brf) * nV), Int(row.num(Col::Hof) * nV)};
+      }
+      return;
+    }
+    case Boxes::Window: {
+      auto area1 = areaAt(1);
+      auto dlg = area1->cargo.as<rt::ui::Window>();
+      if (!dlg) skip(Text("Bereich 1 gehört zu keinem Dialog"));
+      nBo = dlg->currentSize().h - 60;
+      label = {Int(row.num(Col::Spat) * nV), nBo, Int(row.num(Col::Brt) * nV), Int(row.num(Col::Hot) * nV)};
+      return;
+    }
+    case Boxes::Browse:
+      label = {Int(row.num(Col::Spat) * nV), double(Int(row.num(Col::Zeit))), Int(row.num(Col::Brt) * nV),
+               Int(row.num(Col::Hot) * nV)};
+      return;
+  }
+}
+
+void FormBuild::buildRow() {
+  // The container test takes the kind as stored: only a one-character "A", "W", "w" or "g" is a
+  // container; the other kinds are compared without trailing blanks. A blank kind builds nothing.
+  const Text raw = row.rawText(Col::FieldType);
+  const RowKind* k = findKind(kind);
+  if (!k || (k->boxes == Boxes::Container && raw.size() != 1)) return;
+  computeBoxes(k->boxes);
+  k->build(*this);
+}
+
+void FormBuild::run() {
+  namespace db = rt::db;
+  form.desc_ = args.desc;
+  form.skipped_.clear();
+  nV = publicNumber("nV", rt::ui::appDesktop()->clientSize().w / 800.0);
+  farbeBG = rt::lang::variableExists("cFarbeBG") ? rt::lang::getVariable("cFarbeBG").text() : Text("1");
+  aPPTxt = Value::array({Value::array({Value(15), Value(Text(nV > 1.5 ? "12.Arial" : nV > 1 ? "10.Arial" : "8.Arial"))})});
+  aPPSle = Value::array({Value::array({Value(2), Value(1)}), Value::array({Value(4), Value(-47)})});
+  nBzStd = nBz = args.nBz;
+  nZeiT = nZeiF = 0;
+
+  const int oldArea = db::areas().selected();
+  rt::lang::PrivateFrame privates;
+  privates.declare("bT");  // the killer blocks of "k" rows
+
+  const Text name = args.desc;
+  auto skipWhole = [&](const Text& reason) {
+    form.skipped_.push_back({name + Text(": ") + reason, true});
+  };
+
+  // Open the description shared and read-only; each build reads the whole table once and orders
+  // its rows in memory, so no index file is shared between builds or workstations.
+  int sv = 0;
+  std::vector<std::pair<double, std::uint32_t>> rows;
+  std::array<int, static_cast<std::size_t>(Col::Count)> colPos{};
+  try {
+    if (!db::useArea(true, "", name.toUtf8(), "sv", true, true)) {
+      skipWhole(Text("Bildschirmbeschreibung kann nicht geöffnet werden (gesperrt)"));
+    } else {
+      sv = db::areas().selected();
+    }
+  } catch (const rt::Error& e) {
+    skipWhole(Text("Bildschirmbeschreibung kann nicht geöffnet werden: ") +
+              Text::fromUtf8(rt::lang::describeError(e)));
+  }
+  if (sv) {
+    db::WorkArea& wa = db::areas().area(sv);
+    for (std::size_t i = 0; i < colPos.size(); ++i) colPos[i] = wa.fieldPos(kColumnNames[i]);
+    const int posCol = colPos[static_cast<std::size_t>(Col::FieldPos)];
+    const int typeCol = colPos[static_cast<std::size_t>(Col::FieldType)];
+    if (!posCol || !typeCol) {
+      skipWhole(Text("Spalte ") + Text(posCol ? "FIELD_TYPE" : "FIELD_POS") + Text(" fehlt"));
+    } else {
+      try {
+        for (wa.goTop(); !wa.eof(); wa.skip(1)) {
+          const double pos = wa.fieldGet(posCol).num();
+          if ((pos < args.from || pos > args.to) && !(pos < 0)) continue;
+          rows.emplace_back(pos, wa.recNo());
+        }
+      } catch (const rt::Error& e) {
+        skipWhole(Text("Bildschirmbeschreibung nicht lesbar: ") + Text::fromUtf8(rt::lang::describeError(e)));
+        rows.clear();
+      }
+      std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+  }
+
+  for (const auto& [pos, recno] : rows) {
+    db::areas().select(sv);
+    db::WorkArea& wa = db::areas().area(sv);
+    if (!wa.used()) break;  // a row's program closed the description
+    kind = Text();
+    try {
+      wa.goTo(recno);
+      row.recno = recno;
+      for (std::size_t i = 0; i < colPos.size(); ++i) {
+        row.present[i] = colPos[i] != 0;
+        row.values[i] = colPos[i] ? wa.fieldGet(colPos[i]) : Value();
+      }
+      kind = rt::trim(row.rawText(Col::FieldType));
+      form.marks_.push_back({rt::ui::Window::nextSerial(), DialogFF::RowOrigin{pos, kind}});
+      buildRow();
+    } catch (const RowSkip& s) {
+      form.skipped_.push_back({name + Text(": Zeile ") + rt::lTrim(rt::str(Value(pos))) + Text(" (") + kind +
+                                   Text(") übersprungen: ") + s.reason,
+                               false});
+    } catch (const rt::Error& e) {
+      form.skipped_.push_back({name + Text(": Zeile ") + rt::lTrim(rt::str(Value(pos))) + Text(" (") + kind +
+                                   Text(") übersprungen: ") + Text::fromUtf8(rt::lang::describeError(e)),
+                               false});
+    }
+  }
+  form.marks_.push_back({rt::ui::Window::nextSerial(), std::nullopt});
+
+  if (sv) {
+    if (db::WorkArea* wa = db::areas().find(sv); wa && wa->used()) wa->close();
+  }
+  if (rt::empty(form.StartFocus)) form.StartFocus = Value(Text("5"));
+  db::areas().select(oldArea);
+  db::areas().area(oldArea).registerClient(form.self());
+  form.clientArea_ = oldArea;
+  if (!form.skipped_.empty()) report(form, form.skipped_);
+}
+
+}  // namespace sv::dialogs

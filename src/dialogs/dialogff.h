@@ -1,0 +1,124 @@
+#pragma once
+// DialogFF: the form object. It builds the containers and controls of one form inside a drawing
+// area from the rows of a screen description whose line number (FIELD_POS) lies in a range, keeps
+// what it built in lists by kind that program texts read by name (oBest:BEArea, oBest:SZNr ...),
+// and registers itself as a database client of the work area selected when its build started.
+//
+// The build walks the description opened shared and read-only in a new work area under the alias
+// "sv"; rows are ordered in memory by FIELD_POS (equal values by record number) and each is built
+// with "sv" selected and standing on it. What a row makes is looked up by its kind in the frame's
+// table of row kinds (dialogff.cpp, kRowKinds): the frame computes the row's boxes as the kind asks
+// and hands them to the kind's builder. A row that cannot be built is skipped and reported; after
+// the walk the report lists every skipped row (buildReporter).
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rt/ui/window.h"
+#include "rt/value/object.h"
+
+namespace sv::dialogs {
+
+// The eleven arguments of new() and CREATE: (oParent, oOwner, aPos, aSize, aPP, lVisible, nBz,
+// cFF, nAnf, nEnd, nA).
+struct FormArgs {
+  rt::ui::WindowPtr parent;  // area 1: a drawing area whose cargo is the hosting dialog
+  rt::ObjectPtr owner;       // owner of the controls: the dialog or its drawing area
+  rt::Value pos, size;       // taken and not used by the build
+  rt::Value pp;              // presentation parameters of browses
+  bool visible = true;       // visibility of tab pages
+  double nBz = 25;           // standard row height
+  rt::Text desc;             // "s_best": the description table's name without extension
+  double from = 1, to = 999; // the line range
+  int area = 0;              // the work area of the form's table
+  static FormArgs fromArgs(const rt::Args& a);
+};
+
+class DialogFF;
+
+// One skipped row (or the whole description), as the report and the error log word it.
+struct SkippedRow {
+  rt::Text line;     // "<name>: Zeile <FIELD_POS> (<kind>) übersprungen: <reason>"
+  bool wholeDescription = false;  // the description could not be read at all
+};
+// Receives the lines of one build's report (never called for a build without skips). The default
+// shows one box titled "Bildschirmbeschreibung" and writes each line to the error log.
+using BuildReporter = std::function<void(const DialogFF& form, const std::vector<SkippedRow>& skipped)>;
+// Answers the previous reporter; nullptr restores the default.
+BuildReporter setBuildReporter(BuildReporter r);
+
+class DialogFF : public rt::Object {
+ public:
+  DialogFF();
+  // DialogFF():new(...): a plain form, INIT run with the arguments.
+  static std::shared_ptr<DialogFF> make(const FormArgs& a);
+  static const rt::ClassInfo& staticClassInfo();  // "DialogFF"
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // INIT: empty lists, zero counts, the keyboard block, Fancy "", aFNr the field count of nA.
+  virtual DialogFF& init(const FormArgs& a);
+  // CREATE: the build walk. A form without area 1 takes oParent as area 1.
+  virtual DialogFF& create(const FormArgs& a);
+  // The database's call on the form; the form classes act on it, the plain form ignores it.
+  virtual void notify(int event, const rt::Value& mp1, const rt::Value& mp2);
+
+  // PaintTip(cTip, aTipPos) and KillTip() (the notice on the desktop, oTip).
+  DialogFF& paintTip(const rt::Value& cTip, const rt::Value& aTipPos);
+  DialogFF& killTip();
+  // The text of the tip painted last (while one shows).
+  const rt::Text& tipText() const { return tipText_; }
+
+  // ---- the variables, as program texts see them (lists are arrays shared with them)
+  rt::Value appendMode, appendControls, keyControls, keyboardBlock, editControls;
+  rt::Value MenuBar, SubMenu, SMNr, BEArea, BENr, BrowseFeld, BFNr, GruppenBox, GBNr, ListBox, LBNr,
+      TextZeile, TZNr, DruckKnopf, DKNr, MultiZeile, MZNr, SingleZeile, SZNr;
+  rt::Value Fancy, StartFocus, aFeld, aFNr, VArea, oTip, oFocLFSle, thisTab;
+
+  // ---- what a build left, for tools and tests
+  const rt::Text& description() const { return desc_; }
+  const std::vector<SkippedRow>& skipped() const { return skipped_; }
+  // The work area the form is a client of (0 before CREATE).
+  int clientArea() const { return clientArea_; }
+  // The row whose build made a window: FIELD_POS and kind; nullopt for windows made outside a
+  // row (before or after the walk, or by another form).
+  struct RowOrigin {
+    double pos;
+    rt::Text kind;
+  };
+  std::optional<RowOrigin> rowOf(const rt::ui::Window& w) const;
+  // Area n (1-based) of BEArea as a window; nullptr when there is none.
+  rt::ui::WindowPtr area(int n) const;
+  int areaCount() const;
+
+ private:
+  friend class FormBuild;
+  void emptyLists();
+  rt::Text desc_;
+  std::vector<SkippedRow> skipped_;
+  int clientArea_ = 0;
+  struct RowMark {
+    std::uint64_t firstSerial;
+    std::optional<RowOrigin> origin;
+  };
+  std::vector<RowMark> marks_;
+  rt::Text tipText_;
+};
+
+// The C++ base of the form classes (BestFF, TerminFF, ...): their INIT runs DialogFF's, then makes
+// oParent area 1 and sets VArea to nA and Fancy to the class's picture prefix. notify is theirs.
+class FormBase : public DialogFF {
+ public:
+  explicit FormBase(rt::Text fancy = {}) : fancy_(std::move(fancy)) {}
+  DialogFF& init(const FormArgs& a) override;
+
+ private:
+  rt::Text fancy_;
+};
+
+// DialogFF():new(...), DialogFF():INITCLASS() and the form's methods for program texts; the
+// help links (MagicHelpLabel).
+void registerFormClasses();
+
+}  // namespace sv::dialogs
