@@ -563,6 +563,9 @@ void XbpGet::rbDown(rt::ui::Point p) {
     rt::ui::setAppFocus(selfWindow());
     return;
   }
+  // A press on the focused field: its release opens the menu, whatever became of the release
+  // of the press that focused it.
+  focusByRightClick_ = false;
   Sle::rbDown(p);
 }
 

@@ -142,24 +142,50 @@ TEST_F(Flex, DraggingTheControlMovesFrameAndControlTogether) {
   EXPECT_EQ(f->sizetype(), grip::Right);
 }
 
-// Disabled while a mouse event that the control leaves unhandled climbs on to the frame and the
-// windows above it and is reported once for each of them.
-TEST_F(Flex, DISABLED_RealMouseInputDragsTheControlThroughTheEventQueue) {
+// Qt passes the press that the control leaves unhandled on to the frame and the windows above
+// it; the runtime reports it once, to the control.
+TEST_F(Flex, RealMouseInputDragsTheControlThroughTheEventQueue) {
   auto c = control({100, 50});
   SelectPart(c);
   auto f = frameOf(c);
-  QWidget* w = c->widget();
-  // Qt's y grows downwards: runtime (10, 10) of a 20 high control is Qt (10, 9).
-  QTest::mousePress(w, Qt::LeftButton, {}, QPoint(10, 9));
-  drain();
-  QMouseEvent move(QEvent::MouseMove, QPointF(25, 14), w->mapToGlobal(QPointF(25, 14)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(w, &move);
-  drain();
-  QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(25, 14));
-  drain();
+  // Qt's y grows downwards: runtime (x, y) of a window h high is Qt (x, h - 1 - y).
+  auto drag = [this](QWidget* w, QPoint from, QPoint to) {
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    drain();
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    drain();
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+    drain();
+  };
+  // The right edge of the frame 10 to the right: a resize.
+  drag(f->widget(), QPoint(84, 12), QPoint(94, 12));
+  EXPECT_EQ(f->currentSize(), (Size{96, 26}));
+  EXPECT_EQ(f->sizetype(), grip::Right);
+  // The control 15 right and 5 down: frame and control move, whatever grip was pressed last.
+  drag(c->widget(), QPoint(10, 9), QPoint(25, 14));
   EXPECT_EQ(f->currentPos(), (Point{112, 42}));
+  EXPECT_EQ(f->currentSize(), (Size{96, 26}));
+  EXPECT_EQ(c->currentSize(), (Size{90, 20}));
   EXPECT_FALSE(f->dragging());
+}
+
+// A press that the inner of two windows leaves unhandled reaches the runtime once, on the inner.
+TEST_F(Flex, APressClimbingThroughTheWidgetsIsReportedOnceOnTheWindowItHit) {
+  auto outer = rt::ui::makeCreated<rt::ui::Static>(da_, nullptr, Point{50, 50}, Size{200, 100});
+  auto inner = rt::ui::makeCreated<rt::ui::Static>(outer, nullptr, Point{3, 3}, Size{100, 50});
+  std::vector<std::string> seen;
+  for (auto [w, name] : {std::pair{WindowPtr(outer), "outer"}, std::pair{WindowPtr(inner), "inner"}})
+    for (const char* slot : {"lbDown", "lbUp"})
+      w->setSlot(slot, Value(rt::makeBlock([&seen, n = std::string(name), s = std::string(slot)](rt::Args& a) {
+        const Point p = rt::ui::pointFrom(a[0]);
+        seen.push_back(n + " " + s + " " + std::to_string(p.x) + "," + std::to_string(p.y));
+        return Value();
+      })));
+  QTest::mouseClick(inner->widget(), Qt::LeftButton, {}, QPoint(10, 39));
+  drain();
+  EXPECT_EQ(seen, (std::vector<std::string>{"inner lbDown 10,10", "inner lbUp 10,10"}));
 }
 
 TEST_F(Flex, WithoutAPressTheMouseOnlyShowsTheSizingPointer) {

@@ -524,6 +524,31 @@ TEST_F(Field, RightClickFocusesFirstAndThenOpensTheMenu) {
   EXPECT_EQ(g->queryMarked(), (Mark{1, 4}));
 }
 
+// With the real mouse too (through the window, as the window system delivers it): a right click
+// on a field without the focus only focuses it, the next right click opens the menu, and Esc
+// closes only the menu.
+TEST_F(Field, TheRealMouseRightClickFocusesFirstAndThenOpensTheMenu) {
+  auto f = field("abc", "");
+  auto g = field("xyz", "", 50);
+  focus(f);
+  QWidget* top = g->widget()->window();
+  const QPoint at = g->widget()->mapTo(top, QPoint(5, 5));
+  rt::ui::Menu& menu = XbpGet::contextMenu();
+  QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, at);
+  drain();
+  EXPECT_EQ(rt::ui::appFocus(), g);
+  EXPECT_FALSE(menu.isOpen());
+  QTest::mouseClick(top->windowHandle(), Qt::RightButton, {}, at, 600);
+  drain();
+  EXPECT_TRUE(menu.isOpen());
+  EXPECT_EQ(menu.poppedUpOver(), g);
+  QTest::keyClick(menu.widget()->windowHandle(), Qt::Key_Escape);
+  drain();
+  EXPECT_FALSE(menu.isOpen());
+  EXPECT_EQ(rt::ui::appFocus(), g);
+  EXPECT_EQ(rt::ui::pendingAppEvents(), 0u);
+}
+
 TEST_F(Field, MenuCheckOfABadDateSaysIllegalData) {
   auto f = field(rt::dateFromYmd(2024, 5, 12), "DD.MM.YYYY");
   focus(f);

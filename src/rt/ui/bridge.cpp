@@ -5,10 +5,13 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "rt/ui/internal.h"
+#include "rt/ui/menu.h"
 #include "rt/ui/qtbridge.h"
 #include "rt/ui/window.h"
 
@@ -48,11 +51,13 @@ Value runtimePos(Window* w, QWidget* receiver, const QPointF& local) {
 class EventBridge : public QObject {
  public:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (!o->isWidgetType()) return false;
+    if (!o->isWidgetType()) return o->isWindowType() && rightPressOnFrame(static_cast<QWindow*>(o), e);
     switch (e->type()) {
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress: {
         if (replayDepth() > 0) return false;
+        // An open menu takes its keys itself, as a menu does: Esc closes only the menu.
+        if (QApplication::activePopupWidget()) return false;
         Window* w = windowOfWidget(o);
         if (!w) return false;
         if (e->type() == QEvent::ShortcutOverride) {
@@ -70,7 +75,7 @@ class EventBridge : public QObject {
         return true;
       }
       case QEvent::KeyRelease:
-        return replayDepth() == 0 && windowOfWidget(o) != nullptr;
+        return replayDepth() == 0 && !QApplication::activePopupWidget() && windowOfWidget(o) != nullptr;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonRelease:
       case QEvent::MouseButtonDblClick:
@@ -78,18 +83,22 @@ class EventBridge : public QObject {
         Window* w = windowOfWidget(o);
         if (!w) return false;
         auto* m = static_cast<QMouseEvent*>(e);
-        // An ignored mouse event climbs to the parent widgets as the same event object: post it once.
-        static const QEvent* lastEvent = nullptr;
+        // A mouse event that a widget leaves unhandled climbs on to its parent widgets as a copy
+        // with the same type, time, place and buttons: it is the window's it hit, and only that.
+        auto* receiver = static_cast<QWidget*>(o);
+        static QPointer<QWidget> lastReceiver;
         static quint64 lastStamp = 0;
         static QEvent::Type lastType = QEvent::None;
         static QPointF lastGlobal;
-        if (e == lastEvent && m->timestamp() == lastStamp && e->type() == lastType &&
-            m->globalPosition() == lastGlobal)
+        static Qt::MouseButtons lastButtons;
+        if (lastReceiver && receiver->isAncestorOf(lastReceiver) && m->timestamp() == lastStamp &&
+            e->type() == lastType && m->globalPosition() == lastGlobal && m->buttons() == lastButtons)
           return false;
-        lastEvent = e;
+        lastReceiver = receiver;
         lastStamp = m->timestamp();
         lastType = e->type();
         lastGlobal = m->globalPosition();
+        lastButtons = m->buttons();
         const Value pos = runtimePos(w, static_cast<QWidget*>(o), m->position());
         const bool left = m->button() == Qt::LeftButton, right = m->button() == Qt::RightButton;
         int ev = 0;
@@ -113,7 +122,8 @@ class EventBridge : public QObject {
         return windowOfWidget(o) != nullptr;
       case QEvent::Close: {
         auto* widget = static_cast<QWidget*>(o);
-        if (!widget->isWindow()) return false;
+        // A menu closes itself; only frames ask the loop.
+        if (!widget->isWindow() || widget->windowType() == Qt::Popup) return false;
         Window* w = windowOfWidget(o);
         if (!w || w->isDestroyed() || !w->isCreated()) return false;
         if (w->widget() != widget) return false;
@@ -128,6 +138,37 @@ class EventBridge : public QObject {
   }
 
   static Window* focusWindow(Window* w) { return w; }
+
+  // The right button is the runtime's windows' alone: its press is taken before Qt would give
+  // the widget under it the focus (a field focused by it opens its menu only on the next right
+  // click), and its release goes to the window that got the press. Open menus keep theirs.
+  static bool rightPressOnFrame(QWindow* frame, QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
+      return false;
+    auto* m = static_cast<QMouseEvent*>(e);
+    if (m->button() != Qt::RightButton || QApplication::activePopupWidget()) return false;
+    static std::weak_ptr<Window> pressed;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->windowHandle() != frame) continue;
+      const QPoint at = m->position().toPoint();
+      WindowPtr target = t == QEvent::MouseButtonRelease ? pressed.lock() : nullptr;
+      QWidget* hit = target && target->widget() ? target->widget() : top->childAt(at);
+      if (!hit) hit = top;
+      if (!target) target = sharedOf(windowOfWidget(hit));
+      if (!target) return false;
+      const QPointF local(hit->mapFromGlobal(m->globalPosition().toPoint()));
+      if (t == QEvent::MouseButtonPress) {
+        pressed = target;
+        postAppEvent(ev::RbDown, runtimePos(target.get(), hit, local), Value(), target);
+      } else if (t == QEvent::MouseButtonRelease) {
+        pressed.reset();
+        postAppEvent(ev::RbUp, runtimePos(target.get(), hit, local), Value(), target);
+      }
+      return true;
+    }
+    return false;
+  }
   bool allowClose_ = false;
 };
 
@@ -142,12 +183,15 @@ void installEventBridge() {
       if (!QApplication::activeWindow()) noteActiveWindow(nullptr);
       return;
     }
+    // A menu that is open (or the menu bar) takes the keys for a while; the focus of the
+    // runtime stays where it was, as it does while a menu of a frame is open.
+    if (now->window()->windowType() == Qt::Popup) return;
     Window* w = windowOfWidget(now);
     if (!w) {
       noteActiveWindow(nullptr);
       return;
     }
-    if (w->isDestroyed()) return;
+    if (w->isDestroyed() || dynamic_cast<MenuBar*>(w)) return;
     noteFocus(w->selfWindow(), true);
   });
 }

@@ -162,6 +162,47 @@ TEST_F(MoreControls, MenuItemsRunTheirBlockOrTheSlot) {
   EXPECT_FALSE(file->isItemEnabled(3));
 }
 
+// An open menu takes its keys as a menu does: Esc closes it and reaches no loop, so a loop that
+// ends on Esc (as the demos' and the system's dialogs do) goes on; Enter chooses the item.
+TEST_F(MoreControls, KeysInAnOpenMenuAreTheMenus) {
+  auto bar = dlg->menuBar();
+  auto file = make<Menu>(bar);
+  file->title = "~Datei";
+  file->create();
+  file->addItem({Value("~Neu"), Value()});
+  bar->addItem({Value(ObjectPtr(file)), Value()});
+  auto e = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 22});
+  setAppFocus(e);
+  drain();
+  auto* bw = static_cast<QMenuBar*>(bar->widget());
+  QTest::mouseClick(bw->window()->windowHandle(), Qt::LeftButton, {},
+                    bw->mapTo(bw->window(), bw->actionGeometry(bw->actions()[0]).center()));
+  ASSERT_TRUE(file->isOpen());
+  drain();  // the click's own events
+  QTest::keyClick(file->widget()->windowHandle(), Qt::Key_Escape);
+  processQtEvents();
+  EXPECT_FALSE(file->isOpen());
+  EXPECT_EQ(pendingAppEvents(), 0u) << nextAppEvent();
+  EXPECT_TRUE(dlg->isCreated());
+  // Opening and closing the menu moved neither the focus nor the active window.
+  EXPECT_EQ(appFocus(), e);
+  EXPECT_EQ(activeWindow(), dlg);
+
+  ASSERT_TRUE(file->popUp(e, Point{5, 5}));
+  int chosen = 0;
+  file->setSlot("itemSelected", Value(makeBlock([&](Args& a) {
+    chosen = int(a[0].num());
+    return Value();
+  })));
+  QTest::keyClick(file->widget()->windowHandle(), Qt::Key_Down);
+  QTest::keyClick(file->widget()->windowHandle(), Qt::Key_Return);
+  drain();
+  EXPECT_FALSE(file->isOpen());
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(appFocus(), e);
+  EXPECT_EQ(activeWindow(), dlg);
+}
+
 TEST_F(MoreControls, ClipboardText) {
   Clipboard c;
   c.open();
