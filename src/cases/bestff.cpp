@@ -1,0 +1,119 @@
+#include "cases/bestff.h"
+
+#include "cases/blocks.h"
+#include "cases/caseform.h"
+#include "rt/db/workarea.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/controls.h"
+
+namespace sv::cases {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using sv::dialogs::DialogFF;
+using sv::dialogs::FormArgs;
+
+namespace {
+
+// The list box Letzte30 fills: the form's list box named like the first list box among the
+// window's children, else the form's first one.
+std::shared_ptr<rt::ui::ListBox> listBoxFor(const BestFF& form, const Value& oDlg1) {
+  if (!form.ListBox.isArray() || form.ListBox.arr().empty()) return nullptr;
+  const rt::Array& boxes = form.ListBox.arr();
+  if (auto win = oDlg1.as<rt::ui::Window>()) {
+    for (const auto& child : win->childList()) {
+      if (!child->isDerivedFrom("XbpListBox")) continue;
+      // The last of the form's list boxes whose cargo is exactly the child's.
+      std::shared_ptr<rt::ui::ListBox> match;
+      for (const Value& b : boxes) {
+        auto box = b.as<rt::ui::ListBox>();
+        if (box && child->cargo.isText() && box->cargo.isText() && box->cargo.text() == child->cargo.text()) match = box;
+      }
+      if (match) return match;
+      break;
+    }
+  }
+  return boxes.front().as<rt::ui::ListBox>();
+}
+
+}  // namespace
+
+std::shared_ptr<BestFF> BestFF::make(const FormArgs& a) {
+  auto f = std::make_shared<BestFF>();
+  f->init(a);
+  return f;
+}
+
+DialogFF& BestFF::init(const FormArgs& a) {
+  FormBase::init(a);  // BEArea {oParent}, BENr 1, VArea nA, Fancy empty
+  aStructure = caseStructure();
+  VArea = Value(a.area);
+  aIndex = sortNames(rt::lang::variableExists("cVariable") ? rt::lang::getVariable("cVariable") : Value());
+  aFelder = fieldNames(aStructure);
+  aData1 = fieldValues(aFelder);
+  aData2 = Value::array();
+  return *this;
+}
+
+void BestFF::paintSortNotice() {
+  // PaintTip scales the position in place: a fresh array each time.
+  paintTip(Value(sortNotice(aIndex)), Value::array({Value(20), Value(550)}));
+}
+
+void BestFF::notify(int event, const Value& mp1, const Value&) {
+  if (event == rt::db::kDbNotification) {
+    const int code = static_cast<int>(mp1.num());
+    if (code == rt::db::kBeforeMove) aData2 = fieldValues(aFelder);
+    else if (code == rt::db::kAfterMove || code == rt::db::kAfterBottom || code == rt::db::kAfterTop)
+      aData1 = fieldValues(aFelder);
+  }
+  paintSortNotice();
+}
+
+BestFF& BestFF::ZumBlockAnfang(const Text& cAuf) {
+  blockStart(cAuf);
+  return *this;
+}
+
+BestFF& BestFF::ZumBlockEnde(const Text& cAuf) {
+  blockEnd(cAuf);
+  return *this;
+}
+
+Value BestFF::Letzte30(const Value& oDlg1, const Value& cString, const Value& cTip, const Value& aTipPos) {
+  auto box = listBoxFor(*this, oDlg1);
+  paintTip(cTip, aTipPos);
+  if (!box) return cString;
+  const Value cargo = oDlg1.isObject() && oDlg1.object()->hasMember("cargo") ? oDlg1.object()->getMember("cargo") : Value();
+  const LastOrders got = lastOrders(cString.text(), cargo, cTip.text());
+  box->clear();
+  for (const Text& line : got.lines) box->addItem(line);
+  box->setData(Value::array({Value(1)}));
+  return Value(got.result);
+}
+
+const rt::ClassInfo& BestFF::staticClassInfo() {
+  static rt::ClassInfo* info = [] {
+    auto* c = new rt::ClassInfo("BestFF", &DialogFF::staticClassInfo());
+    using F = BestFF;
+    c->field<F>("aStructure", &F::aStructure);
+    c->field<F>("aFelder", &F::aFelder);
+    c->field<F>("aData1", &F::aData1);
+    c->field<F>("aData2", &F::aData2);
+    c->field<F>("aIndex", &F::aIndex);
+    c->method<F>("ZumBlockAnfang", [](F& f, Args& a) { return f.ZumBlockAnfang(a[0].text()).self(); });
+    c->method<F>("ZumBlockEnde", [](F& f, Args& a) { return f.ZumBlockEnde(a[0].text()).self(); });
+    c->method<F>("Letzte30", [](F& f, Args& a) { return f.Letzte30(a[0], a[1], a[2], a[3]); });
+    return c;
+  }();
+  return *info;
+}
+
+void registerBestFF() {
+  rt::lang::registerClass(
+      "BestFF", [](Args& a) -> rt::ObjectPtr { return BestFF::make(FormArgs::fromArgs(a)); },
+      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+}
+
+}  // namespace sv::cases
