@@ -1,0 +1,64 @@
+#pragma once
+// One print request of a sheet, from its start to its end: the request's private variables, the
+// printer codes of the working record of Drubef, the parameter table and the sheet description
+// read into row lists (the loading that BlattDRG does before its preview), and, when the request
+// ends, the caller's work area, cKomma, notifications and output state given back.
+#include "rt/lang/lang.h"
+#include "rt/value/value.h"
+
+namespace sv::printing {
+
+// What BlattDRG's caller passes that the loading reads.
+struct SheetCall {
+  rt::Text cDatei;             // sheet name: cDatei.dbf, parameters cDatei + "p.dbf" (any letter case)
+  rt::Value cLPTSCR_Loc;       // output state while the request runs; empty or NIL: "P"
+  rt::Value nAnzahl;           // the caller's default copies; NIL: none passed
+  rt::RefPtr nt;               // receives the invoice part Val(cNt); may be null
+  rt::Value nOrientierung;     // 2 stays 2, anything else is 1
+};
+
+// The work area that holds Drubef, the parameter table and then the sheet description.
+inline constexpr int kSheetArea = 20;
+
+class SheetRequest {
+ public:
+  // Declares the request's privates and loads the sheet. An error that the handler does not
+  // swallow ends the request (everything given back) and propagates.
+  explicit SheetRequest(const SheetCall& call);
+  // Closes the sheet's work area, selects the caller's area again, restores cKomma, resumes the
+  // caller's notifications and sets cLPTSCR to "S"; then the privates go.
+  ~SheetRequest();
+  SheetRequest(const SheetRequest&) = delete;
+  SheetRequest& operator=(const SheetRequest&) = delete;
+
+  // The seven font slot texts of the printer codes (an array).
+  const rt::Value& aSchrift() const { return aSchrift_; }
+  // The row lists (arrays of rows); shared, so a preview or form may change them in place.
+  const rt::Value& aParamG() const { return aParamG_; }
+  const rt::Value& aBlattG() const { return aBlattG_; }
+  int orientation() const { return orientation_; }
+  int callerArea() const { return oldArea_; }
+
+ private:
+  void declarePrivates(const SheetCall& call);
+  void readPrinterCodes();
+  void readParameters(const rt::Text& cDatei);
+  void takeParameterValues(const SheetCall& call);
+  void readDescription(const rt::Text& cDatei);
+  void end() noexcept;
+
+  rt::lang::PrivateFrame frame_;
+  rt::Value aSchrift_ = rt::Value::array();
+  rt::Value aParamG_ = rt::Value::array();
+  rt::Value aBlattG_ = rt::Value::array();
+  int oldArea_ = 1;
+  rt::Value cKommaOld_;
+  int orientation_ = 1;
+  bool suspended_ = false;
+  bool ended_ = false;
+};
+
+// A sheet or parameter table of that name exists in the default directory (any letter case).
+bool sheetTableExists(const rt::Text& name);
+
+}  // namespace sv::printing

@@ -1,0 +1,38 @@
+#pragma once
+// Sheet rows: the in-memory form of one record of a sheet description or parameter table. A row is
+// an array of exactly ten values, shared by reference: the parameter form writes edited values
+// back into it and the layout writes the standard font into it, and everyone holding the row list
+// sees the change. docs/sheets.md.
+#include <string_view>
+
+#include "rt/value/value.h"
+
+namespace sv::printing {
+
+// Element numbers of a sheet row, 1-based as program texts index it.
+namespace col {
+constexpr int seite = 1, na = 2, prompt = 3, text = 4, tfont = 5, bereich = 6, feld = 7, ffont = 8,
+              zeile = 9, spalte = 10;
+}  // namespace col
+constexpr std::size_t kRowSize = 10;
+
+// A new row of the ten values, in column order.
+rt::Value makeRow(rt::Value seite, rt::Value na, rt::Value prompt, rt::Value text, rt::Value tfont,
+                  rt::Value bereich, rt::Value feld, rt::Value ffont, rt::Value zeile, rt::Value spalte);
+
+// Element n (1-based) of a row; NIL when the row is shorter or no array.
+const rt::Value& element(const rt::Value& row, int n);
+void setElement(const rt::Value& row, int n, const rt::Value& v);
+
+// The runtime's text equalities on description columns: `begins` is "=" (the left text begins
+// with the right one; every text begins with ""), `same` is "==". A value that is no text
+// passes neither.
+bool begins(const rt::Value& v, std::string_view right);
+bool same(const rt::Value& v, std::string_view right);
+// "=" after Upper of the left side.
+bool beginsUpper(const rt::Value& v, std::string_view right);
+
+// A number from a value that is a number or a number's text (Val); anything else is 0.
+double number(const rt::Value& v);
+
+}  // namespace sv::printing
