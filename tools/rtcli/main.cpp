@@ -13,6 +13,8 @@ const Command kCommands[] = {
     {"eval", "eval [--data DIR] [--edition NAME] TEXT...", &evalCommand},
     {"dump", "dump [--data DIR] TABLE", &dumpCommand},
     {"ntx", "ntx [--data DIR] [--check] [--table TABLE] FILE", &ntxCommand},
+    {"print", "print printers | measure FONT TEXT | replay [--printer NAME | --pdf FILE] [--landscape] [--dump-ops] OPSFILE",
+     &printCommand},
 };
 
 int usage() {

@@ -36,5 +36,6 @@ std::string describe(const rt::Error& e);
 int evalCommand(std::vector<std::string>& args);
 int dumpCommand(std::vector<std::string>& args);
 int ntxCommand(std::vector<std::string>& args);
+int printCommand(std::vector<std::string>& args);
 
 }  // namespace rtcli

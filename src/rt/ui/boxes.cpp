@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <mutex>
 
 #include "rt/ui/internal.h"
@@ -31,7 +32,13 @@ class QtBoxes : public BoxService {
     auto add = [&](const char* label, QMessageBox::ButtonRole role, int answer) {
       buttons.emplace_back(box.addButton(QString::fromUtf8(label), role), answer);
     };
-    if (r.kind == BoxRequest::Error) {
+    if (r.kind == BoxRequest::Alert) {
+      for (std::size_t i = 0; i < r.captions.size(); ++i)
+        buttons.emplace_back(box.addButton(toQ(r.captions[i]), QMessageBox::AcceptRole), static_cast<int>(i) + 1);
+      // Esc leaves without a button.
+      auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &box);
+      QObject::connect(esc, &QShortcut::activated, &box, &QMessageBox::reject);
+    } else if (r.kind == BoxRequest::Error) {
       add("Abbrechen", QMessageBox::RejectRole, mb::ErrCancel);
       add("Beenden", QMessageBox::DestructiveRole, mb::ErrQuit);
     } else {
@@ -53,7 +60,8 @@ class QtBoxes : public BoxService {
     box.exec();
     for (const auto& [b, answer] : buttons)
       if (box.clickedButton() == b) return answer;
-    // Closed without a button: Cancel where the box has one, else its only answer.
+    // Closed without a button: Cancel where the box has one, else its only answer; an alert 0.
+    if (r.kind == BoxRequest::Alert) return 0;
     if (r.kind == BoxRequest::Error) return mb::ErrCancel;
     return r.buttons == mb::Ok ? mb::AnsOk : r.buttons == mb::YesNo ? mb::AnsNo : mb::AnsCancel;
   }
@@ -96,6 +104,17 @@ int confirmBox(const WindowPtr& owner, const Text& text, const Text& title, int 
   r.icon = icon;
   r.defaultButton = defaultButton;
   return boxService().ask(r);
+}
+
+int alertBox(const Text& text, const std::vector<Text>& captions, const WindowPtr& owner) {
+  BoxRequest r;
+  r.kind = BoxRequest::Alert;
+  r.owner = owner;
+  r.text = text;
+  r.captions = captions.empty() ? std::vector<Text>{Text("OK")} : captions;
+  r.defaultButton = 1;
+  const int a = boxService().ask(r);
+  return a >= 0 && a <= static_cast<int>(r.captions.size()) ? a : 0;
 }
 
 void msgBox(const Text& text, const Text& title) {

@@ -22,11 +22,12 @@ constexpr int ErrCancel = 2, ErrQuit = 3;
 }  // namespace mb
 
 struct BoxRequest {
-  enum Kind { Message, Confirm, Error } kind = Message;
+  enum Kind { Message, Confirm, Error, Alert } kind = Message;
   Text text, title;
   int buttons = mb::Ok;
   int icon = mb::NoIcon;
   int defaultButton = 1;  // 1-based among the buttons
+  std::vector<Text> captions;  // an alert's buttons
   WindowPtr owner;
 };
 
@@ -59,5 +60,7 @@ int confirmBox(const WindowPtr& owner, const Text& text, const Text& title = {},
                int buttons = mb::YesNo, int icon = mb::IconQuestion, int defaultButton = 1);
 // MsgBox(text, title): a notice with OK.
 void msgBox(const Text& text, const Text& title = {});
+// Alert(text, captions): answers the number of the button pressed (1 for the first), 0 for Esc.
+int alertBox(const Text& text, const std::vector<Text>& captions, const WindowPtr& owner = nullptr);
 
 }  // namespace rt::ui

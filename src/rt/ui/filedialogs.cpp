@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QInputDialog>
 #include <cmath>
 #include <mutex>
 
@@ -50,13 +49,23 @@ class QtDialogs : public DialogService {
     if (!ok) return std::nullopt;
     return fontDescription(f.pointSizeF(), f.family().toStdString(), f.bold(), f.italic());
   }
-  std::optional<Text> choosePrinter(const Text& current, const WindowPtr& owner) override {
+  std::optional<Text> choosePrinter(const std::vector<Text>& printers, const Text& defaultPrinter,
+                                    const WindowPtr& owner) override {
     ensureApplication();
-    QPrinter printer;
-    if (!current.empty()) printer.setPrinterName(toQ(current));
-    QPrintDialog d(&printer, ownerWidget(owner));
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    return fromQ(printer.printerName());
+    QStringList items;
+    int current = 0;
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+      const bool isDefault = printers[i] == defaultPrinter;
+      items << toQ(printers[i]) + (isDefault ? QStringLiteral(" (Standard)") : QString());
+      if (isDefault) current = static_cast<int>(i);
+    }
+    bool ok = false;
+    const QString got = QInputDialog::getItem(ownerWidget(owner), QStringLiteral("Drucken"), QStringLiteral("Drucker:"),
+                                              items, current, false, &ok);
+    if (!ok) return std::nullopt;
+    const auto at = items.indexOf(got);
+    if (at < 0) return std::nullopt;
+    return printers[static_cast<std::size_t>(at)];
   }
 };
 
@@ -96,10 +105,15 @@ std::optional<Text> ScriptedDialogs::chooseFont(const Text& current, const Windo
   return Text::fromUtf8(*a);
 }
 
-std::optional<Text> ScriptedDialogs::choosePrinter(const Text& current, const WindowPtr&) {
-  auto a = next(*this, "printer: " + current.toUtf8());
+std::optional<Text> ScriptedDialogs::choosePrinter(const std::vector<Text>& printers, const Text& defaultPrinter,
+                                                   const WindowPtr&) {
+  std::string offered;
+  for (const Text& p : printers) offered += (offered.empty() ? "" : ", ") + std::string(p == defaultPrinter ? "*" : "") + p.toUtf8();
+  auto a = next(*this, "printer: " + offered);
   if (!a) return std::nullopt;
-  return Text::fromUtf8(*a);
+  for (const Text& p : printers)
+    if (p.toUtf8() == *a) return p;
+  throw Error(ErrorCode::Program, "the scripted printer was not offered", *a);
 }
 
 }  // namespace rt::ui

@@ -27,8 +27,9 @@ class DialogService {
   virtual std::optional<std::string> chooseFile(const FileRequest& r) = 0;
   // A font description "size.Face [FETT] [KURSIV]", nullopt when cancelled.
   virtual std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) = 0;
-  // A printer name, nullopt when cancelled.
-  virtual std::optional<Text> choosePrinter(const Text& current, const WindowPtr& owner) = 0;
+  // One of the printers offered (the default marked), nullopt when cancelled.
+  virtual std::optional<Text> choosePrinter(const std::vector<Text>& printers, const Text& defaultPrinter,
+                                            const WindowPtr& owner) = 0;
 };
 std::shared_ptr<DialogService> setDialogService(std::shared_ptr<DialogService> s);  // nullptr: Qt's
 DialogService& dialogService();
@@ -39,9 +40,12 @@ class ScriptedDialogs : public DialogService {
  public:
   std::optional<std::string> chooseFile(const FileRequest& r) override;
   std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) override;
-  std::optional<Text> choosePrinter(const Text& current, const WindowPtr& owner) override;
+  // The answer is a printer's name; one that was not offered raises rt::Error.
+  std::optional<Text> choosePrinter(const std::vector<Text>& printers, const Text& defaultPrinter,
+                                    const WindowPtr& owner) override;
   std::deque<std::optional<std::string>> answers;  // UTF-8
-  std::vector<std::string> asked;                  // "file: title", "font: 8.Arial", "printer: x"
+  // "file: title", "font: 8.Arial", "printer: A, *PDF" (the default starred)
+  std::vector<std::string> asked;
 };
 
 // The font description of a Qt-chosen family and style, mapping the installed twins back to the

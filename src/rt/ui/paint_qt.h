@@ -13,7 +13,7 @@ namespace rt::ui {
 void paintOps(QPainter& p, std::span<const Op> ops, const DeviceMap& m, double deviceHeight);
 // The font a description draws with at a size in device pixels: hinting and kerning off, so that
 // it lays text out as measureText measures it.
-QFont drawingFont(const Text& name, double pixelSize, const QPaintDevice* device);
+QFont drawingFont(const Text& name, int pixelSize);
 // The picture of a bitmap op: the one it carries, else "#1035" or the file its source names
 // (nullptr when that does not load).
 std::shared_ptr<const Bitmap> pictureOf(const Op& op);

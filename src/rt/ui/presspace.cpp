@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QScreen>
+#include <QStaticText>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -75,10 +76,9 @@ TextMetrics measureText(const Text& font, const Text& text) {
   return {fm.horizontalAdvance(toQ(text)) * k, fm.ascent() * k, fm.descent() * k};
 }
 
-QFont drawingFont(const Text& name, double pixelSize, const QPaintDevice* device) {
+QFont drawingFont(const Text& name, int pixelSize) {
   QFont q = baseFont(specOf(name));
-  const int dpi = device ? device->logicalDpiY() : 96;
-  q.setPointSizeF(std::max(0.01, pixelSize * 72.0 / (dpi > 0 ? dpi : 96)));
+  q.setPixelSize(std::max(1, pixelSize));
   return q;
 }
 
@@ -144,18 +144,36 @@ class OpPainter {
       if (op.style.vAlign == gra::VTop) base.ry() += tm.ascent * ppp;
       if (op.style.vAlign == gra::VHalf) base.ry() += (tm.ascent - tm.descent) / 2 * ppp;
     }
-    setFont(op.font, ppp);
-    p_.setPen(colorOf(op.style.stringColor));
-    const QString s = toQ(op.text);
-    if (std::abs(stretch - 1) < 1e-3) {
-      p_.drawText(base, s);
-    } else {
-      // x and y scaled apart: the glyphs follow the page's proportions.
-      const QTransform old = p_.transform();
-      p_.setTransform(QTransform(stretch, 0, 0, 1, base.x(), base.y()), true);
-      p_.drawText(QPointF(0, 0), s);
-      p_.setTransform(old);
+    // The glyphs come at whole pixel sizes: draw at the nearest one, scaled to the exact size, so
+    // the text keeps the width it has on paper.
+    if (!(op.font == specName_)) {
+      specName_ = op.font;
+      specPoints_ = specOf(op.font).points;
     }
+    const double px = specPoints_ * ppp;
+    const int whole = std::max(1, static_cast<int>(std::lround(px)));
+    const double k = px / whole;
+    setFont(op.font, whole);
+    p_.setPen(colorOf(op.style.stringColor));
+    // Laid out once and kept: a page is replayed at every repaint, scroll and zoom step.
+    static thread_local std::unordered_map<std::string, QStaticText> layouts;
+    std::string key = op.font.bytes();
+    key += '@';
+    key += std::to_string(whole);
+    key += '@';
+    key += op.text.bytes();
+    auto it = layouts.find(key);
+    if (it == layouts.end()) {
+      if (layouts.size() > 20000) layouts.clear();
+      QStaticText st(toQ(op.text));
+      st.setTextFormat(Qt::PlainText);
+      st.setPerformanceHint(QStaticText::AggressiveCaching);
+      it = layouts.emplace(std::move(key), std::move(st)).first;
+    }
+    const QTransform old = p_.transform();
+    p_.setTransform(QTransform(stretch * k, 0, 0, k, base.x(), base.y()), true);
+    p_.drawStaticText(QPointF(0, -ascent_), it->second);
+    p_.setTransform(old);
   }
 
   void line(const Op& op) {
@@ -192,20 +210,19 @@ class OpPainter {
   }
 
  private:
-  // The font at its point size: ppp device pixels per point.
-  void setFont(const Text& name, double ppp) {
-    if (name == fontName_ && ppp == fontPpp_) return;
+  void setFont(const Text& name, int pixels) {
+    if (name == fontName_ && pixels == fontPixels_) return;
     fontName_ = name;
-    fontPpp_ = ppp;
+    fontPixels_ = pixels;
     static thread_local std::unordered_map<std::string, QFont> cache;
-    const std::string key = name.bytes() + "@" + std::to_string(ppp) + "@" +
-                            std::to_string(p_.device() ? p_.device()->logicalDpiY() : 0);
+    const std::string key = name.bytes() + "@" + std::to_string(pixels);
     auto it = cache.find(key);
     if (it == cache.end()) {
       if (cache.size() > 256) cache.clear();
-      it = cache.emplace(key, drawingFont(name, specOf(name).points * ppp, p_.device())).first;
+      it = cache.emplace(key, drawingFont(name, pixels)).first;
     }
     p_.setFont(it->second);
+    ascent_ = QFontMetricsF(it->second).ascent();
   }
 
   QPainter& p_;
@@ -213,7 +230,10 @@ class OpPainter {
   double h_;
   std::optional<RealRect> clip_;
   Text fontName_;
-  double fontPpp_ = -1;
+  int fontPixels_ = -1;
+  double ascent_ = 0;
+  Text specName_;
+  double specPoints_ = 0;
   std::unordered_map<std::string, std::shared_ptr<const Bitmap>> pictures_;
 };
 
@@ -709,6 +729,13 @@ bool number(const Token& t, double& v) {
 }
 
 }  // namespace
+
+std::optional<std::string> unquote(std::string_view text) {
+  std::vector<Token> t;
+  std::string err;
+  if (!tokenize(text, t, err) || t.size() != 1 || !t[0].quoted) return std::nullopt;
+  return t[0].s;
+}
 
 std::optional<Op> parseOp(std::string_view line, std::string* error) {
   std::string err;

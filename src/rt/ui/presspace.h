@@ -236,7 +236,9 @@ std::string formatNumber(double v);
 std::string formatOp(const Op& op);
 // nullopt when the line is no op; what is wrong goes to error.
 std::optional<Op> parseOp(std::string_view line, std::string* error = nullptr);
-// A quoted string of the text form ("a \"b\" \\"), UTF-8 inside.
+// A quoted string of the text form ("a \"b\" \\"), UTF-8 inside, and read back (nullopt when
+// the text is not exactly one such string).
 std::string quote(const std::string& utf8);
+std::optional<std::string> unquote(std::string_view text);
 
 }  // namespace rt::ui

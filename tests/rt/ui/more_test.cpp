@@ -163,7 +163,9 @@ TEST_F(Parts, FileFontAndPrintDialogsAnswerFromTheScript) {
   EXPECT_EQ(dialogService().chooseFile(r), std::optional<std::string>("/tmp/brief.txt"));
   EXPECT_EQ(dialogService().chooseFile(r), std::nullopt);
   EXPECT_EQ(dialogService().chooseFont(Text("8.Arial"), nullptr), std::optional<Text>(Text("10.Arial FETT")));
-  EXPECT_EQ(dialogService().choosePrinter(Text(""), nullptr), std::optional<Text>(Text("PDF")));
+  EXPECT_EQ(dialogService().choosePrinter({Text("Laser"), Text("PDF")}, Text("PDF"), nullptr),
+            std::optional<Text>(Text("PDF")));
+  EXPECT_EQ(s->asked.back(), "printer: Laser, *PDF");
   EXPECT_THROW(dialogService().chooseFile(r), Error);
   EXPECT_EQ(s->asked.front(), "file: Textbaustein");
   setDialogService(nullptr);

@@ -1,0 +1,283 @@
+#include "rt/print/printer.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "rt/sys/clock.h"
+#include "rt/sys/paths.h"
+#include "rt/ui/binding.h"
+#include "rt/ui/events.h"
+#include "rt/ui/filedialogs.h"
+#include "rt/ui/paint_qt.h"
+#include "rt/value/error.h"
+#include "rt/value/functions.h"
+
+namespace rt::print {
+
+using rt::ui::Segment;
+
+Paper Paper::turned() const {
+  // The sheet turned a quarter to the left: its top edge becomes the left edge.
+  return {height, width, height - top, left, height - bottom, right};
+}
+
+bool Document::drawn() const {
+  for (const Segment& p : pages)
+    if (!p.empty()) return true;
+  return false;
+}
+
+namespace {
+
+QString q(const std::string& utf8) { return QString::fromStdString(utf8); }
+
+// The paper of a queue from its page layout (millimetres, Qt's y downwards).
+Paper paperOf(const QPageLayout& l) {
+  const QRectF full = l.fullRect(QPageLayout::Millimeter), paint = l.paintRect(QPageLayout::Millimeter);
+  const double h = full.height() * 10;
+  return {full.width() * 10, h, paint.left() * 10, h - paint.bottom() * 10, paint.right() * 10, h - paint.top() * 10};
+}
+
+Paper queuePaper(const QPrinterInfo& info, int orientation) {
+  QPrinter p(info, QPrinter::HighResolution);
+  p.setPageOrientation(orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+  return paperOf(p.pageLayout());
+}
+
+std::mutex gRecorderMutex;
+std::shared_ptr<Recorder> gRecorder;
+
+// Draws the pages of a document on a paged device whose painter origin is the sheet's top-left
+// corner, resolution dpi.
+void paintDocument(QPainter& p, QPagedPaintDevice& device, const Document& d, double dpi, double sheetHeightPx) {
+  const double s = dpi / 254;  // device pixels per 0.1 mm
+  rt::ui::DeviceMap m;
+  m.sx = m.sy = s;
+  m.dx = d.paper.left * s;
+  m.dy = d.paper.bottom * s;
+  m.unitsPerPoint = kUnitsPerPoint;
+  for (std::size_t i = 0; i < d.pages.size(); ++i) {
+    if (i > 0) device.newPage();
+    rt::ui::paintOps(p, d.pages[i], m, sheetHeightPx);
+  }
+}
+
+std::string stamp() {
+  const rt::sys::LocalDateTime t = rt::sys::localNow();
+  const rt::Ymd d = rt::ymd(t.date);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04d%02d%02d-%02d%02d%02d", d.year, d.month, d.day, t.hour, t.minute, t.second);
+  return buf;
+}
+
+void logWritten(const std::filesystem::path& f) { std::fprintf(stderr, "PDF: %s\n", f.string().c_str()); }
+
+}  // namespace
+
+std::vector<PrinterInfo> printers() {
+  rt::ui::ensureApplication();
+  std::vector<PrinterInfo> out;
+  const std::string dflt = defaultPrinterName();
+  for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+    const std::string name = info.printerName().toStdString();
+    if (name == kPdf) continue;  // "PDF" always means the file
+    out.push_back({name, name == dflt, queuePaper(info, 1)});
+  }
+  out.push_back({kPdf, dflt == kPdf, kA4});
+  return out;
+}
+
+std::string defaultPrinterName() {
+  rt::ui::ensureApplication();
+  const QPrinterInfo d = QPrinterInfo::defaultPrinter();
+  if (d.isNull() || d.printerName().isEmpty()) return kPdf;
+  return d.printerName().toStdString();
+}
+
+std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner) {
+  std::vector<Text> names;
+  for (const PrinterInfo& p : printers()) names.push_back(Text::fromUtf8(p.name));
+  auto chosen = rt::ui::dialogService().choosePrinter(names, Text::fromUtf8(defaultPrinterName()), owner);
+  if (!chosen) return std::nullopt;
+  return chosen->toUtf8();
+}
+
+std::shared_ptr<Recorder> setRecorder(std::shared_ptr<Recorder> r) {
+  std::lock_guard lk(gRecorderMutex);
+  auto old = gRecorder;
+  gRecorder = std::move(r);
+  return old;
+}
+
+// ---------------------------------------------------------------- printers
+
+Printer::Printer(const Text& name) {
+  rt::ui::ensureApplication();
+  std::string n = name.toUtf8();
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  if (n.empty()) n = defaultPrinterName();
+  name_ = Text::fromUtf8(n);
+  portrait_ = kA4;
+  if (n != kPdf) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(q(n));
+    if (!info.isNull()) {
+      queue_ = true;
+      portrait_ = queuePaper(info, 1);
+    }
+  }
+}
+
+Printer::~Printer() = default;
+
+int Printer::setOrientation(int o) {
+  const int old = orientation_;
+  if (o == 1 || o == 2) orientation_ = o;
+  return old;
+}
+
+Paper Printer::paper() const {
+  if (orientation_ == 1) return portrait_;
+  if (queue_) return queuePaper(QPrinterInfo::printerInfo(q(name_.toUtf8())), 2);
+  return portrait_.turned();
+}
+
+void Printer::startDoc(const Text& title) {
+  doc_.emplace();
+  doc_->title = title;
+  doc_->printer = name_.toUtf8();
+  doc_->orientation = orientation_;
+  doc_->paper = paper();
+  doc_->pages.emplace_back();
+}
+
+void Printer::newPage() {
+  if (doc_) doc_->pages.emplace_back();
+}
+
+Segment* Printer::currentPage() { return doc_ ? &doc_->pages.back() : nullptr; }
+
+std::optional<std::filesystem::path> Printer::endDoc() {
+  if (!doc_) return std::nullopt;
+  Document d = std::move(*doc_);
+  doc_.reset();
+  if (!d.drawn()) return std::nullopt;  // zero copies: no file, no job
+  {
+    std::lock_guard lk(gRecorderMutex);
+    if (gRecorder) {
+      gRecorder->documents.push_back(std::move(d));
+      return std::nullopt;
+    }
+  }
+  if (queue_) {
+    QPrinter printer(QPrinterInfo::printerInfo(q(name_.toUtf8())), QPrinter::HighResolution);
+    printer.setPageOrientation(d.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setFullPage(true);
+    printer.setDocName(QString::fromStdString(d.title.toUtf8()));
+    QPainter p;
+    if (!p.begin(&printer))
+      throw Error(ErrorCode::Write, "The print job could not be started", "Printer:endDoc", {}, name_.toUtf8());
+    paintDocument(p, printer, d, printer.resolution(), printer.paperRect(QPrinter::DevicePixel).height());
+    p.end();
+    return std::nullopt;
+  }
+  if (!outputFile_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(outputFile_, ec);  // a file a tool names is written anew
+    writePdf(d, outputFile_);
+    return outputFile_;
+  }
+  const std::filesystem::path base = pdfFileFor(d.title);
+  for (int n = 1;; ++n) {
+    std::filesystem::path f = base;
+    if (n > 1) f.replace_filename(base.stem().string() + "-" + std::to_string(n) + ".pdf");
+    std::error_code ec;
+    if (std::filesystem::exists(f, ec)) continue;
+    try {
+      writePdf(d, f);
+      return f;
+    } catch (const Error&) {
+      if (!std::filesystem::exists(f, ec) || n > 1000) throw;  // taken meanwhile: try the next name
+    }
+  }
+}
+
+std::filesystem::path pdfFileFor(const Text& title) {
+  std::filesystem::path dir;
+  if (const char* env = std::getenv("SORVANTA_PDF_DIR"); env && *env) dir = env;
+  else dir = rt::sys::startDirectory() / "pdf";
+  std::string name;
+  for (unsigned char c : title.toUtf8()) {
+    const bool safe = c >= 0x80 || std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.' || c == '(' ||
+                      c == ')' || c == ',' || c == '+';
+    name += safe ? static_cast<char>(c) : '_';
+  }
+  while (!name.empty() && (name.back() == ' ' || name.back() == '.')) name.pop_back();
+  while (!name.empty() && (name.front() == ' ' || name.front() == '.')) name.erase(name.begin());
+  if (name.size() > 100) name.resize(100);
+  if (name.empty()) name = "Dokument";
+  return dir / (name + "-" + stamp() + ".pdf");
+}
+
+void writePdf(const Document& d, const std::filesystem::path& file) {
+  rt::ui::ensureApplication();
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  QFile out(QString::fromStdString(file.string()));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    throw Error(ErrorCode::Create, "The PDF file could not be created: " + out.errorString().toStdString(),
+                "Printer:endDoc", {}, file.string());
+  {
+    QPdfWriter w(&out);
+    w.setResolution(1200);
+    w.setCreator(QStringLiteral("Sorvanta"));
+    w.setTitle(QString::fromStdString(d.title.toUtf8()));
+    const bool landscape = d.paper.width > d.paper.height;
+    const QPageSize size(QSizeF(landscape ? d.paper.height / 10 : d.paper.width / 10,
+                                landscape ? d.paper.width / 10 : d.paper.height / 10),
+                         QPageSize::Millimeter);
+    w.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                                QPageLayout::Millimeter));
+    QPainter p;
+    if (!p.begin(&w)) throw Error(ErrorCode::Write, "The PDF could not be written", "Printer:endDoc", {}, file.string());
+    paintDocument(p, w, d, w.resolution(), w.height());
+    p.end();
+  }
+  out.close();
+  if (out.error() != QFileDevice::NoError)
+    throw Error(ErrorCode::Write, "The PDF file could not be written", "Printer:endDoc", {}, file.string());
+  logWritten(file);
+}
+
+const ClassInfo& Printer::staticClassInfo() {
+  static ClassInfo* info = [] {
+    auto* c = new ClassInfo("XbpPrinter", &Object::staticClassInfo());
+    using P = Printer;
+    c->getter<P>("devName", [](P& p) { return p.deviceName(); });
+    c->method<P>("setOrientation", [](P& p, Args& a) { return p.setOrientation(rt::ui::argInt(a, 0)); });
+    c->method<P>("paperSize", [](P& p, Args&) {
+      const Paper x = p.paper();
+      return Value::array({Value(x.width), Value(x.height), Value(x.left), Value(x.bottom), Value(x.right), Value(x.top)});
+    });
+    c->method<P>("list", [](P&, Args&) {
+      Array a;
+      for (const PrinterInfo& i : printers()) a.push_back(Value(Text::fromUtf8(i.name)));
+      return Value::array(std::move(a));
+    });
+    c->method<P>("startDoc", [](P& p, Args& a) { p.startDoc(a[0].isText() ? a[0].text() : Text()); return true; });
+    c->method<P>("newPage", [](P& p, Args&) { p.newPage(); return true; });
+    c->method<P>("endDoc", [](P& p, Args&) { p.endDoc(); return true; });
+    return c;
+  }();
+  return *info;
+}
+
+}  // namespace rt::print

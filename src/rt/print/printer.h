@@ -1,0 +1,110 @@
+#pragma once
+// Printers by name: the system's print queues (CUPS) and, always, "PDF". A name is a queue when one
+// has it; "" is the default (the CUPS default, else "PDF"); any other name prints to a PDF file.
+// A document is drawn page by page as display lists (rt::ui::Segment) and goes out when it ends:
+// a PDF file, a print job, or, while a recorder is installed (tests, tools), the recorder. A
+// document on which nothing was drawn writes no file and sends no job. docs/printing.md.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rt/ui/presspace.h"
+#include "rt/value/object.h"
+
+namespace rt::print {
+
+// Units of every printer space: 0.1 mm, so many to a point of a font.
+constexpr double kUnitsPerPoint = 254.0 / 72;
+inline const char* const kPdf = "PDF";
+
+// The paper in 0.1 mm: the sheet, and the printable area measured from its lower-left corner.
+struct Paper {
+  double width = 0, height = 0;
+  double left = 0, bottom = 0, right = 0, top = 0;
+  rt::ui::SizeF printable() const { return {right - left, top - bottom}; }
+  // The same paper turned a quarter (landscape from portrait).
+  Paper turned() const;
+  friend bool operator==(const Paper&, const Paper&) = default;
+};
+// "PDF": A4 without margins.
+constexpr Paper kA4{2100, 2970, 0, 0, 2100, 2970};
+
+struct PrinterInfo {
+  std::string name;  // UTF-8
+  bool isDefault = false;
+  Paper paper;       // portrait
+};
+// The installed printers: every print queue, then "PDF".
+std::vector<PrinterInfo> printers();
+// The CUPS default, else "PDF".
+std::string defaultPrinterName();
+// Asks the user for a printer among printers(), the default marked; nullopt when cancelled.
+std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner = nullptr);
+
+// One ended document.
+struct Document {
+  Text title;
+  std::string printer;  // the device name
+  int orientation = 1;
+  Paper paper;          // as the orientation has it
+  std::vector<rt::ui::Segment> pages;
+  bool drawn() const;   // something on some page
+};
+
+// Tests and tools: every document ended while one is installed is kept here and goes nowhere else.
+struct Recorder {
+  std::vector<Document> documents;
+};
+// nullptr: documents go to their printers again. Answers the previous recorder.
+std::shared_ptr<Recorder> setRecorder(std::shared_ptr<Recorder> r);
+
+class Printer : public Object {
+ public:
+  // A printer by name, as above. The name is kept as given ("" becomes the default's name).
+  explicit Printer(const Text& name = {});
+  ~Printer() override;
+  static const ClassInfo& staticClassInfo();  // "XbpPrinter"
+  const ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  const Text& deviceName() const { return name_; }
+  bool isQueue() const { return queue_; }
+  // 1 portrait, 2 landscape; anything else is ignored. Answers the previous one.
+  int setOrientation(int o);
+  int orientation() const { return orientation_; }
+  // The paper as the orientation has it (landscape: width and height swapped).
+  Paper paper() const;
+
+  // The file a PDF printer writes (a tool names it); without one, SORVANTA_PDF_DIR (default
+  // "pdf/" in the start directory) / "<title>-<YYYYMMDD-HHMMSS>.pdf", "-2", "-3" when taken.
+  void setOutputFile(std::filesystem::path p) { outputFile_ = std::move(p); }
+
+  // ---- documents
+  void startDoc(const Text& title = {});
+  void newPage();
+  // Ends the document and sends it out (nothing when nothing was drawn). Throws rt::Error when the
+  // file or the job fails. Answers the PDF written, if any.
+  std::optional<std::filesystem::path> endDoc();
+  bool inDocument() const { return doc_.has_value(); }
+  // The page being drawn; nullptr outside a document.
+  rt::ui::Segment* currentPage();
+  // The document being drawn (tests).
+  const Document* document() const { return doc_ ? &*doc_ : nullptr; }
+
+ private:
+  Text name_;
+  bool queue_ = false;
+  int orientation_ = 1;
+  Paper portrait_;
+  std::filesystem::path outputFile_;
+  std::optional<Document> doc_;
+};
+
+// Writes a document to a PDF file, which must not exist yet (created exclusively). Throws
+// rt::Error (Create) when it cannot be made.
+void writePdf(const Document& d, const std::filesystem::path& file);
+// The file name a PDF printer uses for a title: unsafe characters of the title become "_".
+std::filesystem::path pdfFileFor(const Text& title);
+
+}  // namespace rt::print
