@@ -1,11 +1,11 @@
 // Program start and exit, the entry stubs and the registration of this subsystem's functions.
-#include <array>
 
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/clock.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
+#include "rt/sys/textdevice.h"
 #include "rt/value/functions.h"
 #include "rt/value/settings.h"
 #include "startup/access.h"
@@ -156,40 +156,17 @@ void DatumDifferenz(rt::Date earlier, rt::Date later, const rt::Text& cDiff) {
   w.unlock(w.recNo());
 }
 
-namespace textscreen {
-namespace {
-std::array<std::string, 25> gRows = [] {
-  std::array<std::string, 25> r;
-  r.fill(std::string(80, ' '));
-  return r;
-}();
-}  // namespace
-
-void write(int row, int col, const rt::Text& text) {
-  if (row < 0 || row >= 25 || col < 0 || col >= 80) return;
-  std::string& line = gRows[static_cast<std::size_t>(row)];
-  const std::size_t n = std::min<std::size_t>(text.size(), 80 - static_cast<std::size_t>(col));
-  line.replace(static_cast<std::size_t>(col), n, text.bytes(), 0, n);
-}
-rt::Text line(int row) {
-  if (row < 0 || row >= 25) return rt::Text::repeat(' ', 80);
-  return rt::Text::fromBytes(gRows[static_cast<std::size_t>(row)]);
-}
-void clear() {
-  for (auto& r : gRows) r.assign(80, ' ');
-}
-}  // namespace textscreen
 
 namespace {
 
-// Sage in its text-screen form: outside printing (cLPTSCR "S...") the text goes to the text screen.
+// Sage in its text-screen form: outside printing (cLPTSCR "S...") the value goes to the runtime's
+// output device at row and column.
 Value sageText(rt::Args& a) {
   const Value state = rt::lang::variableExists("cLPTSCR") ? rt::lang::getVariable("cLPTSCR") : Value("S");
   if (!access::beginsWith(state, "S"))
     throw rt::Error(rt::ErrorCode::Program, "Sage: printing is not available", "Sage", a.values());
-  const Value& say = a[2];
-  rt::Text text = say.isText() ? say.text() : say.isDate() ? rt::dToC(say.date()) : rt::str(say);
-  textscreen::write(static_cast<int>(a[0].num()), static_cast<int>(a[1].num()), text);
+  rt::sys::devPos(static_cast<int>(a[0].num()), static_cast<int>(a[1].num()));
+  rt::sys::devOut(a[2]);
   return Value();
 }
 

@@ -38,12 +38,4 @@ std::optional<rt::Text> chosenDataDirectory();
 // Forgets it (tests that run the start sequence again).
 void resetStartupState();
 
-// The text screen that Sage writes to outside printing: 25 rows of 80 columns, rows and columns
-// counted from 0. Not visible while the program runs with windows; kept so it can be read.
-namespace textscreen {
-void write(int row, int col, const rt::Text& text);
-rt::Text line(int row);  // 80 characters
-void clear();
-}  // namespace textscreen
-
 }  // namespace sv::startup

@@ -20,6 +20,7 @@
 #include "rt/sys/paths.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
+#include "rt/sys/textdevice.h"
 #include "rt/value/functions.h"
 #include "rt/value/settings.h"
 #include "startup/installation.h"
@@ -90,7 +91,7 @@ class StartupFixture : public ::testing::Test {
     rt::lang::registerBuiltins();
     sv::startup::registerFunctions();
     sv::startup::resetStartupState();
-    sv::startup::textscreen::clear();
+    rt::sys::resetTextDevice();
     registerStandIns();
     auto r = sv::startup::createInstallation(dir);
     ASSERT_TRUE(r.ok) << r.message;

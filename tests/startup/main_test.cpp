@@ -3,7 +3,8 @@
 #include "fixture.h"
 
 using namespace svtest;
-using sv::startup::textscreen::line;
+// The hidden text screen that Sage writes to outside printing.
+static rt::Text line(int row) { return rt::sys::hiddenScreen().line(row); }
 
 namespace {
 

@@ -1,9 +1,12 @@
 #include "rt/sys/builtins.h"
 
+#include <vector>
+
 #include "rt/sys/clock.h"
 #include "rt/sys/files.h"
 #include "rt/sys/paths.h"
 #include "rt/sys/settings.h"
+#include "rt/sys/textdevice.h"
 #include "rt/value/error.h"
 
 namespace rt::sys {
@@ -56,6 +59,13 @@ const Builtin kBuiltins[] = {
 
 }  // namespace
 
-std::span<const Builtin> sysBuiltins() { return kBuiltins; }
+std::span<const Builtin> sysBuiltins() {
+  static const std::vector<Builtin> all = [] {
+    std::vector<Builtin> v(std::begin(kBuiltins), std::end(kBuiltins));
+    for (const Builtin& b : deviceBuiltins()) v.push_back(b);
+    return v;
+  }();
+  return all;
+}
 
 }  // namespace rt::sys

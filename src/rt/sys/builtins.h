@@ -1,6 +1,7 @@
 #pragma once
 // The runtime functions of rt/sys in the calling form of program texts, for the function registry:
-// Set, Directory, File, FExists, MemoRead, MemoWrit, CurDir, Sleep, ThreadID.
+// Set, Directory, File, FExists, MemoRead, MemoWrit, CurDir, Sleep, ThreadID, and the text device's
+// DevPos, DevOut, SetPRC, PRow, PCol, Eject, IsPrinter.
 #include <span>
 
 #include "rt/value/functions.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rt/sys/paths.h"
+#include "rt/sys/textdevice.h"
 #include "rt/value/error.h"
 #include "rt/value/settings.h"
 
@@ -142,6 +143,12 @@ Value apply(const Row& r, const Value& newValue) {
     registerDataDirectory(v.text());
     lock.lock();
   }
+  if (r.id == Setting::PrintFile) {
+    // The printer file is opened (or closed) now; one that cannot be made keeps the old setting.
+    lock.unlock();
+    printFileChanged(v.text());
+    lock.lock();
+  }
   if (forwarded(r.id))
     writeForwarded(r.id, v);
   else
@@ -240,6 +247,7 @@ void resetSettings() {
     n.country = Text();
     n.currency = Text::fromBytes("\xD5");
   }
+  printFileChanged(Text());  // the printer file the settings named is closed
   Table& t = table();
   std::lock_guard lock(t.m);
   t.reset();

@@ -17,6 +17,7 @@
 #include "rt/ui/presentation.h"
 #include "rt/ui/qtbridge.h"
 #include "rt/sys/clock.h"
+#include "rt/sys/textdevice.h"
 #include "rt/value/error.h"
 
 namespace rt::ui {
@@ -185,6 +186,18 @@ void TextWindow::setTitle(const Text& t) {
 
 void TextWindow::create() {
   if (isCreated()) return;
+  // The runtime's device output reaches the screen through the text window that is the
+  // application window.
+  static const bool plugged = [] {
+    rt::sys::setScreenWriter([](int row, int col, const Text& t) {
+      auto w = currentTextWindow();
+      if (!w) return false;
+      w->say(row, col, t);
+      return true;
+    });
+    return true;
+  }();
+  (void)plugged;
   setSize({static_cast<int>(std::lround(cols_ * fontWidth)), static_cast<int>(std::lround(rows_ * fontHeight))});
   Window::create();
 }

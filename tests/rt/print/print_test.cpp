@@ -389,5 +389,18 @@ TEST_F(Printing, RtcliPrintsListsMeasuresAndReplays) {
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
 }
 
+TEST_F(Printing, ProgramTextsReachThePortThroughRtcli) {
+  const fs::path port = dir_ / "lpt1";
+  setenv("SORVANTA_LPT1", port.c_str(), 1);
+  const Proc r = run({RTCLI_PATH, "eval", "IsPrinter()", "Set(20, 'PRINTER')", "DevPos(2, 3)", "DevOut('Größe')",
+                      "PCol()", "Eject()", "PRow()"});
+  unsetenv("SORVANTA_LPT1");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, ".T.\nSCREEN\nNIL\nNIL\n8\nNIL\n0\n");
+  std::ifstream in(port, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes, "\r\n\r\n   Gr\x94\xe1" "e\f");  // code page 850 on the wire
+}
+
 }  // namespace
 }  // namespace rt::print::test

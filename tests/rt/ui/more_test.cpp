@@ -10,6 +10,7 @@
 #include "rt/ui/keys.h"
 #include "rt/ui/presspace.h"
 #include "rt/ui/textwindow.h"
+#include "rt/sys/textdevice.h"
 #include "rt/ui/thread.h"
 #include "rt/value/error.h"
 
@@ -116,6 +117,23 @@ TEST_F(Parts, TextModeDrawsEveryCharacterWholeInsideItsCell) {
     const auto ink = inkColumns(img, w->fontWidth, w->fontHeight, 1, c);
     EXPECT_NEAR((ink.first + ink.second) / 2.0, w->fontWidth / 2, 2.0);
   }
+}
+
+TEST_F(Parts, DeviceOutputShowsInTheTextWindowThatIsTheApplicationWindow) {
+  rt::sys::resetTextDevice();
+  auto w = make<TextWindow>(nullptr, nullptr, Point{0, 0}, 25, 80, Text("Dos"));
+  w->create();
+  auto previous = setAppWindow(w);
+  rt::sys::devPos(3, 76);
+  rt::sys::devOut(Value("E/L"));
+  EXPECT_EQ(w->line(3).bytes().substr(76), "E/L ");
+  EXPECT_EQ(rt::sys::hiddenScreen().line(3), Text::repeat(' ', 80));
+  setAppWindow(previous);
+  rt::sys::devPos(3, 76);
+  rt::sys::devOut(Value("X"));
+  EXPECT_EQ(rt::sys::hiddenScreen().line(3).bytes().substr(76), "X   ");
+  EXPECT_EQ(w->line(3).bytes().substr(76), "E/L ");
+  rt::sys::resetTextDevice();
 }
 
 TEST_F(Parts, ThreadRunsItsStepsAndPostsToTheGuiThread) {
