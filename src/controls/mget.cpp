@@ -184,6 +184,13 @@ std::shared_ptr<MStatic> MStatic::fromArgs(const Args& a) {
                                    rt::ui::argBool(a, 5, true), a[6], a[7]);
 }
 
+// Type 5 is the area panel of described forms: it shows its background colour, and its foreground
+// is the colour of the labels on it (they take the panel's colours; the dark scheme gives them the
+// panel's background). Drawn in its foreground colour it would hide its labels.
+int MStatic::paintType() const {
+  return type == rt::ui::statictype::FgndRect ? rt::ui::statictype::BgndRect : type;
+}
+
 const rt::ClassInfo& MStatic::staticClassInfo() {
   static rt::ClassInfo* info = new rt::ClassInfo("MStatic", &Static::staticClassInfo());
   return *info;

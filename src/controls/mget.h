@@ -22,6 +22,8 @@ class MStatic : public rt::ui::Static {
   static std::shared_ptr<MStatic> fromArgs(const rt::Args& a);
   static const rt::ClassInfo& staticClassInfo();  // "MStatic"
   const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  // Type 5, the area panel, is drawn in its background colour.
+  int paintType() const override;
 };
 
 // The construction arguments the entries share, in the runtime's order:

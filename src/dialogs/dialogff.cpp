@@ -371,6 +371,7 @@ void FormBuild::run() {
   namespace db = rt::db;
   form.desc_ = args.desc;
   form.skipped_.clear();
+  form.opened_ = false;
   nV = publicNumber("nV", rt::ui::appDesktop()->clientSize().w / 800.0);
   farbeBG = rt::lang::variableExists("cFarbeBG") ? rt::lang::getVariable("cFarbeBG").text() : Text("1");
   aPPTxt = Value::array({Value::array({Value(15), Value(Text(nV > 1.5 ? "12.Arial" : nV > 1 ? "10.Arial" : "8.Arial"))})});
@@ -397,6 +398,7 @@ void FormBuild::run() {
       skipWhole(Text("Bildschirmbeschreibung kann nicht geöffnet werden (gesperrt)"));
     } else {
       sv = db::areas().selected();
+      form.opened_ = true;
     }
   } catch (const rt::Error& e) {
     skipWhole(Text("Bildschirmbeschreibung kann nicht geöffnet werden: ") +

@@ -79,6 +79,8 @@ class DialogFF : public rt::Object {
   // ---- what a build left, for tools and tests
   const rt::Text& description() const { return desc_; }
   const std::vector<SkippedRow>& skipped() const { return skipped_; }
+  // Whether the last build could open its description.
+  bool descriptionOpened() const { return opened_; }
   // The work area the form is a client of (0 before CREATE).
   int clientArea() const { return clientArea_; }
   // The row whose build made a window: FIELD_POS and kind; nullopt for windows made outside a
@@ -98,6 +100,7 @@ class DialogFF : public rt::Object {
   rt::Text desc_;
   std::vector<SkippedRow> skipped_;
   int clientArea_ = 0;
+  bool opened_ = false;
   struct RowMark {
     std::uint64_t firstSerial;
     std::optional<RowOrigin> origin;

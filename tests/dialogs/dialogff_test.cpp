@@ -260,6 +260,19 @@ TEST_F(FormTest, ContainerColoursFromZahlForm) {
   }
 }
 
+TEST_F(FormTest, AnAreaShowsItsBackgroundAndItsLabelsTheForeground) {
+  auto f = build({{.type = "A", .pos = 1, .brt = 200, .hot = 100, .zahl = "10.06"},
+                  {.type = "T", .pos = 2, .spat = 0, .zeit = 1, .brt = 200, .hot = 40, .text = "WWWWWWWWWWWW"}});
+  runPendingEvents();
+  const QImage shot = f->area(2)->widget()->grab().toImage();
+  EXPECT_EQ(QColor(shot.pixel(2, 2)), QColor(255, 255, 0));  // background 6, yellow
+  // The label's text is drawn in the area's foreground (10, dark red) on the area's background.
+  bool darkRed = false;
+  for (int x = 0; x < shot.width(); ++x)
+    for (int y = 0; y < shot.height(); ++y) darkRed = darkRed || QColor(shot.pixel(x, y)) == QColor(128, 0, 0);
+  EXPECT_TRUE(darkRed);
+}
+
 TEST_F(FormTest, TheFirstContainerAlsoColoursTheBaseArea) {
   // "3.05": foreground 3 and background 5 for the base area and the new area; a second container
   // leaves the base area alone.

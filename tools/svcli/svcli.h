@@ -22,5 +22,6 @@ void startSession(const std::string& dataDir = {});
 int rebuildCommand(std::vector<std::string>& args);  // rebuild.cpp
 int exportCommand(std::vector<std::string>& args);   // export.cpp
 int rowsCommand(std::vector<std::string>& args);     // rows.cpp
+int formCommand(std::vector<std::string>& args);     // form.cpp
 
 }  // namespace svcli

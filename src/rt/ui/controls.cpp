@@ -45,7 +45,7 @@ class StaticWidget : public QWidget {
     const QColor fg = pal.color(QPalette::WindowText);
     const QColor bg = pal.color(QPalette::Window);
     const Value fgSet = s_->presParam(pp::Fg), bgSet = s_->presParam(pp::Bg);
-    switch (s_->type) {
+    switch (s_->paintType()) {
       case statictype::Text: {
         int flags = 0;
         const int o = s_->options;
@@ -179,7 +179,7 @@ void Static::applyPresParams() {
   if (QWidget* w = widget()) {
     const Value bg = presParam(pp::Bg);
     w->setAutoFillBackground(bg.isNumber() && bg.num() != color::Transparent &&
-                             type != statictype::FgndRect);
+                             paintType() != statictype::FgndRect);
   }
 }
 

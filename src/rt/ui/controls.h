@@ -30,6 +30,8 @@ class Static : public Window {
   int type = statictype::Text;
   int options = textopt::Left | textopt::Top;
   bool isTipWindow() const;
+  // The kind the static is drawn as: its type, unless a derived class draws one type as another.
+  virtual int paintType() const { return type; }
 
   // Caption: a text, or for a bitmap static a file name / bitmap object / resource number.
   const Value& caption() const { return caption_; }

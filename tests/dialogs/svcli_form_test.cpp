@@ -1,0 +1,183 @@
+// svcli form, run as a maintainer runs it: the JSON lines, the exit codes and the report on stderr.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formfixture.h"
+
+namespace sv::dialogs::test {
+namespace {
+
+struct Outcome {
+  int rc = -1;
+  std::vector<std::string> lines;
+  std::string err;
+  // The first output line that holds every one of the parts.
+  std::string line(std::initializer_list<std::string> parts) const {
+    for (const auto& l : lines) {
+      bool all = true;
+      for (const auto& p : parts) all = all && l.find(p) != std::string::npos;
+      if (all) return l;
+    }
+    return {};
+  }
+};
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+class SvcliForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("sv_svcli_form_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    rt::sys::set(rt::sys::Setting::Default, Value(Text::fromUtf8(dir.string() + "/")));
+  }
+  void TearDown() override {
+    rt::db::areas().closeAll();
+    rt::sys::resetSettings();
+    fs::remove_all(dir);
+  }
+  Outcome run(const std::vector<std::string>& args) {
+    std::string cmd = "cd " + quoted(dir.string()) + " && " + SV_SVCLI + " form";
+    for (const auto& a : args) cmd += " " + quoted(a);
+    const std::string errFile = (dir / "stderr.txt").string();
+    Outcome r;
+    std::FILE* p = ::popen((cmd + " 2>" + quoted(errFile)).c_str(), "r");
+    if (!p) return r;
+    std::string out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int status = ::pclose(p);
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);) r.lines.push_back(l);
+    std::ifstream e(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+  }
+  fs::path dir;
+};
+
+TEST_F(SvcliForm, DumpsTheFormAndEveryWindow) {
+  writeDescription("s_demo", {{.type = "m", .pos = 1},
+                              {.type = "t", .pos = 2, .text = "Datei"},
+                              {.type = "u", .pos = 3, .text = "{\"~Neu\", {|| NIL}}"},
+                              {.type = "A", .pos = 10, .brf = 290, .spat = 10, .zeit = 100, .brt = 300, .hot = 200,
+                               .zahl = "2.255,240,200", .text = "bild.jpg"},
+                              {.type = "T", .pos = 11, .dec = 7, .spat = 5, .zeit = 1, .brt = 100, .hot = 20, .text = "Name"},
+                              {.type = "g", .pos = 20, .name = "Seite", .dec = 1, .spat = 400, .zeit = 10, .brt = 200,
+                               .hot = 150, .tab = true, .text = "{|| NIL}"}});
+  const Outcome r = run({"--data", ".", "--desc", "s_demo", "--fancy", "bilder/", "--let", "cText='Hinweis'",
+                         "--run", "oBest:PaintTip(cText, {20, 30})", "--run", "Len(oBest:TextZeile)"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_GE(r.lines.size(), 3u);
+  EXPECT_EQ(r.lines[0], R"~({"run":"oBest:PaintTip(cText, {20, 30})","value":"DialogFF"})~");
+  EXPECT_EQ(r.lines[1], R"~({"run":"Len(oBest:TextZeile)","value":1})~");
+  const std::string form = r.lines[2];
+  EXPECT_EQ(form.rfind(R"~({"form":{"desc":"s_demo","from":1,"to":999,"desktop":[800,600],"nV":1,"startFocus":"5","client":1,)~", 0), 0u)
+      << form;
+  EXPECT_NE(form.find(R"~("counts":{"BENr":3,"SMNr":1,"BFNr":0,"GBNr":0,"LBNr":0,"TZNr":1,)~"), std::string::npos) << form;
+  // The dialog at the case window's place, then its drawing area (area 1) and what lies on it.
+  EXPECT_EQ(r.lines[3].rfind(R"~({"id":1,"parent":0,"class":"OZDialog","row":null,"kind":null,"area":null,)~", 0), 0u) << r.lines[3];
+  EXPECT_NE(r.lines[3].find(R"~("x":5,"y":30,"w":790,"h":570,"dx":5,"dy":30,)~"), std::string::npos);
+  EXPECT_NE(r.lines[4].find(R"~("id":2,"parent":1,"class":"XbpIWindow","row":null,"kind":null,"area":1,"cargo":"OZDialog")~"),
+            std::string::npos) << r.lines[4];
+  // The area: its row, colours, help key and picture (a viewer in its cargo).
+  const std::string area = r.line({R"~("kind":"A")~"});
+  EXPECT_NE(area.find(R"~("id":3,"parent":2,"class":"MStatic","row":10,"kind":"A","area":2,"cargo":"BitView")~"), std::string::npos) << area;
+  EXPECT_NE(area.find(R"~("x":10,"y":100,"w":300,"h":200,"dx":19,"dy":134,"fg":2,"bg":"rgb(255,240,200)","font":"8.Arial","help":"00010290")~"),
+            std::string::npos) << area;
+  EXPECT_NE(area.find(R"~("picture":null)~"), std::string::npos);  // bilder/bild.jpg does not exist
+  const std::string label = r.line({R"~("kind":"T")~"});
+  // Area height 200, a menu bar: the top line lies HOT + 2 below the top edge.
+  EXPECT_NE(label.find(R"~("parent":3,"class":"MStatic","row":11,"kind":"T","area":null,"cargo":null,"name":null,"x":5,"y":178,"w":100,"h":20,)~"),
+            std::string::npos) << label;
+  EXPECT_NE(label.find(R"~("help":"00010007","text":"Name","visible":true,"enabled":true})~"), std::string::npos) << label;
+  const std::string page = r.line({R"~("kind":"g")~"});
+  EXPECT_NE(page.find(R"~("class":"XbpTabPage","row":20,"kind":"g","area":3,"cargo":"Seite")~"), std::string::npos) << page;
+  EXPECT_NE(page.find(R"~("text":"Seite","visible":true,"enabled":true,"minimized":true})~"), std::string::npos) << page;
+  // Menus after the tree, then the tip.
+  const std::string bar = r.line({R"~("class":"XbpMenuBar")~"});
+  EXPECT_NE(bar.find(R"~("parent":1,"class":"XbpMenuBar","row":1,"kind":"m")~"), std::string::npos) << bar;
+  EXPECT_NE(bar.find(R"~("items":["Datei"]})~"), std::string::npos) << bar;
+  EXPECT_NE(r.line({R"~("class":"XbpMenu")~"}).find(R"~("text":"Datei","visible":false,"enabled":true,"items":["~Neu"]})~"), std::string::npos);
+  const std::string tip = r.lines.back();
+  EXPECT_NE(tip.find(R"~("parent":0,"class":"XbpStatic","row":null,"kind":"tip","area":null,"cargo":true,"name":null,"x":20,"y":30,)~"),
+            std::string::npos) << tip;
+  EXPECT_NE(tip.find(R"~("text":"Hinweis")~"), std::string::npos);
+  EXPECT_NE(form.find(R"~("lists":{"BEArea":[2,3,)~"), std::string::npos) << form;
+}
+
+TEST_F(SvcliForm, ScaledDesktopTableAndArea) {
+  rt::db::createTable("kunden", rt::db::Layout({{"name", 'C', 10, 0}, {"ort", 'C', 10, 0}}));
+  writeDescription("s_demo", {{.type = "T", .pos = 5, .spat = 10, .zeit = 1, .brt = 50, .hot = 10, .text = "x"},
+                              {.type = "T", .pos = 500, .zeit = 1, .text = "y"}});
+  const Outcome r = run({"--data", ".", "--desc", "s_demo", "--to", "499", "--desktop", "1024x768", "--table", "kunden",
+                         "--area", "4", "--run", "Alias()", "--run", "nFontR", "--run", "oBest:aFNr"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.lines[0], R"~({"run":"Alias()","value":"KUNDEN"})~");
+  EXPECT_EQ(r.lines[1], R"~({"run":"nFontR","value":"10.Arial"})~");
+  EXPECT_EQ(r.lines[2], R"~({"run":"oBest:aFNr","value":2})~");
+  EXPECT_NE(r.lines[3].find(R"~("to":499,"desktop":[1024,768],"nV":1.28,"startFocus":"5","client":4,)~"), std::string::npos) << r.lines[3];
+  // s(5) = 6, s(30) = 38: the dialog 1024 - 12 wide and 768 - 38 high.
+  EXPECT_NE(r.lines[4].find(R"~("x":6,"y":38,"w":1012,"h":730,)~"), std::string::npos) << r.lines[4];
+  // The label: x Int(12.8), width Int(64), its line 730 - 30 - 35 * 1.28 = 655.2, rounded.
+  EXPECT_NE(r.line({R"~("kind":"T")~"}).find(R"~("row":5,"kind":"T","area":null,"cargo":null,"name":null,"x":12,"y":655,"w":64,"h":12,)~"),
+            std::string::npos)
+      << r.line({R"~("kind":"T")~"});
+  EXPECT_EQ(r.line({R"~("row":500)~"}), "");
+}
+
+TEST_F(SvcliForm, SkippedRowsAndFailedRunsGiveExitThree) {
+  writeDescription("s_demo", {{.type = "t", .pos = 4, .text = "Datei"}, {.type = "T", .pos = 5, .zeit = 1, .text = "bleibt"}});
+  const Outcome r = run({"--data", ".", "--desc", "s_demo", "--run", "Gibtsnicht()", "--run", "1 + 1"});
+  EXPECT_EQ(r.rc, 3);
+  EXPECT_EQ(r.err.rfind("s_demo: Zeile 4 (t) übersprungen: Untermenü ohne Menüleiste (keine Zeile \"m\" davor)\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("Gibtsnicht"), std::string::npos);
+  EXPECT_EQ(r.lines[0], R"~({"run":"Gibtsnicht()","value":"error"})~");
+  EXPECT_EQ(r.lines[1], R"~({"run":"1 + 1","value":2})~");
+  EXPECT_NE(r.line({R"~("text":"bleibt")~"}), "");
+}
+
+TEST_F(SvcliForm, RefusalsAndUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    int rc;
+    std::string err;  // a part of stderr
+  } cases[] = {
+      {{"--data", "nirgends", "--desc", "s_demo"}, 1, "nirgends"},
+      {{"--data", ".", "--desc", "s_fehlt"}, 1, "s_fehlt: Bildschirmbeschreibung kann nicht geöffnet werden"},
+      {{"--data", ".", "--desc", "s_fehlt", "--table", "fehlt"}, 1, "fehlt"},
+      {{"--data", "."}, 2, "--data and --desc are needed"},
+      {{"--data", ".", "--desc", "s_demo", "--desktop", "800"}, 2, "bad value for --desktop"},
+      {{"--data", ".", "--desc", "s_demo", "--farbe", "0"}, 2, "unknown option --farbe"},
+      {{"--data", ".", "--desc", "s_demo", "--let", "cX"}, 2, "bad value for --let"},
+      {{"--data", ".", "--desc", "s_demo", "--let", "cX=Gibtsnicht()"}, 1, "--let cX"},
+  };
+  writeDescription("s_demo", {{.type = "T", .pos = 1, .zeit = 1, .text = "x"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.rc, c.rc);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_TRUE(r.lines.empty());
+  }
+}
+
+}  // namespace
+}  // namespace sv::dialogs::test
