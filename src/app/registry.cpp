@@ -17,6 +17,7 @@
 #include "descriptions/textsources.h"
 #include "dialogs/dialogff.h"
 #include "dialogs/ozdialogv.h"
+#include "printing/printing.h"
 #include "startup/hilitesle.h"
 #include "startup/modaldialog.h"
 #include "startup/startup.h"
@@ -41,6 +42,7 @@ void registerAll() {
   sv::dialogs::registerFormClasses();
   sv::cases::registerFunctions();
   sv::descriptions::registerFunctions();
+  sv::printing::registerFunctions();
 }
 
 }  // namespace sv::app

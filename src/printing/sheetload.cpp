@@ -26,23 +26,6 @@ Value call(std::string_view name, std::vector<Value> args) {
   return rt::lang::callFunction(name, a);
 }
 
-// A runtime error raised here goes to the handler; true when it chose to go on.
-bool fault(rt::ErrorCode code, const std::string& what, const std::string& op, std::vector<Value> args = {}) {
-  rt::Error e(code, what, op, std::move(args));
-  if (rt::lang::handleError(e)) return true;
-  throw e;
-}
-
-// A program text of the description; a failure goes to the handler (NIL when it goes on).
-Value evalText(const Text& source) {
-  try {
-    return rt::lang::evaluate(source);
-  } catch (rt::Error& e) {
-    if (rt::lang::handleError(e)) return Value();
-    throw;
-  }
-}
-
 Value variableOr(std::string_view name, Value dflt) { return variableExists(name) ? getVariable(name) : dflt; }
 
 Value trimmed(const Value& v) { return v.isText() ? Value(rt::trim(v.text())) : v; }
@@ -119,7 +102,7 @@ int areaFor(const Value& bereich) {
   if (isName(b)) {
     if (const int n = fa->areaOf(Value(b))) return n;
   }
-  return fa->areaOf(evalText(b));
+  return fa->areaOf(evaluateText(b));
 }
 
 // The value of an "f" row's field, read in its area; memo: the field is a memo (its value is
@@ -133,7 +116,7 @@ Value fieldValue(const Value& bereich, const Text& feld, bool& memo) {
   }
   rt::db::AreaGuard guard(area);
   memo = rt::lang::fieldAccess()->fieldType(area, rt::allTrim(feld).toUtf8()) == 'M';
-  return evalText(feld);
+  return evaluateText(feld);
 }
 
 // A value as the loader writes it into a row's text: texts as they are, numbers through Str,
@@ -198,7 +181,7 @@ void SheetRequest::declarePrivates(const SheetCall& c) {
   frame_.declare("cEigen", Value("n"));
   frame_.declare("lFremd", Value(false));
   frame_.declare("nLetzteZeile", zero());
-  frame_.declare("cAuf", evalText("StrX(1->auftrnr, 6, 0)"));
+  frame_.declare("cAuf", evaluateText("StrX(1->auftrnr, 6, 0)"));
   frame_.declare("cZeiMax", Value("65"));
   frame_.declare("cZwiSpalte", Value("50"));
   frame_.declare("nA");
@@ -239,7 +222,7 @@ void SheetRequest::readParameters(const Text& cDatei) {
   rt::db::WorkArea& w = rt::db::areas().area(kSheetArea);
   if (!w.used()) return;
   eachRecord(w, [&](Record& r) {
-    if (begins(r.text, "&")) r.text = evalText(rt::trim(rt::subStr(r.text.text(), 2, 69)));
+    if (begins(r.text, "&")) r.text = evaluateText(rt::trim(rt::subStr(r.text.text(), 2, 69)));
     const Text& target = r.feld.text();
     if (!target.empty()) {
       // The text is data: it goes into the variable as a value, never into a program text.
@@ -297,7 +280,7 @@ void SheetRequest::readDescription(const Text& cDatei) {
       } else {
         const Text cF = r.feld.text();
         setVariable("cF", r.feld);
-        const Value xF = evalText(cF);
+        const Value xF = evaluateText(cF);
         setVariable("xF", xF);
         if (xF.isNil())
           r.feld = Value(Text("&(") + cF + Text(")"));

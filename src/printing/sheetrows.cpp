@@ -1,5 +1,6 @@
 #include "printing/sheetrows.h"
 
+#include "rt/lang/lang.h"
 #include "rt/value/functions.h"
 
 namespace sv::printing {
@@ -34,6 +35,21 @@ bool same(const Value& v, std::string_view right) { return v.isText() && v.text(
 
 bool beginsUpper(const Value& v, std::string_view right) {
   return v.isText() && rt::upper(v.text()).view().starts_with(right);
+}
+
+Value evaluateText(const rt::Text& source) {
+  try {
+    return rt::lang::evaluate(source);
+  } catch (rt::Error& e) {
+    if (rt::lang::handleError(e)) return Value();
+    throw;
+  }
+}
+
+bool fault(rt::ErrorCode code, const std::string& what, const std::string& operation, std::vector<Value> args) {
+  rt::Error e(code, what, operation, std::move(args));
+  if (rt::lang::handleError(e)) return true;
+  throw e;
 }
 
 double number(const Value& v) {

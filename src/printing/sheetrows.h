@@ -3,8 +3,11 @@
 // an array of exactly ten values, shared by reference: the parameter form writes edited values
 // back into it and the layout writes the standard font into it, and everyone holding the row list
 // sees the change. docs/sheets.md.
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "rt/value/error.h"
 #include "rt/value/value.h"
 
 namespace sv::printing {
@@ -31,6 +34,12 @@ bool begins(const rt::Value& v, std::string_view right);
 bool same(const rt::Value& v, std::string_view right);
 // "=" after Upper of the left side.
 bool beginsUpper(const rt::Value& v, std::string_view right);
+
+// A program text of a description, evaluated; an error goes to the runtime's error handler, and
+// when the handler goes on the value is NIL.
+rt::Value evaluateText(const rt::Text& source);
+// A runtime error of the sheet engine for the handler; true when it chose to go on.
+bool fault(rt::ErrorCode code, const std::string& what, const std::string& operation, std::vector<rt::Value> args = {});
 
 // A number from a value that is a number or a number's text (Val); anything else is 0.
 double number(const rt::Value& v);

@@ -236,6 +236,14 @@ Text nationMsg(int number) {
   switch (number) {
     case 110: return Text("8.Arial");
     case 111: return Text("10.Arial");
+    // Faces that printed sheets measure with when they bring no font slots of their own.
+    case 108: return Text(" Kursiv");
+    case 109: return Text(" Fett");
+    case 115: return Text("10.Arial");
+    case 116: return Text("10.Arial Fett");
+    case 127: return Text("10.Times New Roman");
+    case 128: return Text("10.Times New Roman Fett");
+    case 129: return Text("12.Times New Roman");
     default: return Text();
   }
 }

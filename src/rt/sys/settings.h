@@ -60,7 +60,9 @@ enum class National { Country = 6, CurrencySign, DecimalSign, ThousandsSign };
 Value national(National item, const Value& newValue = {});
 
 // The runtime's national message texts by number (NationMsg): 110 and 111 are the small and the
-// large dialog font ("8.Arial", "10.Arial"); an unknown number gives the empty text.
+// large dialog font ("8.Arial", "10.Arial"); 115, 116, 127, 128 and 129 fonts and 109, 108 the
+// style words bold and italic (" Fett", " Kursiv") that sheets measure with; an unknown number
+// gives the empty text.
 Text nationMsg(int number);
 
 // Back to the initial values (tests, and a fresh start).

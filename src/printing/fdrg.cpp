@@ -1,0 +1,167 @@
+#include "printing/fdrg.h"
+
+#include <cmath>
+
+#include "printing/sheetrows.h"
+#include "rt/lang/lang.h"
+#include "rt/print/printspace.h"
+#include "rt/sys/settings.h"
+#include "rt/value/error.h"
+#include "rt/value/functions.h"
+
+namespace sv::printing {
+
+namespace {
+
+using rt::Text;
+using rt::Value;
+
+constexpr const char* kStartFont = "12.COURIER NEW";
+
+// Slots when a job brings none: what is drawn, and what the measuring printer space measures.
+const Text kDrawFallback[7] = {"12.COURIER NEW",      "10.ARIAL", "10.ARIAL FETT", "12.COURIER NEW FETT",
+                               "10.TIMES NEW ROMAN", "10.TIMES NEW ROMAN FETT", "12.TIMES NEW ROMAN FETT KURSIV"};
+
+Text measureFallback(int slot) {
+  using rt::sys::nationMsg;
+  switch (slot) {
+    case 1: return "12.COURIER NEW";
+    case 2: return nationMsg(115);
+    case 3: return nationMsg(116);
+    case 4: return "12.COURIER NEW FETT";
+    case 5: return nationMsg(127);
+    case 6: return nationMsg(128);
+    default: return nationMsg(129) + nationMsg(109) + nationMsg(108);
+  }
+}
+
+rt::ui::PresSpace& spaceOf(const Value& v, const char* which) {
+  if (auto ps = v.as<rt::ui::PresSpace>()) return *ps;
+  throw rt::Error(rt::ErrorCode::Argument, std::string("No presentation space as ") + which, "FdrG", {v});
+}
+
+Value var(std::string_view name) { return rt::lang::variableExists(name) ? rt::lang::getVariable(name) : Value(); }
+
+// Text form over number; both must exist. Not above 0 (an empty offset field, the number 0 of one
+// edition's text forms) counts as the standard pitch: a division by it has no result.
+double pitch(const char* textForm, const char* numberForm, double standard) {
+  double p = 0;
+  if (rt::lang::variableExists(textForm) && rt::lang::variableExists(numberForm)) {
+    const Value t = rt::lang::getVariable(textForm);
+    p = rt::empty(t) ? number(rt::lang::getVariable(numberForm)) : number(t);
+  }
+  return p > 0 ? p : standard;
+}
+
+// A non-empty text form of an offset rewrites the number, on every call.
+double offset(const char* textForm, const char* numberForm) {
+  const Value t = var(textForm);
+  if (!rt::empty(t)) rt::lang::setVariable(numberForm, Value(number(t)));
+  return number(var(numberForm));
+}
+
+Value array2(Value a, Value b) { return Value::array({std::move(a), std::move(b)}); }
+
+}  // namespace
+
+// ------------------------------------------------------------------ the context
+
+rt::ui::PresSpace& PrintContext::drawing() const { return spaceOf(element(aPrinterPS, 1), "element 1"); }
+rt::ui::PresSpace& PrintContext::measuring() const { return spaceOf(element(aPrinterPS, 2), "element 2"); }
+double PrintContext::paper(int n) const { return number(element(aPaper, n)); }
+double PrintContext::column() const { return number(element(aPoSZ, 1)); }
+double PrintContext::line() const { return number(element(aPoSZ, 2)); }
+void PrintContext::moveTo(double column, double line) const {
+  setElement(aPoSZ, 1, Value(column));
+  setElement(aPoSZ, 2, Value(line));
+}
+PrintContext PrintContext::at(const Value& pos) const {
+  return {aPrinterPS, aFont, aPaper, array2(element(pos, 1), element(pos, 2))};
+}
+
+PrintContext makeContext(const Value& drawing, const Value& measuring) {
+  return {array2(drawing, measuring), array2(Value(kStartFont), Value(kStartFont)), paperOf(measuring),
+          array2(Value(0), Value(0))};
+}
+
+// ------------------------------------------------------------------ printer spaces
+
+Value PrinterPS(const Value& name, const Value& orientation) {
+  auto printer = std::make_shared<rt::print::Printer>(name.isText() ? name.text() : Text());
+  printer->setOrientation(static_cast<int>(number(orientation)));
+  return Value(std::make_shared<rt::print::PrinterPresSpace>(printer));
+}
+
+Value DestroyDevice(const Value& oPS) {
+  // The printer goes with the last reference to its space.
+  if (auto ps = oPS.as<rt::print::PrinterPresSpace>()) ps->bind(nullptr);
+  return Value();
+}
+
+Value paperOf(const Value& oPS) {
+  auto ps = oPS.as<rt::print::PrinterPresSpace>();
+  if (!ps) return Value::array();
+  const rt::print::Paper& p = ps->paper();
+  return Value::array({Value(p.width), Value(p.height), Value(p.left), Value(p.bottom), Value(p.right), Value(p.top)});
+}
+
+void newDevicePage(const Value& oPS) {
+  if (auto ps = oPS.as<rt::print::PrinterPresSpace>())
+    if (ps->printer()->inDocument()) ps->printer()->newPage();
+}
+
+// ------------------------------------------------------------------ FdrG
+
+double linePitch() { return pitch("cPpZ", "nPpZ", 42); }
+double columnPitch() { return pitch("cPpS", "nPpS", 25); }
+
+Value FdrG(const PrintContext& c, const Text& cText, int nFont, const Value& aSettings) {
+  const double ppS = columnPitch();
+  const double ppZ = linePitch();
+  const double offX = offset("cPoffX", "nPoffX");
+  const double offY = offset("cPoffY", "nPoffY");
+
+  const bool own = aSettings.isArray() && !aSettings.arr().empty();
+  const std::size_t slots = own ? aSettings.arr().size() : 7;
+  if (nFont < 1 || static_cast<std::size_t>(nFont) > slots) {
+    fault(rt::ErrorCode::Bound, "Font slot out of range", "FdrG", {Value(nFont), Value(cText)});
+    return array2(Value(0), Value(0));
+  }
+  const Text drawFont = own ? element(aSettings, nFont).text() : kDrawFallback[nFont - 1];
+  const Text measureFont = own ? drawFont : measureFallback(nFont);
+  setElement(c.aFont, 1, Value(drawFont));
+  setElement(c.aFont, 2, Value(measureFont));
+
+  const double left = c.paper(3), bottom = c.paper(4), top = c.paper(6);
+  double x = c.column(), y = c.line();
+  if (y < 80) {
+    y = top - bottom - offY - std::trunc(y * ppZ);
+    x = offX + left + std::trunc(x * ppS);
+  }
+  rt::ui::PresSpace& draw = c.drawing();
+  rt::ui::PresSpace& measure = c.measuring();
+  draw.setFont(drawFont);
+  measure.setFont(measureFont);
+
+  rt::ui::PointF pen{0, 0};
+  const char kind = cText.empty() ? '\0' : static_cast<char>(cText.at(0));
+  const double n = kind ? rt::val(rt::subStr(cText, 2)).num() : 0;
+  switch (kind) {
+    case '%':
+      draw.line({x, y + ppZ / 2}, {x + n, y + ppZ / 2});
+      break;
+    case '_':
+      draw.line({x, y - 10}, {x + n, y - 10});
+      break;
+    case '|':
+      draw.line({x + ppS / 2, y + ppZ}, {x + ppS / 2, y + ppZ - n});
+      break;
+    default:
+      draw.string({x, y}, cText);
+      pen = measure.textBox(cText)[4];
+  }
+  c.moveTo(rt::roundDecimal((x + pen.x - offX - left) / ppS, 0), std::trunc((top - bottom - offY - y - pen.y) / ppZ));
+  return array2(Value(pen.x), Value(pen.y));
+}
+
+}  // namespace sv::printing

@@ -1,0 +1,316 @@
+#include "printing/layout.h"
+
+#include <cmath>
+#include <string>
+
+#include "printing/sheetrows.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/program.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/picture.h"
+#include "rt/value/error.h"
+#include "rt/value/functions.h"
+
+namespace sv::printing {
+
+namespace {
+
+using rt::Text;
+using rt::Value;
+using rt::lang::getVariable;
+using rt::lang::setVariable;
+using rt::lang::variableExists;
+
+Value var(std::string_view name) { return variableExists(name) ? getVariable(name) : Value(); }
+double num(std::string_view name) { return number(var(name)); }
+void setNumber(const std::string& name, double v) { setVariable(name, rt::round(Value(v), 2)); }
+
+Value callByName(std::string_view name, rt::Args& args) {
+  try {
+    return rt::lang::callFunction(name, args);
+  } catch (rt::Error& e) {
+    if (rt::lang::handleError(e)) return Value();
+    throw;
+  }
+}
+
+Value call(std::string_view name, std::vector<Value> args) {
+  rt::Args a(std::move(args));
+  return callByName(name, a);
+}
+
+bool sameUpper(const Value& v, std::string_view right) { return v.isText() && rt::upper(v.text()).view() == right; }
+
+// An amount as sheets print it: eight characters with two decimals, or through cPicture in the
+// edition that wants it and when the sheet sets the decimal comma.
+bool amountsByPicture() {
+  const Text edition = rt::sys::editionName();
+  return (!edition.empty() && rt::at(edition, Text("GLOBRIX.EXE")) > 0) || begins(var("cKomma"), ",");
+}
+Text amount(const Value& v, bool picture) { return picture ? rt::transform(v, var("cPicture").text()) : rt::str(v, 8, 2); }
+
+// A field of the order record (work area 1) whose name a configuration variable holds.
+double orderAmount(const char* nameVariable) {
+  const Text field = rt::trim(var(nameVariable).text());
+  Value out;
+  rt::lang::FieldAccess* fa = rt::lang::fieldAccess();
+  if (!fa || !fa->getField(1, field.toUtf8(), out))
+    fault(rt::ErrorCode::NoVariable, "Field does not exist", field.toUtf8(), {var(nameVariable)});
+  return number(out);
+}
+
+// The totals that the rows' expressions read, recomputed before each printed row, with their
+// twins in the second currency (divided by the factor when the DM fields are primary, else
+// multiplied by it).
+void totals() {
+  const bool durmix = rt::sys::editionName() == Text("DURMIX.EXE");
+  const double s1 = num("nS1"), s2 = num("nS2"), s3 = num("nS3"), s4 = num("nS4"), s5 = num("nS5"), sv = num("nSv");
+  const double grs = orderAmount("r_b_0") + orderAmount("r_b_1") + orderAmount("r_b_2") + orderAmount("r_b_3");
+  std::vector<std::pair<std::string, double>> computed = {
+      {"nGS", s1 + s2 + s3 + s4 + (durmix ? 0 : s5)}, {"nGSA", s1 + s2 - s3}, {"nGRS", grs},
+      {"nGRSA", grs - s3},                              {"nGRSV", grs - sv}};
+  if (durmix) computed.push_back({"nGSN", orderAmount("r_b_1") + orderAmount("r_b_n") + s2 - sv});
+  for (const auto& [name, value] : computed) setNumber(name, value);
+
+  const double factor = num("xFaktor");
+  const bool dmPrimary = same(var("xdmeu"), "D");
+  computed.insert(computed.end(), {{"nS1", s1}, {"nS2", s2}, {"nS3", s3}});
+  for (const auto& [name, value] : computed)
+    setNumber(name + "h", dmPrimary ? (factor != 0 ? value / factor : 0) : value * factor);
+}
+
+class Layout {
+ public:
+  Layout(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, const Value& cCP, const Pages& pages)
+      : c_(c), aSchrift_(aSchrift), aBlatt_(aBlatt), cCP_(cCP), pages_(pages) {}
+
+  void run() {
+    const Value oldPicture = var("cPicture");
+    declarePrivates();
+    if (begins(var("cZweiseitjn"), "a") && num("nLetzteZeile") > num("cZeiMax")) setVariable("cZweiseitjn", Value("2"));
+    picture_ = amountsByPicture();
+
+    Value lastRow;
+    for (std::size_t i = 0; i < aBlatt_.arr().size(); ++i) {
+      lastRow = aBlatt_.arr()[i];
+      row(lastRow);
+    }
+    setVariable("nLetzteZeile", Value(c_.line()));
+    if (same(element(lastRow, col::prompt), "Seitenn") && pages_.preview()) {
+      const double font = variableExists("cStandardFont") ? number(getVariable("cStandardFont"))
+                                                          : number(element(lastRow, col::na));
+      setVariable("aSeitZ", Value::array({Value(static_cast<double>(pages_.aSegments.arr().size() + 1)),
+                                          Value::array({Value(c_.column()), Value(c_.line())}), var("cFeld"),
+                                          Value(font)}));
+    }
+    if (!oldPicture.isNil()) setVariable("cPicture", oldPicture);
+  }
+
+ private:
+  void declarePrivates() {
+    for (const char* n : {"cBereich", "cFeld", "nFFont", "cB", "cF", "xF"}) frame_.declare(n);
+    frame_.declare("aSum", Value::array());
+    frame_.declare("aS1", Value::array());
+    frame_.declare("nSeitNr", Value(1));
+    frame_.declare("cX", Value("i"));
+    standardFont_ = variableExists("cStandardFont") ? number(getVariable("cStandardFont")) : 0;
+    frame_.declare("nStandardFont", Value(standardFont_));
+    for (int n = 11; n <= 30; ++n) setVariable("i" + std::to_string(n), Value("0"));
+    setVariable("nISum", Value(0));
+    setVariable("cISum", Value("0"));
+  }
+
+  // The row's font slot, replaced by the standard font when there is one.
+  int font(const Value& row, int column) {
+    if (standardFont_ != 0 && number(element(row, column)) != 0) setElement(row, column, Value(standardFont_));
+    return static_cast<int>(number(element(row, column)));
+  }
+
+  void print(const Text& t, int slot) { FdrG(c_, t, slot, aSchrift_); }
+
+  void pageChange() { sv::printing::pageChange(c_, aSchrift_, pages_); }
+
+  void row(const Value& r) {
+    const Value cSeite = element(r, col::seite), cNa = element(r, col::na), cText = element(r, col::text);
+    const Value cFeld = element(r, col::feld);
+    setVariable("cBereich", element(r, col::bereich));
+    setVariable("cFeld", cFeld);
+    const int nTFont = font(r, col::tfont);
+    const int nFFont = font(r, col::ffont);
+    setVariable("nFFont", Value(nFFont));
+    const Text upper = cSeite.isText() ? rt::upper(cSeite.text()) : Text();
+    const bool twoSided = begins(var("cZweiseitjn"), "2");
+    const bool reportRow = sameUpper(cSeite, "R") || sameUpper(cSeite, "V") || sameUpper(cSeite, "K");
+
+    // Position.
+    const double zeile = number(element(r, col::zeile)), spalte = number(element(r, col::spalte));
+    if (!(same(cSeite, "2") && !twoSided) && !reportRow && !begins(cSeite, "G") && !begins(cText, "#")) {
+      c_.moveTo(spalte < 1 ? c_.column() - spalte : spalte, zeile < 1 ? c_.line() - zeile : zeile);
+    }
+
+    // Kind.
+    if (upper.view().starts_with("S")) {
+      pageChange();
+      while (call("ConfirmBox", {var("oCB"), Value("fertig?"), Value("Formular umdrehen!"), Value(rt::ui::mb::YesNo),
+                                 Value(rt::ui::mb::IconQuestion)})
+                 .num() == rt::ui::mb::AnsNo) {
+      }
+    } else if (upper.view().starts_with("B")) {
+      pageChange();
+    } else if (reportRow) {
+      report_.push_back(r);
+    } else if (upper.view().starts_with("G") && begins(var("cBriefKopf"), "j")) {
+      picture(r);
+    }
+
+    // Reports and rows that print nothing of their own.
+    if (same(cSeite, "R") || same(cSeite, "V")) {
+      if (!(same(cNa, "2") && !var("lFremd").logical())) {
+        const Value sum = runReport("RepDruck1G", r, nullptr);
+        setVariable("nS" + cNa.text().toUtf8(), rt::round(Value(number(sum)), 2));
+      }
+      report_.clear();
+      return;
+    }
+    if (same(cSeite, "K")) {
+      setVariable("aS" + cNa.text().toUtf8(), runReport("RepDruck2G", r, &cText));
+      report_.clear();
+      return;
+    }
+    if (upper.view().starts_with("Z")) return;
+    if (upper.view().starts_with("M")) {
+      Value memo;
+      if (rt::lang::fieldAccess()) rt::lang::fieldAccess()->getField(1, "notiz", memo);
+      MemoDruck(c_, memo.text(), nTFont, aSchrift_, [this] { pageChange(); });
+      return;
+    }
+    if (same(cSeite, "r") || same(cSeite, "v") || same(cSeite, "k")) return;
+    if (same(cSeite, "2") && !twoSided) return;
+    if (beginsUpper(cNa, "Z")) {
+      pageChange();
+      return;
+    }
+
+    totals();
+    printRow(cText, cFeld, nTFont, nFFont, zeile);
+  }
+
+  void printRow(const Value& cText, Value cFeld, int nTFont, int nFFont, double zeile) {
+    const Text text = cText.isText() ? rt::trim(cText.text()) : Text();
+    const auto printText = [&] {
+      if (!text.empty() && !begins(cText, "&") && nTFont > 0) print(text, nTFont);
+    };
+    if (rt::empty(cFeld)) {
+      if (!begins(cText, "#") && nTFont > 0) print(text, nTFont);
+      return;
+    }
+    if (begins(cFeld, "&")) cFeld = evaluateText(rt::subStr(cFeld.text(), 2));
+    if (cFeld.isNumber()) cFeld = Value(amount(cFeld, picture_));
+    setVariable("cFeld", cFeld);
+    if (cFeld.isText()) {
+      printText();
+      if (nFFont > 0) print(rt::trim(cFeld.text()), nFFont);
+    } else if (cFeld.isNumber()) {
+      printText();
+      if (nFFont > 0) print(rt::trim(amount(cFeld, picture_)), nFFont);
+    } else if (cFeld.isDate()) {
+      printText();
+      if (nFFont > 0) print(rt::dToC(cFeld.date()), nFFont);
+    } else if (rt::empty(cFeld)) {
+      // No value: the row takes no line.
+      c_.moveTo(c_.column(), zeile < 1 ? c_.line() + zeile : zeile);
+    }
+  }
+
+  // The report over the columns collected since the previous one, ended by the row r.
+  Value runReport(const char* name, const Value& r, const Value* filter) {
+    rt::Args a;
+    a.push(Value::array(report_));
+    a.push(element(r, col::na));
+    a.push(Value(rt::allTrim(element(r, col::bereich).text())));
+    a.push(cCP_);
+    a.push(var("nt"));
+    a.push(element(r, col::seite));
+    if (filter) a.push(*filter);
+    for (const Value& v : {c_.aPrinterPS, c_.aFont, c_.aPaper, c_.aPoSZ, aSchrift_, aBlatt_, pages_.aSegments})
+      a.push(v);
+    if (pages_.nSegment) a.push(pages_.nSegment->get(), pages_.nSegment);
+    else a.push(Value());
+    return callByName(name, a);
+  }
+
+  void picture(const Value& r) {
+    Text file = rt::trim(element(r, col::text).text());
+    if (rt::at(Text("."), file) == 0) file += Text(".BMP");
+    auto bitmap = std::make_shared<rt::ui::Bitmap>();
+    const Value size = evaluateText(element(r, col::feld).text());
+    if (!bitmap->loadFile(file)) {
+      fault(rt::ErrorCode::Open, "Picture cannot be loaded", "Blatt_Aufbau", {Value(file)});
+      return;
+    }
+    setVariable("aSourceRect", Value::array({Value(0), Value(0), Value(bitmap->xSize()), Value(bitmap->ySize())}));
+    c_.drawing().bitmap(bitmap, {number(element(r, col::spalte)), number(element(r, col::zeile))},
+                        {number(element(size, 1)), number(element(size, 2))});
+  }
+
+  rt::lang::PrivateFrame frame_;
+  const PrintContext& c_;
+  const Value& aSchrift_;
+  const Value& aBlatt_;
+  const Value& cCP_;
+  const Pages& pages_;
+  double standardFont_ = 0;
+  bool picture_ = false;
+  rt::Array report_;
+};
+
+}  // namespace
+
+bool Pages::preview() const { return nSegment && !rt::empty(nSegment->get()); }
+
+Value Blatt_Aufbau(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, const Value& cCP,
+                   const Pages& pages) {
+  if (!aBlatt.isArray()) return Value();
+  Layout(c, aSchrift, aBlatt, cCP, pages).run();
+  return Value();
+}
+
+void pageChange(const PrintContext& c, const Value& aSchrift, const Pages& pages) {
+  if (pages.preview()) {
+    rt::ui::PresSpace& ps = c.drawing();
+    ps.segmentClose();
+    pages.aSegments.arrayPtr()->push_back(pages.nSegment->get());
+    pages.nSegment->set(Value(ps.segmentOpen()));
+  } else {
+    const Value seitZ = var("aSeitZ");
+    if (seitZ.isArray() && !seitZ.arr().empty())
+      FdrG(c.at(element(seitZ, 2)), rt::trim(element(seitZ, 3).text()), static_cast<int>(number(element(seitZ, 4))),
+           aSchrift);
+    newDevicePage(element(c.aPrinterPS, 1));
+  }
+  setVariable("nSeitNr", Value(num("nSeitNr") + 1));
+}
+
+Value MemoDruck(const PrintContext& c, const Text& cString, int nTFont, const Value& aSchrift,
+                const std::function<void()>& nextPage) {
+  const double startColumn = c.column();
+  const Text text = rt::hardCR(cString);
+  const long width = aSchrift.isArray() && aSchrift.arr().size() == 1 ? 90 : 60;
+  const long lines = rt::mlCount(text, width);
+  const double ppZ = linePitch();
+  for (long i = 1; i <= lines; ++i) {
+    double line = c.line() + 1;
+    // The base line of the next text must lie inside the printable area.
+    const double y = c.paper(6) - c.paper(4) - number(var("nPoffY")) - std::trunc(line * ppZ);
+    if (line < 80 && y < 0) {
+      if (nextPage) nextPage();
+      else newDevicePage(element(c.aPrinterPS, 1));
+      line = 1;
+    }
+    c.moveTo(startColumn, line);
+    FdrG(c, rt::trim(rt::memoLine(text, width, i)), nTFont, aSchrift);
+  }
+  return Value(".");
+}
+
+}  // namespace sv::printing

@@ -1,0 +1,291 @@
+// The layout engine and the preview rendering, compared as dumps of the recorded pages: sheets
+// loaded through a print request, laid out on a recording space, measured on the PDF printer.
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include "printing/fdrg.h"
+#include "printing/layout.h"
+#include "printing/preview.h"
+#include "printing/sheetload.h"
+#include "rt/print/printer.h"
+#include "rt/print/printspace.h"
+#include "rt/sys/program.h"
+#include "rt/ui/presspace.h"
+#include "rt/value/functions.h"
+#include "sheetfixture.h"
+
+namespace svtest {
+namespace {
+
+using sv::printing::SheetCall;
+using sv::printing::SheetRequest;
+using Page = std::vector<std::string>;
+
+// A text op of a Courier (slot 1) text at a sheet position with the standard pitches.
+std::string at(double column, double line, const char* s, const char* font = "12.COURIER NEW") {
+  return "text " + rt::ui::formatNumber(std::trunc(column * 25)) + " " +
+         rt::ui::formatNumber(2970 - std::trunc(line * 42)) + " \"" + font + "\" " + rt::ui::quote(s);
+}
+
+struct ReportCall {
+  std::size_t columns;
+  std::string na, bereich, seite, filter;
+  double column, line;
+};
+
+class LayoutTest : public SheetTest {
+ protected:
+  std::shared_ptr<rt::ui::RecordingPresSpace> ps;
+  Value segments = Value::array();
+  std::vector<ReportCall> reports;
+  double reportSum = 0;
+
+  void SetUp() override {
+    SheetTest::SetUp();
+    rt::lang::setVariable("cDruckerName", Value("PDF"));
+    add(1, {{"auftrnr", Value(4711)}});
+    ps = std::make_shared<rt::ui::RecordingPresSpace>(rt::ui::SizeF{2100, 2970}, 254.0 / 72);
+    // The reports belong to another part of the program: this one records what it is given.
+    const auto record = [this](rt::Args& a, bool filtered) {
+      const std::size_t o = filtered ? 1 : 0;
+      const Value& pos = a[9 + o];
+      reports.push_back({a[0].arr().size(), text(a[1]), text(a[2]), text(a[5]), filtered ? text(a[6]) : "",
+                         sv::printing::element(pos, 1).num(), sv::printing::element(pos, 2).num()});
+      EXPECT_TRUE(a.isRef(13 + o)) << "nSegment by reference";
+      return filtered ? Value::array({Value(1), Value(2)}) : Value(reportSum);
+    };
+    rt::lang::registerFunction("RepDruck1G", [record](rt::Args& a) { return record(a, false); });
+    rt::lang::registerFunction("RepDruck2G", [record](rt::Args& a) { return record(a, true); });
+  }
+
+  void note(const std::string& utf8) {
+    rt::db::WorkArea& w = area(1);
+    w.goTop();
+    w.rlock();
+    w.fieldPut(w.fieldPos("notiz"), Value(Text::fromUtf8(utf8)));
+    w.commit();
+    w.unlock();
+  }
+
+  // One preview rendering of the request's sheet: the pages as dumps.
+  std::vector<Page> render(SheetRequest& r) {
+    const Value out = sv::printing::Vorschau_Ausgabe(Value(ps), segments, r.aBlattG(), Value("O"), r.aSchrift(), Value(1));
+    EXPECT_EQ(out.arrayPtr(), segments.arrayPtr()) << "the list passed is the one returned";
+    std::vector<Page> pages;
+    for (const Value& id : segments.arr()) {
+      Page p;
+      const rt::ui::Segment* s = ps->segment(static_cast<int>(id.num()));
+      if (s)
+        for (const rt::ui::Op& op : *s) p.push_back(rt::ui::formatOp(op));
+      pages.push_back(p);
+    }
+    return pages;
+  }
+  std::vector<Page> render(const char* sheet) {
+    area(1).goTop();
+    SheetRequest r(SheetCall{Text(sheet), {}, {}, nullptr, {}});
+    return render(r);
+  }
+};
+
+TEST_F(LayoutTest, PageRowsAtLineOneAndAtTheLineThePageEndedOn) {
+  sheetTable("bl_b", {{.text = "Eins", .zeile = 5, .spalte = 1},
+                      {.seite = "B", .text = "Zwei", .zeile = 1, .spalte = 1},
+                      {.seite = "B", .text = "Drei", .zeile = 0, .spalte = 0}});
+  EXPECT_EQ(render("bl_b"), (std::vector<Page>{{at(1, 5, "Eins")}, {at(1, 1, "Zwei")}, {at(5, 1, "Drei")}}));
+}
+
+TEST_F(LayoutTest, ReportColumnsAreCollectedUntilTheUpperCaseRow) {
+  reportSum = 12.345;
+  sheetTable("bl_r", {{.text = "Vorher", .zeile = 10, .spalte = 1},
+                      {.seite = "r", .text = "A", .zeile = 30, .spalte = 9},
+                      {.seite = "r", .text = "B"},
+                      {.seite = "R", .na = "1", .text = "C", .bereich = " 3 ", .zeile = 40, .spalte = 9},
+                      {.seite = "r", .text = "nie"},
+                      {.text = "Summe", .feld = "&nS1", .ffont = 1, .zeile = 0, .spalte = 0},
+                      {.seite = "v", .text = "x"},
+                      {.seite = "V", .na = "2", .text = "fremd"},
+                      {.seite = "K", .na = "1", .text = "betrag > 0"}});
+  const auto pages = render("bl_r");
+  ASSERT_EQ(reports.size(), 2u) << "the \"2\" report is skipped while lFremd is false; a lone r never runs";
+  const ReportCall& r = reports[0];
+  EXPECT_EQ(r.columns, 3u);
+  EXPECT_EQ(r.na, "1");
+  EXPECT_EQ(r.bereich, "3");
+  EXPECT_EQ(r.seite, "R");
+  EXPECT_EQ(r.column, 7) << "report rows keep the position";
+  EXPECT_EQ(r.line, 10);
+  EXPECT_EQ(reports[1].columns, 1u) << "the skipped report's columns are discarded";
+  EXPECT_EQ(rt::trim(Text::fromUtf8(reports[1].filter)), Text("betrag > 0")) << "the K row's text as stored";
+  EXPECT_EQ(pages, (std::vector<Page>{{at(1, 10, "Vorher"), at(7, 10, "Summe"), at(12, 10, "   12.35")}}));
+}
+
+struct AmountCase {
+  const char* name;
+  const char* edition;
+  const char* cKomma;
+  double sum;
+  const char* nS5;
+  const char* shown;
+};
+void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.name; }
+
+class AmountTest : public LayoutTest, public ::testing::WithParamInterface<AmountCase> {};
+
+TEST_P(AmountTest, TheGrossTotalAsAField) {
+  const AmountCase& c = GetParam();
+  rt::sys::setEditionName(Text(c.edition));
+  rt::lang::setVariable("r_b_n", Value("rechbetr3"));
+  reportSum = c.sum;
+  sheetTable("bl_s", {{.seite = "R", .na = "1"}, {.text = "Summe:", .feld = "&nGS", .ffont = 1, .zeile = 3, .spalte = 1}});
+  sheetTable("bl_sp", {{.text = c.cKomma, .feld = "cKomma"}, {.text = c.nS5, .feld = "nS5"}});
+  EXPECT_EQ(render("bl_s"), (std::vector<Page>{{at(1, 3, "Summe:"), at(7, 3, c.shown)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, AmountTest,
+    ::testing::Values(AmountCase{"pointPlain", "OMBRAX.EXE", ".", 1234.5, "0", " 1234.50"},
+                      AmountCase{"commaThroughThePicture", "OMBRAX.EXE", ",", 1234.5, "0", " 1.234,50"},
+                      AmountCase{"tooWideIsAsterisks", "OMBRAX.EXE", ".", 100000, "0", "********"},
+                      AmountCase{"withPartialSumFive", "OMBRAX.EXE", ".", 10, "100", "  110.00"},
+                      AmountCase{"durmixWithoutPartialSumFive", "DURMIX.EXE", ".", 10, "100", "   10.00"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(LayoutTest, AFieldWithoutValueTakesNoLine) {
+  sheetTable("bl_n", {{.text = "Kopf", .zeile = 5, .spalte = 1},
+                      {.tfont = 0, .feld = "&NIL", .ffont = 1, .zeile = -1, .spalte = 1},
+                      {.tfont = 0, .feld = "&.F.", .ffont = 1, .zeile = -1, .spalte = 1},
+                      {.text = "Danach", .zeile = -1, .spalte = 1}});
+  EXPECT_EQ(render("bl_n"), (std::vector<Page>{{at(1, 5, "Kopf"), at(1, 6, "Danach")}}));
+}
+
+TEST_F(LayoutTest, InterimAndMemoRowsMoveReportAndBackRowsDoNot) {
+  note("Zeile eins\r\nZeile zwei");
+  sheetTable("bl_z", {{.text = "A", .zeile = 5, .spalte = 1},
+                      {.seite = "Z", .text = "unsichtbar", .zeile = 10, .spalte = 3},
+                      {.text = "B", .zeile = 0, .spalte = 0},
+                      {.seite = "2", .text = "Rückseite", .zeile = 30, .spalte = 9},
+                      {.seite = "R", .na = "1", .zeile = 40, .spalte = 9},
+                      {.text = "C", .zeile = 0, .spalte = 0},
+                      {.seite = "M", .zeile = 20, .spalte = 2}});
+  EXPECT_EQ(render("bl_z"), (std::vector<Page>{{at(1, 5, "A"), at(3, 10, "B"), at(4, 10, "C"), at(2, 21, "Zeile eins"),
+                                                at(2, 22, "Zeile zwei")}}));
+}
+
+TEST_F(LayoutTest, TwoSidedFromTheSecondLayoutWhenTheFirstEndedBelowTheLastLine) {
+  sheetTable("bl_2", {{.text = "Vorn", .zeile = 70, .spalte = 1}, {.seite = "2", .text = "Hinten", .zeile = 2, .spalte = 1}});
+  area(1).goTop();
+  SheetRequest r(SheetCall{Text("bl_2"), {}, {}, nullptr, {}});
+  EXPECT_EQ(render(r), (std::vector<Page>{{at(1, 70, "Vorn")}}));
+  EXPECT_EQ(text(var("cZweiseitjn")), "a");
+  EXPECT_EQ(render(r), (std::vector<Page>{{at(1, 70, "Vorn"), at(1, 2, "Hinten")}}));
+  EXPECT_EQ(text(var("cZweiseitjn")), "2");
+}
+
+TEST_F(LayoutTest, TheStandardFontReplacesEverySlotAndStaysInTheRows) {
+  sheetTable("bl_f", {{.text = "A", .tfont = 1, .zeile = 1, .spalte = 1},
+                      {.tfont = 0, .feld = "&\"F\"", .ffont = 2, .zeile = 2, .spalte = 1}});
+  sheetTable("bl_fp", {{.text = "3", .feld = "cStandardFont"}});
+  area(1).goTop();
+  SheetRequest r(SheetCall{Text("bl_f"), {}, {}, nullptr, {}});
+  EXPECT_EQ(render(r), (std::vector<Page>{{at(1, 1, "A", "10.ARIAL FETT"), at(1, 2, "F", "10.ARIAL FETT")}}));
+  const auto list = rows(r.aBlattG());
+  EXPECT_EQ(el(list[0], sv::printing::col::tfont).num(), 3);
+  EXPECT_EQ(el(list[1], sv::printing::col::tfont).num(), 0);
+  EXPECT_EQ(el(list[1], sv::printing::col::ffont).num(), 3);
+}
+
+TEST_F(LayoutTest, ALongNoteGoesOnOverThePagesWithNothingLost) {
+  std::string memo;
+  for (int i = 1; i <= 150; ++i) memo += "Zeile " + std::to_string(i) + (i < 150 ? "\r\n" : "");
+  note(memo);
+  sheetTable("bl_m", {{.text = "Notiz:", .zeile = 5, .spalte = 1}, {.seite = "M", .zeile = 0, .spalte = 1}});
+  const auto pages = render("bl_m");
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0].size(), 1u + 65) << "lines 6 to 70 below the row";
+  EXPECT_EQ(pages[1].size(), 70u);
+  EXPECT_EQ(pages[2].size(), 15u);
+  EXPECT_EQ(pages[1][0], at(1, 1, "Zeile 66"));
+  EXPECT_EQ(pages[2].back(), at(1, 15, "Zeile 150"));
+}
+
+TEST_F(LayoutTest, ANoteIsCountedAtTheWidthItIsCutAt) {
+  // Three lines of 70 characters: six lines at width 60.
+  const std::string words = "ein Wort und noch ein Wort und noch ein Wort und noch ein Wort und ...";
+  note(words + "\r\n" + words + "\r\n" + words);
+  sheetTable("bl_m", {{.seite = "M", .zeile = 1, .spalte = 1}});
+  const auto pages = render("bl_m");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].size(), 6u);
+  EXPECT_EQ(pages[0][1], at(1, 3, "Wort und ..."));
+}
+
+TEST_F(LayoutTest, PicturesOnlyWithTheLetterhead) {
+  // A 1 x 1 BMP, found without regard to case.
+  const unsigned char bmp[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
+                               24, 0, 0,   0, 0, 0, 4, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::ofstream(dir / "kopf.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp), sizeof bmp);
+  sheetTable("bl_g", {{.seite = "G", .text = "Kopf", .tfont = 0, .feld = "{300, 2900}", .zeile = 2700, .spalte = 100},
+                      {.text = "Text", .zeile = 0, .spalte = 0}});
+  EXPECT_EQ(render("bl_g"), (std::vector<Page>{{at(0, 0, "Text")}}));
+  sheetTable("bl_gp", {{.text = "j", .feld = "cBriefKopf"}});
+  EXPECT_EQ(render("bl_g"), (std::vector<Page>{{"bitmap 100 2700 300 2900 \"Kopf.BMP\"", at(0, 0, "Text")}}));
+}
+
+TEST_F(LayoutTest, ThePageCountTextOnEveryPage) {
+  sheetTable("bl_c", {{.text = "Eins", .zeile = 2, .spalte = 1},
+                      {.seite = "B", .text = "Zwei", .zeile = 2, .spalte = 1},
+                      {.seite = "B", .text = "Drei", .zeile = 2, .spalte = 1},
+                      {.na = "1", .prompt = "Seitenn", .text = "Seiten:", .feld = "&Str(nSeitNr, 1)", .ffont = 1,
+                       .zeile = 60, .spalte = 1}});
+  area(1).goTop();
+  SheetRequest r(SheetCall{Text("bl_c"), {}, {}, nullptr, {}});
+  const auto first = render(r);
+  const std::string count = at(9, 60, "3");
+  EXPECT_EQ(first, (std::vector<Page>{{at(1, 2, "Eins"), count},
+                                      {at(1, 2, "Zwei"), count},
+                                      {at(1, 2, "Drei"), at(1, 60, "Seiten:"), at(8, 60, "3"), count}}));
+  const Value seitZ = var("aSeitZ");
+  EXPECT_EQ(el(seitZ, 1).num(), 3);
+  EXPECT_EQ(text(el(seitZ, 3)), "3");
+  EXPECT_EQ(render(r).size(), 3u) << "the same rows render to as many pages again";
+
+  // Printed, every page change writes the text before the new page.
+  auto printer = std::make_shared<rt::print::Printer>(Text("PDF"));
+  auto recorder = std::make_shared<rt::print::Recorder>();
+  rt::print::setRecorder(recorder);
+  auto doc = std::make_shared<rt::print::PrinterPresSpace>(printer);
+  doc->bindDocument();
+  printer->startDoc(Text("Blatt"));
+  const sv::printing::PrintContext c = sv::printing::makeContext(Value(doc), sv::printing::PrinterPS(Value("PDF")));
+  sv::printing::Blatt_Aufbau(c, r.aSchrift(), r.aBlattG(), Value("O"), sv::printing::Pages{});
+  printer->endDoc();
+  rt::print::setRecorder(nullptr);
+  ASSERT_EQ(recorder->documents.size(), 1u);
+  const auto& pages = recorder->documents[0].pages;
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(rt::ui::formatOp(pages[0].back()), count);
+  EXPECT_EQ(rt::ui::formatOp(pages[1].back()), count);
+}
+
+TEST_F(LayoutTest, TurnOverAsksUntilTheAnswerIsYes) {
+  boxes->answer(rt::ui::mb::AnsNo).answer(rt::ui::mb::AnsYes);
+  sheetTable("bl_s", {{.text = "Vorn", .zeile = 1, .spalte = 1}, {.seite = "S", .text = "Hinten", .zeile = 1, .spalte = 1}});
+  EXPECT_EQ(render("bl_s"), (std::vector<Page>{{at(1, 1, "Vorn")}, {at(1, 1, "Hinten")}}));
+  ASSERT_EQ(boxes->asked.size(), 2u);
+  EXPECT_EQ(boxes->asked[1].text, Text("fertig?"));
+  EXPECT_EQ(boxes->asked[1].title, Text("Formular umdrehen!"));
+  EXPECT_EQ(boxes->asked[1].buttons, rt::ui::mb::YesNo);
+  EXPECT_EQ(boxes->asked[1].icon, rt::ui::mb::IconQuestion);
+}
+
+TEST_F(LayoutTest, ASheetWithoutPageChangesIsOneSegment) {
+  sheetTable("bl_e", {{.text = "Nur", .zeile = 1, .spalte = 1}});
+  EXPECT_EQ(render("bl_e"), (std::vector<Page>{{at(1, 1, "Nur")}}));
+  EXPECT_EQ(ps->segmentDrawMode(), rt::ui::gra::DrawAndRetain) << "drawing shows again afterwards";
+  EXPECT_TRUE(ps->ops().empty()) << "recorded without drawing";
+}
+
+}  // namespace
+}  // namespace svtest
