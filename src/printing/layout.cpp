@@ -62,8 +62,7 @@ double orderAmount(const char* nameVariable) {
 // The totals that the rows' expressions read, recomputed before each printed row, with their
 // twins in the second currency (divided by the factor when the DM fields are primary, else
 // multiplied by it).
-void totals() {
-  const bool durmix = rt::sys::editionName() == Text("DURMIX.EXE");
+void totals(bool durmix) {
   const double s1 = num("nS1"), s2 = num("nS2"), s3 = num("nS3"), s4 = num("nS4"), s5 = num("nS5"), sv = num("nSv");
   const double grs = orderAmount("r_b_0") + orderAmount("r_b_1") + orderAmount("r_b_2") + orderAmount("r_b_3");
   std::vector<std::pair<std::string, double>> computed = {
@@ -89,6 +88,7 @@ class Layout {
     declarePrivates();
     if (begins(var("cZweiseitjn"), "a") && num("nLetzteZeile") > num("cZeiMax")) setVariable("cZweiseitjn", Value("2"));
     picture_ = amountsByPicture();
+    durmix_ = rt::sys::editionName() == Text("DURMIX.EXE");
 
     Value lastRow;
     for (std::size_t i = 0; i < aBlatt_.arr().size(); ++i) {
@@ -191,7 +191,7 @@ class Layout {
       return;
     }
 
-    totals();
+    totals(durmix_);
     printRow(cText, cFeld, nTFont, nFFont, zeile);
   }
 
@@ -261,6 +261,7 @@ class Layout {
   const Pages& pages_;
   double standardFont_ = 0;
   bool picture_ = false;
+  bool durmix_ = false;
   rt::Array report_;
 };
 

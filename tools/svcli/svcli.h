@@ -23,5 +23,6 @@ int rebuildCommand(std::vector<std::string>& args);  // rebuild.cpp
 int exportCommand(std::vector<std::string>& args);   // export.cpp
 int rowsCommand(std::vector<std::string>& args);     // rows.cpp
 int formCommand(std::vector<std::string>& args);     // form.cpp
+int printCommand(std::vector<std::string>& args);    // print.cpp
 
 }  // namespace svcli

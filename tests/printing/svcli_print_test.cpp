@@ -1,0 +1,123 @@
+// svcli print on an installation made by the test: the PDF's words lie where the dump says, one
+// request per order, and the exit codes.
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "rt/ui/presspace.h"
+#include "sheetfixture.h"
+
+namespace svtest {
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+// Test paths only: no quoting beyond blanks is needed.
+Outcome run(const std::string& args, const std::filesystem::path& errFile) {
+  Outcome o;
+  std::FILE* p = ::popen((std::string(SV_SVCLI) + " " + args + " 2>" + errFile.string()).c_str(), "r");
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) o.out.append(buf, n);
+  const int status = ::pclose(p);
+  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream e(errFile);
+  o.err.assign(std::istreambuf_iterator<char>(e), {});
+  return o;
+}
+
+struct Word {
+  std::string text;
+  double xMin, yMax;
+};
+std::vector<Word> pdfWords(const std::filesystem::path& pdf, const std::filesystem::path& scratch) {
+  const std::string cmd = "pdftotext -bbox " + pdf.string() + " " + scratch.string();
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(scratch);
+  const std::string html((std::istreambuf_iterator<char>(in)), {});
+  static const std::regex re(R"re(<word xMin="([-0-9.]+)" yMin="[-0-9.]+" xMax="[-0-9.]+" yMax="([-0-9.]+)">([^<]*)</word>)re");
+  std::vector<Word> out;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
+    out.push_back({(*it)[3], std::stod((*it)[1]), std::stod((*it)[2])});
+  return out;
+}
+
+class SvcliPrintTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    add(1, {{"auftrnr", Value(4711)}, {"name", Value("Muster")}});
+    add(1, {{"auftrnr", Value(4712)}, {"name", Value("Beispiel")}});
+    sheetTable("bl_t", {{.text = "Auftrag", .zeile = 3, .spalte = 5},
+                        {.na = "f", .tfont = 0, .bereich = "1", .feld = "name", .ffont = 2, .zeile = 0, .spalte = 2},
+                        {.text = "%400", .zeile = 4, .spalte = 5},
+                        {.text = "Kreuzung", .tfont = 5, .zeile = 20.5, .spalte = 30},
+                        {.seite = "S", .text = "Rückseite", .tfont = 3, .zeile = 2, .spalte = 60}});
+    sheetTable("bl_leer", {});
+    rt::db::areas().closeAll();
+  }
+  std::string common() const { return "--data " + dir.string() + " "; }
+  Outcome svcli(const std::string& args) { return run("print " + args, dir / "stderr.txt"); }
+};
+
+TEST_F(SvcliPrintTest, ThePdfsWordsLieWhereTheDumpPutsThem) {
+  const auto pdf = dir / "out.pdf";
+  const Outcome r = svcli(common() + "--sheet BL_T --order 4712 --pdf " + pdf.string() + " --dump-ops");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("Formular umdrehen!: fertig?"), std::string::npos) << "the question on stderr, answered Yes";
+  EXPECT_NE(r.out.find("page 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("line "), std::string::npos) << "the rule";
+
+  // Every text of the dump is a word of the PDF within 0.5 mm of its point.
+  std::istringstream dump(r.out);
+  std::string line;
+  std::vector<rt::ui::Op> texts;
+  while (std::getline(dump, line))
+    if (auto op = rt::ui::parseOp(line); op && op->kind == rt::ui::Op::Kind::Text) texts.push_back(*op);
+  ASSERT_EQ(texts.size(), 4u) << r.out;
+  const auto words = pdfWords(pdf, dir / "words.html");
+  const double mm = 72 / 25.4;
+  for (const rt::ui::Op& t : texts) {
+    SCOPED_TRACE(t.text.toUtf8());
+    const double descent = rt::ui::measureText(t.font, t.text).descent;
+    int seen = 0;
+    for (const Word& w : words) {
+      if (w.text != t.text.toUtf8()) continue;
+      ++seen;
+      EXPECT_NEAR(w.xMin, t.a.x * 72 / 254, 0.5 * mm);
+      EXPECT_NEAR(w.yMax - descent, (2970 - t.a.y) * 72 / 254, 0.5 * mm);
+    }
+    EXPECT_EQ(seen, 1);
+  }
+  EXPECT_NE(r.out.find("\"Beispiel\""), std::string::npos) << "the case of --order";
+}
+
+TEST_F(SvcliPrintTest, OneRequestPerOrderAndTheExitCodes) {
+  const auto pdf = dir / "fall.pdf";
+  Outcome r = svcli(common() + "--sheet bl_t --order 4711 --order 4712 --pdf " + pdf.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(std::filesystem::exists(dir / "fall-2.pdf"));
+  EXPECT_TRUE(r.out.empty());
+
+  r = svcli(common() + "--sheet bl_t --dump-ops");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"Muster\""), std::string::npos) << "the first case by order number";
+  EXPECT_FALSE(std::filesystem::exists(dir / "pdf")) << "without a printer named it only records";
+
+  EXPECT_EQ(svcli(common() + "--sheet bl_fehlt --dump-ops").code, 1);
+  EXPECT_EQ(svcli(common() + "--sheet bl_leer --dump-ops").code, 1);
+  r = svcli(common() + "--sheet bl_t --order 99 --dump-ops");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("unknown order 99"), std::string::npos) << r.err;
+  EXPECT_EQ(svcli(common() + "--sheet bl_t --pdf a.pdf --printer PDF").code, 2);
+  EXPECT_EQ(svcli("--sheet bl_t").code, 2);
+  EXPECT_EQ(svcli("--data " + (dir / "fehlt").string() + " --sheet bl_t").code, 2) << "no installation there";
+}
+
+}  // namespace
+}  // namespace svtest
