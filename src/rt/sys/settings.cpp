@@ -234,16 +234,16 @@ Value national(National item, const Value& newValue) {
 
 Text nationMsg(int number) {
   switch (number) {
+    // The fonts printing measures with where a sheet names no font slots.
+    case 108: return Text(" KURSIV");
+    case 109: return Text(" FETT");
     case 110: return Text("8.Arial");
     case 111: return Text("10.Arial");
-    // Faces that printed sheets measure with when they bring no font slots of their own.
-    case 108: return Text(" Kursiv");
-    case 109: return Text(" Fett");
-    case 115: return Text("10.Arial");
-    case 116: return Text("10.Arial Fett");
-    case 127: return Text("10.Times New Roman");
-    case 128: return Text("10.Times New Roman Fett");
-    case 129: return Text("12.Times New Roman");
+    case 115: return Text("10.ARIAL");
+    case 116: return Text("10.ARIAL FETT");
+    case 127: return Text("10.TIMES NEW ROMAN");
+    case 128: return Text("10.TIMES NEW ROMAN FETT");
+    case 129: return Text("12.TIMES NEW ROMAN");
     default: return Text();
   }
 }

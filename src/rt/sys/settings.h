@@ -60,9 +60,10 @@ enum class National { Country = 6, CurrencySign, DecimalSign, ThousandsSign };
 Value national(National item, const Value& newValue = {});
 
 // The runtime's national message texts by number (NationMsg): 110 and 111 are the small and the
-// large dialog font ("8.Arial", "10.Arial"); 115, 116, 127, 128 and 129 fonts and 109, 108 the
-// style words bold and italic (" Fett", " Kursiv") that sheets measure with; an unknown number
-// gives the empty text.
+// large dialog font ("8.Arial", "10.Arial"); 108 and 109 the style words " KURSIV" and " FETT" and
+// 115, 116, 127, 128, 129 the fonts printing measures with ("10.ARIAL", "10.ARIAL FETT",
+// "10.TIMES NEW ROMAN", "10.TIMES NEW ROMAN FETT", "12.TIMES NEW ROMAN"); an unknown number gives
+// the empty text.
 Text nationMsg(int number);
 
 // Back to the initial values (tests, and a fresh start).

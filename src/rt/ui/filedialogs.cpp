@@ -59,11 +59,16 @@ class QtDialogs : public DialogService {
       items << toQ(printers[i]) + (isDefault ? QStringLiteral(" (Standard)") : QString());
       if (isDefault) current = static_cast<int>(i);
     }
-    bool ok = false;
-    const QString got = QInputDialog::getItem(ownerWidget(owner), QStringLiteral("Drucken"), QStringLiteral("Drucker:"),
-                                              items, current, false, &ok);
-    if (!ok) return std::nullopt;
-    const auto at = items.indexOf(got);
+    QInputDialog d(ownerWidget(owner));
+    d.setWindowTitle(QStringLiteral("Drucken"));
+    d.setLabelText(QStringLiteral("Drucker:"));
+    d.setComboBoxItems(items);
+    d.setComboBoxEditable(false);
+    if (!items.isEmpty()) d.setTextValue(items[current]);
+    d.setOkButtonText(QStringLiteral("OK"));
+    d.setCancelButtonText(QStringLiteral("Abbrechen"));
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    const auto at = items.indexOf(d.textValue());
     if (at < 0) return std::nullopt;
     return printers[static_cast<std::size_t>(at)];
   }

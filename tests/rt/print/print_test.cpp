@@ -17,6 +17,7 @@
 #include "rt/print/printspace.h"
 #include "rt/sys/clock.h"
 #include "rt/sys/paths.h"
+#include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/events.h"
@@ -200,6 +201,24 @@ TEST_F(Printing, ATextMeasuresAlikeOnPdfAndRecordingPrintersAndAWindow) {
   onPdf.setFont(Text("12.COURIER NEW"));
   EXPECT_NEAR(onPdf.textBox(Text("Muster"))[4].x, 152.4, 0.05);
   dlg->destroy();
+}
+
+TEST_F(Printing, TheNationalFontTextsMeasureWhatTheFallbackSlotsDraw) {
+  using rt::sys::nationMsg;
+  const std::pair<const char*, Text> fallback[] = {
+      {"10.ARIAL", nationMsg(115)},
+      {"10.ARIAL FETT", nationMsg(116)},
+      {"10.TIMES NEW ROMAN", nationMsg(127)},
+      {"10.TIMES NEW ROMAN FETT", nationMsg(128)},
+      {"12.TIMES NEW ROMAN FETT KURSIV", nationMsg(129) + nationMsg(109) + nationMsg(108)},
+  };
+  PrinterPresSpace draws(std::make_shared<Printer>(Text("PDF"))), measures(std::make_shared<Printer>(Text("PDF")));
+  for (const auto& [font, national] : fallback) {
+    SCOPED_TRACE(font);
+    ASSERT_TRUE(draws.setFont(Text(font)));
+    ASSERT_TRUE(measures.setFont(national));
+    EXPECT_EQ(measures.textBox(Text("Bestattungen Größe 1.234,56 €")), draws.textBox(Text("Bestattungen Größe 1.234,56 €")));
+  }
 }
 
 TEST_F(Printing, ADocumentWithoutDrawingLeavesNoFileAndAMeasuringSpaceNeverWrites) {
