@@ -123,14 +123,46 @@ bool SCManager::addShortCut(int key, ObjectPtr target, Value act) {
   return true;
 }
 
+namespace {
+
+// The tab pages behind which the control lies, outermost first; empty when one of the windows
+// around it is hidden for another reason (then bringing pages to the front would not show it).
+std::vector<std::shared_ptr<rt::ui::TabPage>> pagesBehind(const ObjectPtr& o) {
+  std::vector<std::shared_ptr<rt::ui::TabPage>> pages;
+  auto w = std::dynamic_pointer_cast<rt::ui::Window>(o);
+  if (!w || !w->isCreated() || !w->visibleOnCreate()) return {};
+  for (auto p = w->parent(); p && p != rt::ui::appDesktop(); p = p->parent()) {
+    auto page = std::dynamic_pointer_cast<rt::ui::TabPage>(p);
+    if (page && page->isMinimized()) pages.insert(pages.begin(), page);
+  }
+  if (pages.empty() || !pages.front()->isVisible() || !pages.front()->isEnabled()) return {};
+  return pages;
+}
+
+}  // namespace
+
 bool SCManager::handleShortcut(int key) {
   if (!shortCuts_ || shortCuts_->empty()) return false;
   // The action may post events or even add entries; work on a copy of the one that fires.
+  auto fire = [](Entry e) { rt::evalBlock(e.action, rt::Args{Value(e.target)}); };
   for (std::size_t i = 0; i < shortCuts_->size(); ++i) {
     const Entry& e = (*shortCuts_)[i];
     if (e.key != key || !e.target || !isVisible(e.target) || !isEnabled(e.target)) continue;
-    Entry fire = e;
-    rt::evalBlock(fire.action, rt::Args{Value(fire.target)});
+    fire(e);
+    return true;
+  }
+  // No control the user sees has the key: one on a tab page behind has its page brought to the
+  // front first, as that page's own key would (its activation), so the focus never goes where
+  // the user cannot see.
+  for (std::size_t i = 0; i < shortCuts_->size(); ++i) {
+    const Entry& e = (*shortCuts_)[i];
+    if (e.key != key || !e.target || !isEnabled(e.target)) continue;
+    const auto pages = pagesBehind(e.target);
+    if (pages.empty()) continue;
+    Entry copy = e;
+    for (const auto& page : pages) page->handleEvent(rt::ui::ev::TabActivate, {}, {});
+    if (!isVisible(copy.target)) return true;
+    fire(copy);
     return true;
   }
   return false;
@@ -150,6 +182,8 @@ void EnableRadioButton(const ObjectPtr& radio) {
     for (const WindowPtr& sib : parent->childList()) {
       if (sib->isDerivedFrom("XbpRadioButton") && shownValue(sib).logical()) {
         send(sib, "setData", {Value(false)});
+        // The choice moved: the radio left holds a changed value too.
+        if (sib != w && sib->hasMember("changed")) sib->setMember("changed", Value(true));
         break;
       }
     }

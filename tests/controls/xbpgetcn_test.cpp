@@ -571,9 +571,15 @@ TEST_F(Pages, ArrowsAndEnterInControlsThatUseThem) {
   list->setMarked({1});
   press(key::Down);  // the list box's own
   EXPECT_EQ(rt::ui::appFocus(), list);
+  // The page behind is passed over in both directions.
   press(key::Tab);
-  EXPECT_EQ(rt::ui::appFocus(), memo);  // on the page behind: it reports itself visible
+  EXPECT_EQ(rt::ui::appFocus(), e1);
+  press(key::ShiftTab);
+  EXPECT_EQ(rt::ui::appFocus(), list);
 
+  page1->minimize();
+  page2->maximize();
+  focus(memo);
   memo->setData(Value("Zeile"));
   press(key::Enter);  // a new line in the memo
   EXPECT_EQ(rt::ui::appFocus(), memo);

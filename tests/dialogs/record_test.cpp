@@ -17,6 +17,7 @@
 #include "rt/lang/lang.h"
 #include "rt/db/workarea.h"
 #include "rt/ui/controls.h"
+#include "rt/ui/keys.h"
 
 namespace sv::dialogs::test {
 namespace {
@@ -388,6 +389,52 @@ TEST_F(RecordBinding, IsIndexUniqueAsksWithoutChangingAnything) {
   EXPECT_TRUE(wa().lockList().empty());
   EXPECT_EQ(fileBytes(table), dbfBefore);
   EXPECT_EQ(fileBytes(index), ntxBefore);
+}
+
+// A check box, a radio button and a three-state box set by their keys hold changed values: the
+// dialog's write-back stores them, as after a click.
+TEST_F(RecordBinding, AcceleratorsOfCheckRadioAndThreeStateButtonsAreChanges) {
+  makeDialog();
+  struct Bound {
+    std::shared_ptr<CheckBox> box;
+    std::shared_ptr<Value> var;
+  };
+  auto bind = [&](std::shared_ptr<CheckBox> b, const char* caption, Value initial, int y) {
+    b->setCaption(Value(caption));
+    b->setPosAndSize(Point{10, y}, Size{120, 20});
+    auto v = std::make_shared<Value>(initial);
+    b->dataLink = Value(rt::makeBlock([v](Args& a) {
+      if (a.count() > 0) *v = a[0];
+      return *v;
+    }));
+    b->create();
+    dlg->addEditControl(b);
+    return Bound{b, v};
+  };
+  auto da = dlg->drawingArea();
+  auto start = makeCreated<Sle>(da, nullptr, Point{150, 10}, Size{80, 20});
+  dlg->addKeyControl(start);
+  Bound check = bind(make<CheckBox>(da), "~Verstorben", Value(false), 10);
+  Bound erd = bind(make<RadioButton>(da), "~Erdbestattung", Value(true), 40);
+  Bound feuer = bind(make<RadioButton>(da), "~Feuerbestattung", Value(false), 70);
+  Bound three = bind(make<ThreeState>(da), "~Bezahlt", Value(0), 100);
+  dlg->readData();
+  dlg->initShortCuts(dlg);
+  for (int k : {key::alt('V'), key::alt('F'), key::alt('B')}) {
+    setAppFocus(start);
+    runPendingEvents();
+    postAppEvent(ev::Keyboard, Value(k), {}, start);
+    runPendingEvents();
+  }
+  EXPECT_TRUE(check.box->changed);
+  EXPECT_TRUE(feuer.box->changed);
+  EXPECT_TRUE(erd.box->changed);  // the choice left it
+  EXPECT_TRUE(three.box->changed);
+  EXPECT_TRUE(dlg->writeData());
+  EXPECT_TRUE(check.var->logical());
+  EXPECT_TRUE(feuer.var->logical());
+  EXPECT_FALSE(erd.var->logical());
+  EXPECT_EQ(three.var->num(), 1);
 }
 
 TEST_F(RecordBinding, PictureEntriesTypedAndWrittenOnTheMove) {

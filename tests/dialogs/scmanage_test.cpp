@@ -245,6 +245,53 @@ TEST_F(Accelerators, TabPagesAnswerThePageKeys) {
   EXPECT_EQ(activated, (std::vector<WindowPtr>{p1, p2}));
 }
 
+// Two tab pages as the dialog engine builds them (a page's activation minimises the other). A
+// key typed into a key control of the dialog reaches the control the user sees; a control only
+// on the page behind has its page brought to the front first.
+TEST_F(Accelerators, KeysOnTabPagesReachOnlyWhatTheUserSees) {
+  auto p1 = make<TabPage>(area, nullptr, Point{0, 0}, Size{300, 200});
+  p1->setCaption(Value("~Person"));
+  p1->create();
+  auto p2 = make<TabPage>(area, nullptr, Point{0, 0}, Size{300, 200});
+  p2->setCaption(Value("~Zahlung"));
+  p2->create();
+  for (auto [on, off] : {std::pair{p1, p2}, std::pair{p2, p1}})
+    on->setSlot("tabActivate", Value(rt::makeBlock([on, off](rt::Args&) {
+                  off->minimize();
+                  on->maximize();
+                  return Value{};
+                })));
+  label("~Name", p1);
+  auto name1 = entry(p1);
+  label("~Ort", p1);
+  auto ort = entry(p1);
+  label("~Name", p2);
+  auto name2 = entry(p2);
+  p1->minimize();  // the second page is in front
+  auto start = entry(area);
+  dlg->addKeyControl(start);
+  dlg->initShortCuts(dlg);
+  auto typeKey = [&](int k) {
+    setAppFocus(start);
+    runPendingEvents();
+    postAppEvent(ev::Keyboard, Value(k), {}, start);
+    runPendingEvents();
+  };
+  typeKey(key::alt('N'));
+  EXPECT_EQ(appFocus(), name2);  // not the first page's entry, registered earlier
+  EXPECT_TRUE(p1->isMinimized());
+
+  typeKey(key::alt('O'));  // only on the page behind: that page comes to the front
+  EXPECT_FALSE(p1->isMinimized());
+  EXPECT_TRUE(p2->isMinimized());
+  EXPECT_EQ(appFocus(), ort);
+  EXPECT_TRUE(ort->isVisible());
+
+  typeKey(key::alt('Z'));  // the page's own key
+  EXPECT_FALSE(p2->isMinimized());
+  EXPECT_FALSE(ort->isVisible());
+}
+
 TEST_F(Accelerators, WithoutAnyKeyTheDialogHandlesTheKeyItself) {
   EXPECT_FALSE(dlg->handleShortcut(key::alt('A')));  // before any InitShortCuts
   entry();

@@ -53,7 +53,8 @@ class StaticWidget : public QWidget {
         flags |= (o & textopt::Bottom) ? Qt::AlignBottom : (o & textopt::VCenter) ? Qt::AlignVCenter : Qt::AlignTop;
         if (o & textopt::WordBreak) flags |= Qt::TextWordWrap;
         p.setPen(fg);
-        p.drawText(r, flags, toQ(s_->text()));
+        // "~x" shows x underlined, as on buttons; a literal "&" stays.
+        p.drawText(r, flags | Qt::TextShowMnemonic, qtMnemonic(s_->text()));
         break;
       }
       case statictype::FgndRect:
@@ -192,7 +193,7 @@ bool Static::setCaption(const Value& c) {
 void Static::refresh() {
   QWidget* w = widget();
   if (!w) return;
-  if (auto* g = dynamic_cast<QGroupBox*>(w)) g->setTitle(toQ(caption_.text()));
+  if (auto* g = dynamic_cast<QGroupBox*>(w)) g->setTitle(qtMnemonic(caption_.text()));
   w->update();
 }
 

@@ -196,7 +196,8 @@ class Mle : public DataWindow {
 
 // ---------------------------------------------------------------- check, radio, 3-state
 // The selected event (ev::Selected, mp1 the new state) is posted when the user changes the state;
-// the "selected" slot runs when it is dispatched.
+// the "selected" slot runs when it is dispatched. A posted activate event (ev::Activate) acts as
+// such a change to the state shown (the accelerators set the state and post it).
 class CheckBox : public DataWindow {
  public:
   using DataWindow::DataWindow;
@@ -351,9 +352,10 @@ class ScrollBar : public DataWindow {
 
 // ---------------------------------------------------------------- tab page ("XbpTabPage")
 // Every page covers the whole area; its tab sits along the top edge between preOffset and
-// 100 - postOffset percent of the width. A minimized page shows only its tab. Clicking a tab posts
-// the tab-activation event; what activation does (maximize one page, minimize the others) is the
-// business of the tabActivate slot, as in the runtime.
+// 100 - postOffset percent of the width. A minimized page shows only its tab: its controls are
+// hidden with its body, so they are not visible, take no focus and get no typing. Clicking a tab
+// posts the tab-activation event; what activation does (maximize one page, minimize the others)
+// is the business of the tabActivate slot, as in the runtime.
 class TabPage : public Window {
  public:
   using Window::Window;
@@ -375,6 +377,8 @@ class TabPage : public Window {
   int effectiveTabHeight() const;
   void handleEvent(int event, const Value& mp1, const Value& mp2) override;
   virtual void tabActivate();
+
+ QWidget* childHost() const override;
 
  protected:
   QWidget* createWidget(QWidget* qtParent) override;

@@ -223,6 +223,13 @@ void CheckBox::handleEvent(int event, const Value& mp1, const Value& mp2) {
     selected(mp1);
     return;
   }
+  // A posted activation acts as a click that left the state as it is now: the state shown counts
+  // as the user's (an accelerator set it) and the selected slot runs.
+  if (event == ev::Activate) {
+    changed = true;
+    selected(editBuffer());
+    return;
+  }
   DataWindow::handleEvent(event, mp1, mp2);
 }
 
@@ -715,8 +722,13 @@ class TabPageWidget : public QWidget {
   }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
+    body->setGeometry(rect());
     t_->updateMask();
   }
+
+ public:
+  // Where the page's controls lie: the whole page, hidden while the page is minimized.
+  QWidget* body = new QWidget(this);
 
  private:
   TabPage* t_;
@@ -742,6 +754,11 @@ const ClassInfo& TabPage::staticClassInfo() {
 
 QWidget* TabPage::createWidget(QWidget* qtParent) { return new TabPageWidget(qtParent, this); }
 
+QWidget* TabPage::childHost() const {
+  auto* w = dynamic_cast<TabPageWidget*>(widget());
+  return w ? w->body : widget();
+}
+
 void TabPage::afterCreate() {
   updateMask();
   if (!minimized_) widget()->raise();
@@ -765,6 +782,7 @@ void TabPage::updateMask() {
   QRegion r(w->tabRect());
   if (!minimized_) r += QRegion(w->bodyRect());
   w->setMask(r);
+  w->body->setVisible(!minimized_);
   w->update();
 }
 

@@ -278,7 +278,18 @@ bool Window::hide() {
 
 bool Window::isVisible() const {
   QWidget* w = widget();
-  return w && !w->isHidden();
+  if (!w || w->isHidden()) return false;
+  // As the user sees it: the windows it lies in are shown (a minimized tab page hides its body)
+  // and none of them has no width or height.
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    if (p->isHidden()) return false;
+    if (p->isWindow()) break;
+  }
+  for (auto p = parent(); p && !dynamic_cast<const Desktop*>(p.get()); p = p->parent()) {
+    const Size s = p->clientSize();
+    if (s.w <= 0 || s.h <= 0) return false;
+  }
+  return true;
 }
 
 bool Window::enable() {

@@ -118,7 +118,7 @@ TEST_F(MoreControls, TabPagesShowTheFrontPageAndPostActivation) {
   QWidget* host = dlg->drawingArea()->widget();
   const QPoint onTab2 = p2->widget()->mapTo(host, QPoint(300, 5));
   const QPoint inBody = p2->widget()->mapTo(host, QPoint(100, 150));
-  EXPECT_EQ(host->childAt(inBody), p1->widget());
+  EXPECT_EQ(host->childAt(inBody), p1->childHost());  // the first page's body
   QWidget* hit = host->childAt(onTab2);
   ASSERT_EQ(hit, p2->widget());
   QTest::mouseClick(hit, Qt::LeftButton, {}, QPoint(300, 5));
@@ -126,7 +126,49 @@ TEST_F(MoreControls, TabPagesShowTheFrontPageAndPostActivation) {
   EXPECT_EQ(activations, 1);
   EXPECT_TRUE(p1->isMinimized());
   EXPECT_FALSE(p2->isMinimized());
-  EXPECT_EQ(host->childAt(inBody), p2->widget());  // the body is the second page's now
+  EXPECT_EQ(host->childAt(inBody), p2->childHost());  // the body is the second page's now
+}
+
+// What the user cannot see is not visible and takes no typing: the controls of a page behind,
+// and those in a container without width or height.
+TEST_F(MoreControls, ControlsOnAPageBehindOrInAnEmptyContainerAreNotVisible) {
+  auto p1 = make<TabPage>(dlg->drawingArea(), nullptr, Point{0, 60}, Size{400, 300});
+  p1->postOffset = 50;
+  auto p2 = make<TabPage>(dlg->drawingArea(), nullptr, Point{0, 60}, Size{400, 300});
+  p2->preOffset = 50;
+  p2->postOffset = 0;
+  p2->setMinimizedOnCreate(true);
+  p1->create();
+  p2->create();
+  auto a = makeCreated<Sle>(p1, nullptr, Point{10, 200}, Size{150, 22});
+  auto b = makeCreated<Sle>(p2, nullptr, Point{10, 200}, Size{150, 22});
+  auto flat = makeCreated<Static>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{0, 40});
+  auto c = makeCreated<Sle>(flat, nullptr, Point{0, 0}, Size{150, 22});
+  auto d = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{200, 10}, Size{150, 22});
+  p2->setSlot("tabActivate", Value(makeBlock([&](Args&) {
+    p1->minimize();
+    p2->maximize();
+    return Value();
+  })));
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_FALSE(b->isVisible());
+  EXPECT_FALSE(c->isVisible());
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(p2->isVisible());  // its tab is
+
+  // The focus in the first page; a click on the second tab; typing: nothing reaches the first
+  // page's entry, which the user no longer sees.
+  a->setData(Value("Lindenstr"));
+  setAppFocus(a);
+  drain();
+  QTest::mouseClick(p2->widget(), Qt::LeftButton, {}, QPoint(300, 5));
+  drain();
+  EXPECT_FALSE(a->isVisible());
+  EXPECT_TRUE(b->isVisible());
+  EXPECT_NE(appFocus(), a);
+  if (QWidget* f = QApplication::focusWidget()) QTest::keyClicks(f, "x");
+  drain();
+  EXPECT_EQ(a->text(), Text("Lindenstr"));
 }
 
 TEST_F(MoreControls, MenuItemsRunTheirBlockOrTheSlot) {

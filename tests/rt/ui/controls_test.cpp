@@ -5,6 +5,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "fixture.h"
@@ -137,6 +138,42 @@ TEST_F(Controls, StaticCaptionAndKinds) {
   group->create();
   EXPECT_TRUE(group->isDerivedFrom("XbpStatic"));
   EXPECT_EQ(group->widget()->property("title").toString(), "Verstorbener");
+}
+
+// "~x" in a label or a group box's caption shows x underlined, nothing else changes; a literal
+// "&" stays visible.
+TEST_F(Controls, LabelsUnderlineTheLetterAfterTheTilde) {
+  auto shot = [&](int type, const char* caption) {
+    auto s = make<Static>(dlg->drawingArea(), nullptr, Point{1, 100}, Size{200, 60});
+    s->type = type;
+    s->setCaption(Value(caption));
+    s->create();
+    QImage img = s->widget()->grab().toImage();
+    s->destroy();
+    return img;
+  };
+  // The rows and the columns in which two pictures differ.
+  auto differ = [](const QImage& a, const QImage& b) {
+    std::set<int> rows, cols;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (a.pixel(x, y) != b.pixel(x, y)) {
+          rows.insert(y);
+          cols.insert(x);
+        }
+    return std::pair{rows, cols};
+  };
+  for (int type : {statictype::Text, statictype::GroupBox}) {
+    SCOPED_TRACE(type);
+    const QImage marked = shot(type, "~Name"), plain = shot(type, "Name");
+    const auto [rows, cols] = differ(marked, plain);
+    ASSERT_FALSE(rows.empty());  // something is underlined ...
+    EXPECT_LE(rows.size(), 2u);  // ... by a line, no "~" drawn
+    const int nWidth = QFontMetrics(dlg->drawingArea()->widget()->font()).horizontalAdvance('N');
+    EXPECT_LE(*cols.rbegin() - *cols.begin(), nWidth + 2);  // under the N only
+  }
+  const auto [rows, cols] = differ(shot(statictype::Text, "A&B"), shot(statictype::Text, "AB"));
+  EXPECT_GT(rows.size(), 2u);  // the "&" is drawn
 }
 
 TEST_F(Controls, ScriptedBoxesAnswerYesNoCancel) {
