@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "rt/ui/helplabel.h"
 #include "rt/ui/internal.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/qtbridge.h"
@@ -107,16 +108,63 @@ std::weak_ptr<Window> gAppFocus;
 std::shared_ptr<Desktop> gDesktop;
 int gDesktopW = 0, gDesktopH = 0;
 
+// ---- the GUI thread's last event, as watchers see it
+
+std::mutex gSnapshotMutex;
+EventSnapshot gSnapshot;
+
+// Numbers, texts, dates and logicals, in arrays as deep as they go; nothing that refers to an
+// object or a block.
+Value plainCopy(const Value& v) {
+  switch (v.type()) {
+    case Type::Object:
+    case Type::Block: return {};
+    case Type::Array: {
+      Array a;
+      a.reserve(v.arr().size());
+      for (const Value& e : v.arr()) a.push_back(plainCopy(e));
+      return Value::array(std::move(a));
+    }
+    default: return v;
+  }
+}
+
+// On the GUI thread, for each event it takes.
+void publishGuiEvent(const AppEventRecord& e) {
+  EventSnapshot s;
+  s.event = e.event;
+  s.mp1 = plainCopy(e.mp1);
+  s.mp2 = plainCopy(e.mp2);
+  s.hasReceiver = e.obj != nullptr;
+  if (auto w = std::dynamic_pointer_cast<Window>(e.obj)) {
+    s.window = w->serial();
+    s.origin = w->desktopPos();
+    WindowPtr control = w;
+    if (w->classInfo().isDerivedFrom("XbpIWindow"))
+      if (auto p = w->parent(); p && !std::dynamic_pointer_cast<Desktop>(p)) control = p;
+    s.control = control->serial();
+    if (auto p = control->parent(); p && !std::dynamic_pointer_cast<Desktop>(p)) s.parent = p->serial();
+    s.controlPos = control->desktopPos();
+    s.controlSize = control->currentSize();
+    if (auto link = control->helpLink.as<HelpLabel>()) s.helpKey = link->tipKey();
+  }
+  std::lock_guard lk(gSnapshotMutex);
+  s.sequence = gSnapshot.sequence + 1;
+  gSnapshot = std::move(s);
+}
+
 bool takeFirst(ThreadQueue& q, AppEventRecord& out, int onlyEvent = 0) {
-  std::lock_guard lk(q.m);
-  for (auto it = q.q.begin(); it != q.q.end(); ++it) {
-    if (onlyEvent && it->event != onlyEvent) continue;
+  {
+    std::lock_guard lk(q.m);
+    auto it = q.q.begin();
+    while (it != q.q.end() && onlyEvent && it->event != onlyEvent) ++it;
+    if (it == q.q.end()) return false;
     out = std::move(*it);
     q.q.erase(it);
     q.last = out;
-    return true;
   }
-  return false;
+  if (&q == gGuiQueue.get()) publishGuiEvent(out);
+  return true;
 }
 
 bool hasEvent(ThreadQueue& q, int onlyEvent = 0) {
@@ -250,11 +298,23 @@ int nextAppEvent(Value* mp1, Value* mp2, ObjectPtr* obj) {
 
 int lastAppEvent(Value* mp1, Value* mp2, ObjectPtr* obj, bool guiThread) {
   ThreadQueue& q = guiThread ? guiQueue() : currentQueue();
+  const bool own = &q == &currentQueue();
   std::lock_guard lk(q.m);
-  if (mp1) *mp1 = q.last.mp1;
-  if (mp2) *mp2 = q.last.mp2;
-  if (obj) *obj = q.last.obj;
+  if (mp1) *mp1 = own ? q.last.mp1 : plainCopy(q.last.mp1);
+  if (mp2) *mp2 = own ? q.last.mp2 : plainCopy(q.last.mp2);
+  if (obj) *obj = own ? q.last.obj : nullptr;
   return q.last.event;
+}
+
+EventSnapshot lastGuiEvent() {
+  std::lock_guard lk(gSnapshotMutex);
+  return gSnapshot;
+}
+
+void callOnGuiThread(std::function<void()> fn) {
+  auto* app = QCoreApplication::instance();
+  if (!app || !fn) return;
+  QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
 }
 
 std::size_t pendingAppEvents() {

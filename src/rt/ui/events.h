@@ -3,11 +3,13 @@
 // number; the system's own loops read events with appEvent and pass each one to its object's
 // handleEvent, which does the default work. Qt keeps running while a loop waits, and loops nest
 // (a modal dialog runs its own loop inside a callback of the outer one).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "rt/ui/geometry.h"
 #include "rt/value/object.h"
 #include "rt/value/value.h"
 
@@ -73,10 +75,36 @@ AppEventRecord appEvent(double timeout = 0);
 void postAppEvent(int event, Value mp1 = {}, Value mp2 = {}, ObjectPtr obj = nullptr);
 // The code of the next waiting event without removing it; 0 when the queue is empty.
 int nextAppEvent(Value* mp1 = nullptr, Value* mp2 = nullptr, ObjectPtr* obj = nullptr);
-// The event read last by the calling thread, or by the GUI thread when guiThread is true (the
-// tool-tip thread watches it). Safe from any thread.
+// The event read last by the calling thread, or by the GUI thread when guiThread is true. Off
+// the GUI thread the GUI thread's receiving object is not handed out (obj stays empty): a window's
+// last reference must never be dropped on another thread. Watchers read lastGuiEvent instead.
 int lastAppEvent(Value* mp1 = nullptr, Value* mp2 = nullptr, ObjectPtr* obj = nullptr,
                  bool guiThread = false);
+
+// What the GUI thread publishes of every event it takes from its queue, for a thread that watches
+// it (the tool-tip thread): plain values and identities, no reference to any window.
+struct EventSnapshot {
+  std::uint64_t sequence = 0;  // events taken so far; 0: none yet
+  int event = ev::None;
+  Value mp1, mp2;              // copies; objects and blocks inside them are left out (NIL)
+  bool hasReceiver = false;    // the event had a receiving object
+  std::uint64_t window = 0;    // identity of the receiving window (its serial); 0: not a window
+  // The control the window stands for: the window itself, or the parent of a drawing area (class
+  // "XbpIWindow"). Qt's own child widgets of a control already report on the control's window.
+  std::uint64_t control = 0;
+  std::uint64_t parent = 0;    // the control's parent; 0: the desktop
+  Point origin;                // the receiving window's place on the desktop (mp1 counts from it)
+  Point controlPos;            // the control's place on the desktop, frames counted
+  Size controlSize;
+  std::optional<Text> helpKey;  // the key of the control's help text, when its help link gives one
+};
+// The snapshot of the GUI thread's last event. Safe from any thread.
+EventSnapshot lastGuiEvent();
+
+// Runs fn on the GUI thread when Qt next processes its work there (also when called on it). No
+// application event is involved, so the call never becomes the GUI thread's last event. Dropped
+// when there is no application.
+void callOnGuiThread(std::function<void()> fn);
 // Waiting events of the calling thread (tests and clearing loops).
 std::size_t pendingAppEvents();
 void clearAppEvents();

@@ -88,6 +88,26 @@ void Thread::run(std::function<void()> fn) {
   done_.notify_all();
 }
 
+void Thread::requestStop() {
+  {
+    std::lock_guard lk(m_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool Thread::pause(double seconds) {
+  const auto d = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+  auto clock = rt::sys::currentClock();
+  if (dynamic_cast<rt::sys::SystemClock*>(clock.get())) {
+    std::unique_lock lk(m_);
+    wake_.wait_for(lk, d, [this] { return stop_.load(); });
+  } else if (!stop_) {
+    clock->sleepFor(d);
+  }
+  return !stop_;
+}
+
 bool Thread::synchronize(double timeoutSeconds) {
   {
     std::unique_lock lk(m_);

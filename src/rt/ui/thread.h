@@ -25,8 +25,12 @@ class Thread : public Object {
   // Starts the thread; false while it still runs. fn (when given) is the work, else execute().
   bool start(std::function<void()> fn = {});
   bool active() const { return active_.load(); }
-  void requestStop() { stop_ = true; }
+  // Asks the work to end; a pause in progress ends at once.
+  void requestStop();
   bool stopRequested() const { return stop_.load(); }
+  // For the work: waits that many seconds on the runtime's clock, less when the end is asked
+  // for. Answers false when the thread is to end.
+  bool pause(double seconds);
   // Waits for the end: timeout in seconds, 0 without limit. Answers whether the thread ended.
   bool synchronize(double timeoutSeconds = 0);
   // The runtime's id of the thread (0 before it ran).
@@ -46,7 +50,7 @@ class Thread : public Object {
   std::atomic<bool> active_{false}, stop_{false};
   std::atomic<int> id_{0};
   std::mutex m_;
-  std::condition_variable done_;
+  std::condition_variable done_, wake_;
 };
 
 }  // namespace rt::ui

@@ -5,6 +5,8 @@
 #include "fixture.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
+#include "rt/ui/helplabel.h"
+#include "rt/ui/thread.h"
 #include "rt/ui/keys.h"
 
 namespace rt::ui::test {
@@ -217,6 +219,120 @@ TEST_F(Events, WorkerThreadsPostToTheGuiQueueAndWatchItsLastEvent) {
   EXPECT_NE(workerId, 1);
   EXPECT_EQ(currentThreadId(), 1);
   EXPECT_EQ(nextAppEvent(), ev::User + 6);
+}
+
+
+// A help link that gives a key, as the system's links do.
+struct KeyedLink : HelpLabel {
+  std::optional<Text> tipKey() const override { return Text("00010290"); }
+};
+
+TEST_F(Events, TheGuiThreadPublishesWhatItTakesAsPlainValuesAndIdentities) {
+  auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{100, 50}, Size{400, 300});
+  auto area = dlg->drawingArea();
+  auto button = makeCreated<PushButton>(area, nullptr, Point{20, 30}, Size{80, 24});
+  button->helpLink = Value(ObjectPtr(std::make_shared<KeyedLink>()));
+  const std::uint64_t before = lastGuiEvent().sequence;
+
+  postAppEvent(ev::Motion, toValue(Point{7, 9}), Value::array({Value(ObjectPtr(dlg)), Value(1)}), button);
+  appEvent();
+  EventSnapshot s = lastGuiEvent();
+  EXPECT_EQ(s.sequence, before + 1);
+  EXPECT_EQ(s.event, ev::Motion);
+  EXPECT_EQ(pointFrom(s.mp1), (Point{7, 9}));
+  ASSERT_TRUE(s.mp2.isArray());
+  EXPECT_TRUE(s.mp2.arr()[0].isNil());  // no window travels with the snapshot
+  EXPECT_EQ(s.mp2.arr()[1].num(), 1);
+  EXPECT_TRUE(s.hasReceiver);
+  EXPECT_EQ(s.window, button->serial());
+  EXPECT_EQ(s.control, button->serial());
+  EXPECT_EQ(s.parent, area->serial());
+  // Frames counted: the drawing area lies 4 right of and 4 above the dialog's corner.
+  EXPECT_EQ(s.origin, (Point{124, 84}));
+  EXPECT_EQ(s.controlPos, (Point{124, 84}));
+  EXPECT_EQ(s.controlSize, (Size{80, 24}));
+  EXPECT_EQ(s.helpKey, std::optional<Text>(Text("00010290")));
+
+  // The drawing area stands for its dialog, whose parent is the desktop; the runtime's own help
+  // label gives no key.
+  dlg->helpLink = Value(ObjectPtr(std::make_shared<HelpLabel>()));
+  postAppEvent(ev::LbDown, toValue(Point{1, 2}), {}, area);
+  appEvent();
+  s = lastGuiEvent();
+  EXPECT_EQ(s.window, area->serial());
+  EXPECT_EQ(s.control, dlg->serial());
+  EXPECT_EQ(s.parent, 0u);
+  EXPECT_EQ(s.origin, (Point{104, 54}));
+  EXPECT_EQ(s.controlPos, (Point{100, 50}));
+  EXPECT_EQ(s.helpKey, std::nullopt);
+
+  // An event without a window: a receiver but no identity, or no receiver at all.
+  postAppEvent(ev::User + 1, {}, {}, std::make_shared<Object>());
+  postAppEvent(ev::User + 2);
+  appEvent();
+  EXPECT_TRUE(lastGuiEvent().hasReceiver);
+  EXPECT_EQ(lastGuiEvent().window, 0u);
+  appEvent();
+  EXPECT_FALSE(lastGuiEvent().hasReceiver);
+  EXPECT_EQ(lastGuiEvent().sequence, before + 4);
+
+  // Another thread sees the event but is never handed the window itself.
+  postAppEvent(ev::LbUp, toValue(Point{3, 4}), {}, button);
+  appEvent();
+  ObjectPtr seenObj = button;
+  Value seenMp1;
+  int seenEvent = 0;
+  std::thread([&] { seenEvent = lastAppEvent(&seenMp1, nullptr, &seenObj, true); }).join();
+  EXPECT_EQ(seenEvent, ev::LbUp);
+  EXPECT_EQ(seenObj, nullptr);
+  EXPECT_EQ(pointFrom(seenMp1), (Point{3, 4}));
+  dlg->destroy();
+}
+
+TEST_F(Events, CallsQueuedForTheGuiThreadRunThereAndAreNoEvents) {
+  postAppEvent(ev::User + 7);
+  appEvent();
+  const std::uint64_t sequence = lastGuiEvent().sequence;
+  int ranOn = 0;
+  std::thread([&] { callOnGuiThread([&] { ranOn = currentThreadId(); }); }).join();
+  EXPECT_EQ(ranOn, 0);  // not before the GUI thread does Qt's work
+  processQtEvents();
+  EXPECT_EQ(ranOn, 1);
+  EXPECT_EQ(pendingAppEvents(), 0u);
+  EXPECT_EQ(lastGuiEvent().sequence, sequence);
+  EXPECT_EQ(lastAppEvent(), ev::User + 7);
+}
+
+TEST_F(Events, AThreadsPauseEndsWhenItsEndIsAskedFor) {
+  // On the system clock: a pause of a minute ends at once at the request.
+  rt::sys::setClock(nullptr);
+  struct Sleeper : Thread {
+    std::atomic<int> pauses{0};
+    void execute() override {
+      while (pause(60)) ++pauses;
+    }
+  };
+  auto t = std::make_shared<Sleeper>();
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(t->start());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  t->requestStop();
+  EXPECT_TRUE(t->synchronize(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  EXPECT_EQ(t->pauses.load(), 0);
+
+  // On a replaced clock the pause is the clock's: it advances and the work goes on.
+  rt::sys::setClock(clock_);
+  struct Counter : Thread {
+    void execute() override {
+      for (int i = 0; i < 3 && pause(0.1); ++i) {}
+    }
+  };
+  auto c = std::make_shared<Counter>();
+  const auto slept = clock_->slept();
+  ASSERT_TRUE(c->start());
+  EXPECT_TRUE(c->synchronize(5));
+  EXPECT_EQ(clock_->slept() - slept, std::chrono::milliseconds(300));
 }
 
 }  // namespace
