@@ -15,6 +15,8 @@ void INEUx() {
   if (network) rt::sys::set(rt::sys::Setting::Exclusive, rt::Value(true));
   const rt::Text dir = rt::lang::getVariable("cDatver").text();
 
+  // What a pack or an index build left behind when its process died.
+  rt::db::removeLeftoverTempFiles(rt::sys::resolvePath(dir, rt::sys::Base::Start, "FErase").string());
   for (const char* pattern : workFilePatterns()) {
     for (const rt::sys::DirEntry& e : rt::sys::directory(dir + rt::Text(pattern))) {
       // Refused while another workstation holds the file open: its work table survives.

@@ -91,8 +91,20 @@ TEST_F(Maintenance, ErasesLeftOverWorkFilesButNotOneInUseElsewhere) {
   std::fclose(ntx);
   // Another workstation works on order 124: it holds its work table open.
   auto other = rt::db::DbfTable::open((data / "r_000124.dbf").string(), rt::db::OpenMode::Shared);
+  // Work files of the engine that a killed pack or index build left, in this version's names and
+  // an earlier one's, and one that another workstation is writing right now.
+  for (const char* name : {"best.dbf.4711-0.svtmp", "xname.ntx.4711-3.svtmp", "vv.dbf.tmp815_2"}) {
+    std::FILE* t = std::fopen((data / name).c_str(), "w");
+    std::fputs("half", t);
+    std::fclose(t);
+  }
+  rt::db::TempFile writing((data / "vv.dbf").string());
 
   runMain();
+  EXPECT_FALSE(fs::exists(data / "best.dbf.4711-0.svtmp"));
+  EXPECT_FALSE(fs::exists(data / "xname.ntx.4711-3.svtmp"));
+  EXPECT_FALSE(fs::exists(data / "vv.dbf.tmp815_2"));
+  EXPECT_TRUE(fs::exists(writing.name()));
   EXPECT_FALSE(fs::exists(data / "r_000123.dbf"));
   EXPECT_FALSE(fs::exists(data / "V_12.dbf"));
   EXPECT_FALSE(fs::exists(data / "Auf5x.dbf"));

@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
   std::printf("ours: pack + 1 index (order lines)     %7.3f s  (pack %.3f, index %.3f)\n", tPackLines + tIndexLines, tPackLines, tIndexLines);
   std::printf("ours: total                            %7.3f s\n", tOurs);
   std::printf("SQLite: DELETE + VACUUM + 5 indexes    %7.3f s\n", tSqlite);
-  std::printf("ratio ours / SQLite                    %7.2f   (goal <= 1)\n", tOurs / tSqlite);
+  std::printf("ratio ours / SQLite                    %7.2f   (goal <= 0.5)\n", tOurs / tSqlite);
   std::printf("ratio ours / plain copy                %7.2f   (goal <= 3)\n", tOurs / tCopy);
   std::printf("100,000 random seeks, shared use       %7.3f s  (goal < 0.5 s; %ld found)\n", tSeek[0], found);
   std::printf("100,000 random seeks, exclusive use    %7.3f s\n", tSeek[1]);

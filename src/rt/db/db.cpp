@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
 
 #include "rt/db/dbf.h"
@@ -190,6 +191,17 @@ Value layoutToArray(const Layout& layout) {
   for (auto& f : layout.fields())
     rows.push_back(Value::array({Value::bytes(f.name), Value::bytes(std::string(1, f.type)), Value(f.len), Value(f.dec)}));
   return Value::array(std::move(rows));
+}
+
+int removeLeftoverTempFiles(const std::string& dir) {
+  int erased = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    if (!isEngineTempName(it->path().filename().string()) || !it->is_regular_file(ec)) continue;
+    if (eraseFile(it->path().string())) ++erased;
+  }
+  return erased;
 }
 
 bool eraseFile(const std::string& path) {

@@ -52,6 +52,10 @@ std::string indexPath(const std::string& file, const std::string& engine = {}, c
 
 // Erases a file as Windows did: refused (false, errno EACCES) while another process holds it open.
 bool eraseFile(const std::string& path);
+// Erases the engine's work files (see isEngineTempName) that a pack, an index build or a table
+// creation left in dir when its process died; one that a process still writes is held open and
+// stays. Answers how many were erased.
+int removeLeftoverTempFiles(const std::string& dir);
 
 }  // namespace rt::db
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 
 #include "rt/db/paths.h"
 #include "rt/value/error.h"
@@ -14,6 +15,10 @@ namespace rt::db {
 
 namespace {
 constexpr int kMemoBlock = 512;
+// Code page 850 (DOS Multilingual) in the language driver byte of the header.
+constexpr unsigned char kCodePage850 = 0x02;
+// A memo without its end mark runs to the end of the file; beyond this it is damage, not text.
+constexpr off_t kMaxMemo = 64 << 20;
 
 [[noreturn]] void damaged(const std::string& what, const std::string& path, const char* op = "DbUseArea") {
   throw Error(ErrorCode::Corruption, "damaged table: " + what, op, {}, path);
@@ -33,6 +38,7 @@ std::string headerFor(const Layout& layout, const std::string& keep) {
   std::string h(hlen, '\0');
   auto* p = reinterpret_cast<unsigned char*>(h.data());
   if (keep.size() >= 32) std::memcpy(p, keep.data(), 32);  // code page byte and the rest as found
+  else p[29] = kCodePage850;  // so that other programs read the umlauts right unasked
   p[0] = layout.hasMemo() ? 0x83 : 0x03;
   stampDate(p + 1);
   putU32(p + 4, 0);
@@ -55,19 +61,23 @@ std::string headerFor(const Layout& layout, const std::string& keep) {
   return h;
 }
 
-// Writes an empty memo file beside path and answers its temporary name; the caller renames it
-// into place after the table, so that no table ever refers into a memo file that lost its texts.
-std::string writeNewMemo(const std::string& path) {
-  File m;
-  std::string tmp = tempNameBeside(path);
-  m.create(tmp);
+// Writes an empty memo file beside path under a temporary name; the caller publishes it after
+// the table, so that no table ever refers into a memo file that lost its texts.
+TempFile writeNewMemo(const std::string& path) {
+  TempFile m(path);
   unsigned char h[kMemoBlock] = {};
   putU32(h, 1);
   h[16] = 0x03;
-  m.writeAt(0, h, sizeof h);
-  m.sync();
-  m.close();
-  return tmp;
+  m.file().writeAt(0, h, sizeof h);
+  return m;
+}
+
+// The block number in a memo field's ten characters; 0 for none (blank or no digits).
+std::uint64_t memoBlockOf(std::string_view fieldBytes) {
+  std::uint64_t block = 0;
+  for (char c : fieldBytes)
+    if (c >= '0' && c <= '9') block = block * 10 + static_cast<unsigned>(c - '0');
+  return block;
 }
 }  // namespace
 
@@ -82,7 +92,7 @@ void DbfTable::unmap() {
 }
 
 bool DbfTable::mapped(off_t off, size_t n) {
-  if (mode_ != OpenMode::Exclusive) return false;
+  if (!mappable_) return false;
   size_t end = static_cast<size_t>(off) + n;
   if (end <= mapLen_) return true;
   off_t size = file_.size();
@@ -112,16 +122,12 @@ void DbfTable::create(const std::string& path, const Layout& layout, const char*
   }
   std::string h = headerFor(layout, {});
   h.push_back('\x1A');
-  std::string tmp = tempNameBeside(path);
-  File f;
-  f.create(tmp);
-  f.writeAt(0, h.data(), h.size());
-  f.sync();
-  f.close();
-  std::string memoPath = memoPathFor(path);
-  std::string memoTmp = layout.hasMemo() ? writeNewMemo(memoPath) : std::string();
-  replaceFile(tmp, path);
-  if (!memoTmp.empty()) replaceFile(memoTmp, memoPath);
+  TempFile f(path);
+  f.file().writeAt(0, h.data(), h.size());
+  std::optional<TempFile> memo;
+  if (layout.hasMemo()) memo.emplace(writeNewMemo(memoPathFor(path)));
+  f.publish();
+  if (memo) memo->publish();
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
@@ -132,6 +138,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
     throw Error(ErrorCode::Open, std::string("cannot open table: ") + std::strerror(errno), "DbUseArea", {}, path);
   if (!t->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
     throw Error(ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, path);
+  t->mappable_ = mode == OpenMode::Exclusive || t->file_.onLocalFileSystem();
   t->readHeader();
   if (t->layout_.hasMemo()) t->openMemo();
   return t;
@@ -266,21 +273,16 @@ std::uint32_t DbfTable::append(const std::string& rec) {
 }
 
 Text DbfTable::readMemo(std::string_view fieldBytes) {
-  std::uint64_t block = 0;
-  bool any = false;
-  for (char c : fieldBytes) {
-    if (c >= '0' && c <= '9') {
-      block = block * 10 + static_cast<unsigned>(c - '0');
-      any = true;
-    }
-  }
-  if (!any || block == 0 || !memo_.isOpen()) return {};
+  std::uint64_t block = memoBlockOf(fieldBytes);
+  if (block == 0 || !memo_.isOpen()) return {};
   off_t off = static_cast<off_t>(block) * kMemoBlock;
   off_t end = memo_.size();
   if (off >= end) damaged("memo block " + std::to_string(block) + " beyond the end of the memo file", memoPath_, "FieldGet");
   std::string out;
   char buf[kMemoBlock];
   while (off < end) {
+    if (static_cast<off_t>(out.size()) > kMaxMemo)
+      damaged("memo at block " + std::to_string(block) + " has no end within 64 MB", memoPath_, "FieldGet");
     size_t n = memo_.readAt(off, buf, sizeof buf);
     if (n == 0) break;
     for (size_t i = 0; i < n; ++i) {
@@ -301,15 +303,14 @@ std::string DbfTable::writeMemo(std::string_view oldFieldBytes, const Text& text
   if (text.empty()) return out;
   std::string data = text.bytes();
   data.append("\x1A\x1A");
-  std::uint32_t need = static_cast<std::uint32_t>((data.size() + kMemoBlock - 1) / kMemoBlock);
-  // Reuse the old blocks when the new text fits into them.
-  std::uint32_t oldBlock = 0;
-  for (char c : oldFieldBytes)
-    if (c >= '0' && c <= '9') oldBlock = oldBlock * 10 + static_cast<std::uint32_t>(c - '0');
-  std::uint32_t block = 0;
-  if (oldBlock) {
+  const std::uint64_t need = (data.size() + kMemoBlock - 1) / kMemoBlock;
+  // Reuse the old blocks when the new text fits into them (a reference beyond the end of the
+  // file is damage elsewhere: the text then goes to the end).
+  const std::uint64_t oldBlock = memoBlockOf(oldFieldBytes);
+  std::uint64_t block = 0;
+  if (oldBlock && static_cast<off_t>(oldBlock * kMemoBlock) < memo_.size()) {
     Text old = readMemo(oldFieldBytes);
-    std::uint32_t had = static_cast<std::uint32_t>((old.size() + 2 + kMemoBlock - 1) / kMemoBlock);
+    std::uint64_t had = (old.size() + 2 + kMemoBlock - 1) / kMemoBlock;
     if (need <= had) block = oldBlock;
   }
   bool locked = false;
@@ -318,18 +319,27 @@ std::string DbfTable::writeMemo(std::string_view oldFieldBytes, const Text& text
       for (int i = 0; i < 2000 && !(locked = memo_.tryLock(kAppendByte, 1, true)); ++i) ::usleep(500);
       if (!locked) throw Error(ErrorCode::Lock, "memo file is locked by another process", "FieldPut", {}, memoPath_);
     }
-    unsigned char h[4];
-    memo_.readExact(0, h, 4, "memo header");
-    block = getU32(h);
-    std::uint32_t endBlock = static_cast<std::uint32_t>((memo_.size() + kMemoBlock - 1) / kMemoBlock);
-    if (block < 1 || block < endBlock) block = std::max<std::uint32_t>(endBlock, 1);
+    // New texts go to the real end of the file. The header's next free block is not trusted: one
+    // beyond the end (written elsewhere, or damaged) would leave a hole of terabytes, and block
+    // numbers cut to 32 bits would then land on other records' memos.
+    std::uint64_t endBlock = static_cast<std::uint64_t>((memo_.size() + kMemoBlock - 1) / kMemoBlock);
+    block = std::max<std::uint64_t>(endBlock, 1);
+    if (block + need > 0xFFFFFFFFull) {
+      if (locked) memo_.unlock(kAppendByte, 1);
+      throw Error(ErrorCode::Write, "memo file full (4 billion blocks)", "FieldPut", {}, memoPath_);
+    }
   }
   data.resize(static_cast<size_t>(need) * kMemoBlock, '\0');
-  memo_.writeAt(static_cast<off_t>(block) * kMemoBlock, data.data(), data.size());
-  if (block != oldBlock) {
-    unsigned char h[4];
-    putU32(h, block + need);
-    memo_.writeAt(0, h, 4);
+  try {
+    memo_.writeAt(static_cast<off_t>(block) * kMemoBlock, data.data(), data.size());
+    if (block != oldBlock) {
+      unsigned char h[4];
+      putU32(h, static_cast<std::uint32_t>(block + need));
+      memo_.writeAt(0, h, 4);
+    }
+  } catch (...) {
+    if (locked) memo_.unlock(kAppendByte, 1);
+    throw;
   }
   if (locked) memo_.unlock(kAppendByte, 1);
   std::string num = std::to_string(block);
@@ -343,58 +353,52 @@ void DbfTable::commit() {
   if (memo_.isOpen()) memo_.sync();
 }
 
-void DbfTable::pack(const std::function<bool(const std::string&)>& keep) {
+void DbfTable::pack(const std::function<bool(const std::string&)>& keep,
+                    const std::function<void(std::uint32_t, const std::string&)>& visit,
+                    const std::function<void()>& beforeReplace) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbPack", {}, path_);
-  std::string tmp = tempNameBeside(path_);
-  File out;
-  out.create(tmp);
-  try {
-    // Lock the new file before it takes the old one's name, so no other process slips in.
-    out.tryLock(kShareByte, 1, mode_ == OpenMode::Exclusive);
-    std::string h = header_;
-    auto* hp = reinterpret_cast<unsigned char*>(h.data());
-    stampDate(hp + 1);
-    std::uint32_t n = 0;
-    std::string rec;
-    const size_t recLen = static_cast<size_t>(layout_.recordLength());
-    // Records are copied in large chunks: pack runs over whole tables at every start.
-    const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<size_t>(1, (1 << 20) / recLen));
-    std::string in, buf;
-    off_t outOff = static_cast<off_t>(headerLen_);
-    for (std::uint32_t r = 1; r <= count_; r += chunk) {
-      std::uint32_t k = std::min(chunk, count_ - r + 1);
-      in.resize(k * recLen);
-      file_.readExact(recordOffset(r), in.data(), in.size(), "record");
-      buf.clear();
-      for (std::uint32_t j = 0; j < k; ++j) {
-        rec.assign(in, j * recLen, recLen);
-        if (keep(rec)) {
-          buf += rec;
-          ++n;
-        }
+  // Held open and locked until it takes the old one's name, so no other process slips in.
+  TempFile out(path_);
+  std::string h = header_;
+  auto* hp = reinterpret_cast<unsigned char*>(h.data());
+  stampDate(hp + 1);
+  std::uint32_t n = 0;
+  std::string rec;
+  const size_t recLen = static_cast<size_t>(layout_.recordLength());
+  // Records are copied in large chunks: pack runs over whole tables at every start.
+  const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<size_t>(1, (1 << 20) / recLen));
+  std::string in, buf;
+  off_t outOff = static_cast<off_t>(headerLen_);
+  for (std::uint32_t r = 1; r <= count_; r += chunk) {
+    std::uint32_t k = std::min(chunk, count_ - r + 1);
+    in.resize(k * recLen);
+    file_.readExact(recordOffset(r), in.data(), in.size(), "record");
+    buf.clear();
+    for (std::uint32_t j = 0; j < k; ++j) {
+      rec.assign(in, j * recLen, recLen);
+      if (keep(rec)) {
+        buf += rec;
+        ++n;
+        if (visit) visit(n, rec);
       }
-      out.writeAt(outOff, buf.data(), buf.size());
-      outOff += static_cast<off_t>(buf.size());
     }
-    out.writeAt(outOff, "\x1A", 1);
-    putU32(hp + 4, n);
-    out.writeAt(0, h.data(), h.size());
-    out.sync();
-    replaceFile(tmp, path_);
-    if (n == 0 && memo_.isOpen()) {
-      // Nothing refers to the memo blocks any more: start the memo file afresh.
-      replaceFile(writeNewMemo(memoPath_), memoPath_);
-      memo_.open(memoPath_, true);
-    }
-  } catch (...) {
-    out.close();
-    ::unlink(tmp.c_str());
-    throw;
+    out.file().writeAt(outOff, buf.data(), buf.size());
+    outOff += static_cast<off_t>(buf.size());
+  }
+  out.file().writeAt(outOff, "\x1A", 1);
+  putU32(hp + 4, n);
+  out.file().writeAt(0, h.data(), h.size());
+  if (beforeReplace) beforeReplace();
+  out.publish();
+  if (mode_ != OpenMode::Exclusive) out.file().tryLock(kShareByte, 1, false);
+  if (n == 0 && memo_.isOpen()) {
+    // Nothing refers to the memo blocks any more: start the memo file afresh.
+    writeNewMemo(memoPath_).publish();
+    memo_.open(memoPath_, true);
   }
   // The new file's descriptor (with its lock) now serves under the table's name.
   unmap();
-  out.renamed(path_);
-  file_ = std::move(out);
+  file_ = out.release();
   readHeader();
 }
 

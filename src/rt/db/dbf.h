@@ -45,7 +45,9 @@ class DbfTable final : public Table {
   Text readMemo(std::string_view fieldBytes) override;
   std::string writeMemo(std::string_view oldFieldBytes, const Text& text) override;
   void commit() override;
-  void pack(const std::function<bool(const std::string&)>& keep) override;
+  void pack(const std::function<bool(const std::string&)>& keep,
+            const std::function<void(std::uint32_t, const std::string&)>& visit = {},
+            const std::function<void()>& beforeReplace = {}) override;
 
   bool lockRecord(std::uint32_t recno) override;
   void unlockRecord(std::uint32_t recno) override;
@@ -65,11 +67,13 @@ class DbfTable final : public Table {
     return static_cast<off_t>(headerLen_) + static_cast<off_t>(recno - 1) * layout_.recordLength();
   }
 
-  // In exclusive use records are read through a mapping of the file (no other process writes it;
-  // our own writes go through the same page cache). Shared use reads with pread, so that locks
-  // keep network file systems coherent.
+  // Records are read through a mapping of the file in exclusive use (no other process writes it;
+  // our own writes go through the same page cache) and in shared use on a local file system
+  // (other processes' writes land in the same page cache). Shared use on a network file system
+  // reads with pread, so that the locks keep it coherent.
   void unmap();
   bool mapped(off_t off, size_t n);
+  bool mappable_ = false;
   File file_, memo_;
   const char* map_ = nullptr;
   size_t mapLen_ = 0;  // bytes of the file known to exist

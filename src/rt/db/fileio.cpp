@@ -1,8 +1,11 @@
 #include "rt/db/fileio.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -16,7 +19,24 @@ namespace {
   int e = errno;
   throw Error(code, what + (e ? std::string(": ") + std::strerror(e) : std::string()), {}, {}, path);
 }
+
+std::atomic<long> gOperations{0};
+std::atomic<long> gKillAt{0};
+
+// One file operation done: the crash tests end the process here when asked to.
+void operationDone() {
+  long n = ++gOperations;
+  long at = gKillAt.load(std::memory_order_relaxed);
+  if (at != 0 && n >= at) ::kill(::getpid(), SIGKILL);
+}
+
+constexpr std::string_view kTempEnding = ".svtmp";
 }  // namespace
+
+void killAtFileOperation(long n) {
+  gKillAt = n > 0 ? gOperations.load() + n : 0;
+}
+long fileOperations() { return gOperations.load(); }
 
 File::~File() { close(); }
 
@@ -42,6 +62,7 @@ void File::create(const std::string& path, bool exclusive) {
   path_ = path;
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
   if (fd_ < 0) fail(ErrorCode::Create, "cannot create file", path);
+  operationDone();
 }
 
 void File::close() {
@@ -82,6 +103,7 @@ void File::writeAt(off_t off, const void* buf, size_t n) {
     }
     done += static_cast<size_t>(r);
   }
+  operationDone();
 }
 
 off_t File::size() const {
@@ -92,10 +114,12 @@ off_t File::size() const {
 
 void File::truncate(off_t size) {
   if (::ftruncate(fd_, size) != 0) fail(ErrorCode::Write, "cannot truncate", path_);
+  operationDone();
 }
 
 void File::sync() {
   if (::fdatasync(fd_) != 0) fail(ErrorCode::Write, "cannot flush to disk", path_);
+  operationDone();
 }
 
 bool File::tryLock(off_t start, off_t len, bool exclusive) {
@@ -134,19 +158,86 @@ bool File::conflicts(off_t start, off_t len, bool exclusive) const {
   return fl.l_type != F_UNLCK;
 }
 
+bool File::onLocalFileSystem() const {
+  struct statfs st {};
+  if (::fstatfs(fd_, &st) != 0) return false;
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case 0xEF53:      // ext2/3/4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0x794C7630:  // overlayfs
+    case 0x3153464A:  // jfs
+    case 0x52654973:  // reiserfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string tempNameBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
-  return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+  return path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + std::string(kTempEnding);
+}
+
+bool isEngineTempName(std::string_view name) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (name.size() > kTempEnding.size()) {
+    std::string_view end = name.substr(name.size() - kTempEnding.size());
+    if (std::equal(end.begin(), end.end(), kTempEnding.begin(), [&](char a, char b) { return lower(a) == b; }))
+      return true;
+  }
+  // Earlier versions named them "<file>.tmp<pid>_<n>".
+  auto dot = name.rfind(".tmp");
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string_view rest = name.substr(dot + 4);
+  auto us = rest.find('_');
+  auto digits = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return us != std::string_view::npos && digits(rest.substr(0, us)) && digits(rest.substr(us + 1));
 }
 
 void replaceFile(const std::string& tmp, const std::string& path) {
+  operationDone();
   if (::rename(tmp.c_str(), path.c_str()) != 0) fail(ErrorCode::Write, "cannot replace file", path);
+  operationDone();
   std::string dir = std::filesystem::path(path).parent_path().string();
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+TempFile::TempFile(const std::string& target) : target_(target) {
+  // Another workstation may have left one of the same name: never share it.
+  for (int attempt = 0;; ++attempt) {
+    name_ = tempNameBeside(target);
+    try {
+      file_.create(name_, true);
+      break;
+    } catch (const Error&) {
+      if (errno != EEXIST || attempt > 100) throw;
+    }
+  }
+  file_.tryLock(kShareByte, 1, true);
+}
+
+TempFile::~TempFile() {
+  if (!published_ && !name_.empty() && file_.isOpen()) {
+    file_.close();
+    ::unlink(name_.c_str());
+  }
+}
+
+void TempFile::publish() {
+  file_.sync();
+  replaceFile(name_, target_);
+  file_.renamed(target_);
+  published_ = true;
 }
 
 }  // namespace rt::db

@@ -52,16 +52,50 @@ class File {
   void unlock(off_t start, off_t len);
   // Is the range locked by another open of the file in a way that conflicts with this lock kind?
   bool conflicts(off_t start, off_t len, bool exclusive) const;
+  // On a local file system every process sees one page cache, so a mapping of the file shows
+  // other processes' writes at once. On a network file system (or one not known) only reads
+  // under the protocol's locks are coherent.
+  bool onLocalFileSystem() const;
 
  private:
   int fd_ = -1;
   std::string path_;
 };
 
-// Makes a temporary file name beside path.
+// Makes a temporary file name beside path: "<path>.<pid>-<n>.svtmp". Start-up maintenance knows
+// the engine's work files by this ending (isEngineTempName) and erases those nobody holds open.
 std::string tempNameBeside(const std::string& path);
+bool isEngineTempName(std::string_view fileName);
 // Renames tmp over path and syncs the directory: readers see the old or the new file, never half.
 void replaceFile(const std::string& tmp, const std::string& path);
+
+// A new file written under a temporary name beside its target. It is held open with its share byte
+// locked until it replaces the target, so that maintenance elsewhere never erases it while it is
+// being written; dropped unpublished, it is removed.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target);
+  ~TempFile();
+  TempFile(TempFile&&) noexcept = default;
+  TempFile& operator=(TempFile&&) = delete;
+  File& file() { return file_; }
+  const std::string& name() const { return name_; }
+  const std::string& target() const { return target_; }
+  // Syncs the file, renames it over the target (and syncs the directory). The descriptor stays
+  // open and now belongs to the target; take it with release().
+  void publish();
+  File release() { return std::move(file_); }
+
+ private:
+  File file_;
+  std::string name_, target_;
+  bool published_ = false;
+};
+
+// Crash tests: the process kills itself (SIGKILL) at the n-th file operation from now on (create,
+// write, truncate, sync, rename); 0 turns this off. fileOperations() counts them.
+void killAtFileOperation(long n);
+long fileOperations();
 
 inline std::uint16_t getU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t getU32(const unsigned char* p) {

@@ -433,7 +433,7 @@ void installLanguage() {
     setExprCompiler([](const Text& source, int area) -> Expr {
       auto code = rt::lang::compileKey(source);
       return [code, area] { return rt::lang::run(code, area); };
-    });
+    }, true);
     for (const Entry& e : kEntries) rt::lang::registerFunction(e.name, e.fn);
   });
 }

@@ -1,5 +1,6 @@
 #include "rt/db/ntx.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,13 +14,14 @@ namespace rt::db {
 
 namespace {
 constexpr int kMaxDepth = 32;  // far beyond any real tree; a deeper walk means a cycle
+constexpr char kStatsMark[4] = {'S', 'v', 'K', 'S'};
 
 int maxItemsFor(int itemSize) { return (NtxIndex::kPage - 2) / (itemSize + 2) - 1; }
 
 // Encodes one page in the normal layout (offset table in item order).
-void encodePage(unsigned char* buf, int maxItems, int itemSize, int keySize, int n,
-                const std::function<std::uint32_t(int)>& child, const std::function<std::uint32_t(int)>& rec,
-                const std::function<const char*(int)>& key) {
+template <class Child, class Rec, class Key>
+void encodePage(unsigned char* buf, int maxItems, int itemSize, int keySize, int n, const Child& child, const Rec& rec,
+                const Key& key) {
   std::memset(buf, 0, NtxIndex::kPage);
   putU16(buf, static_cast<std::uint32_t>(n));
   int base = 2 + 2 * (maxItems + 1);
@@ -34,6 +36,33 @@ void encodePage(unsigned char* buf, int maxItems, int itemSize, int keySize, int
   }
 }
 
+std::uint64_t bigEndian64(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return __builtin_bswap64(v);
+}
+
+// The order of entries by key bytes, then record number. Keys are byte strings of one width, so
+// they compare eight bytes at a time as numbers, without a call per comparison.
+std::vector<std::uint32_t> sortFixedKeys(const std::string& keys, size_t ks, const std::vector<std::uint32_t>& recnos) {
+  const char* kd = keys.data();
+  std::vector<std::uint32_t> order(recnos.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const char* x = kd + static_cast<size_t>(a) * ks;
+    const char* y = kd + static_cast<size_t>(b) * ks;
+    size_t i = 0;
+    for (; i + 8 <= ks; i += 8) {
+      std::uint64_t u = bigEndian64(x + i), v = bigEndian64(y + i);
+      if (u != v) return u < v;
+    }
+    for (; i < ks; ++i)
+      if (x[i] != y[i]) return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[i]);
+    return recnos[a] < recnos[b];
+  });
+  return order;
+}
+
 bool waitLock(File& f, off_t start, bool exclusive) {
   for (int i = 0; i < 20000; ++i) {
     if (f.tryLock(start, 1, exclusive)) return true;
@@ -43,25 +72,38 @@ bool waitLock(File& f, off_t start, bool exclusive) {
 }
 }  // namespace
 
-// ---- guards: in shared use a reader holds a shared lock and a writer the exclusive lock on the
-// index's update byte, and both first drop cached pages that another process may have changed.
+// ---- guards. In shared use a writer holds the exclusive lock on the index's update byte and
+// first drops cached pages that another process changed. A reader goes without the lock while the
+// header is unchanged and every page it needs is cached; it takes the shared lock to read pages.
 class NtxIndex::ReadGuard {
  public:
-  explicit ReadGuard(NtxIndex& x) : x_(x) {
-    if (x_.mode_ != OpenMode::Exclusive) {
-      if (!waitLock(x_.file_, kAppendByte, false))
-        throw Error(ErrorCode::Lock, "index is locked by another process", {}, {}, x_.path());
-      locked_ = true;
+  // eager: lock at once (a second attempt, a walk over the whole file).
+  ReadGuard(NtxIndex& x, bool eager) : x_(x) {
+    if (x_.mode_ == OpenMode::Exclusive) return;
+    try {
+      if (eager) x_.lockForRead();
+      if (!x_.headerUnchanged()) {
+        if (!x_.locked_) x_.lockForRead();
+        x_.dropCache();
+        x_.readHeader();
+      }
+    } catch (...) {
+      release();
+      throw;
     }
-    x_.refresh();
   }
-  ~ReadGuard() {
-    if (locked_) x_.file_.unlock(kAppendByte, 1);
+  ~ReadGuard() { release(); }
+
+ private:
+  void release() {
+    if (x_.locked_) {
+      x_.file_.unlock(kAppendByte, 1);
+      x_.locked_ = false;
+    }
   }
 
  private:
   NtxIndex& x_;
-  bool locked_ = false;
 };
 
 class NtxIndex::WriteGuard {
@@ -72,9 +114,18 @@ class NtxIndex::WriteGuard {
     if (x_.mode_ != OpenMode::Exclusive) {
       if (!waitLock(x_.file_, kAppendByte, true))
         throw Error(ErrorCode::Lock, "index is locked by another process", {}, {}, x_.path());
-      locked_ = true;
+      x_.locked_ = true;
+      try {
+        if (!x_.headerUnchanged()) {
+          x_.dropCache();
+          x_.readHeader();
+        }
+      } catch (...) {
+        x_.file_.unlock(kAppendByte, 1);
+        x_.locked_ = false;
+        throw;
+      }
     }
-    x_.refresh();
   }
   void done() {
     x_.writeHeader();
@@ -83,25 +134,49 @@ class NtxIndex::WriteGuard {
   ~WriteGuard() {
     if (!done_) {
       // A failed update: forget what is cached, the file is the truth.
-      x_.cache_.clear();
+      x_.dropCache();
       try {
         x_.readHeader();
       } catch (...) {
       }
     }
-    if (locked_) x_.file_.unlock(kAppendByte, 1);
+    if (x_.locked_) {
+      x_.file_.unlock(kAppendByte, 1);
+      x_.locked_ = false;
+    }
   }
 
  private:
   NtxIndex& x_;
-  bool locked_ = false, done_ = false;
+  bool done_ = false;
 };
 
-NtxIndex::~NtxIndex() = default;
-
-void NtxIndex::damaged(const std::string& what) const {
-  throw Error(ErrorCode::Corruption, "damaged index: " + what, {}, {}, file_.path());
+template <class F>
+auto NtxIndex::reading(F f) -> decltype(f()) {
+  for (int attempt = 0;; ++attempt) {
+    ReadGuard g(*this, attempt > 0);
+    try {
+      return f();
+    } catch (const Restart&) {
+    }
+  }
 }
+
+void NtxIndex::lockForRead() {
+  if (!waitLock(file_, kAppendByte, false))
+    throw Error(ErrorCode::Lock, "index is locked by another process", {}, {}, path());
+  locked_ = true;
+}
+
+NtxIndex::~NtxIndex() {
+  if (headerMap_) ::munmap(const_cast<unsigned char*>(headerMap_), kPage);
+}
+
+void NtxIndex::damaged(const std::string& what, const char* op) const {
+  throw Error(ErrorCode::Corruption, "damaged index: " + what, op, {}, file_.path());
+}
+
+int NtxIndex::maxDepth() const { return static_cast<int>(std::min<std::uint64_t>(kMaxDepth, pageCount())); }
 
 std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode) {
   std::unique_ptr<NtxIndex> x(new NtxIndex);
@@ -110,13 +185,27 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode)
     throw Error(ErrorCode::Open, std::string("cannot open index: ") + std::strerror(errno), "OrdListAdd", {}, path);
   if (!x->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
     throw Error(ErrorCode::Share, "index is in use by another process", "OrdListAdd", {}, path);
-  ReadGuard g(*x);
+  ReadGuard g(*x, true);
   x->readHeader();
+  if (mode != OpenMode::Exclusive && x->file_.onLocalFileSystem()) {
+    void* p = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, x->file_.fd(), 0);
+    if (p != MAP_FAILED) x->headerMap_ = static_cast<const volatile unsigned char*>(p);
+  }
   return x;
 }
 
+void NtxIndex::requireMatches(std::uint32_t lastRec, const char* op) {
+  if (!statsKnown_) return;
+  if (maxRecno_ > lastRec)
+    damaged("it does not belong to its table (record " + std::to_string(maxRecno_) + " beyond the last record " +
+                std::to_string(lastRec) + ")", op);
+  if (keyCount_ > lastRec)
+    damaged("it does not belong to its table (" + std::to_string(keyCount_) + " keys for " + std::to_string(lastRec) +
+                " records)", op);
+}
+
 void NtxIndex::readHeader() {
-  unsigned char h[kPage];
+  unsigned char* h = header_;
   end_ = file_.size();
   if (end_ < kPage || file_.readAt(0, h, kPage) != static_cast<size_t>(kPage)) damaged("truncated header");
   if ((getU16(h) & 0xFF) != 6) damaged("not an NTX index (signature " + std::to_string(getU16(h)) + ")");
@@ -143,22 +232,40 @@ void NtxIndex::readHeader() {
   if (root_ < kPage || root_ % kPage != 0 || static_cast<off_t>(root_) + kPage > end_)
     damaged("root page offset " + std::to_string(root_) + " out of range");
   if (free_ != 0 && (free_ < kPage || free_ % kPage != 0 || static_cast<off_t>(free_) + kPage > end_)) free_ = 0;
+  statsKnown_ = std::memcmp(h + 548, kStatsMark, 4) == 0 && getU16(h + 552) == counter_;
+  keyCount_ = statsKnown_ ? getU32(h + 556) : 0;
+  maxRecno_ = statsKnown_ ? getU32(h + 560) : 0;
 }
 
-void NtxIndex::refresh() {
-  if (mode_ == OpenMode::Exclusive) return;
+bool NtxIndex::headerUnchanged() {
   unsigned char h[12];
-  file_.readExact(0, h, sizeof h, "header");
-  std::uint16_t c = getU16(h + 2);
-  if (c != counter_ || getU32(h + 4) != root_ || getU32(h + 8) != free_) {
-    cache_.clear();
-    readHeader();
+  if (headerMap_) {
+    for (size_t i = 0; i < sizeof h; ++i) h[i] = headerMap_[i];
+  } else {
+    file_.readExact(0, h, sizeof h, "header");
   }
+  return getU16(h + 2) == counter_ && getU32(h + 4) == root_ && getU32(h + 8) == free_;
+}
+
+void NtxIndex::dropCache() {
+  cache_.clear();
+  live_.clear();
+  liveKnown_ = false;
 }
 
 NtxIndex::Page& NtxIndex::page(std::uint32_t off) {
   auto it = cache_.find(off);
   if (it != cache_.end()) return it->second;
+  if (mode_ != OpenMode::Exclusive && !locked_) {
+    // The cached pages were those of the header's state; reading more needs the lock, and the
+    // header must still be the one they belong to.
+    lockForRead();
+    if (!headerUnchanged()) {
+      dropCache();
+      readHeader();
+      throw Restart{};
+    }
+  }
   if (off < kPage || off % kPage != 0) damaged("page offset " + std::to_string(off) + " out of range");
   if (static_cast<off_t>(off) + kPage > end_) {
     end_ = file_.size();
@@ -202,27 +309,53 @@ void NtxIndex::writePage(const Page& p) {
   if (static_cast<off_t>(p.off) + kPage > end_) end_ = static_cast<off_t>(p.off) + kPage;
 }
 
-std::uint32_t NtxIndex::allocPage() {
-  if (free_) {
-    std::uint32_t off = free_;
-    std::uint32_t next = 0;
-    try {
-      next = page(off).child[0];
-    } catch (const Error&) {
-      next = 0;
+bool NtxIndex::reallyFree(std::uint32_t off) {
+  if (off < kPage || off % kPage != 0 || static_cast<off_t>(off) + kPage > end_ || off == root_) return false;
+  if (!liveKnown_) {
+    // Every page the tree reaches, once; then kept up to date by our own allocations.
+    live_.clear();
+    std::vector<std::uint32_t> todo{root_};
+    while (!todo.empty()) {
+      std::uint32_t o = todo.back();
+      todo.pop_back();
+      if (!live_.insert(o).second) continue;
+      if (live_.size() > pageCount()) damaged("the tree reaches more pages than the file holds");
+      const Page& p = page(o);
+      for (std::uint32_t c : p.child)
+        if (c) todo.push_back(c);
     }
-    if (next != 0 && (next % kPage != 0 || static_cast<off_t>(next) + kPage > end_)) next = 0;
+    liveKnown_ = true;
+  }
+  if (live_.count(off)) return false;
+  // A page we freed holds no keys; anything else is not ours to reuse.
+  try {
+    return page(off).n == 0;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+std::uint32_t NtxIndex::allocPage() {
+  if (free_ && reallyFree(free_)) {
+    std::uint32_t off = free_;
+    std::uint32_t next = page(off).child[0];
+    if (next != 0 && (next < kPage || next % kPage != 0 || static_cast<off_t>(next) + kPage > end_ || next == off)) next = 0;
     free_ = next;
     cache_.erase(off);
+    live_.insert(off);
     return off;
   }
+  // No free list, or one that leads into the tree: new pages go to the end of the file.
+  free_ = 0;
   std::uint32_t off = static_cast<std::uint32_t>(end_);
   end_ += kPage;
+  if (liveKnown_) live_.insert(off);
   return off;
 }
 
 void NtxIndex::freePage(std::uint32_t off) {
   cache_.erase(off);
+  live_.erase(off);
   Page p;
   p.off = off;
   p.n = 0;
@@ -234,11 +367,20 @@ void NtxIndex::freePage(std::uint32_t off) {
 
 void NtxIndex::writeHeader() {
   ++counter_;
-  unsigned char h[10];
-  putU16(h, counter_);
-  putU32(h + 2, root_);
-  putU32(h + 6, free_);
-  file_.writeAt(2, h, sizeof h);
+  unsigned char* h = header_;
+  putU16(h + 2, counter_);
+  putU32(h + 4, root_);
+  putU32(h + 8, free_);
+  if (statsKnown_) {
+    std::memcpy(h + 548, kStatsMark, 4);
+    putU16(h + 552, counter_);
+    putU16(h + 554, 0);
+    putU32(h + 556, keyCount_);
+    putU32(h + 560, maxRecno_);
+  } else {
+    std::memset(h + 548, 0, 16);
+  }
+  file_.writeAt(2, h + 2, 562);
 }
 
 int NtxIndex::cmpKey(std::string_view entryKey, std::string_view key) const {
@@ -262,7 +404,7 @@ bool NtxIndex::normalizeForward(Path& path) {
 
 bool NtxIndex::descendLeft(std::uint32_t off, Path& path) {
   for (;;) {
-    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    if (path.size() > static_cast<size_t>(maxDepth())) damaged("tree deeper than its pages allow (a cycle)");
     path.push_back({off, 0});
     Page& p = page(off);
     if (p.child[0] == 0) break;
@@ -274,7 +416,7 @@ bool NtxIndex::descendLeft(std::uint32_t off, Path& path) {
 
 bool NtxIndex::descendRight(std::uint32_t off, Path& path) {
   for (;;) {
-    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    if (path.size() > static_cast<size_t>(maxDepth())) damaged("tree deeper than its pages allow (a cycle)");
     Page& p = page(off);
     path.push_back({off, p.n});
     if (p.child[static_cast<size_t>(p.n)] == 0) break;
@@ -327,7 +469,7 @@ bool NtxIndex::lowerBound(std::string_view key, std::uint32_t recno, bool upper,
   std::uint32_t off = root_;
   const int ks = info_.keySize;
   for (;;) {
-    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    if (path.size() > static_cast<size_t>(maxDepth())) damaged("tree deeper than its pages allow (a cycle)");
     Page& p = page(off);
     int lo = 0, hi = p.n;
     while (lo < hi) {
@@ -353,7 +495,9 @@ bool NtxIndex::locate(const NtxEntry& e, Path& path) {
   }
   // Files written elsewhere may keep equal keys in another order: walk the run of equal keys.
   if (!lowerBound(e.key, 0, false, path)) return false;
-  for (;;) {
+  const std::uint64_t most = pageCount() * static_cast<std::uint64_t>(maxItems_ + 1);
+  for (std::uint64_t steps = 0;; ++steps) {
+    if (steps > most) damaged("more keys than the file can hold (a cycle)");
     entryAt(path, got);
     if (got.key != e.key) return false;
     if (got.recno == e.recno) return true;
@@ -361,85 +505,117 @@ bool NtxIndex::locate(const NtxEntry& e, Path& path) {
   }
 }
 
+int NtxIndex::cmpEntry(const NtxEntry& a, const NtxEntry& b) const {
+  size_t n = std::min(a.key.size(), b.key.size());
+  int c = std::memcmp(a.key.data(), b.key.data(), n);
+  if (c != 0) return c;
+  if (a.key.size() != b.key.size()) return a.key.size() < b.key.size() ? -1 : 1;
+  return a.recno < b.recno ? -1 : a.recno > b.recno ? 1 : 0;
+}
+
 bool NtxIndex::first(NtxEntry& out) {
-  ReadGuard g(*this);
-  Path path;
-  if (!descendLeft(root_, path)) return false;
-  entryAt(path, out);
-  return true;
+  return reading([&] {
+    Path path;
+    if (!descendLeft(root_, path)) return false;
+    entryAt(path, out);
+    return true;
+  });
 }
 
 bool NtxIndex::last(NtxEntry& out) {
-  ReadGuard g(*this);
-  Path path;
-  if (!descendRight(root_, path)) return false;
-  entryAt(path, out);
-  return true;
+  return reading([&] {
+    Path path;
+    if (!descendRight(root_, path)) return false;
+    entryAt(path, out);
+    return true;
+  });
 }
 
 bool NtxIndex::seek(std::string_view key, NtxEntry& out) {
-  ReadGuard g(*this);
   if (key.size() > static_cast<size_t>(info_.keySize)) key = key.substr(0, static_cast<size_t>(info_.keySize));
-  Path path;
-  if (!lowerBound(key, 0, false, path)) return false;
-  entryAt(path, out);
-  return true;
+  return reading([&] {
+    Path path;
+    if (!lowerBound(key, 0, false, path)) return false;
+    entryAt(path, out);
+    return true;
+  });
 }
 
 bool NtxIndex::seekLast(std::string_view key, NtxEntry& out) {
-  ReadGuard g(*this);
   if (key.size() > static_cast<size_t>(info_.keySize)) key = key.substr(0, static_cast<size_t>(info_.keySize));
-  Path path;
-  bool ok = lowerBound(key, 0, true, path) ? stepBack(path) : descendRight(root_, (path.clear(), path));
-  if (!ok) return false;
-  entryAt(path, out);
-  return true;
+  return reading([&] {
+    Path path;
+    bool ok = lowerBound(key, 0, true, path) ? stepBack(path) : descendRight(root_, (path.clear(), path));
+    if (!ok) return false;
+    entryAt(path, out);
+    return true;
+  });
 }
 
+// A step must move on in key order: where it does not, the keys are out of order and another
+// step would come back here (a skip would go round for ever).
 bool NtxIndex::next(const NtxEntry& cur, NtxEntry& out) {
-  ReadGuard g(*this);
-  Path path;
-  if (locate(cur, path)) {
-    if (!stepForward(path)) return false;
-  } else if (!lowerBound(cur.key, cur.recno + 1, false, path)) {
-    return false;
-  }
-  entryAt(path, out);
-  return true;
+  return reading([&] {
+    Path path;
+    if (locate(cur, path)) {
+      if (!stepForward(path)) return false;
+    } else if (!lowerBound(cur.key, cur.recno + 1, false, path)) {
+      return false;
+    }
+    NtxEntry got;
+    entryAt(path, got);
+    int c = std::memcmp(got.key.data(), cur.key.data(), std::min(got.key.size(), cur.key.size()));
+    if (c < 0 || (c == 0 && got.recno == cur.recno))
+      damaged("keys out of order (the step after record " + std::to_string(cur.recno) + " leads back to record " +
+              std::to_string(got.recno) + ")");
+    out = std::move(got);
+    return true;
+  });
 }
 
 bool NtxIndex::prev(const NtxEntry& cur, NtxEntry& out) {
-  ReadGuard g(*this);
-  Path path;
-  bool ok;
-  if (locate(cur, path)) ok = stepBack(path);
-  else if (lowerBound(cur.key, cur.recno, false, path)) ok = stepBack(path);
-  else ok = descendRight(root_, (path.clear(), path));
-  if (!ok) return false;
-  entryAt(path, out);
-  return true;
+  return reading([&] {
+    Path path;
+    bool ok;
+    if (locate(cur, path)) ok = stepBack(path);
+    else if (lowerBound(cur.key, cur.recno, false, path)) ok = stepBack(path);
+    else ok = descendRight(root_, (path.clear(), path));
+    if (!ok) return false;
+    NtxEntry got;
+    entryAt(path, got);
+    int c = std::memcmp(got.key.data(), cur.key.data(), std::min(got.key.size(), cur.key.size()));
+    if (c > 0 || (c == 0 && got.recno == cur.recno))
+      damaged("keys out of order (the step before record " + std::to_string(cur.recno) + " leads on to record " +
+              std::to_string(got.recno) + ")");
+    out = std::move(got);
+    return true;
+  });
 }
 
 double NtxIndex::position(const NtxEntry& cur) {
-  ReadGuard g(*this);
-  Path path;
-  if (!locate(cur, path)) return 0;
-  double pos = 0, scale = 1;
-  for (auto& s : path) {
-    int n = page(s.page).n;
-    pos += scale * (s.idx + (&s == &path.back() ? 0.5 : 0.0)) / (n + 1);
-    scale /= (n + 1);
-  }
-  return pos;
+  return reading([&] {
+    Path path;
+    if (!locate(cur, path)) return 0.0;
+    double pos = 0, scale = 1;
+    for (auto& s : path) {
+      int n = page(s.page).n;
+      pos += scale * (s.idx + (&s == &path.back() ? 0.5 : 0.0)) / (n + 1);
+      scale /= (n + 1);
+    }
+    return pos;
+  });
 }
 
-bool NtxIndex::atPosition(double pos, NtxEntry& out) {
-  ReadGuard g(*this);
+bool NtxIndex::atPosition(double posIn, NtxEntry& out) {
+  return reading([&] { return atPositionWalk(posIn, out); });
+}
+
+bool NtxIndex::atPositionWalk(double pos, NtxEntry& out) {
   pos = std::clamp(pos, 0.0, 1.0);
   Path path;
   std::uint32_t off = root_;
   for (;;) {
-    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    if (path.size() > static_cast<size_t>(maxDepth())) damaged("tree deeper than its pages allow (a cycle)");
     Page& p = page(off);
     int slot = std::min(static_cast<int>(pos * (p.n + 1)), p.n);
     pos = pos * (p.n + 1) - slot;
@@ -476,7 +652,7 @@ void NtxIndex::insert(std::string_view key, std::uint32_t recno) {
   path.clear();
   std::uint32_t off = root_;
   for (;;) {
-    if (path.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+    if (path.size() > static_cast<size_t>(maxDepth())) damaged("tree deeper than its pages allow (a cycle)");
     Page& p = page(off);
     int lo = 0, hi = p.n;
     while (lo < hi) {
@@ -489,6 +665,10 @@ void NtxIndex::insert(std::string_view key, std::uint32_t recno) {
     std::uint32_t c = p.child[static_cast<size_t>(lo)];
     if (!c) break;
     off = c;
+  }
+  if (statsKnown_) {
+    ++keyCount_;
+    maxRecno_ = std::max(maxRecno_, recno);
   }
   // Insert into the leaf, then split upwards while a page overflows.
   std::uint32_t newChild = 0, rec = recno;
@@ -547,6 +727,7 @@ bool NtxIndex::remove(std::string_view key, std::uint32_t recno) {
     g.done();
     return false;
   }
+  if (statsKnown_ && keyCount_ > 0) --keyCount_;
   Step at = path.back();
   Page& p = page(at.page);
   std::uint32_t c = p.child[static_cast<size_t>(at.idx)];
@@ -555,7 +736,7 @@ bool NtxIndex::remove(std::string_view key, std::uint32_t recno) {
     Path sub = path;
     std::uint32_t off = c;
     for (;;) {
-      if (sub.size() > kMaxDepth) damaged("tree deeper than " + std::to_string(kMaxDepth) + " levels (a cycle)");
+      if (sub.size() > static_cast<size_t>(maxDepth())) damaged("tree deeper than its pages allow (a cycle)");
       Page& q = page(off);
       sub.push_back({off, q.n});
       if (!q.child[static_cast<size_t>(q.n)]) break;
@@ -665,11 +846,14 @@ void NtxIndex::fixUnderflow(Path& path) {
 }
 
 void NtxIndex::forEach(const std::function<void(const NtxEntry&)>& fn) {
-  ReadGuard g(*this);
+  ReadGuard g(*this, true);
   Path path;
   if (!descendLeft(root_, path)) return;
   NtxEntry e;
+  const std::uint64_t most = pageCount() * static_cast<std::uint64_t>(maxItems_ + 1);
+  std::uint64_t steps = 0;
   do {
+    if (++steps > most) damaged("more keys than the file can hold (a cycle)");
     entryAt(path, e);
     fn(e);
   } while (stepForward(path));
@@ -678,10 +862,13 @@ void NtxIndex::forEach(const std::function<void(const NtxEntry&)>& fn) {
 std::vector<std::string> NtxIndex::check(std::uint32_t maxRecno) {
   std::vector<std::string> problems;
   try {
-    ReadGuard g(*this);
-    cache_.clear();
+    ReadGuard g(*this, true);
+    dropCache();
     readHeader();
     std::unordered_set<std::uint32_t> seen;
+    auto problem = [&](std::string p) {
+      if (problems.size() <= 20) problems.push_back(std::move(p));
+    };
     int leafDepth = -1;
     std::string prevKey;
     std::uint32_t prevRec = 0;
@@ -690,28 +877,27 @@ std::vector<std::string> NtxIndex::check(std::uint32_t maxRecno) {
     const int ks = info_.keySize;
     auto visitEntry = [&](std::string_view key, std::uint32_t rec) {
       ++entries;
-      if (rec == 0 || (maxRecno && rec > maxRecno))
-        problems.push_back("record number " + std::to_string(rec) + " out of range");
+      if (rec == 0 || (maxRecno && rec > maxRecno)) problem("record number " + std::to_string(rec) + " out of range");
       if (havePrev) {
         int c = std::memcmp(prevKey.data(), key.data(), key.size());
-        if (c > 0 || (c == 0 && info_.unique)) problems.push_back("keys out of order at record " + std::to_string(rec));
+        if (c > 0 || (c == 0 && info_.unique)) problem("keys out of order at record " + std::to_string(rec));
       }
       prevKey.assign(key);
       prevRec = rec;
       havePrev = true;
     };
     std::function<void(std::uint32_t, int)> walk = [&](std::uint32_t off, int depth) {
-      if (depth > kMaxDepth) throw Error(ErrorCode::Corruption, "damaged index: tree too deep (a cycle)", {}, {}, path());
+      if (depth > maxDepth()) damaged("tree deeper than its pages allow (a cycle)");
       if (!seen.insert(off).second) {
-        problems.push_back("page " + std::to_string(off) + " is reached twice");
+        problem("page " + std::to_string(off) + " is reached twice");
         return;
       }
       Page p = page(off);  // a copy: the walk below may evict nothing, but stay safe
-      if (p.n == 0 && off != root_) problems.push_back("page " + std::to_string(off) + " holds no keys");
+      if (p.n == 0 && off != root_) problem("page " + std::to_string(off) + " holds no keys");
       bool leaf = p.child[0] == 0;
       if (leaf) {
         if (leafDepth < 0) leafDepth = depth;
-        else if (leafDepth != depth) problems.push_back("leaves at different depths");
+        else if (leafDepth != depth) problem("leaves at different depths");
       }
       for (int i = 0; i <= p.n; ++i) {
         if (!leaf) walk(p.child[static_cast<size_t>(i)], depth + 1);
@@ -720,6 +906,31 @@ std::vector<std::string> NtxIndex::check(std::uint32_t maxRecno) {
     };
     walk(root_, 0);
     (void)prevRec;
+    // The free list: pages the tree does not reach, each once.
+    std::unordered_set<std::uint32_t> freed;
+    for (std::uint32_t f = getU32(header_ + 8); f != 0;) {
+      if (f < kPage || f % kPage != 0 || static_cast<off_t>(f) + kPage > end_) {
+        problem("free page offset " + std::to_string(f) + " out of range");
+        break;
+      }
+      if (seen.count(f)) {
+        problem("free page " + std::to_string(f) + " is in use by the tree");
+        break;
+      }
+      if (!freed.insert(f).second) {
+        problem("free list goes round at page " + std::to_string(f));
+        break;
+      }
+      unsigned char b[8];
+      file_.readExact(f, b, sizeof b, "free page");
+      int o = getU16(b + 2);
+      if (o + 4 > kPage) break;
+      unsigned char c[4];
+      file_.readExact(static_cast<off_t>(f) + o, c, sizeof c, "free page");
+      f = getU32(c);
+    }
+    if (statsKnown_ && entries != keyCount_)
+      problem("the header counts " + std::to_string(keyCount_) + " keys, the tree holds " + std::to_string(entries));
     if (problems.size() > 20) problems.resize(20);
   } catch (const Error& e) {
     problems.push_back(e.what());
@@ -727,8 +938,18 @@ std::vector<std::string> NtxIndex::check(std::uint32_t maxRecno) {
   return problems;
 }
 
-void NtxIndex::build(const std::string& path, const NtxInfo& infoIn, std::string keys,
-                     std::vector<std::uint32_t> recnos) {
+void NtxIndex::build(const std::string& path, const NtxInfo& info, std::string keys, std::vector<std::uint32_t> recnos) {
+  // Another process holding the old file open keeps it.
+  {
+    File old;
+    if (old.open(path, true) && !old.tryLock(kShareByte, 1, true))
+      throw Error(ErrorCode::Share, "index is in use by another process", "OrdCreate", {}, path);
+  }
+  buildTemp(path, info, std::move(keys), std::move(recnos)).publish();
+}
+
+TempFile NtxIndex::buildTemp(const std::string& path, const NtxInfo& infoIn, std::string keys,
+                             std::vector<std::uint32_t> recnos) {
   NtxInfo info = infoIn;
   const int ks = info.keySize;
   if (ks < 1 || ks > kMaxKey)
@@ -737,100 +958,88 @@ void NtxIndex::build(const std::string& path, const NtxInfo& infoIn, std::string
   const size_t kss = static_cast<size_t>(ks);
   const size_t n = recnos.size();
   if (keys.size() != n * kss) throw Error(ErrorCode::Create, "key data does not match", "OrdCreate", {}, path);
-  // Another process holding the old file open keeps it.
-  {
-    File old;
-    if (old.open(path, true) && !old.tryLock(kShareByte, 1, true))
-      throw Error(ErrorCode::Share, "index is in use by another process", "OrdCreate", {}, path);
-  }
-  std::vector<std::uint32_t> order(n);
-  std::iota(order.begin(), order.end(), 0u);
+  std::vector<std::uint32_t> order = sortFixedKeys(keys, kss, recnos);
   const char* kd = keys.data();
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    int c = std::memcmp(kd + a * kss, kd + b * kss, kss);
-    return c < 0 || (c == 0 && recnos[a] < recnos[b]);
-  });
   if (info.unique) {
     auto e = std::unique(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return std::memcmp(kd + a * kss, kd + b * kss, kss) == 0;
     });
     order.erase(e, order.end());
   }
+  std::uint32_t maxRecno = 0;
+  for (std::uint32_t i : order) maxRecno = std::max(maxRecno, recnos[i]);
+  const std::uint32_t keyCount = static_cast<std::uint32_t>(order.size());
   const int itemSize = ks + 8;
   const int M = maxItemsFor(itemSize);
-  std::string tmp = tempNameBeside(path);
-  File f;
-  f.create(tmp);
-  try {
-    f.tryLock(kShareByte, 1, true);
-    std::string out;
-    off_t outStart = kPage;
-    std::uint32_t nextOff = kPage;
-    unsigned char pg[kPage];
-    auto flush = [&]() {
-      f.writeAt(outStart, out.data(), out.size());
-      outStart += static_cast<off_t>(out.size());
-      out.clear();
-    };
-    // Level by level: items (record, key) with a child on the left of each and one at the end.
-    std::vector<std::uint32_t> items(order);  // indexes into keys/recnos
-    std::vector<std::uint32_t> children(items.size() + 1, 0);
-    std::uint32_t root = 0;
-    auto writeLevelPage = [&](size_t from, int cnt) {
-      encodePage(pg, M, itemSize, ks, cnt, [&](int i) { return children[from + static_cast<size_t>(i)]; },
-                 [&](int i) { return recnos[items[from + static_cast<size_t>(i)]]; },
-                 [&](int i) { return kd + items[from + static_cast<size_t>(i)] * kss; });
-      out.append(reinterpret_cast<const char*>(pg), kPage);
-      if (out.size() >= (4u << 20)) flush();
-      std::uint32_t off = nextOff;
-      nextOff += kPage;
-      return off;
-    };
-    for (;;) {
-      size_t s = items.size();
-      if (s <= static_cast<size_t>(M)) {
-        root = writeLevelPage(0, static_cast<int>(s));
-        break;
-      }
-      size_t P = (s + 1 + static_cast<size_t>(M)) / (static_cast<size_t>(M) + 1);
-      size_t total = s - (P - 1), base = total / P, extra = total % P;
-      std::vector<std::uint32_t> upItems, upChildren;
-      upItems.reserve(P);
-      upChildren.reserve(P);
-      size_t pos = 0;
-      for (size_t j = 0; j < P; ++j) {
-        size_t cnt = base + (j < extra ? 1 : 0);
-        upChildren.push_back(writeLevelPage(pos, static_cast<int>(cnt)));
-        pos += cnt;
-        if (j + 1 < P) upItems.push_back(items[pos++]);
-      }
-      items = std::move(upItems);
-      children = std::move(upChildren);
+  TempFile tmp(path);
+  File& f = tmp.file();
+  std::string out;
+  out.reserve((4u << 20) + kPage);
+  off_t outStart = kPage;
+  std::uint32_t nextOff = kPage;
+  unsigned char pg[kPage];
+  auto flush = [&]() {
+    f.writeAt(outStart, out.data(), out.size());
+    outStart += static_cast<off_t>(out.size());
+    out.clear();
+  };
+  // Level by level: items (record, key) with a child on the left of each and one at the end.
+  std::vector<std::uint32_t> items(std::move(order));  // indexes into keys/recnos
+  std::vector<std::uint32_t> children(items.size() + 1, 0);
+  std::uint32_t root = 0;
+  auto writeLevelPage = [&](size_t from, int cnt) {
+    encodePage(pg, M, itemSize, ks, cnt, [&](int i) { return children[from + static_cast<size_t>(i)]; },
+               [&](int i) { return recnos[items[from + static_cast<size_t>(i)]]; },
+               [&](int i) { return kd + items[from + static_cast<size_t>(i)] * kss; });
+    out.append(reinterpret_cast<const char*>(pg), kPage);
+    if (out.size() >= (4u << 20)) flush();
+    std::uint32_t off = nextOff;
+    nextOff += kPage;
+    return off;
+  };
+  for (;;) {
+    size_t s = items.size();
+    if (s <= static_cast<size_t>(M)) {
+      root = writeLevelPage(0, static_cast<int>(s));
+      break;
     }
-    flush();
-    unsigned char h[kPage] = {};
-    putU16(h, 6);
-    putU16(h + 2, 1);
-    putU32(h + 4, root);
-    putU32(h + 8, 0);
-    putU16(h + 12, static_cast<std::uint32_t>(itemSize));
-    putU16(h + 14, static_cast<std::uint32_t>(ks));
-    putU16(h + 16, static_cast<std::uint32_t>(info.keyDec));
-    putU16(h + 18, static_cast<std::uint32_t>(M));
-    putU16(h + 20, static_cast<std::uint32_t>(M / 2));
-    std::memcpy(h + 22, info.keyExpr.bytes().data(), info.keyExpr.size());
-    h[278] = info.unique ? 1 : 0;
-    std::string tag = info.tag.substr(0, 11);
-    std::memcpy(h + 536, tag.data(), tag.size());
-    f.writeAt(0, h, kPage);
-    f.sync();
-    f.close();
-    replaceFile(tmp, path);
-  } catch (...) {
-    f.close();
-    ::unlink(tmp.c_str());
-    throw;
+    size_t P = (s + 1 + static_cast<size_t>(M)) / (static_cast<size_t>(M) + 1);
+    size_t total = s - (P - 1), base = total / P, extra = total % P;
+    std::vector<std::uint32_t> upItems, upChildren;
+    upItems.reserve(P);
+    upChildren.reserve(P);
+    size_t pos = 0;
+    for (size_t j = 0; j < P; ++j) {
+      size_t cnt = base + (j < extra ? 1 : 0);
+      upChildren.push_back(writeLevelPage(pos, static_cast<int>(cnt)));
+      pos += cnt;
+      if (j + 1 < P) upItems.push_back(items[pos++]);
+    }
+    items = std::move(upItems);
+    children = std::move(upChildren);
   }
+  flush();
+  unsigned char h[kPage] = {};
+  putU16(h, 6);
+  putU16(h + 2, 1);
+  putU32(h + 4, root);
+  putU32(h + 8, 0);
+  putU16(h + 12, static_cast<std::uint32_t>(itemSize));
+  putU16(h + 14, static_cast<std::uint32_t>(ks));
+  putU16(h + 16, static_cast<std::uint32_t>(info.keyDec));
+  putU16(h + 18, static_cast<std::uint32_t>(M));
+  putU16(h + 20, static_cast<std::uint32_t>(M / 2));
+  std::memcpy(h + 22, info.keyExpr.bytes().data(), info.keyExpr.size());
+  h[278] = info.unique ? 1 : 0;
+  std::string tag = info.tag.substr(0, 11);
+  std::memcpy(h + 536, tag.data(), tag.size());
+  std::memcpy(h + 548, kStatsMark, 4);
+  putU16(h + 552, 1);
+  putU32(h + 556, keyCount);
+  putU32(h + 560, maxRecno);
+  f.writeAt(0, h, kPage);
+  f.sync();
+  return tmp;
 }
 
 }  // namespace rt::db

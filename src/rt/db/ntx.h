@@ -18,7 +18,16 @@
 //   279  u8    descending flag (always 0 here)
 //   280  char[256] condition (empty here)
 //   536  char[12] tag name, NUL-terminated
-//   548..1023  zero
+//   548  char[4] "SvKS" when the next three fields hold (other programs leave them zero)
+//   552  u16   the change counter they belong to: after a writer that does not keep them the
+//              counters differ and they are not trusted
+//   554  u16   zero
+//   556  u32   number of keys
+//   560  u32   highest record number in the index (never lowered by removals)
+//   564..1023  zero
+// An index whose keys name a record beyond its table's last record, or more keys than the table
+// has records, does not belong to the table (a pack that replaced the table and not yet the index,
+// say): it is refused when it is opened.
 //
 // Page, 1024 bytes at a multiple of 1024:
 //     0  u16   number of keys n (0 <= n <= M)
@@ -30,14 +39,22 @@
 //     8  key bytes (code page 850, compared bytewise)
 //
 // Entries are ordered by key, then by record number. M = (1024 - 2) / (item size + 2) - 1.
-// Everything read from disk is checked against these bounds; a damaged file raises rt::Error
-// (Corruption) naming the file.
+// Everything read from disk is checked against these bounds, every walk is bounded (depth, pages
+// visited, keys stepped over), a free page is reused only when the tree does not reach it, and a
+// step that does not move forward in key order means keys out of order: a damaged file raises
+// rt::Error (Corruption) naming the file, it never hangs.
+//
+// Shared use: a reader compares the header's change counter (and root and free list) with what it
+// has cached; unchanged, it answers from cached pages without the lock. It takes the update byte's
+// shared lock only to read pages from the file, and starts over when the counter moved meanwhile.
+// On a local file system the header is read through a mapping (no system call per search).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "rt/db/fileio.h"
@@ -70,11 +87,18 @@ class NtxIndex {
   // lowest record number of each key.
   static void build(const std::string& path, const NtxInfo& info, std::string keys,
                     std::vector<std::uint32_t> recnos);
+  // The same, left under its temporary name (synced, held open) for the caller to publish: a pack
+  // publishes the table first and its indexes right after. No check for other users of path.
+  static TempFile buildTemp(const std::string& path, const NtxInfo& info, std::string keys,
+                            std::vector<std::uint32_t> recnos);
   ~NtxIndex();
 
   const NtxInfo& info() const { return info_; }
   const std::string& path() const { return file_.path(); }
   int maxItems() const { return maxItems_; }
+  // Throws rt::Error (Corruption, naming the file and op) when the header's statistics show that
+  // the index describes another state of the table than one with lastRec records.
+  void requireMatches(std::uint32_t lastRec, const char* op);
 
   // Navigation. Each answers false at the end. Keys compare over the first key.size() bytes
   // where a shorter key (a partial seek text) is given.
@@ -119,15 +143,27 @@ class NtxIndex {
   class ReadGuard;
   class WriteGuard;
 
+  struct Restart {};  // the file changed under an unlocked read: start the operation over
+
   NtxIndex() = default;
   void readHeader();
-  void refresh();  // drops cached pages when another process changed the file
+  // Compares the header with what is cached; false when another process changed the file.
+  bool headerUnchanged();
+  void dropCache();
+  // Runs a read operation: unlocked on cached pages while the header is unchanged, started over
+  // under the lock when the file changes meanwhile.
+  template <class F>
+  auto reading(F f) -> decltype(f());
   Page& page(std::uint32_t off);
+  void lockForRead();
   void writePage(const Page& p);
   std::uint32_t allocPage();
+  bool reallyFree(std::uint32_t off);
   void freePage(std::uint32_t off);
   void writeHeader();
-  [[noreturn]] void damaged(const std::string& what) const;
+  std::uint64_t pageCount() const { return static_cast<std::uint64_t>(end_) / kPage; }
+  int maxDepth() const;
+  [[noreturn]] void damaged(const std::string& what, const char* op = "") const;
 
   int cmpKey(std::string_view entryKey, std::string_view key) const;
   // Path to the first entry >= (key, recno); recno 0 compares before every record number.
@@ -138,8 +174,11 @@ class NtxIndex {
   bool descendRight(std::uint32_t off, Path& path);
   bool stepForward(Path& path);
   bool stepBack(Path& path);
+  // Compares two full keys, then record numbers.
+  int cmpEntry(const NtxEntry& a, const NtxEntry& b) const;
   void entryAt(const Path& path, NtxEntry& out);
   void fixUnderflow(Path& path);
+  bool atPositionWalk(double pos, NtxEntry& out);
 
   File file_;
   OpenMode mode_ = OpenMode::Shared;
@@ -147,8 +186,16 @@ class NtxIndex {
   int itemSize_ = 0, maxItems_ = 0, half_ = 0;
   std::uint16_t counter_ = 0;
   std::uint32_t root_ = 0, free_ = 0;
+  unsigned char header_[kPage] = {};
+  const volatile unsigned char* headerMap_ = nullptr;  // the file's first page, mapped
+  bool statsKnown_ = false;
+  std::uint32_t keyCount_ = 0, maxRecno_ = 0;
   off_t end_ = 0;
+  bool locked_ = false;  // the update byte is held (shared or exclusive) by a guard of ours
   std::unordered_map<std::uint32_t, Page> cache_;
+  // Pages the tree reaches, collected before the first reuse of a free page (empty: not known).
+  std::unordered_set<std::uint32_t> live_;
+  bool liveKnown_ = false;
 };
 
 }  // namespace rt::db

@@ -125,10 +125,16 @@ void SdfTable::commit() {
   dirty_ = false;
 }
 
-void SdfTable::pack(const std::function<bool(const std::string&)>& keep) {
+void SdfTable::pack(const std::function<bool(const std::string&)>& keep,
+                    const std::function<void(std::uint32_t, const std::string&)>& visit,
+                    const std::function<void()>& beforeReplace) {
   std::vector<std::string> kept;
-  for (auto& r : recs_)
-    if (keep(r)) kept.push_back(r);
+  for (auto& r : recs_) {
+    if (!keep(r)) continue;
+    kept.push_back(r);
+    if (visit) visit(static_cast<std::uint32_t>(kept.size()), r);
+  }
+  if (beforeReplace) beforeReplace();
   recs_ = std::move(kept);
   dirty_ = true;
   commit();

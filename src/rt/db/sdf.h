@@ -31,7 +31,9 @@ class SdfTable final : public Table {
   Text readMemo(std::string_view) override { return {}; }
   std::string writeMemo(std::string_view, const Text&) override;
   void commit() override;
-  void pack(const std::function<bool(const std::string&)>& keep) override;
+  void pack(const std::function<bool(const std::string&)>& keep,
+            const std::function<void(std::uint32_t, const std::string&)>& visit = {},
+            const std::function<void()>& beforeReplace = {}) override;
   bool lockRecord(std::uint32_t) override { return true; }
   void unlockRecord(std::uint32_t) override {}
   bool lockFile() override { return true; }

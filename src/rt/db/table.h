@@ -45,7 +45,11 @@ class Table {
   // Makes the written data durable.
   virtual void commit() = 0;
   // Rewrites the table keeping the records for which keep answers true (new file, then rename).
-  virtual void pack(const std::function<bool(const std::string&)>& keep) = 0;
+  // visit sees each kept record under its new number; beforeReplace runs when the new file is
+  // complete and synced, before it takes the table's name (where a pack builds the new indexes).
+  virtual void pack(const std::function<bool(const std::string&)>& keep,
+                    const std::function<void(std::uint32_t, const std::string&)>& visit = {},
+                    const std::function<void()>& beforeReplace = {}) = 0;
 
   // Locks between processes; all succeed at once in exclusive use.
   virtual bool lockRecord(std::uint32_t recno) = 0;

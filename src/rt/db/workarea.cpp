@@ -16,9 +16,13 @@ ExprCompiler& compilerSlot() {
   static ExprCompiler c;
   return c;
 }
+bool gFaithful = false;
 }  // namespace
 
-void setExprCompiler(ExprCompiler c) { compilerSlot() = std::move(c); }
+void setExprCompiler(ExprCompiler c, bool faithful) {
+  compilerSlot() = std::move(c);
+  gFaithful = faithful;
+}
 
 Expr compileExpr(const Text& source, int area) {
   if (compilerSlot()) {
@@ -234,8 +238,27 @@ Value WorkArea::evalInArea(const Expr& e) {
 }
 
 std::string WorkArea::keyOf(int i) {
-  Order& o = orders_[static_cast<size_t>(i)];
-  return keyText(evalInArea(o.key), o.ntx->info().keySize, o.ntx->info().keyDec);
+  std::string s;
+  appendKey(orders_[static_cast<size_t>(i)], s);
+  return s;
+}
+
+void WorkArea::appendKey(const Order& o, std::string& out) {
+  if (o.plan && o.plan->append(rec_.data(), out)) return;
+  out += keyText(evalInArea(o.key), o.ntx->info().keySize, o.ntx->info().keyDec);
+}
+
+std::shared_ptr<const KeyPlan> WorkArea::planFor(const Text& keyText, int keySize) const {
+  if (compilerSlot() && !gFaithful) return nullptr;
+  std::shared_ptr<const KeyPlan> p = KeyPlan::fromText(keyText.bytes(), table_->layout());
+  return p && p->size() == keySize ? p : nullptr;
+}
+
+void WorkArea::countStep(long& steps) {
+  if (++steps <= 2L * static_cast<long>(table_->count()) + 64) return;
+  if (steps <= 2L * static_cast<long>(table_->refreshCount()) + 64) return;
+  throw Error(ErrorCode::Corruption, "damaged index: a walk over it comes round again (keys out of order)", "DbSkip", {},
+              orders_[static_cast<size_t>(focus_ - 1)].ntx->path());
 }
 
 void WorkArea::flush() {
@@ -300,6 +323,7 @@ void WorkArea::top() {
   flush();
   bof_ = false;
   found_ = false;
+  forwardSteps_ = backwardSteps_ = 0;
   table_->refreshCount();
   if (focus_ == 0) {
     for (std::uint32_t r = 1; r <= table_->count(); ++r)
@@ -308,6 +332,7 @@ void WorkArea::top() {
     NtxIndex& x = *orders_[static_cast<size_t>(focus_ - 1)].ntx;
     NtxEntry e;
     for (bool ok = x.first(e); ok; ok = x.next(e, e)) {
+      countStep(forwardSteps_);
       if (visibleAt(e.recno)) {
         cursor_ = e;
         return;
@@ -322,6 +347,7 @@ void WorkArea::bottom() {
   flush();
   bof_ = false;
   found_ = false;
+  forwardSteps_ = backwardSteps_ = 0;
   table_->refreshCount();
   if (focus_ == 0) {
     for (std::uint32_t r = table_->count(); r >= 1; --r)
@@ -330,6 +356,7 @@ void WorkArea::bottom() {
     NtxIndex& x = *orders_[static_cast<size_t>(focus_ - 1)].ntx;
     NtxEntry e;
     for (bool ok = x.last(e); ok; ok = x.prev(e, e)) {
+      countStep(backwardSteps_);
       if (visibleAt(e.recno)) {
         cursor_ = e;
         return;
@@ -352,7 +379,9 @@ bool WorkArea::forward() {
   } else {
     NtxIndex& x = *orders_[static_cast<size_t>(focus_ - 1)].ntx;
     NtxEntry e = currentEntry();
+    backwardSteps_ = 0;
     while (x.next(e, e)) {
+      countStep(forwardSteps_);
       if (visibleAt(e.recno)) {
         cursor_ = e;
         return true;
@@ -374,12 +403,14 @@ bool WorkArea::backward() {
     NtxIndex& x = *orders_[static_cast<size_t>(focus_ - 1)].ntx;
     NtxEntry e;
     bool ok;
+    forwardSteps_ = 0;
     if (eof_) ok = x.last(e);
     else {
       e = currentEntry();
       ok = x.prev(e, e);
     }
     for (; ok; ok = x.prev(e, e)) {
+      countStep(backwardSteps_);
       if (visibleAt(e.recno)) {
         cursor_ = e;
         return true;
@@ -490,6 +521,7 @@ void WorkArea::goTo(std::uint32_t recno) {
   found_ = false;
   bof_ = false;
   if (recno > table_->count()) table_->refreshCount();
+  forwardSteps_ = backwardSteps_ = 0;
   load(recno);
   notify(kAfterMove);
 }
@@ -523,8 +555,10 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   auto matches = [&](const NtxEntry& e) { return e.key.compare(0, k.size(), k) == 0; };
   NtxEntry e;
   bool done = false;
+  forwardSteps_ = backwardSteps_ = 0;
   if (last) {
     for (bool ok = x.seekLast(k, e); ok && matches(e); ok = x.prev(e, e)) {
+      countStep(backwardSteps_);
       if (visibleAt(e.recno)) {
         cursor_ = e;
         found_ = true;
@@ -534,7 +568,9 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
     }
   }
   if (!done) {
+    forwardSteps_ = 0;
     for (bool ok = x.seek(k, e); ok; ok = x.next(e, e)) {
+      countStep(forwardSteps_);
       if (visibleAt(e.recno)) {
         cursor_ = e;
         found_ = matches(e);
@@ -602,6 +638,7 @@ void WorkArea::goPosition(double percent) {
   flush();
   bof_ = false;
   found_ = false;
+  forwardSteps_ = backwardSteps_ = 0;
   percent = std::clamp(percent, 0.0, 100.0);
   if (focus_ == 0) {
     std::uint32_t n = table_->refreshCount();
@@ -694,15 +731,57 @@ void WorkArea::commit() {
   table_->commit();
 }
 
-void WorkArea::afterPack() {
-  // Every open index is rebuilt from the new file, with the keys it was opened with.
-  std::vector<std::tuple<std::string, NtxInfo, Expr>> list;
-  for (auto& o : orders_) list.emplace_back(o.ntx->path(), o.ntx->info(), o.key);
-  int focus = focus_;
+void WorkArea::rewrite(const std::function<bool(const std::string&)>& keep) {
+  // The keys of every open index are gathered while the records are copied, with the keys the
+  // index was opened with; its new file is written before the new table takes its name.
+  struct Rebuilt {
+    std::string path;
+    NtxInfo info;
+    Expr key;
+    std::shared_ptr<const KeyPlan> plan;
+    std::string keys;
+    std::vector<std::uint32_t> recnos;
+  };
+  std::vector<Rebuilt> list;
+  for (auto& o : orders_) list.push_back({o.ntx->path(), o.ntx->info(), o.key, o.plan, {}, {}});
+  std::vector<TempFile> files;
+  {
+    AreaGuard g(number_);
+    auto visit = [&](std::uint32_t n, const std::string& rec) {
+      if (list.empty()) return;
+      rec_ = rec;
+      recno_ = n;
+      eof_ = false;
+      for (size_t i = 0; i < list.size(); ++i) {
+        appendKey(orders_[i], list[i].keys);
+        list[i].recnos.push_back(n);
+      }
+    };
+    auto buildIndexes = [&] {
+      for (auto& r : list) files.push_back(NtxIndex::buildTemp(r.path, r.info, std::move(r.keys), std::move(r.recnos)));
+    };
+    try {
+      table_->pack(keep, visit, buildIndexes);
+    } catch (...) {
+      loadEof();
+      throw;
+    }
+  }
+  // The table has its new file: its indexes follow at once.
+  const int focus = focus_;
   orders_.clear();
   focus_ = 0;
-  for (auto& [p, in, key] : list) createIndex(p, in.tag, in.keyExpr, key, in.unique);
-  ordSetFocus(focus);
+  for (auto& f : files) f.publish();
+  files.clear();  // closed: each is opened anew below
+  for (auto& r : list) {
+    Order o;
+    o.ntx = NtxIndex::open(r.path, table_->mode());
+    o.key = std::move(r.key);
+    o.plan = std::move(r.plan);
+    orders_.push_back(std::move(o));
+  }
+  focus_ = focus;
+  cursor_.reset();
   top();
 }
 
@@ -712,9 +791,7 @@ void WorkArea::pack() {
     throw Error(ErrorCode::Share, "pack needs exclusive use of the table", "DbPack", {}, table_->path());
   notify(kBeforeMove);
   flush();
-  bool hide = true;
-  table_->pack([hide](const std::string& r) { return !(hide && r[0] == '*'); });
-  afterPack();
+  rewrite([](const std::string& r) { return r[0] != '*'; });
   notify(kAfterTop);
 }
 
@@ -724,8 +801,7 @@ void WorkArea::zap() {
     throw Error(ErrorCode::Share, "zap needs exclusive use of the table", "DbZap", {}, table_->path());
   notify(kBeforeMove);
   flush();
-  table_->pack([](const std::string&) { return false; });
-  afterPack();
+  rewrite([](const std::string&) { return false; });
   notify(kAfterTop);
 }
 
@@ -782,7 +858,10 @@ void WorkArea::ordListAdd(const std::string& path) {
   OpenMode m = table_->mode();
   Order o;
   o.ntx = NtxIndex::open(path, m);
+  // Read after the index header: records appended meanwhile only make the table longer.
+  o.ntx->requireMatches(table_->refreshCount(), "OrdListAdd");
   o.key = compileIndexKey(o.ntx->info().keyExpr, number_, path, "OrdListAdd");
+  o.plan = planFor(o.ntx->info().keyExpr, o.ntx->info().keySize);
   orders_.push_back(std::move(o));
   if (focus_ == 0 && orders_.size() == 1) {
     focus_ = 1;
@@ -827,6 +906,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
   requireUsed(op);
   flush();
   // With a key callback given, the text is still what the file keeps: the language checks it.
+  const bool fromText = !key;
   if (!key) key = compileIndexKey(keyTextIn, number_, path, op);
   else if (compilerSlot()) compileIndexKey(keyTextIn, number_, path, op);
   // Key type and size from the key of the blank record.
@@ -860,6 +940,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
       break;
     }
   }
+  std::shared_ptr<const KeyPlan> plan = fromText ? planFor(keyTextIn, info.keySize) : nullptr;
   std::uint32_t n = table_->refreshCount();
   std::string keys;
   keys.reserve(static_cast<size_t>(n) * static_cast<size_t>(info.keySize));
@@ -871,16 +952,23 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
     const size_t recLen = static_cast<size_t>(table_->layout().recordLength());
     const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<size_t>(1, (1u << 20) / recLen));
     std::string block;
-    for (std::uint32_t r = 1; r <= n;) {
-      std::uint32_t got = table_->readMany(r, std::min(chunk, n - r + 1), block);
-      if (got == 0) break;
-      for (std::uint32_t j = 0; j < got; ++j, ++r) {
-        rec_.assign(block, j * recLen, recLen);
-        recno_ = r;
-        eof_ = false;
-        keys += keyText(key(), info.keySize, info.keyDec);
-        recnos.push_back(r);
+    try {
+      for (std::uint32_t r = 1; r <= n;) {
+        std::uint32_t got = table_->readMany(r, std::min(chunk, n - r + 1), block);
+        if (got == 0) break;
+        for (std::uint32_t j = 0; j < got; ++j, ++r) {
+          const char* rec = block.data() + static_cast<size_t>(j) * recLen;
+          recnos.push_back(r);
+          if (plan && plan->append(rec, keys)) continue;
+          rec_.assign(rec, recLen);
+          recno_ = r;
+          eof_ = false;
+          keys += keyText(key(), info.keySize, info.keyDec);
+        }
       }
+    } catch (...) {
+      loadEof();
+      throw;
     }
   }
   loadEof();
@@ -888,6 +976,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
   Order o;
   o.ntx = NtxIndex::open(path, table_->mode());
   o.key = std::move(key);
+  o.plan = std::move(plan);
   orders_.push_back(std::move(o));
   focus_ = static_cast<int>(orders_.size());
   top();

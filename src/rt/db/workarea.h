@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rt/db/keyplan.h"
 #include "rt/db/ntx.h"
 #include "rt/db/table.h"
 #include "rt/value/object.h"
@@ -22,8 +23,10 @@ using Expr = std::function<Value()>;
 // Turns an index key text into an Expr evaluated with the area as context (installed by the
 // language binding, which allows only fields and value functions in a key; without one, only a
 // bare field name is understood).
+// faithful: the Expr evaluates exactly the text (the language's compiler), so that keys of the
+// common forms may be made from the record bytes instead (see keyplan.h).
 using ExprCompiler = std::function<Expr(const Text& source, int area)>;
-void setExprCompiler(ExprCompiler c);
+void setExprCompiler(ExprCompiler c, bool faithful = false);
 Expr compileExpr(const Text& source, int area);
 // compileExpr for the key of an index file: a key that does not compile or may not serve as a key
 // raises rt::Error naming the index file and the operation.
@@ -36,6 +39,7 @@ enum NotifyCode { kBeforeMove = 8, kAfterMove = 9, kAfterBottom = 10, kAfterTop 
 struct Order {
   std::unique_ptr<NtxIndex> ntx;
   Expr key;
+  std::shared_ptr<const KeyPlan> plan;  // the key made from the record bytes, when it has a common form
 };
 
 class WorkArea {
@@ -147,6 +151,14 @@ class WorkArea {
   bool visible();
   bool visibleAt(std::uint32_t recno);
   std::string keyOf(int orderIdx);
+  // The key of the record in rec_ appended to out (the bytes shortcut where it applies).
+  void appendKey(const Order& o, std::string& out);
+  std::shared_ptr<const KeyPlan> planFor(const Text& keyText, int keySize) const;
+  // Rewrites the table keeping what keep accepts, and every open index with it: all new files
+  // are complete before the first replaces its old one, the table first.
+  void rewrite(const std::function<bool(const std::string&)>& keep);
+  // A walk that steps more often than the index can have entries goes round (damaged keys).
+  void countStep(long& steps);
   std::string seekKey(const Order& o, const Value& v) const;
   NtxEntry currentEntry();
   void beginChange();
@@ -155,7 +167,6 @@ class WorkArea {
   void bottom();
   bool forward();   // to the next visible record; false (at EOF) when none
   bool backward();  // to the previous visible record; false when none
-  void afterPack();
   Value evalInArea(const Expr& e);
 
   int number_;
@@ -172,6 +183,7 @@ class WorkArea {
   std::vector<std::string> oldKeys_;
   std::map<int, Text> pendingMemo_;
   std::optional<NtxEntry> cursor_;  // entry of the controlling order we stand on
+  long forwardSteps_ = 0, backwardSteps_ = 0;  // index steps since the last absolute move
   std::set<std::uint32_t> locks_;
   bool fileLocked_ = false;
   std::vector<ObjectPtr> clients_;

@@ -89,16 +89,20 @@ TEST_F(DbfTest, MemoRewriteReusesBlocksWhenItFitsElseAppends) {
 TEST_F(DbfTest, CodePageByteAndUnknownHeaderBytesAreKept) {
   createTable("cp", Layout({{"A", 'C', 5, 0}}));
   std::string f = readFile("cp.dbf");
-  f[29] = '\x02';
+  EXPECT_EQ(f[29], '\x02');  // a new table says code page 850
+  // An existing table keeps what it says, through appends and a pack.
+  f[29] = '\x57';
   f[30] = '\x55';
   writeFile("cp.dbf", f);
   useArea(false, "", "cp", "", false);
   for (int i = 0; i < 3; ++i) wa().append();
+  wa().deleteRecord();
+  wa().pack();
   wa().close();
   f = readFile("cp.dbf");
-  EXPECT_EQ(f[29], '\x02');
+  EXPECT_EQ(f[29], '\x57');
   EXPECT_EQ(f[30], '\x55');
-  EXPECT_EQ(f[4], 3);
+  EXPECT_EQ(f[4], 2);
 }
 
 TEST_F(DbfTest, DamagedTablesGiveAClearErrorNamingTheFile) {

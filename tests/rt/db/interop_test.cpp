@@ -56,6 +56,20 @@ TEST_F(InteropTest, DebianDbfreadReadsOurTable) {
             "deleted ['Abel']\n");
 }
 
+TEST_F(InteropTest, DebianDbfreadReadsTheUmlautsOfANewTableUnasked) {
+  if (!have("dbfread")) GTEST_SKIP() << "python3-dbfread not installed";
+  createTable("namen", Layout({{"NAME", 'C', 20, 0}}));
+  useArea(false, "", "namen", "", false);
+  wa().append();
+  put("NAME", Value("Müller Größe Ärger"));
+  wa().close();
+  writeFile("read.py",
+            "import sys, dbfread\n"
+            "t = dbfread.DBF(sys.argv[1])\n"
+            "print(t.encoding, [r['NAME'] for r in t])\n");
+  EXPECT_EQ(run("/usr/bin/python3 " + path("read.py") + " " + path("namen.dbf")), "cp850 ['Müller Größe Ärger']\n");
+}
+
 TEST_F(InteropTest, WeReadATableWrittenByDebianDbf) {
   if (!have("dbf")) GTEST_SKIP() << "python3-dbf not installed";
   writeFile("write.py",
