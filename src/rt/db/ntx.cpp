@@ -189,7 +189,10 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode)
   x->readHeader();
   if (mode != OpenMode::Exclusive && x->file_.onLocalFileSystem()) {
     void* p = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, x->file_.fd(), 0);
-    if (p != MAP_FAILED) x->headerMap_ = static_cast<const volatile unsigned char*>(p);
+    if (p != MAP_FAILED) {
+      ::madvise(p, kPage, MADV_DONTFORK);  // as for tables: no child keeps the open alive
+      x->headerMap_ = static_cast<const volatile unsigned char*>(p);
+    }
   }
   return x;
 }

@@ -1,12 +1,14 @@
 // Several processes on one data directory: record locks, exclusive opens, erasing files in use,
 // and concurrent appends. Each helper is a real process (fork) that opens its files itself.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 
 #include "fixture.h"
+#include "rt/db/ntx.h"
 #include "rt/db/paths.h"
 #include "rt/value/error.h"
 
@@ -128,6 +130,35 @@ TEST_F(LockTest, ExclusiveOpenFailsWithNetErrWhileAnotherHasTheTableOpen) {
   // And the other way round: our exclusive use refuses the other's shared open.
   Peer late([](Peer& p) { p.say(useArea(false, "", "t", "", true) ? 'o' : (areas().netErr ? 'N' : '?')); });
   EXPECT_EQ(late.listen(), 'N');
+}
+
+// Shared use reads through mappings of the table and the index header; a child process forked
+// meanwhile must not keep those opens (and their share locks) alive after this process let go.
+TEST_F(LockTest, AForkedChildKeepsNoShareLockOfTablesItDidNotOpen) {
+  createTable("t", Layout({{"A", 'C', 5, 0}}));
+  useArea(false, "", "t", "", true);
+  wa().append();
+  wa().unlock();
+  NtxIndex::build(path("t.ntx"), NtxInfo{Text("A"), "", 5, 0, false}, "     ", {1});
+  setExprCompiler([](const Text&, int) -> Expr { return [] { return areas().current().fieldGet(1); }; });
+  wa().ordListAdd(path("t.ntx"));
+  wa().goTop();
+  Peer child([](Peer& p) {
+    // Like any other program: without the parent's files (all but the pipes to it).
+    for (int fd = 3; fd < 1024; ++fd) {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0 && !S_ISFIFO(st.st_mode)) ::close(fd);
+    }
+    p.say('R');
+    p.hear();
+  });
+  ASSERT_EQ(child.listen(), 'R');
+  wa().close();
+  EXPECT_TRUE(useArea(false, "", "t", "", false));  // exclusive, while the child lives on
+  wa().ordListAdd(path("t.ntx"));
+  setExprCompiler({});
+  child.tell('x');
+  EXPECT_EQ(child.wait(), 0);
 }
 
 TEST_F(LockTest, EraseFailsWhileAnotherProcessHoldsTheFileOpen) {
