@@ -252,12 +252,22 @@ void XbpGetColumn::read(int row, int firstKey) {
   editRow_ = row;
   editRecord_ = currentRecord();
   xbpGet_->show();
+  // The focus arrives later, and its homing marks the first character in overstrike mode: the
+  // empty mark is set again after it.
+  markPending_ = true;
   rt::ui::setAppFocus(xbpGet_);
   xbpGet_->setMarked({1, 1});
   if (firstKey > 0) {
     xbpGet_->clear();
     rt::ui::postAppEvent(ev::Keyboard, Value(firstKey), Value(), xbpGet_);
   }
+}
+
+void XbpGetColumn::setSetHome(bool on) {
+  setHome_ = on;
+  if (on || !markPending_) return;
+  markPending_ = false;
+  if (xbpGet_) xbpGet_->setMarked({1, 1});
 }
 
 void XbpGetColumn::lbDown(rt::ui::Point p) {

@@ -69,7 +69,7 @@ class XbpGetColumn : public rt::ui::Column, public GetController {
   bool postValidate(XbpGet&) override { return true; }
   bool keyboard(int key) override { return keyBoard(key); }
   bool setHome() const override { return setHome_; }
-  void setSetHome(bool on) override { setHome_ = on; }
+  void setSetHome(bool on) override;
 
  private:
   void createXbp();
@@ -86,6 +86,7 @@ class XbpGetColumn : public rt::ui::Column, public GetController {
   std::weak_ptr<rt::ui::Browse> browser_;
   std::shared_ptr<XbpGet> xbpGet_;
   bool setHome_ = true;
+  bool markPending_ = false;  // the caret goes before the first character once the field homed
   bool active_ = false;
   int editRow_ = 0;
   std::pair<int, std::uint32_t> editRecord_{-1, 0};

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/getcol.h"
 #include "controls/xbpdisp.h"
 #include "controls/xbpgetspin.h"
 #include "rt/lang/lang.h"
@@ -54,6 +55,10 @@ std::vector<ObjectPtr> children(const ObjectPtr& o) {
       if (c.isObject()) out.push_back(c.object());
   return out;
 }
+
+// A browse counts as having child windows even before its first cell edit: its columns are no
+// windows here, but its keys are its own all the same.
+bool hasChildWindows(const ObjectPtr& o) { return derived(o, "XbpBrowse") || !children(o).empty(); }
 
 ObjectPtr parentOf(const ObjectPtr& o) {
   if (auto w = asWindow(o)) return w->parent();
@@ -162,6 +167,8 @@ Value XbpGetController::slotAccessor(int slot) const {
 XbpGetController& XbpGetController::collect(const ObjectPtr& o) {
   if (!o || destroyed_ || !aNewCB) return *this;
   if (derived(o, "XbpScrollBar") || derived(o, "XbpGetColumn")) return *this;
+  // The edit field of a browse column lies in the browse but belongs to its column.
+  if (auto w = asWindow(o); w && XbpGetColumn::ofEditField(w)) return *this;
   const bool dialog = derived(o, "XbpDialog");
   if (dialog || derived(o, "XbpCrt")) {
     for (int slot : {SlotClose, SlotSetInputFocus, SlotKillDisplayFocus, SlotSetDisplayFocus})
@@ -444,7 +451,7 @@ bool XbpGetController::keyboard(int nKey, const Value& mp2, const ObjectPtr& oXb
     } else if (nKey == key::ShiftTab) {
       exitState = Value(ExitUp);
       act = Act::Up;
-    } else if (!children(thisXbp).empty()) {
+    } else if (hasChildWindows(thisXbp)) {
       return false;  // a browse and the like: the key is the control's
     } else if (nKey == key::Enter && derived(thisXbp, "XbpPushButton")) {
       if (auto w = asWindow(thisXbp)) ui::postAppEvent(ui::ev::Activate, {}, {}, w);

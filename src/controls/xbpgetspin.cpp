@@ -30,12 +30,12 @@ const rt::ClassInfo& XbpGetSpinbutton::staticClassInfo() {
 }
 
 void XbpGetSpinbutton::keyboard(int k) {
-  if (k == key::Alt + key::Up) {
-    SpinButton::keyboard(key::Up);
-    return;
-  }
-  if (k == key::Alt + key::Down) {
-    SpinButton::keyboard(key::Down);
+  // Alt+Up and Alt+Down only step: the keyboard slot, which a controller fills with its own
+  // forwarding, never sees them.
+  if (k == key::Alt + key::Up || k == key::Alt + key::Down) {
+    const int step = k == key::Alt + key::Up ? key::Up : key::Down;
+    if (controller) ownHandling(step);
+    else SpinButton::keyboard(step);
     return;
   }
   if (!controller) {

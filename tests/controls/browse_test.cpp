@@ -11,6 +11,8 @@
 
 #include "controls/getcol.h"
 #include "controls/mbrowse.h"
+#include "controls/xbpgetcn.h"
+#include "dialogs/ozdialogv.h"
 #include "fixture.h"
 #include "rt/value/functions.h"
 
@@ -67,17 +69,18 @@ class Browse : public ControlsTest {
       return Value();
     })));
   }
-  std::shared_ptr<MBrowse> newBrowse(int area = kArea) {
-    auto b = std::make_shared<MBrowse>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{500, 330},
-                                       rt::ui::PresParams{}, true, area);
+  std::shared_ptr<MBrowse> newBrowse(int area = kArea, WindowPtr parent = nullptr, bool tabStop = false) {
+    auto b = std::make_shared<MBrowse>(parent ? parent : dlg->drawingArea(), nullptr, Point{10, 40},
+                                       Size{500, 300}, rt::ui::PresParams{}, true, area);
+    b->tabStop = tabStop;
     b->create();
     return b;
   }
 
   // The form of the invoice entry: TEXT and BETRAG editable; the browse hands every
   // key to its current column, as the invoice and cash-book dialogs do.
-  std::shared_ptr<MBrowse> editBrowse() {
-    auto b = newBrowse();
+  std::shared_ptr<MBrowse> editBrowse(WindowPtr parent = nullptr, bool tabStop = false) {
+    auto b = newBrowse(kArea, parent, tabStop);
     MBrowse::addGetColumns(b, {}, rt::lang::fieldRef(kArea, "TEXT"), 10, Text("Text"), kArea);
     MBrowse::addGetColumns(b, {}, rt::lang::fieldRef(kArea, "BETRAG"), 8, Text("Betrag"), kArea);
     text = std::dynamic_pointer_cast<XbpGetColumn>(b->getColumn(1));
@@ -323,7 +326,9 @@ TEST_F(Browse, OpeningACellShowsItsValueAndOnlyEnterAndCharactersOpenIt) {
   drain();
   ASSERT_TRUE(editing(text));
   EXPECT_EQ(text->editField()->editBuffer().text(), Text("Posten 2  "));
-  EXPECT_EQ(text->editField()->queryMarked().start, 1);
+  // Caret before the first character, nothing marked, also in overstrike mode.
+  EXPECT_FALSE(rt::sys::insertMode());
+  EXPECT_EQ(text->editField()->queryMarked(), (rt::ui::Mark{1, 1}));
   EXPECT_EQ(text->editField()->engine->pos(), 1);
   EXPECT_FALSE(text->editField()->changed);
   // Into a number, the first key replaces the whole value.
@@ -335,6 +340,75 @@ TEST_F(Browse, OpeningACellShowsItsValueAndOnlyEnterAndCharactersOpenIt) {
   type({key::Enter});
   EXPECT_EQ(db::areas().area(kArea).recNo(), 3u);
   EXPECT_EQ(contents()[1].second, 7.0);
+}
+
+// A browse among the fields of a dialog that the focus controller runs: its keys, Enter too, are
+// its own before and after its first cell edit, and a controller made after a cell edit leaves
+// the cell's edit field to its column.
+TEST_F(Browse, UnderTheFocusControllerItsKeysAreItsOwnAndTheCellFieldStaysTheColumns) {
+  auto oz = sv::dialogs::OZDialog::make({.pos = Point{20, 20}, .size = Size{560, 440}});
+  oz->create();
+  const WindowPtr da = oz->drawingArea();
+  auto entry = [&](int y) {
+    auto e = rt::ui::make<rt::ui::Sle>(da, da, Point{10, y}, Size{100, 22});
+    e->tabStop = true;
+    e->create();
+    return e;
+  };
+  auto before = entry(370);
+  auto b = editBrowse(da, true);
+  auto after = entry(10);
+  auto ctl = std::make_shared<XbpGetController>(oz);
+  ctl->create();
+  ctl->read(Value(0), Value(false));
+  auto start = [&] {
+    ctl->setCurrent(2);
+    ctl->activate();
+    drain();
+    ASSERT_EQ(rt::ui::appFocus(), b);
+  };
+  int selected = 0;
+  b->setSlot("itemSelected", Value(rt::makeBlock([&](Args&) {
+    ++selected;
+    return Value();
+  })));
+  start();
+  for (bool edited : {false, true}) {
+    SCOPED_TRACE(edited);
+    const int row = b->rowPos();
+    press(key::Down);
+    EXPECT_EQ(b->rowPos(), row + 1);
+    press(key::Enter);
+    EXPECT_EQ(rt::ui::appFocus(), b);
+    EXPECT_EQ(selected, edited ? 2 : 1);
+    // A cell edited and left again: the browse now holds the column's edit field.
+    text->read();
+    drain();
+    ASSERT_TRUE(editing(text));
+    press(key::Esc);
+    EXPECT_FALSE(text->active());
+    EXPECT_EQ(rt::ui::appFocus(), b);
+  }
+  press(key::Tab);  // still the controller's
+  EXPECT_EQ(rt::ui::appFocus(), after);
+  EXPECT_EQ(closes, 0);
+
+  ctl->destroy();
+  ctl = std::make_shared<XbpGetController>(oz);
+  ctl->create();
+  const auto field = text->editField();
+  for (const auto* list : {&ctl->aGetList, &ctl->aControls})
+    for (const auto& v : **list) EXPECT_NE(v.object(), field);
+  EXPECT_EQ(field->controller, text);
+  start();
+  text->read();
+  drain();
+  ASSERT_TRUE(editing(text));
+  press(key::Tab);  // the column's: on to the next cell, not to the next field of the dialog
+  EXPECT_EQ(b->colPos(), 2);
+  EXPECT_NE(rt::ui::appFocus(), after);
+  EXPECT_NE(rt::ui::appFocus(), before);
+  ctl->destroy();
 }
 
 // What descriptions and program texts do: a column bound by reference to a variable, a killer

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include "controls/xbpdisp.h"
 #include "controls/xbpgetspin.h"
 #include "rt/lang/lang.h"
@@ -607,6 +610,21 @@ TEST_F(Pages, SpinButtonKeys) {
   press(key::Tab);  // the controller's: round to the first field
   EXPECT_EQ(rt::ui::appFocus(), e1);
   EXPECT_EQ(spin->editBuffer().num(), 2);
+
+  // Focused by a click while another field is the controller's current one: Alt+Down only
+  // steps, it never reaches the controller as a Down that moves the focus.
+  page1->minimize();
+  page2->maximize();
+  focus(e1);
+  QTest::mouseClick(spin->widget()->window()->windowHandle(), Qt::LeftButton, {},
+                    spin->widget()->mapTo(spin->widget()->window(), QPoint(4, 4)));
+  drain();
+  ASSERT_EQ(rt::ui::appFocus(), spin);
+  ASSERT_EQ(ctl->thisXbp, e1);
+  press(key::Alt + key::Down);
+  EXPECT_EQ(spin->editBuffer().num(), 1);
+  EXPECT_EQ(rt::ui::appFocus(), spin);
+  spin->setData(Value(2));
 
   // A keyboard callback of its own still runs, and Up still steps.
   int calls = 0;
