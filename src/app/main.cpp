@@ -1,12 +1,15 @@
 // The program's entry: the runtime's set-up, every function that program texts may name, then
-// AppSys and MAIN; the exit procedures (every work area committed and closed) run on every way out.
-#include "rt/db/db.h"
+// AppSys and MAIN under the error handler; the exit procedures (every work area committed and
+// closed) run on every way out.
+#include <cstdio>
+#include <string>
+
+#include "app/play.h"
+#include "app/registry.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/ui/boxes.h"
-#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
-#include "app/registry.h"
 #include "startup/startup.h"
 
 namespace {
@@ -24,22 +27,26 @@ rt::Value caseWindowMissing(rt::Args&) {
   return {};
 }
 
+int usage() {
+  std::fprintf(stderr, "Aufruf: ombrax [--play SKRIPT]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   rt::sys::startProgram(argc, argv);
+  std::string play;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--play" && i + 1 < argc && play.empty()) play = argv[++i];
+    else return usage();
+  }
   rt::ui::ensureApplication();
 
   sv::app::registerAll();
   if (!rt::lang::functionExists("bestp")) rt::lang::registerFunction("bestp", caseWindowMissing);
+  if (!play.empty() && !sv::app::startPlay(play)) return 3;
 
-  int code = 0;
-  try {
-    sv::startup::AppSys();
-    sv::startup::MAIN();
-  } catch (const rt::sys::QuitRequest& q) {
-    code = q.code;
-  }
-  rt::sys::runExitProcedures();
-  return code;
+  return sv::startup::runProgram();
 }

@@ -1,5 +1,6 @@
 #include "startup/access.h"
 
+#include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/value/error.h"
 
@@ -16,22 +17,27 @@ bool hasField(std::string_view name) {
   return a.used() && a.fieldPos(name) > 0;
 }
 
-rt::Value field(std::string_view name) {
-  rt::db::WorkArea& a = current();
+namespace {
+// The table's file names which of the two settings tables (start or data directory) lacks it.
+int fieldPosOrFail(rt::db::WorkArea& a, std::string_view name) {
   const int pos = a.used() ? a.fieldPos(name) : 0;
   if (pos == 0)
     throw rt::Error(rt::ErrorCode::NoVariable, "Field does not exist", std::string(name),
-                    {}, a.used() ? a.alias() : std::string());
-  return a.fieldGet(pos);
+                    a.used() ? std::vector<rt::Value>{rt::Value(rt::Text::fromUtf8(a.alias()))}
+                             : std::vector<rt::Value>{},
+                    a.used() ? a.table().path() : std::string());
+  return pos;
+}
+}  // namespace
+
+rt::Value field(std::string_view name) {
+  rt::db::WorkArea& a = current();
+  return a.fieldGet(fieldPosOrFail(a, name));
 }
 
 void putField(std::string_view name, const rt::Value& v) {
   rt::db::WorkArea& a = current();
-  const int pos = a.used() ? a.fieldPos(name) : 0;
-  if (pos == 0)
-    throw rt::Error(rt::ErrorCode::NoVariable, "Field does not exist", std::string(name),
-                    {}, a.used() ? a.alias() : std::string());
-  a.fieldPut(pos, v);
+  a.fieldPut(fieldPosOrFail(a, name), v);
 }
 
 rt::Value call(std::string_view name, std::vector<rt::Value> args) {
@@ -39,11 +45,35 @@ rt::Value call(std::string_view name, std::vector<rt::Value> args) {
   return rt::lang::callFunction(name, a);
 }
 
-void open(const rt::Text& table, const rt::Value& index, const char* mode) {
+bool open(const rt::Text& table, const rt::Value& index, const char* mode) {
   call("DBaufmachen", {rt::Value(table), index, rt::Value(mode)});
+  return current().used();
+}
+
+void openRequired(const rt::Text& table, const rt::Value& index, const char* mode) {
+  if (open(table, index, mode)) return;
+  // The user has seen the open's own error; this one only carries the abandoned step outwards.
+  rt::Error e(rt::ErrorCode::Open, "step abandoned: the table is not open", "DBaufmachen", {rt::Value(table)});
+  e.handled = true;
+  e.reported = true;
+  throw e;
 }
 void lockRecord() { call("Satzsperren"); }
 void unlockRecord() { call("Satzentsperren"); }
+
+void buildIndex(const char* file, const char* tag, const char* key) {
+  const std::string path = rt::db::indexPath(file);
+  try {
+    rt::lang::ErrorsToCaller direct;
+    current().createIndex(path, tag ? tag : "", rt::Text(key), {}, false);
+  } catch (const rt::Error& e) {
+    if (!e.filename().empty()) throw;
+    rt::Error named(rt::ErrorCode::Create, std::string("index cannot be built: ") + e.what(), "DbCreateIndex",
+                    {rt::Value(rt::Text(key))}, path);
+    named.osCode = e.osCode;
+    throw named;
+  }
+}
 
 bool beginsWith(const rt::Value& v, std::string_view literal) {
   return v.isText() && v.text().view().starts_with(literal);

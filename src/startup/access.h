@@ -25,10 +25,19 @@ void putField(std::string_view name, const rt::Value& v);
 // A registered function by name; throws rt::Error (NoFunction) when it is not registered.
 rt::Value call(std::string_view name, std::vector<rt::Value> args = {});
 
-// DBaufmachen(table, index or NIL, mode)
-void open(const rt::Text& table, const rt::Value& index, const char* mode);
+// DBaufmachen(table, index or NIL, mode); answers whether the table is open afterwards (a failed
+// open went to the error handler, and the user chose to go on).
+bool open(const rt::Text& table, const rt::Value& index, const char* mode);
+// The same, for a step that cannot go on without the table: after a failed open the step is
+// abandoned with an error that counts as reported, so the caller ends in order without showing a
+// second one.
+void openRequired(const rt::Text& table, const rt::Value& index, const char* mode);
 void lockRecord();    // Satzsperren()
 void unlockRecord();  // Satzentsperren()
+
+// Creates an index file of the current area over all records (not unique). A key that cannot be
+// computed raises one error that names the index file, not one per record or per part.
+void buildIndex(const char* file, const char* tag, const char* key);
 
 // Text form of a program text's `begins with` (the runtime's = over the length of the literal).
 bool beginsWith(const rt::Value& v, std::string_view literal);

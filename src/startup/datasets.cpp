@@ -19,7 +19,7 @@ void resetStartupState() { gChosen.reset(); }
 void DatVerUm(const rt::Value& nVer) {
   access::closeAll();
   access::select(1);
-  access::open("mwstdat", rt::Value(), "S");
+  access::openRequired("mwstdat", rt::Value(), "S");
 
   const double n = nVer.isNumber() ? nVer.num() : 0;
   rt::Text dir;
@@ -59,12 +59,19 @@ void DATEI(const rt::Text& flags) {
     if (rt::subStr(flags, a.area, 1) == rt::Text("1")) {
       access::select(a.area);
       if (a.indexes.size() == 1) {
-        access::open(a.table, rt::Value(a.indexes[0]), "S");
+        access::openRequired(a.table, rt::Value(a.indexes[0]), "S");
       } else {
-        access::open(a.table, rt::Value(), "S");
+        access::openRequired(a.table, rt::Value(), "S");
         rt::db::WorkArea& w = access::current();
         w.ordListClear();
-        for (const char* ix : a.indexes) w.ordListAdd(rt::db::indexPath(ix));
+        // A missing index file is handled as DBaufmachen handles its one index.
+        for (const char* ix : a.indexes) {
+          try {
+            w.ordListAdd(rt::db::indexPath(ix));
+          } catch (rt::Error& e) {
+            if (!rt::lang::handleError(e)) throw;
+          }
+        }
       }
     }
   }

@@ -4,6 +4,7 @@
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
+#include "rt/ui/events.h"
 #include "rt/value/functions.h"
 #include "startup/access.h"
 #include "startup/startup.h"
@@ -148,8 +149,12 @@ void EUROV(const Value& cFV) {
   rt::sys::national(National::DecimalSign, Value(","));
   rt::sys::national(National::ThousandsSign, Value("."));
 
+  // Keys typed while the program starts are not meant for its first window.
+  while (rt::ui::inkey() != 0) {
+  }
+
   access::select(9);
-  access::open("mwstdat", Value(), "S");
+  access::openRequired("mwstdat", Value(), "S");
 
   if (hasField("system") && rt::lang::variableExists("cHaus")) {
     access::lockRecord();
@@ -232,7 +237,11 @@ void EUROV(const Value& cFV) {
 
   if (!rt::empty(cFV) || edition.view().starts_with("GLOBRIX.EXE")) {
     access::select(9);
-    access::open("Drubef", Value(), "S");
+    // Without the printer table (the user was told) the printer values keep their defaults.
+    if (!access::open("Drubef", Value(), "S")) {
+      access::select(remembered);
+      return;
+    }
     const bool hp = access::beginsWith(Value(rt::upper(rt::lang::getVariable("cDrucker").text())), "HP");
     const rt::Text groups = field(hp ? "hpres5" : "epres5").text();
     const char* vars[] = {"nPoffY", "nPoffX", "nPpZ", "nPpS", "nLPTy", "nLPTx", "nLpZ", "nLpS"};

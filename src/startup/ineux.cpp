@@ -27,11 +27,10 @@ void INEUx() {
 
   for (const MaintainedTable& t : maintainedTables()) {
     if (t.onlyWhenPresent && !rt::sys::fileExists(dir + rt::Text::fromUtf8(t.table + ".dbf"))) continue;
-    access::open(rt::Text::fromUtf8(t.table), rt::Value(), "S");
+    access::openRequired(rt::Text::fromUtf8(t.table), rt::Value(), "S");
     rt::db::WorkArea& w = access::current();
     w.pack();
-    for (const IndexDef& ix : t.indexes)
-      w.createIndex(rt::db::indexPath(ix.file), ix.tag ? ix.tag : "", rt::Text(ix.key), {}, false);
+    for (const IndexDef& ix : t.indexes) access::buildIndex(ix.file, ix.tag, ix.key);
   }
 
   if (network) rt::sys::set(rt::sys::Setting::Exclusive, rt::Value(false));

@@ -8,6 +8,7 @@
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
 #include "rt/ui/controls.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/error.h"
@@ -285,8 +286,11 @@ Text Modaldialog(const Text& cString, const Text& cTitle, const Value& oDlg1, in
         try {
           rt::sys::writeTextFile(cString, result);
         } catch (const rt::Error& err) {
-          ModalFen(Value(Text("Die Datei konnte nicht gespeichert werden: ;") + Text::fromUtf8(err.what())),
-                   Value(), Value(da), Value(s(400)), Value(s(200)));
+          // The runtime's own text is English; only a reason with German words is shown.
+          const Text reason = rt::ui::errorReason(err);
+          Text notice = Text("Die Datei ") + cString + Text(" ;konnte nicht gespeichert werden. ");
+          if (!reason.empty()) notice = notice + Text(";") + reason;
+          ModalFen(Value(notice), Value(), Value(da), Value(s(400)), Value(s(200)));
         }
       } else if (k >= 32 && k <= 255 && inList) {
         // Typing in the list starts a new entry; the list does not look for the letter itself.

@@ -1,11 +1,15 @@
 #include "startup/modalfen.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "dialogs/ozdialogv.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
+#include "rt/ui/presentation.h"
 #include "rt/value/functions.h"
 
 namespace sv::startup {
@@ -18,6 +22,8 @@ using rt::ui::Size;
 namespace {
 
 constexpr int kLineStep = 30;
+// Room a label keeps beside its text.
+constexpr int kLabelPadding = 8;
 
 int sizeArg(const Value& v, int dflt) { return v.isNumber() ? static_cast<int>(v.num()) : dflt; }
 
@@ -33,9 +39,18 @@ Text ModalFen(const Value& cString, const Value& cTitle, const Value& oDlg1, con
               const Value& nYsize) {
   Text rest = cString.isText() ? cString.text() : defaultText();
   const Text title = cTitle.isText() ? cTitle.text() : Text("A C H T U N G !");
-  const int w = sizeArg(nXsize, 300);
+  int w = sizeArg(nXsize, 300);
   const int h = sizeArg(nYsize, 300);
   int y = static_cast<int>(0.75 * h);
+
+  std::vector<Text> lines;
+  for (;;) {
+    const auto sep = rest.view().find(';');
+    const std::size_t n = sep == std::string_view::npos ? rest.size() : sep;
+    if (n == 0) break;  // nothing left, or an empty line: the rest is not shown
+    lines.push_back(Text::fromBytes(rest.bytes().substr(0, n)));
+    rest = sep == std::string_view::npos ? Text() : Text::fromBytes(rest.bytes().substr(sep + 1));
+  }
 
   // Centred on a box of the caller's size, 10 pixels above the middle.
   rt::ui::WindowPtr over = oDlg1.isObject() ? std::dynamic_pointer_cast<rt::ui::Window>(oDlg1.object()) : nullptr;
@@ -48,6 +63,16 @@ Text ModalFen(const Value& cString, const Value& cTitle, const Value& oDlg1, con
   init.size = Size{w, h};
   init.visible = false;
   auto dlg = sv::dialogs::OZDialog::make(std::move(init));
+  // The dialog font grows with the desktop; the window grows with it so that no line is cut, up
+  // to the desktop's width.
+  const Value font = dlg->presParam(rt::ui::pp::Font);
+  if (font.isText()) {
+    int widest = 0;
+    for (const Text& line : lines) widest = std::max(widest, rt::ui::textWidth(font.text(), line));
+    const int desktop = rt::ui::appDesktop()->clientSize().w;
+    w = std::max(w, std::min(widest + 40 + kLabelPadding, desktop));
+  }
+  dlg->setPosAndSize(Point{(os.w - w) / 2, (os.h - h + 20) / 2}, Size{w, h});
   dlg->setTitle(title);
   dlg->taskList = true;
   dlg->minButton = false;
@@ -60,16 +85,12 @@ Text ModalFen(const Value& cString, const Value& cTitle, const Value& oDlg1, con
   da->cargo = Value(dlg);
   const rt::ui::WindowPtr focusBefore = rt::ui::appFocus();
 
-  for (;;) {
-    const auto sep = rest.view().find(';');
-    const std::size_t n = sep == std::string_view::npos ? rest.size() : sep;
-    if (n == 0) break;  // nothing left, or an empty line: the rest is not shown
+  for (const Text& text : lines) {
     y -= kLineStep;
     auto line = rt::ui::make<rt::ui::Static>(da, nullptr, Point{20, y}, Size{w - 40, kLineStep});
     line->options = rt::ui::textopt::Center | rt::ui::textopt::VCenter;
-    line->setCaption(Value(Text::fromBytes(rest.bytes().substr(0, n))));
+    line->setCaption(Value(text));
     line->create();
-    rest = sep == std::string_view::npos ? Text() : Text::fromBytes(rest.bytes().substr(sep + 1));
   }
 
   const Size as = da->currentSize();

@@ -6,6 +6,7 @@
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
 #include "rt/sys/textdevice.h"
+#include "rt/ui/errors.h"
 #include "rt/value/functions.h"
 #include "rt/value/settings.h"
 #include "startup/access.h"
@@ -24,10 +25,18 @@ using rt::Value;
 constexpr const char* kFirm = "Bestattungen Ombra  -  Velmingen";
 constexpr const char* kTitle = "Sorvanta  -  Bestattungen Ombra  -  Velmingen";
 
+// The program can do without tool tips: after a failed open or index build that the user has
+// seen, the start goes on.
 void rebuildHelpTipIndex() {
   const IndexDef& ix = helpTipTable().indexes.front();
-  access::open("HilfeTip", Value(), "S");
-  access::current().createIndex(rt::db::indexPath(ix.file), ix.tag, rt::Text(ix.key), {}, false);
+  if (!access::open("HilfeTip", Value(), "S")) return;
+  try {
+    access::buildIndex(ix.file, ix.tag, ix.key);
+  } catch (rt::Error& e) {
+    access::closeArea();
+    if (!rt::lang::handleError(e)) throw;
+    return;
+  }
   access::closeArea();
 }
 
@@ -44,15 +53,20 @@ void runtimeSettings() {
 
 bool gExitRegistered = false;
 
-// Every open work area is committed and closed at the end, however the program ends.
+// Every open work area is committed and closed at the end, however the program ends. A table
+// that cannot be written goes to the error handler and keeps the others from nothing.
 void exitProcedure() {
   gExitRegistered = false;
   for (int n = 1; n <= rt::db::WorkAreas::kMaxArea; ++n) {
     rt::db::WorkArea* a = rt::db::areas().find(n);
-    if (a && a->used()) {
+    if (!a || !a->used()) continue;
+    try {
+      a->close();  // commits first
+    } catch (rt::Error& e) {
       try {
-        a->commit();
-      } catch (...) {
+        rt::lang::handleError(e);
+      } catch (const rt::sys::QuitRequest&) {
+        // The program is ending already.
       }
     }
   }
@@ -74,6 +88,54 @@ void setUpEngines() {
 }
 
 void AppSys() {}
+
+int runProgram() {
+  bool ending = false;
+  rt::ui::setShutdown([&ending](int code) {
+    if (!ending) rt::sys::quit(code);
+  });
+  int code = 0;
+  // An error that escapes goes to the error handler once (log, then dialog); whatever the user
+  // answers, the program then ends in order.
+  auto failed = [&code](rt::Error& e) {
+    code = 1;
+    try {
+      if (!e.handled) rt::lang::handleError(e);
+      rt::ui::reportError(e);
+    } catch (const rt::sys::QuitRequest& q) {
+      if (q.code != 0) code = q.code;
+    } catch (...) {
+      // A failing dialog must not keep the program from ending in order.
+    }
+  };
+  try {
+    AppSys();
+    MAIN();
+  } catch (const rt::sys::QuitRequest& q) {
+    code = q.code;
+  } catch (rt::Error& e) {
+    failed(e);
+  } catch (const std::exception& x) {
+    rt::Error e(rt::ErrorCode::Generic, x.what());
+    failed(e);
+  } catch (...) {
+    rt::Error e(rt::ErrorCode::Generic, "unknown exception");
+    failed(e);
+  }
+  ending = true;
+  const int reportedBefore = rt::ui::reportedErrorCount();
+  rt::sys::runExitProcedures([&code](const rt::Error& e) {
+    try {
+      rt::ui::reportError(e);
+    } catch (const rt::sys::QuitRequest& q) {
+      if (q.code != 0) code = q.code;
+    } catch (...) {
+    }
+  });
+  if (code == 0 && rt::ui::reportedErrorCount() > reportedBefore) code = 1;
+  rt::ui::setShutdown(nullptr);
+  return code;
+}
 
 void MAIN() {
   if (!gExitRegistered) {

@@ -15,6 +15,10 @@ void registerFunctions();
 void setUpEngines();
 // The application set-up: creates no window.
 void AppSys();
+// The whole run as the program makes it: AppSys and MAIN, every error that escapes them handed to
+// the error handler (log, then dialog), then the exit procedures (their errors too). Answers the
+// exit code: that of a quit, 1 after an error that ended the run or made the exit fail, else 0.
+int runProgram();
 // The start sequence, then the case window (`bestp`, by name); returns when the program is to end.
 void MAIN();
 // The globals of the whole run and the configuration.

@@ -374,6 +374,15 @@ TEST_F(Notes, AMissingFileIsEmptyAndAFailedSaveIsReportedAndKeepsTheText) {
        [&] {  // inside the message window's own loop
          Seen inner = look();
          EXPECT_EQ(inner.dialogs, 2);
+         // German only: where the file was to go, and the reason in the user's words.
+         std::vector<std::string> lines;
+         auto da = std::dynamic_pointer_cast<rt::ui::Window>(rt::lang::getVariable("oCB").object());
+         ASSERT_TRUE(da);
+         for (const auto& c : da->childList())
+           if (auto st = std::dynamic_pointer_cast<rt::ui::Static>(c)) lines.push_back(st->text().toUtf8());
+         EXPECT_EQ(lines, (std::vector<std::string>{"Die Datei " + nowhere.toUtf8() + " ",
+                                                    "konnte nicht gespeichert werden. ",
+                                                    "Das Verzeichnis ist nicht vorhanden."}));
          key(key::Esc, nullptr);
        },
        [&] {

@@ -19,6 +19,7 @@
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
+#include "rt/ui/presentation.h"
 #include "startup/modalfen.h"
 #include "startup/ombra_mainx.h"
 
@@ -257,6 +258,50 @@ TEST_F(ModalFenTest, DefaultsAndPlacementOverTheCaller) {
   rt::db::areas().closeAll();
   rt::sys::resetSettings();
   std::filesystem::remove_all(dir);
+}
+
+// Above 1200 pixels of desktop the dialog font is 12 points: the window widens until every line
+// fits its box (centred anew), and never becomes narrower than asked.
+TEST_F(ModalFenTest, GrowsToFitItsLinesAtTheLargerFontButNeverShrinks) {
+  const char* kLong = "Das Fallfenster ist noch nicht gebaut. ; Das Programm wird beendet. ";
+  struct Case {
+    int desktopWidth;
+    const char* text;
+    Value width;
+    bool wider;
+  } cases[] = {
+      {1280, kLong, Value(), true},
+      {800, kLong, Value(), false},
+      {1280, "Kurz", Value(), false},
+      {1280, kLong, Value(520), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.desktopWidth) + " " + c.text);
+    rt::ui::setDesktopSize(c.desktopWidth, c.desktopWidth * 4 / 5);
+    const int asked = c.width.isNumber() ? static_cast<int>(c.width.num()) : 300;
+    Seen seen;
+    Point pos;
+    Text font;
+    Size area;
+    whileOpen([&](const Seen& s) {
+      seen = s;
+      pos = s.dlg->currentPos();
+      font = s.dlg->presParam(rt::ui::pp::Font).text();
+      area = s.dlg->drawingArea()->currentSize();
+      clickOk(s);
+    });
+    ModalFen(Value(c.text), Value("H I N W E I S"), Value(), c.width);
+    ASSERT_TRUE(seen.dlg);
+    const int w = seen.dlg->currentSize().w;
+    if (c.wider) EXPECT_GT(w, asked);
+    else EXPECT_EQ(w, asked);
+    EXPECT_EQ(seen.dlg->currentSize().h, 300);
+    EXPECT_EQ(pos.x, (c.desktopWidth - w) / 2);
+    for (const Line& l : seen.lines) {
+      EXPECT_LE(rt::ui::textWidth(font, Text::fromUtf8(l.text)), l.size.w) << l.text;
+      EXPECT_LE(l.pos.x + l.size.w, area.w) << l.text;
+    }
+  }
 }
 
 // Satzsp on record 17 that another workstation holds: the message window after every refused

@@ -138,7 +138,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
   t->path_ = path;
   t->mode_ = mode;
   if (!t->file_.open(path, mode != OpenMode::ReadOnly))
-    throw Error(ErrorCode::Open, std::string("cannot open table: ") + std::strerror(errno), "DbUseArea", {}, path);
+    throw osError(ErrorCode::Open, "cannot open table", errno, "DbUseArea", path);
   if (!t->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
     throw Error(ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, path);
   t->mappable_ = mode == OpenMode::Exclusive || t->file_.onLocalFileSystem();
@@ -151,7 +151,7 @@ Layout DbfTable::readLayout(const std::string& path) {
   DbfTable t;
   t.path_ = path;
   if (!t.file_.open(path, false))
-    throw Error(ErrorCode::Open, std::string("cannot open table: ") + std::strerror(errno), "DbUseArea", {}, path);
+    throw osError(ErrorCode::Open, "cannot open table", errno, "DbUseArea", path);
   t.readHeader();
   return t.layout_;
 }

@@ -16,8 +16,7 @@ namespace rt::db {
 
 namespace {
 [[noreturn]] void fail(ErrorCode code, const std::string& what, const std::string& path) {
-  int e = errno;
-  throw Error(code, what + (e ? std::string(": ") + std::strerror(e) : std::string()), {}, {}, path);
+  throw osError(code, what, errno, {}, path);
 }
 
 std::atomic<long> gOperations{0};

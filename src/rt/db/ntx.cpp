@@ -182,7 +182,7 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode)
   std::unique_ptr<NtxIndex> x(new NtxIndex);
   x->mode_ = mode;
   if (!x->file_.open(path, mode != OpenMode::ReadOnly))
-    throw Error(ErrorCode::Open, std::string("cannot open index: ") + std::strerror(errno), "OrdListAdd", {}, path);
+    throw osError(ErrorCode::Open, "cannot open index", errno, "OrdListAdd", path);
   if (!x->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
     throw Error(ErrorCode::Share, "index is in use by another process", "OrdListAdd", {}, path);
   ReadGuard g(*x, true);

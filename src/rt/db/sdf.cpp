@@ -30,7 +30,7 @@ std::unique_ptr<SdfTable> SdfTable::open(const std::string& path, OpenMode mode,
   }
   if (t->layout_.hasMemo()) throw Error(ErrorCode::Open, "a text table cannot hold memo fields", "DbUseArea", {}, path);
   if (!t->file_.open(path, mode != OpenMode::ReadOnly))
-    throw Error(ErrorCode::Open, std::string("cannot open text table: ") + std::strerror(errno), "DbUseArea", {}, path);
+    throw osError(ErrorCode::Open, "cannot open text table", errno, "DbUseArea", path);
   if (!t->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
     throw Error(ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, path);
   off_t size = t->file_.size();

@@ -36,6 +36,7 @@ std::string formatErrorReport(const ErrorReport& r) {
   std::string s = head;
   s += "  " + editionName().toUtf8() + "  thread " + std::to_string(threadId()) + "\n";
   s += "Error " + r.subsystem + "/" + std::to_string(r.code) + ": " + r.description + "\n";
+  if (!r.message.empty()) s += "Message: " + r.message + "\n";
   if (!r.operation.empty()) s += "Operation: " + r.operation + "\n";
   if (!r.args.empty()) {
     s += "Arguments:";

@@ -14,6 +14,7 @@ struct ErrorReport {
   std::string subsystem = "BASE";
   int code = 0;
   std::string description;  // UTF-8, as the other texts of this report
+  std::string message;      // what the user was told, when it differs from the description
   std::string operation;
   std::vector<Value> args;
   std::string filename;

@@ -22,7 +22,7 @@ bool isFile(const fs::path& p) {
 }
 
 Error fileError(ErrorCode code, const std::string& what, const char* op, const Text& name, int err) {
-  return Error(code, what + ": " + std::strerror(err), op, {Value(name)}, name.toUtf8());
+  return osError(code, what, err, op, name.toUtf8(), {Value(name)});
 }
 
 bool writeAll(int fd, const std::string& b) {

@@ -62,17 +62,21 @@ void addExitProcedure(std::function<void()> procedure) {
   gExitProcedures.push_back(std::move(procedure));
 }
 
-void runExitProcedures() {
+void runExitProcedures(const std::function<void(const Error&)>& onError) {
   std::vector<std::function<void()>> procs;
   {
     std::lock_guard lock(gExitMutex);
     procs.swap(gExitProcedures);
   }
   for (auto it = procs.rbegin(); it != procs.rend(); ++it) {
+    // The remaining procedures still run: each one closes something of its own.
     try {
       (*it)();
+    } catch (const Error& e) {
+      if (onError) onError(e);
+    } catch (const std::exception& x) {
+      if (onError) onError(Error(ErrorCode::Generic, x.what()));
     } catch (...) {
-      // The remaining procedures still run: each one closes something of its own.
     }
   }
 }

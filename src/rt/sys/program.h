@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "rt/value/error.h"
 #include "rt/value/value.h"
 
 namespace rt::sys {
@@ -32,7 +33,7 @@ struct QuitRequest {
 // added first (the database layer commits and closes every work area here).
 void addExitProcedure(std::function<void()> procedure);
 // Runs each exit procedure once (a second call runs none again); an exception in one does not keep
-// the others from running.
-void runExitProcedures();
+// the others from running. A runtime error that escapes a procedure goes to onError.
+void runExitProcedures(const std::function<void(const Error&)>& onError = {});
 
 }  // namespace rt::sys

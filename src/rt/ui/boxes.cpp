@@ -20,7 +20,9 @@ class QtBoxes : public BoxService {
     if (parent) parent = parent->window();
     QMessageBox box(parent);
     box.setWindowTitle(toQ(r.title));
+    box.setTextFormat(Qt::PlainText);
     box.setText(toQ(r.text));
+    if (!r.detail.empty()) box.setInformativeText(toQ(r.detail));
     switch (r.icon) {
       case mb::IconError: box.setIcon(QMessageBox::Critical); break;
       case mb::IconQuestion: box.setIcon(QMessageBox::Question); break;

@@ -24,6 +24,7 @@ constexpr int ErrCancel = 2, ErrQuit = 3;
 struct BoxRequest {
   enum Kind { Message, Confirm, Error, Alert } kind = Message;
   Text text, title;
+  Text detail;  // lines shown smaller under the text (the error dialog's file, operation, reason)
   int buttons = mb::Ok;
   int icon = mb::NoIcon;
   int defaultButton = 1;  // 1-based among the buttons

@@ -1,5 +1,7 @@
 #include "rt/ui/errors.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -15,9 +17,145 @@ std::mutex gMutex;
 ShutdownFn gShutdown;
 std::vector<std::function<void()>> gSteps;
 bool gInReport = false;
+int gReported = 0;
 
-void writeLog(const Error& e) { rt::sys::writeErrorLog(rt::sys::reportOf(e)); }
+std::string baseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+enum class FileKind { None, Table, Index, Memo, Other };
+
+FileKind kindOf(const std::string& path) {
+  if (path.empty()) return FileKind::None;
+  const std::string name = lower(baseName(path));
+  const std::size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  if (ext == "dbf" || ext == "toz") return FileKind::Table;
+  if (ext == "ntx" || ext == "xoz") return FileKind::Index;
+  if (ext == "dbt") return FileKind::Memo;
+  return FileKind::Other;
+}
+
+// "Die Tabelle x.dbf", "Die Indexdatei x.ntx", ... as the subject of a sentence. A whole-text
+// read or write names a plain file, whatever its extension (the notes are text in ".dbf" files).
+std::string subject(const std::string& path, const std::string& op) {
+  const std::string name = baseName(path);
+  if (startsWith(op, "Memo") && !path.empty()) return "Die Datei " + name;
+  switch (kindOf(path)) {
+    case FileKind::None: return "Eine Datei";
+    case FileKind::Table: return "Die Tabelle " + name;
+    case FileKind::Index: return "Die Indexdatei " + name;
+    case FileKind::Memo: return "Die Memodatei " + name;
+    case FileKind::Other: break;
+  }
+  return "Die Datei " + name;
+}
+
+std::string sentenceOf(const Error& e) {
+  const std::string& file = e.filename();
+  const std::string& op = e.operation();
+  switch (e.code()) {
+    case ErrorCode::Open: return subject(file, op) + " kann nicht geöffnet werden.";
+    case ErrorCode::Create:
+      return subject(file, op) + (kindOf(file) == FileKind::Index ? " kann nicht erstellt werden."
+                                                              : " kann nicht angelegt werden.");
+    case ErrorCode::Read: return subject(file, op) + " kann nicht gelesen werden.";
+    case ErrorCode::Write: return subject(file, op) + " kann nicht geschrieben werden.";
+    case ErrorCode::Corruption: return subject(file, op) + " ist beschädigt.";
+    case ErrorCode::Share: return subject(file, op) + " wird von einem anderen Arbeitsplatz benutzt.";
+    case ErrorCode::Lock:
+      return file.empty() ? "Ein Datensatz ist von einem anderen Arbeitsplatz gesperrt."
+                          : subject(file, op) + " ist von einem anderen Arbeitsplatz gesperrt.";
+    case ErrorCode::NoVariable:
+      if (startsWith(e.description(), "Field")) {
+        if (file.empty()) return "Das Feld " + upper(op) + " gibt es nicht.";
+        return "Das Feld " + upper(op) + " fehlt in der Tabelle " + baseName(file) + ".";
+      }
+      return "Die Variable " + op + " gibt es nicht.";
+    case ErrorCode::NoFunction: return "Die Funktion " + op + " gibt es nicht.";
+    case ErrorCode::NoMethod: return "Die Methode oder Variable " + op + " gibt es hier nicht.";
+    case ErrorCode::Syntax: return "Ein Programmtext ist fehlerhaft und kann nicht ausgeführt werden.";
+    case ErrorCode::Argument:
+      return op.empty() ? "Ein Wert passt nicht zu seiner Verwendung."
+                        : "Ein Wert passt nicht zum Vorgang " + op + ".";
+    case ErrorCode::Bound: return "Ein Index liegt außerhalb des Arrays.";
+    case ErrorCode::ZeroDiv: return "Eine Zahl wurde durch null geteilt.";
+    case ErrorCode::Workarea: return "Im Arbeitsbereich ist keine Tabelle geöffnet.";
+    case ErrorCode::Alias: return "Der Alias " + op + " ist unbekannt oder schon vergeben.";
+    case ErrorCode::Generic:
+    case ErrorCode::Program: break;
+  }
+  return "Im Programm ist ein Fehler aufgetreten.";
+}
+
+std::string reasonOf(const Error& e) {
+  switch (e.osCode) {
+    case 0: break;
+    case ENOENT:
+      // A file is created in a directory: that is what is missing then.
+      return e.code() == ErrorCode::Create ? "Das Verzeichnis ist nicht vorhanden."
+                                           : "Die Datei ist nicht vorhanden.";
+    case ENOTDIR: return "Das Verzeichnis ist nicht vorhanden.";
+    case EACCES:
+    case EPERM: return "Es fehlt die Berechtigung für diese Datei.";
+    case ENOSPC:
+    case EDQUOT: return "Der Datenträger ist voll.";
+    case EROFS: return "Der Datenträger ist schreibgeschützt.";
+    case EISDIR: return "Der Name bezeichnet ein Verzeichnis.";
+    case EBUSY:
+    case ETXTBSY: return "Die Datei wird von einem anderen Programm benutzt.";
+    case EMFILE:
+    case ENFILE: return "Es sind zu viele Dateien geöffnet.";
+    case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
+    case EIO: return "Der Datenträger meldet einen Lese- oder Schreibfehler.";
+    default: break;
+  }
+  if (e.code() == ErrorCode::Share) return "Ein anderer Arbeitsplatz hat die Datei geöffnet.";
+  return {};
+}
+
+void writeLog(const Error& e) {
+  rt::sys::ErrorReport r = rt::sys::reportOf(e);
+  r.message = sentenceOf(e);
+  const std::string reason = reasonOf(e);
+  if (!reason.empty()) r.message += " " + reason;
+  rt::sys::writeErrorLog(r);
+}
+
+// The dialog's smaller lines: where, what the runtime did, and its own words for it.
+std::string detailOf(const Error& e) {
+  std::string s;
+  auto line = [&s](const std::string& t) { s += (s.empty() ? "" : "\n") + t; };
+  if (!e.filename().empty()) line("Datei: " + e.filename());
+  const bool opIsName = e.code() == ErrorCode::NoVariable || e.code() == ErrorCode::NoFunction ||
+                        e.code() == ErrorCode::NoMethod || e.code() == ErrorCode::Alias;
+  if (!e.operation().empty() && !opIsName) line("Vorgang: " + e.operation());
+  line("Systemmeldung: " + e.description());
+  line("Protokoll: " + rt::sys::errorLogPath().string());
+  return s;
+}
 }  // namespace
+
+Text errorSentence(const Error& e) { return Text::fromUtf8(sentenceOf(e)); }
+Text errorReason(const Error& e) { return Text::fromUtf8(reasonOf(e)); }
+
+int reportedErrorCount() {
+  std::lock_guard lk(gMutex);
+  return gReported;
+}
 
 void setShutdown(ShutdownFn fn) {
   std::lock_guard lk(gMutex);
@@ -30,18 +168,26 @@ void addShutdownStep(std::function<void()> step) {
 }
 
 void reportError(const Error& e) {
+  if (e.reported) return;
+  e.reported = true;
+  {
+    std::lock_guard lk(gMutex);
+    ++gReported;
+  }
   writeLog(e);
-  if (gInReport || !onGuiThread()) return;  // no dialog off the GUI thread: the log has it  // an error while the dialog is up is only logged
+  // No dialog off the GUI thread, and none over the dialog of an earlier error: the log has it.
+  if (gInReport || !onGuiThread()) return;
   gInReport = true;
   int answer = mb::ErrCancel;
   try {
     BoxRequest r;
     r.kind = BoxRequest::Error;
-    r.title = Text::fromUtf8("Laufzeitfehler");
-    std::string text = e.description();
-    if (!e.operation().empty()) text += "\nOperation: " + e.operation();
-    if (!e.filename().empty()) text += "\nDatei: " + e.filename();
+    r.title = Text::fromUtf8("Fehler");
+    std::string text = sentenceOf(e);
+    const std::string reason = reasonOf(e);
+    if (!reason.empty()) text += "\n" + reason;
     r.text = Text::fromUtf8(text);
+    r.detail = Text::fromUtf8(detailOf(e));
     r.icon = mb::IconError;
     answer = boxService().ask(r);
   } catch (...) {
@@ -61,6 +207,8 @@ void reportError(const Error& e) {
     try {
       s();
     } catch (const Error& inner) {
+      // Only logged: the user has already chosen to end.
+      inner.reported = true;
       writeLog(inner);
     }
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The runtime's error handler for the GUI: every runtime error that reaches it is written to the
-// runtime's error log (rt::sys) and shown in the error dialog. "Abbrechen" returns to the event loop that was running
-// (the failing callback is abandoned); "Beenden" ends the program in order.
+// runtime's error log (rt::sys) and shown in the error dialog, each error once. "Abbrechen"
+// returns to the event loop that was running (the failing callback is abandoned); "Beenden" ends
+// the program in order.
 #include <functional>
 #include <string>
 
@@ -9,8 +10,17 @@
 
 namespace rt::ui {
 
-// Shows the error and answers when the user chose "Abbrechen"; "Beenden" runs the shutdown.
+// Logs the error, then shows it and answers when the user chose "Abbrechen"; "Beenden" runs the
+// shutdown. An error already reported is neither logged nor shown again.
 void reportError(const Error& e);
+// How many errors reportError has taken so far (the program's exit code looks at it).
+int reportedErrorCount();
+
+// The error in the user's words (German): what failed ("Die Tabelle kunden.dbf kann nicht geöffnet
+// werden.") and, where the system gave a reason that has German words, the reason ("Die Datei ist
+// nicht vorhanden."; empty when none is known).
+Text errorSentence(const Error& e);
+Text errorReason(const Error& e);
 
 // What "Beenden" does: the database layer commits and closes every work area here; then the
 // program exits with the code. Tests replace it to observe the order.

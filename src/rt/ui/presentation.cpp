@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPalette>
 #include <cctype>
 
@@ -205,6 +206,13 @@ std::optional<QFont> qtFont(const Text& name) {
   q.setItalic(f.italic);
   q.setUnderline(f.underline);
   return q;
+}
+
+int textWidth(const Text& font, const Text& text) {
+  const std::optional<QFont> f = qtFont(font);
+  if (!f) return 0;
+  ensureApplication();
+  return QFontMetrics(*f).horizontalAdvance(toQ(text));
 }
 
 bool representable(const QString& s) {

@@ -54,5 +54,8 @@ struct FontSpec {
   bool valid = false;
 };
 FontSpec parseFontName(const Text& name);
+// The width in pixels that a label draws the text with in the described font; 0 for a font
+// description that names none.
+int textWidth(const Text& font, const Text& text);
 
 }  // namespace rt::ui

@@ -1,6 +1,7 @@
 #pragma once
 // Runtime errors: error objects with description, operation and arguments. They are thrown as
 // C++ exceptions inside the runtime and reach the pluggable error handler of the language layer.
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ class Error : public std::runtime_error {
   std::string subsystem = "BASE";
   // Set once the error handler has decided on it, so that outer levels pass it on unasked.
   bool handled = false;
+  // Set once the error was logged and shown, so that a level that catches it again does not
+  // report it a second time.
+  mutable bool reported = false;
+  // The operating system's error number behind a failed file operation (errno), 0 when none.
+  int osCode = 0;
 
  private:
   static std::string compose(const std::string& d, const std::string& op, const std::string& f) {
@@ -63,5 +69,15 @@ class Error : public std::runtime_error {
   std::vector<Value> args_;
   std::string filename_;
 };
+
+// A failed file operation: the description ends with the system's own text for err, and the
+// error keeps err so that a dialog can say it in the user's words.
+inline Error osError(ErrorCode code, const std::string& what, int err, std::string operation,
+                     std::string filename, std::vector<Value> args = {}) {
+  Error e(code, err ? what + ": " + std::strerror(err) : what, std::move(operation), std::move(args),
+          std::move(filename));
+  e.osCode = err;
+  return e;
+}
 
 }  // namespace rt

@@ -228,7 +228,7 @@ TEST_F(ErrorHandling, CancelLogsAndReturnsToTheLoop) {
   EXPECT_EQ(after, 1);  // the loop went on with the next event
   ASSERT_EQ(boxes_->asked.size(), 1u);
   EXPECT_EQ(boxes_->asked[0].kind, BoxRequest::Error);
-  EXPECT_NE(boxes_->asked[0].text.toUtf8().find("Argumentfehler"), std::string::npos);
+  EXPECT_NE(boxes_->asked[0].detail.toUtf8().find("Argumentfehler"), std::string::npos);
   const std::string text = logText();
   EXPECT_NE(text.find("Argumentfehler"), std::string::npos);
   EXPECT_NE(text.find("+"), std::string::npos);
