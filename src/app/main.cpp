@@ -42,11 +42,11 @@ int main(int argc, char** argv) {
     if (a == "--play" && i + 1 < argc && play.empty()) play = argv[++i];
     else return usage();
   }
+  if (!play.empty() && !sv::app::startPlay(play)) return 3;
   rt::ui::ensureApplication();
 
   sv::app::registerAll();
   if (!rt::lang::functionExists("bestp")) rt::lang::registerFunction("bestp", caseWindowMissing);
-  if (!play.empty() && !sv::app::startPlay(play)) return 3;
 
   return sv::startup::runProgram();
 }
