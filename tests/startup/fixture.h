@@ -68,6 +68,7 @@ class StartupFixture : public ::testing::Test {
   fs::path dir;
   std::deque<int> answers;  // scripted answers of confirmation boxes
   std::vector<std::string> asked;
+  std::vector<std::vector<Value>> askedWith;  // every argument of each confirmation box
   std::function<void()> probe;  // runs as the case window
   Value probeTitle;
   int probeSelected = 0;
@@ -117,6 +118,7 @@ class StartupFixture : public ::testing::Test {
     }
     registerFunction("ConfirmBox", [this](rt::Args& a) {
       asked.push_back(a[2].text().toUtf8() + "|" + a[1].text().toUtf8());
+      askedWith.push_back(a.values());
       if (answers.empty()) throw rt::Error(rt::ErrorCode::Program, "unexpected confirmation box");
       int n = answers.front();
       answers.pop_front();

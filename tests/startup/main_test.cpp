@@ -178,3 +178,78 @@ TEST_F(Main, EurovAgainReappliesDefaultsAndReadsThePrinterOffsets) {
   // EUROV itself sets the settings' firm line; the settings editor restores the program's.
   EXPECT_TRUE(rt::trim(pub("cFirma").text()) == Text("Bestattungen Ombra"));
 }
+
+// Settings fields that a new installation does not have: kto1 (left margin), alt_or_neu (program
+// type), and f11 naming an Epson printer.
+TEST_F(Main, OptionalSettingsFieldsWhenPresent) {
+  struct Case {
+    Value kto1;
+    const char* altOrNeu;
+    const char* f11;
+    double lmarg;
+    const char* progTyp;
+    const char* drucker;
+  } cases[] = {
+      {Value(1), "a", "EP", 8, "n", "EP"},
+      {Value(0), "A", "HP", 8, "A", "HP"},
+      {Value(12), "n", "XY", 12, "n", "HP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kto1.debugString() + " " + c.altOrNeu + " " + c.f11);
+    TearDown();
+    SetUp();
+    // The installation's settings with the two fields added.
+    std::vector<rt::db::FieldDesc> fields;
+    for (const auto& f : sv::startup::settingsTable().fields) fields.push_back({f.name, f.type, f.len, f.dec, 0});
+    fields.push_back({"kto1", 'N', 2, 0, 0});
+    fields.push_back({"alt_or_neu", 'C', 1, 0, 0});
+    const std::string file = (dir / "daten" / "mwstdat.dbf").string();
+    std::map<std::string, Value> old;
+    {
+      rt::db::AreaGuard g(40);
+      rt::db::useArea(false, "", file, {}, false);
+      rt::db::WorkArea& w = rt::db::areas().current();
+      for (int i = 1; i <= w.fieldCount(); ++i) old[w.fieldName(i)] = w.fieldGet(i);
+      w.close();
+    }
+    fs::remove(file);
+    rt::db::createTable(file, rt::db::Layout(fields));
+    {
+      rt::db::AreaGuard g(40);
+      rt::db::useArea(false, "", file, {}, false);
+      rt::db::WorkArea& w = rt::db::areas().current();
+      w.append();
+      for (const auto& [n, v] : old) w.fieldPut(w.fieldPos(n), v);
+      w.fieldPut(w.fieldPos("kto1"), c.kto1);
+      w.fieldPut(w.fieldPos("alt_or_neu"), Value(c.altOrNeu));
+      w.fieldPut(w.fieldPos("f11"), Value(c.f11));
+      w.close();
+    }
+    runMain();
+    EXPECT_EQ(pub("lmarg").num(), c.lmarg);
+    EXPECT_TRUE(pub("cProgTyp").exactlyEquals(Value(c.progTyp))) << shown(pub("cProgTyp"));
+    EXPECT_EQ(rt::trim(pub("cDrucker").text()).toUtf8(), c.drucker);
+  }
+}
+
+// With six engines loaded already, MAIN leaves the engines as they are: neither the default
+// engine nor any extension changes.
+TEST_F(Main, SixEnginesLoadedSkipTheEngineSetUp) {
+  ASSERT_TRUE(rt::db::buildEngine("SDFNTX", "SDFDBE", "NTXDBE"));
+  rt::db::setEngineExtension("SDFNTX", true, "TXT");
+  for (int n = 1; rt::db::engineCount() < 6; ++n)
+    ASSERT_TRUE(rt::db::buildEngine("DBFNTX" + std::to_string(n), "DBFDBE", "NTXDBE"));
+  ASSERT_TRUE(rt::db::setDefaultEngine("DBFNTX1"));
+  runMain();
+  EXPECT_EQ(rt::db::defaultEngine(), "DBFNTX1");
+  EXPECT_EQ(rt::db::findEngine("SDFNTX")->dataExt, ".txt");
+  EXPECT_EQ(probeAreas, kStandardAreas(true));
+
+  TearDown();
+  SetUp();
+  ASSERT_LT(rt::db::engineCount(), 6);
+  runMain();
+  EXPECT_EQ(rt::db::defaultEngine(), "DBFNTX");
+  EXPECT_EQ(rt::db::findEngine("SDFNTX")->dataExt, ".toz");
+  EXPECT_EQ(rt::db::findEngine("SDFNTX")->orderExt, ".xoz");
+}

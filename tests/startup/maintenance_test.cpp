@@ -127,6 +127,30 @@ TEST_F(Maintenance, NetworkOperationIsExclusiveOnlyWhileItRuns) {
   EXPECT_FALSE(rt::sys::exclusive());
 }
 
+// Local operation: exclusive use is on when the maintenance starts and stays on.
+TEST_F(Maintenance, LocalOperationStaysExclusiveThroughout) {
+  sv::startup::DatVerUm();
+  sv::startup::DecPublic();
+  ASSERT_TRUE(pub("cLon").exactlyEquals(Value("L")));
+  rt::sys::set(rt::sys::Setting::Exclusive, Value(true));
+  sv::startup::INEUx();
+  EXPECT_FALSE(rt::db::areas().current().table().shared());
+  EXPECT_TRUE(rt::sys::exclusive());
+}
+
+// An appointment without a date gets the key of year, month and day 0 and sorts before the rest.
+TEST_F(Maintenance, AnAppointmentWithoutADateSortsFirst) {
+  const fs::path data = dir / "daten";
+  addRecords(data / "term.dbf", {{{"datum", Value(rt::dateFromYmd(2004, 3, 1))}, {"tx", Value("Beerdigung")}},
+                                 {{"tx", Value("ohne Datum")}}});
+  runMain();
+  rt::db::areas().closeAll();
+  auto ix = rt::db::NtxIndex::open((data / "xterm.ntx").string(), rt::db::OpenMode::ReadOnly);
+  std::vector<std::pair<std::string, std::uint32_t>> keys;
+  ix->forEach([&](const rt::db::NtxEntry& e) { keys.emplace_back(e.key, e.recno); });
+  EXPECT_EQ(keys, (std::vector<std::pair<std::string, std::uint32_t>>{{"   0 0 0", 2}, {"2004 3 1", 1}}));
+}
+
 class ExitQuestion : public StartupFixture {
  protected:
   struct Dialog : rt::Object {
@@ -157,9 +181,15 @@ TEST_F(ExitQuestion, YesStoresTheOrderNumberAndEndsInOrder) {
   addRecords(dir / "daten" / "best.dbf", {{{"auftrnr", Value(123)}}});
   auto dlg = std::make_shared<Dialog>();
   answers = {6};
+  // The caller's drawing area owns the box.
+  rt::lang::declarePublic("oCB", Value(rt::ObjectPtr(dlg)));
   probe = [&] { sv::startup::AppQuit(Value(dlg)); };
   EXPECT_THROW(runMain(), rt::sys::QuitRequest);
   EXPECT_EQ(asked, (std::vector<std::string>{"Programm sofort beenden.|Bestätigen mit J?"}));
+  ASSERT_EQ(askedWith.size(), 1u);
+  EXPECT_EQ(askedWith[0][0].object(), dlg);
+  EXPECT_EQ(askedWith[0][3].num(), 3);   // Yes, No, Cancel
+  EXPECT_EQ(askedWith[0][4].num(), 32);  // the question icon
   EXPECT_EQ(dlg->writes, 1);
   EXPECT_EQ(storedPubAuf(), Text("   123"));
   EXPECT_TRUE(pub("cPubAuf").exactlyEquals(Value("   123")));
