@@ -49,7 +49,7 @@ if [ -z "$win" ]; then
 fi
 echo "$(( $(date +%s) - start ))" > "$2.seconds"
 sleep 1
-[ -n "${SHOTS:-}" ] && command -v import >/dev/null && import -window root "$SHOTS/first-run-$2.png"
+[ -n "${SHOTS:-}" ] && command -v import >/dev/null && import -window root "$SHOTS/first-run-$(basename "$2").png"
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 xdotool key --clearmodifiers Return
 for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 1; done
