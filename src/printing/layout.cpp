@@ -41,14 +41,6 @@ Value call(std::string_view name, std::vector<Value> args) {
 
 bool sameUpper(const Value& v, std::string_view right) { return v.isText() && rt::upper(v.text()).view() == right; }
 
-// An amount as sheets print it: eight characters with two decimals, or through cPicture in the
-// edition that wants it and when the sheet sets the decimal comma.
-bool amountsByPicture() {
-  const Text edition = rt::sys::editionName();
-  return (!edition.empty() && rt::at(edition, Text("GLOBRIX.EXE")) > 0) || begins(var("cKomma"), ",");
-}
-Text amount(const Value& v, bool picture) { return picture ? rt::transform(v, var("cPicture").text()) : rt::str(v, 8, 2); }
-
 // A field of the order record (work area 1) whose name a configuration variable holds.
 double orderAmount(const char* nameVariable) {
   const Text field = rt::trim(var(nameVariable).text());
@@ -266,6 +258,12 @@ class Layout {
 };
 
 }  // namespace
+
+bool amountsByPicture() {
+  const Text edition = rt::sys::editionName();
+  return (!edition.empty() && rt::at(edition, Text("GLOBRIX.EXE")) > 0) || begins(var("cKomma"), ",");
+}
+Text amount(const Value& v, bool picture) { return picture ? rt::transform(v, var("cPicture").text()) : rt::str(v, 8, 2); }
 
 bool Pages::preview() const { return nSegment && !rt::empty(nSegment->get()); }
 

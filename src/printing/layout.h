@@ -18,6 +18,11 @@ struct Pages {
   bool preview() const;
 };
 
+// Amounts as sheets print them: eight characters with two decimals (Str(v, 8, 2)), or through
+// cPicture (picture true) in the edition that wants it and when the sheet sets the decimal comma.
+bool amountsByPicture();
+rt::Text amount(const rt::Value& v, bool picture);
+
 // Lays out aBlatt (a row list) from the context's position. Reads and writes the request's
 // variables by name (cZweiseitjn, nLetzteZeile, aSeitZ, the totals ...); runs the reports
 // RepDruck1G / RepDruck2G by name on upper-case report rows. Answers NIL.

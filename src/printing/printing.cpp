@@ -3,6 +3,7 @@
 #include "printing/fdrg.h"
 #include "printing/layout.h"
 #include "printing/preview.h"
+#include "printing/reports.h"
 #include "printing/sheetrows.h"
 #include "rt/lang/lang.h"
 
@@ -28,6 +29,7 @@ void registerFunctions() {
     rt::RefPtr segment = a.isRef(8) ? a.ref(8) : rt::lang::elementRef(Value::array({a[8]}).arrayPtr(), 1);
     return Blatt_Aufbau(contextOf(a), a[4], a[5], a[6], Pages{a[7], segment});
   });
+  registerReportFunctions();
   registerFunction("Vorschau_Ausgabe", [](rt::Args& a) { return Vorschau_Ausgabe(a[0], a[1], a[2], a[3], a[4], a[5]); });
 }
 

@@ -93,18 +93,6 @@ bool isName(const Text& t) {
   return true;
 }
 
-// The work area an "f" row names: an alias of an open area, or whatever area number or alias
-// the expression yields.
-int areaFor(const Value& bereich) {
-  rt::lang::FieldAccess* fa = rt::lang::fieldAccess();
-  if (!fa) return 0;
-  const Text b = rt::allTrim(bereich.text());
-  if (isName(b)) {
-    if (const int n = fa->areaOf(Value(b))) return n;
-  }
-  return fa->areaOf(evaluateText(b));
-}
-
 // The value of an "f" row's field, read in its area; memo: the field is a memo (its value is
 // kept, but the row shows the field's name as for any type that is no text, number or date).
 Value fieldValue(const Value& bereich, const Text& feld, bool& memo) {
@@ -134,6 +122,16 @@ void open(const Text& table) {
 }
 
 }  // namespace
+
+int areaFor(const Value& bereich) {
+  rt::lang::FieldAccess* fa = rt::lang::fieldAccess();
+  if (!fa) return 0;
+  const Text b = rt::allTrim(bereich.text());
+  if (isName(b)) {
+    if (const int n = fa->areaOf(Value(b))) return n;
+  }
+  return fa->areaOf(evaluateText(b));
+}
 
 bool sheetTableExists(const Text& name) {
   return rt::db::fileExists(rt::db::resolveFile(name.toUtf8(), ".dbf", "DBaufmachen"));

@@ -58,6 +58,10 @@ class SheetRequest {
   bool ended_ = false;
 };
 
+// The work area that a row's bereich names: the alias of an open area, else whatever area number
+// or alias its expression yields; 0 when none.
+int areaFor(const rt::Value& bereich);
+
 // A sheet or parameter table of that name exists in the default directory (any letter case).
 bool sheetTableExists(const rt::Text& name);
 

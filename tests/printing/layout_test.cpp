@@ -20,32 +20,20 @@ namespace {
 
 using sv::printing::SheetCall;
 using sv::printing::SheetRequest;
-using Page = std::vector<std::string>;
-
-// A text op of a Courier (slot 1) text at a sheet position with the standard pitches.
-std::string at(double column, double line, const char* s, const char* font = "12.COURIER NEW") {
-  return "text " + rt::ui::formatNumber(std::trunc(column * 25)) + " " +
-         rt::ui::formatNumber(2970 - std::trunc(line * 42)) + " \"" + font + "\" " + rt::ui::quote(s);
-}
-
 struct ReportCall {
   std::size_t columns;
   std::string na, bereich, seite, filter;
   double column, line;
 };
 
-class LayoutTest : public SheetTest {
+class LayoutTest : public RenderTest {
  protected:
-  std::shared_ptr<rt::ui::RecordingPresSpace> ps;
-  Value segments = Value::array();
   std::vector<ReportCall> reports;
   double reportSum = 0;
 
   void SetUp() override {
-    SheetTest::SetUp();
-    rt::lang::setVariable("cDruckerName", Value("PDF"));
+    RenderTest::SetUp();
     add(1, {{"auftrnr", Value(4711)}});
-    ps = std::make_shared<rt::ui::RecordingPresSpace>(rt::ui::SizeF{2100, 2970}, 254.0 / 72);
     // The reports belong to another part of the program: this one records what it is given.
     const auto record = [this](rt::Args& a, bool filtered) {
       const std::size_t o = filtered ? 1 : 0;
@@ -66,26 +54,6 @@ class LayoutTest : public SheetTest {
     w.fieldPut(w.fieldPos("notiz"), Value(Text::fromUtf8(utf8)));
     w.commit();
     w.unlock();
-  }
-
-  // One preview rendering of the request's sheet: the pages as dumps.
-  std::vector<Page> render(SheetRequest& r) {
-    const Value out = sv::printing::Vorschau_Ausgabe(Value(ps), segments, r.aBlattG(), Value("O"), r.aSchrift(), Value(1));
-    EXPECT_EQ(out.arrayPtr(), segments.arrayPtr()) << "the list passed is the one returned";
-    std::vector<Page> pages;
-    for (const Value& id : segments.arr()) {
-      Page p;
-      const rt::ui::Segment* s = ps->segment(static_cast<int>(id.num()));
-      if (s)
-        for (const rt::ui::Op& op : *s) p.push_back(rt::ui::formatOp(op));
-      pages.push_back(p);
-    }
-    return pages;
-  }
-  std::vector<Page> render(const char* sheet) {
-    area(1).goTop();
-    SheetRequest r(SheetCall{Text(sheet), {}, {}, nullptr, {}});
-    return render(r);
   }
 };
 

@@ -1,0 +1,114 @@
+// The order-lines report: the columns for every line of the current order, a running sum, and at
+// a page end the interim sum, the continuation header and the carry-over.
+#include <optional>
+
+#include "cases/orderkey.h"
+#include "printing/reportcolumns.h"
+#include "printing/reports.h"
+#include "printing/sheetrows.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/textdevice.h"
+#include "rt/value/functions.h"
+
+namespace sv::printing {
+
+namespace {
+
+using rt::Text;
+using rt::Value;
+using rt::lang::setVariable;
+using namespace reports;
+
+Value zeros(std::size_t n) { return Value::array(rt::Array(n, Value(0))); }
+
+class OrderLines {
+ public:
+  explicit OrderLines(const Report& r) : r_(r), c_(r.c) {}
+
+  double run() {
+    setVariable("aS", zeros(5));
+    setVariable("lFremd", Value(false));
+    setVariable("nMSum", Value(0));
+    const Value cAuf = evaluateText("StrX(1->auftrnr, 6, 0)");
+    setVariable("cAuf", cAuf);
+    const double order = number(cAuf);
+
+    rt::lang::PrivateFrame frame;
+    frame.declare("cB");
+    frame.declare("cFd");
+    ReportArea area(r_.cArea);
+    rt::db::WorkArea* w = area.area();
+    if (!w) return 0;
+    // Below 10 an area holds many orders; from 10 it is a work copy of this order's lines.
+    if (number(Value(r_.cArea)) < 10) sv::cases::seekOrder(*w, Value(order));
+    else w->goTop();
+
+    const bool lines = same(Value(r_.cRAV), "R");
+    nt_ = number(r_.nt);
+    picture_ = amountsByPicture();
+    const bool hp = beginsUpper(var("cDrucker"), "HP");
+    while (!w->eof() && number(recordField(*w, "auftrnr")) == order) {
+      if (!lines || selected(*w)) {
+        if (!hp) rt::sys::setPrc(rt::sys::pRow() + 1, 0);
+        for (const Value& column : r_.aRep.arr()) printColumn(column);
+      }
+      w->skip();
+    }
+    return sum_;
+  }
+
+ private:
+  // Notes a bought-in line of any part, then keeps the lines of the kind and part printed, and
+  // adds the VAT contained in full-rate lines.
+  bool selected(rt::db::WorkArea& w) {
+    const Value kennz = recordField(w, "kennz");
+    const double rn = number(recordField(w, "rn"));
+    if (same(kennz, "2") || (same(kennz, "3") && rn == nt_)) setVariable("lFremd", Value(true));
+    if (!same(kennz, r_.cNa.view()) || (nt_ >= 0 && rn != nt_)) return false;
+    if (same(recordField(w, "mwst_schl"), "3")) {
+      const double rate = number(var("zschl_voll"));
+      const double amount = number(recordField(w, rt::trim(var("b_g").text()).toUtf8().c_str()));
+      setVariable("nMSum", Value(number(var("nMSum")) + amount / (100 + rate) * rate));
+    }
+    return true;
+  }
+
+  void printColumn(const Value& column) {
+    const Value value = columnValue(column);
+    place(c_, column, value);
+    if (pastLastLine(c_, column)) overflow();
+    printValue(c_, value, slotOf(column, col::ffont), r_.aSchrift, picture_);
+    if (value.isNumber() && element(column, col::feld).text().view().find("aS[") == std::string_view::npos) sum_ += value.num();
+  }
+
+  // Interim sum, continuation header and carry-over, always in the plain format; the column's
+  // value then prints two lines below at its own column.
+  void overflow() {
+    const double column = c_.column();
+    const Value z = var("cZwiSpalte");
+    const double sumColumn = rt::empty(z) ? 50 : number(z);
+    const auto sumLine = [&](const char* label) {
+      c_.moveTo(sumColumn, c_.line() + 2);
+      FdrG(c_, Text(label) + rt::str(sum_, 8, 2), 1, r_.aSchrift);
+    };
+    sumLine("Zwischensumme   ");
+    Kopf2(c_, r_.aSchrift, r_.aBlatt, r_.pages);
+    sumLine("Übertrag        ");
+    c_.moveTo(column, c_.line() + 2);
+  }
+
+  const Report& r_;
+  const PrintContext& c_;
+  double nt_ = 0;
+  bool picture_ = false;
+  double sum_ = 0;
+};
+
+}  // namespace
+
+double RepDruck1G(const Report& r) {
+  if (!r.aRep.isArray()) return 0;
+  return OrderLines(r).run();
+}
+
+}  // namespace sv::printing
