@@ -84,7 +84,7 @@ ReportArea::ReportArea(const Text& cArea) : oldArea_(rt::db::areas().selected())
 
 void ReportArea::keepFilter() {
   filterKept_ = true;
-  filter_ = area_->filter();
+  filter_ = area_->filterExpr();
   filterText_ = area_->filterText();
 }
 

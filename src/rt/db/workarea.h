@@ -125,7 +125,7 @@ class WorkArea {
   void setFilter(Expr cond, const Text& text);
   void clearFilter();
   const Text& filterText() const { return filterText_; }
-  const Expr& filter() const { return filter_; }
+  const Expr& filterExpr() const { return filter_; }
 
   // ---- clients and notifications
   void registerClient(const ObjectPtr& o);
