@@ -1,6 +1,7 @@
 // One sheet print request up to the preview: the loading of a 300-row sheet (printer codes,
 // parameter table, description with field and expression rows) and its preview rendering into
-// three recorded pages, texts measured on the PDF printer. The goal: under 30 ms.
+// three recorded pages, texts measured on the PDF printer. The goal: under 30 ms. And a sheet whose
+// order-lines report prints 500 lines over ten pages.
 //   bench_printing [benchmark flags]     (an installation in a new directory under $TMPDIR)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -83,6 +84,58 @@ void makeSheet(const fs::path& data) {
   w.close();
 }
 
+// The order-lines report: 500 lines of one order under a header, the interim sum, the
+// continuation header and the carry-over at every page end (cZeiMax 60: ten pages).
+void makeReportSheet(const fs::path& data) {
+  rt::db::WorkArea& lines = rt::db::areas().area(3);
+  for (int i = 1; i <= 500; ++i) {
+    lines.append();
+    put(lines, "auftrnr", Value(4711));
+    put(lines, "kennz", Value("1"));
+    put(lines, "zeile", Value(Text::fromUtf8(std::to_string(i % 100))));
+    put(lines, "rn", Value("0"));
+    put(lines, "bezeich", Value(Text::fromUtf8("Leistung " + std::to_string(i))));
+    put(lines, "menge", Value(i % 4));
+    put(lines, "betrag", Value(10.5 * (i % 7 + 1)));
+    put(lines, "mwst_schl", Value(i % 2 ? "3" : "1"));
+    lines.commit();
+    lines.unlock();
+  }
+  struct Row {
+    const char *seite, *na, *text;
+    double tfont;
+    const char *bereich, *feld;
+    double ffont, zeile, spalte;
+  };
+  const auto table = [](const fs::path& path, std::initializer_list<Row> rows) {
+    rt::db::createTable(path.string(), sv::startup::layoutOf(sv::startup::sheetTemplate()));
+    rt::db::AreaGuard g(40);
+    rt::db::useArea(false, "", path.string(), {}, false);
+    rt::db::WorkArea& w = rt::db::areas().current();
+    for (const Row& r : rows) {
+      w.append();
+      put(w, "seite", Value(r.seite));
+      put(w, "na", Value(r.na));
+      put(w, "text", Value(Text::fromUtf8(r.text)));
+      put(w, "tfont", Value(r.tfont));
+      put(w, "bereich", Value(r.bereich));
+      put(w, "feld", Value(r.feld));
+      put(w, "ffont", Value(r.ffont));
+      put(w, "zeile", Value(r.zeile));
+      put(w, "spalte", Value(r.spalte));
+    }
+    w.close();
+  };
+  table(data / "bl_r.dbf", {{"", "t", "Rechnung", 3, "", "", 0, 5, 5},
+                            {"r", "1", "", 0, "3", "bezeich", 1, -1, 5},
+                            {"r", "t", "", 0, "3", "menge", 1, 0, 40},
+                            {"R", "1", "", 0, "3", "betrag", 1, 0, 60},
+                            {"2", "Z", "", 0, "", "", 0, 3, 5},
+                            {"2", "t", "Rechnung (Fortsetzung)", 3, "", "", 0, 0, 5},
+                            {"", "t", "Summe", 3, "", "&nS1", 1, -2, 5}});
+  table(data / "bl_rp.dbf", {{"P", "t", "60", 0, "", "cZeiMax", 0, 1, 0}});
+}
+
 void setUp() {
   rt::ui::ensureApplication();
   gDir = fs::temp_directory_path() / ("sv_bench_printing_" + std::to_string(::getpid()));
@@ -105,6 +158,7 @@ void setUp() {
   best.unlock();
   rt::lang::setVariable("cDruckerName", Value("PDF"));
   makeSheet(gDir / sv::startup::kDataDirectory);
+  makeReportSheet(gDir / sv::startup::kDataDirectory);
 }
 
 void BM_LoadLayOutAndRecord(benchmark::State& state) {
@@ -117,6 +171,19 @@ void BM_LoadLayOutAndRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadLayOutAndRecord)->Unit(benchmark::kMillisecond);
+
+// The goal: under 100 ms.
+void BM_OrderLinesReport(benchmark::State& state) {
+  auto ps = std::make_shared<rt::ui::RecordingPresSpace>(rt::ui::SizeF{2100, 2970}, 254.0 / 72);
+  const Value segments = Value::array();
+  rt::db::areas().area(1).goTop();
+  for (auto _ : state) {
+    sv::printing::SheetRequest r(sv::printing::SheetCall{Text("bl_r"), {}, {}, nullptr, {}});
+    sv::printing::Vorschau_Ausgabe(Value(ps), segments, r.aBlattG(), Value("O"), r.aSchrift(), Value(1));
+    if (segments.arr().size() != 10) state.SkipWithError("not ten pages");
+  }
+}
+BENCHMARK(BM_OrderLinesReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
