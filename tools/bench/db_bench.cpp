@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -24,6 +25,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+// CPU time of the process: on a loaded machine the wall times swing, this much less.
+double cpuNow() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
 
 const char* kSurnames[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
                            "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
@@ -188,13 +195,15 @@ int main(int argc, char** argv) {
 
   // ---- plain copy of the files: the disk's bound
   t0 = Clock::now();
+  double c0 = cpuNow();
   copyFile(dir + "/best.dbf", dir + "/copy_best.dbf");
   copyFile(dir + "/auftr.dbf", dir + "/copy_auftr.dbf");
-  double tCopy = since(t0);
+  double tCopy = since(t0), cCopy = cpuNow() - c0;
 
   // ---- pack and re-index, as the start-up maintenance does it (program texts for the keys)
   auto ev = [](const char* s) { rt::lang::evaluate(rt::Text::fromUtf8(s)); };
   t0 = Clock::now();
+  c0 = cpuNow();
   ev("DbUseArea(.F., , 'best', , .F.)");
   ev("DbPack()");
   double tPackBest = since(t0);
@@ -211,12 +220,13 @@ int main(int argc, char** argv) {
   auto t3 = Clock::now();
   ev("DbCreateIndex('xaufauf', 'str(auftrnr,6,0) + kennz + zeile')");
   double tIndexLines = since(t3);
-  double tOurs = since(t0);
+  double tOurs = since(t0), cOurs = cpuNow() - c0;
   ev("DbCloseArea()");
 
   // ---- SQLite: the same work
   sqlite3_open(dbPath.c_str(), &db);
   t0 = Clock::now();
+  c0 = cpuNow();
   sql(db, "DELETE FROM best WHERE deleted = 1");
   sql(db, "DELETE FROM auftr WHERE deleted = 1");
   sql(db, "VACUUM");
@@ -225,11 +235,11 @@ int main(int argc, char** argv) {
   sql(db, "CREATE INDEX xanspnam ON best(upper(ansp_name))");
   sql(db, "CREATE INDEX xstrasse ON best(upper(strasse))");
   sql(db, "CREATE INDEX xaufauf ON auftr(auftrnr, kennz, zeile)");
-  double tSqlite = since(t0);
+  double tSqlite = since(t0), cSqlite = cpuNow() - c0;
   sqlite3_close(db);
 
   // ---- random seeks on the order-number index, in shared and in exclusive use
-  double tSeek[2];
+  double tSeek[2], cSeek[2];
   long found = 0;
   for (int excl = 0; excl < 2; ++excl) {
     ev(excl ? "DbUseArea(.F., , 'best', , .F.)" : "DbUseArea(.F., , 'best', , .T.)");
@@ -238,24 +248,27 @@ int main(int argc, char** argv) {
     std::uniform_int_distribution<long> pick(1, nBest);
     found = 0;
     t0 = Clock::now();
+    c0 = cpuNow();
     for (int i = 0; i < 100000; ++i) {
       char key[16];
       std::snprintf(key, sizeof key, "%6ld", pick(rng));
       found += wa.seek(rt::Value(key));
     }
     tSeek[excl] = since(t0);
+    cSeek[excl] = cpuNow() - c0;
     ev("DbCloseArea()");
   }
 
-  std::printf("plain copy of the two tables:          %7.3f s\n", tCopy);
-  std::printf("ours: pack + 4 indexes (cases)         %7.3f s  (pack %.3f, index %.3f)\n", tPackBest + tIndexBest, tPackBest, tIndexBest);
-  std::printf("ours: pack + 1 index (order lines)     %7.3f s  (pack %.3f, index %.3f)\n", tPackLines + tIndexLines, tPackLines, tIndexLines);
-  std::printf("ours: total                            %7.3f s\n", tOurs);
-  std::printf("SQLite: DELETE + VACUUM + 5 indexes    %7.3f s\n", tSqlite);
-  std::printf("ratio ours / SQLite                    %7.2f   (goal <= 0.5)\n", tOurs / tSqlite);
-  std::printf("ratio ours / plain copy                %7.2f   (goal <= 3)\n", tOurs / tCopy);
-  std::printf("100,000 random seeks, shared use       %7.3f s  (goal < 0.5 s; %ld found)\n", tSeek[0], found);
-  std::printf("100,000 random seeks, exclusive use    %7.3f s\n", tSeek[1]);
+  std::printf("                                        wall s    CPU s\n");
+  std::printf("plain copy of the two tables:          %7.3f  %7.3f\n", tCopy, cCopy);
+  std::printf("ours: pack + 4 indexes (cases)         %7.3f           (pack %.3f, index %.3f)\n", tPackBest + tIndexBest, tPackBest, tIndexBest);
+  std::printf("ours: pack + 1 index (order lines)     %7.3f           (pack %.3f, index %.3f)\n", tPackLines + tIndexLines, tPackLines, tIndexLines);
+  std::printf("ours: total                            %7.3f  %7.3f\n", tOurs, cOurs);
+  std::printf("SQLite: DELETE + VACUUM + 5 indexes    %7.3f  %7.3f\n", tSqlite, cSqlite);
+  std::printf("ratio ours / SQLite                    %7.2f  %7.2f   (goal <= 0.5)\n", tOurs / tSqlite, cOurs / cSqlite);
+  std::printf("ratio ours / plain copy                %7.2f            (goal <= 3; wall)\n", tOurs / tCopy);
+  std::printf("100,000 random seeks, shared use       %7.3f  %7.3f   (goal < 0.5 s; %ld found)\n", tSeek[0], cSeek[0], found);
+  std::printf("100,000 random seeks, exclusive use    %7.3f  %7.3f\n", tSeek[1], cSeek[1]);
   std::printf("files in %s\n", dir.c_str());
   return 0;
 }

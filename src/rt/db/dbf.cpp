@@ -161,7 +161,7 @@ void DbfTable::readHeader() {
   unsigned char h[32];
   if (fsize < 32 || file_.readAt(0, h, 32) != 32) damaged("truncated header", path_);
   unsigned char ver = h[0];
-  if ((ver & 0x07) != 0x03) damaged("not a dBASE III table (version byte " + std::to_string(ver) + ")", path_);
+  if ((ver & 0x07) != 0x03) damaged("not a version-3 DBF table (version byte " + std::to_string(ver) + ")", path_);
   headerLen_ = getU16(h + 8);
   std::uint32_t recLen = getU16(h + 10);
   if (headerLen_ < 33 || static_cast<off_t>(headerLen_) > fsize) damaged("truncated header", path_);

@@ -1,5 +1,5 @@
 #pragma once
-// DBF tables (dBASE III+ layout) with DBT memo files.
+// DBF tables (version-3 layout) with DBT memo files.
 //
 // DBF header, little-endian:
 //   0   u8   version: 0x03 without memo, 0x83 with a DBT memo file

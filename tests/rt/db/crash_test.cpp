@@ -227,11 +227,12 @@ TEST_F(CrashTest, KilledAtEveryFileOperationOfAPackOrAnIndexBuild) {
 }
 
 // Kills at random moments, a few by default; SORVANTA_KILL_RUNS=n asks for n of each kind and
-// prints the figures (for the notes of a reliability run).
+// prints the figures (for the notes of a reliability run), SORVANTA_KILL_RECORDS=n a bigger table.
 TEST_F(CrashTest, KilledAtRandomMoments) {
   const char* env = std::getenv("SORVANTA_KILL_RUNS");
   const int runs = env ? std::atoi(env) : 4;
-  makeTable(20000);
+  const char* tableSize = std::getenv("SORVANTA_KILL_RECORDS");
+  makeTable(tableSize ? std::atoi(tableSize) : 20000);
   std::mt19937 rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
   for (Job job : {Job::Pack, Job::Reindex}) {
     const char* name = job == Job::Pack ? "pack" : "index build";

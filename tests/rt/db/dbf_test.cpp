@@ -117,7 +117,7 @@ TEST_F(DbfTest, DamagedTablesGiveAClearErrorNamingTheFile) {
       {"header length beyond the file", [&] { auto s = good; s[8] = '\xFF'; s[9] = '\x0F'; return s; }(), "truncated header"},
       {"field count beyond the header", [&] { auto s = good; s[32 + 64] = 'X'; return s; }(), "field count beyond the header"},
       {"record length mismatch", [&] { auto s = good; s[10] = 99; return s; }(), "record length"},
-      {"not a table", std::string(100, 'z'), "not a dBASE III table"},
+      {"not a table", std::string(100, 'z'), "not a version-3 DBF table"},
   };
   for (auto& c : cases) {
     writeFile("bad.dbf", c.bytes);

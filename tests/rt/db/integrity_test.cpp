@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "fixture.h"
@@ -187,6 +188,80 @@ TEST_F(IntegrityTest, KeysOutOfOrderGiveTheDamagedIndexErrorInsteadOfGoingRound)
     wa().eval([] {});
   });
   EXPECT_NE(got.find("damaged index"), std::string::npos) << got;
+}
+
+// The page graphs of the damaged indexes that hung: a page that is its own child, a leaf whose
+// child is the root (a cycle through a depth no tree of this size has), one page under two parents.
+TEST_F(IntegrityTest, PageGraphsWithCyclesOrSharedPagesNeverHang) {
+  createTable("g", Layout({{"NAME", 'C', 8, 0}}));
+  useArea(false, "", "g", "", false);
+  for (int i = 0; i < 300; ++i) {
+    wa().append();
+    put("NAME", Value::bytes("K" + std::to_string(1000 + i)));
+  }
+  wa().createIndex(path("g.ntx"), "", Text("NAME"), [this] { return get("NAME"); }, false);
+  wa().close();
+  const std::string good = readFile("g.ntx");
+  auto u16 = [](const std::string& s, size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8); };
+  auto u32 = [&](const std::string& s, size_t at) { return u16(s, at) | u16(s, at + 2) << 16; };
+  const std::uint32_t root = u32(good, 4);
+  auto childAt = [&](const std::string& s, std::uint32_t page, int item) { return page + u16(s, page + 2 + 2 * static_cast<size_t>(item)); };
+  ASSERT_GE(u16(good, root), 2u) << "the tree needs two levels";
+  const std::uint32_t leaf = u32(good, childAt(good, root, 0));
+  ASSERT_NE(leaf, 0u);
+  struct Case {
+    const char* what;
+    std::uint32_t at, to;
+  } cases[] = {
+      {"a page that is its own child", childAt(good, root, 0), root},
+      {"a leaf whose child is the root", childAt(good, leaf, 0), root},
+      {"a page under two parents", childAt(good, root, 1), leaf},
+  };
+  const std::function<void(WorkArea&)> walks[] = {
+      [](WorkArea& w) { w.eval([] {}); },
+      [](WorkArea& w) {
+        for (w.goBottom(); !w.bof();) w.skip(-1);
+      },
+      [](WorkArea& w) { w.locate([] { return Value(false); }); },
+  };
+  const std::function<void(WorkArea&)> others[] = {
+      [](WorkArea& w) { w.seek(Value("K1")); },
+      [](WorkArea& w) { w.goPosition(50); },
+      [](WorkArea& w) {
+        w.append();
+        w.fieldPut(1, Value("K0"));
+        w.commit();
+      },
+  };
+  for (const Case& c : cases) {
+    std::string bad = good;
+    putU32At(bad, c.at, c.to);
+    auto run = [&](const std::function<void(WorkArea&)>& fn) {
+      writeFile("g.ntx", bad);
+      return bounded([&] {
+        setExprCompiler([](const Text&, int) -> Expr { return [] { return areas().current().fieldGet(1); }; });
+        useArea(false, "", "g", "", false);
+        wa().ordListAdd(path("g.ntx"));
+        fn(wa());
+      });
+    };
+    // A walk over all keys forwards meets the damage: the damaged-index error naming the file.
+    std::string got = run(walks[0]);
+    EXPECT_NE(got.find("damaged index"), std::string::npos) << c.what << ": " << got;
+    EXPECT_NE(got.find("g.ntx"), std::string::npos) << c.what << ": " << got;
+    // Other walks, a seek, a position or a write may pass by it (a backward walk re-finds each key
+    // from the root and can miss the page under two parents), but never hang nor crash.
+    for (const auto& fn : {walks[1], walks[2], others[0], others[1], others[2]}) {
+      got = run(fn);
+      EXPECT_TRUE(got == "ok" || got.find("damaged index") != std::string::npos) << c.what << ": " << got;
+    }
+    writeFile("g.ntx", bad);
+    got = bounded([&] {
+      auto problems = NtxIndex::open(path("g.ntx"), OpenMode::ReadOnly)->check(300);
+      if (problems.empty()) throw std::runtime_error("check found nothing");
+    });
+    EXPECT_TRUE(got == "ok" || got.find("damaged index") != std::string::npos) << c.what << ": " << got;
+  }
 }
 
 TEST_F(IntegrityTest, AnIndexOfAnotherStateOfItsTableIsRefusedUntilRebuilt) {
