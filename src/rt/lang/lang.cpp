@@ -72,7 +72,7 @@ class ClassObject final : public Object {
       : info_(std::move(name), &Object::staticClassInfo()), factory_(std::move(f)) {
     info_.method<ClassObject>("new", [](ClassObject& c, Args& a) { return Value(c.factory_(a)); });
     for (const auto& [method, fn] : methods)
-      info_.method<ClassObject>(method, [fn](ClassObject& c, Args& a) { return fn(c.self(), a); });
+      info_.method<ClassObject>(method, [fn = fn](ClassObject& c, Args& a) { return fn(c.self(), a); });
   }
   const ClassInfo& classInfo() const override { return info_; }
 
