@@ -16,21 +16,16 @@ using sv::dialogs::FormArgs;
 
 namespace {
 
-// The list box Letzte30 fills: the form's list box named like the first list box among the
-// window's children, else the form's first one.
+// The list box Letzte30 fills: the form's list box whose cargo is that of the first list box among
+// the window's children (the last such, XbpNummer), else the form's first one.
 std::shared_ptr<rt::ui::ListBox> listBoxFor(const BestFF& form, const Value& oDlg1) {
   if (!form.ListBox.isArray() || form.ListBox.arr().empty()) return nullptr;
   const rt::Array& boxes = form.ListBox.arr();
   if (auto win = oDlg1.as<rt::ui::Window>()) {
     for (const auto& child : win->childList()) {
       if (!child->isDerivedFrom("XbpListBox")) continue;
-      // The last of the form's list boxes whose cargo is exactly the child's.
-      std::shared_ptr<rt::ui::ListBox> match;
-      for (const Value& b : boxes) {
-        auto box = b.as<rt::ui::ListBox>();
-        if (box && child->cargo.isText() && box->cargo.isText() && box->cargo.text() == child->cargo.text()) match = box;
-      }
-      if (match) return match;
+      if (const int n = DialogFF::XbpNummer(form.ListBox, child->cargo))
+        return boxes[static_cast<std::size_t>(n - 1)].as<rt::ui::ListBox>();
       break;
     }
   }

@@ -41,7 +41,26 @@ constexpr RowKind kRowKinds[] = {
     {'m', Boxes::None, buildMenuBar},
     {'t', Boxes::None, buildSubMenu},
     {'u', Boxes::None, buildMenuItem},
+    {'B', Boxes::Browse, buildBrowse},
+    {'S', Boxes::None, buildFieldColumn},
+    {'s', Boxes::None, buildEditColumn},
     {'T', Boxes::Label, buildLabel},
+    {'P', Boxes::Label, buildButton},
+    {'p', Boxes::Window, buildButtonWindow},
+    {'X', Boxes::Field, buildListBox},
+    {'M', Boxes::LabelAndField, buildMemo},
+    {'C', Boxes::LabelAndField, buildEntry},
+    {'N', Boxes::LabelAndField, buildEntry},
+    {'D', Boxes::LabelAndField, buildEntry},
+    {'L', Boxes::LabelAndField, buildEntry},
+    {'c', Boxes::LabelAndField, buildEntry},
+    {'n', Boxes::LabelAndField, buildEntry},
+    {'d', Boxes::LabelAndField, buildEntry},
+    {'l', Boxes::LabelAndField, buildEntry},
+    {'k', Boxes::None, buildKiller},
+    {'K', Boxes::None, buildColumnKiller},
+    {'e', Boxes::None, buildEditable},
+    {'v', Boxes::None, buildStatement},
 };
 
 const RowKind* findKind(const Text& kind) {
@@ -71,7 +90,9 @@ void defaultReport(const DialogFF&, const std::vector<SkippedRow>& skipped) {
   rt::ui::msgBox(all, Text("Bildschirmbeschreibung"));
 }
 
-void report(const DialogFF& form, const std::vector<SkippedRow>& skipped) {
+}  // namespace
+
+void reportBuild(const DialogFF& form, const std::vector<SkippedRow>& skipped) {
   BuildReporter r;
   {
     std::lock_guard lock(gReporterMutex);
@@ -80,6 +101,8 @@ void report(const DialogFF& form, const std::vector<SkippedRow>& skipped) {
   if (r) r(form, skipped);
   else defaultReport(form, skipped);
 }
+
+namespace {
 
 // A public number, or the fallback when the program has not declared it.
 double publicNumber(std::string_view name, double fallback) {
@@ -231,6 +254,7 @@ const rt::ClassInfo& DialogFF::staticClassInfo() {
     });
     c->method<F>("PaintTip", [](F& f, Args& a) { return f.paintTip(a[0], a[1]).self(); });
     c->method<F>("KillTip", [](F& f, Args&) { return f.killTip().self(); });
+    addFormMethods(*c);
     return c;
   }();
   return *info;
@@ -284,6 +308,12 @@ rt::ui::Point BuildBox::pos() const {
 FormBuild::FormBuild(DialogFF& f, const FormArgs& a) : form(f), args(a) {}
 
 void FormBuild::skip(const Text& reason) { throw RowSkip{reason}; }
+
+void FormBuild::note(const Text& reason) {
+  form.skipped_.push_back({args.desc + Text(": Zeile ") + rt::lTrim(rt::str(Value(rowPos))) + Text(" (") + kind +
+                               Text("): ") + reason,
+                           false});
+}
 
 WindowPtr FormBuild::areaAt(int n) const {
   if (auto w = form.area(n)) return w;
@@ -438,6 +468,7 @@ void FormBuild::run() {
         row.present[i] = colPos[i] != 0;
         row.values[i] = colPos[i] ? wa.fieldGet(colPos[i]) : Value();
       }
+      rowPos = pos;
       kind = rt::trim(row.rawText(Col::FieldType));
       form.marks_.push_back({rt::ui::Window::nextSerial(), DialogFF::RowOrigin{pos, kind}});
       buildRow();
@@ -458,9 +489,11 @@ void FormBuild::run() {
   }
   if (rt::empty(form.StartFocus)) form.StartFocus = Value(Text("5"));
   db::areas().select(oldArea);
+  finishBrowses(*this);
   db::areas().area(oldArea).registerClient(form.self());
   form.clientArea_ = oldArea;
-  if (!form.skipped_.empty()) report(form, form.skipped_);
+  form.registered_ = true;
+  if (!form.skipped_.empty()) reportBuild(form, form.skipped_);
 }
 
 }  // namespace sv::dialogs

@@ -70,6 +70,43 @@ class DialogFF : public rt::Object {
   // The text of the tip painted last (while one shows).
   const rt::Text& tipText() const { return tipText_; }
 
+  // ---- the control registry (formregistry.cpp). Membership is by identity; a control keeps the
+  // keyboard block it got when it was registered.
+  DialogFF& addEditControl(const rt::ObjectPtr& o);
+  DialogFF& addAppendControl(const rt::ObjectPtr& o);
+  DialogFF& addKeyControl(const rt::ObjectPtr& o);
+  // The index (1-based) of the last element of aObj whose cargo is exactly the text cVarName; 0
+  // when none. A cargo that is not a text never matches.
+  static int XbpNummer(const rt::Value& aObj, const rt::Value& cVarName);
+  // That element itself; NIL when none.
+  static rt::Value XbpObjekt(const rt::Value& aObj, const rt::Value& cVarName);
+  // The number of the first column of the browse oBrow whose cargo is exactly cVarName; 0 when none.
+  static int BrowseSpalte(const rt::Value& oBrow, const rt::Value& cVarName);
+  // Empties the lists of areas and controls (ListBox, SubMenu and the rest stay), neutralises the
+  // keyboard block, removes the tip and leaves the client list of the area CREATE registered the
+  // form with. No window is destroyed: the hosting dialog owns them.
+  DialogFF& destroy();
+
+  // ---- record commands and the pick list (formcommands.cpp), for program texts.
+  // Appends a blank record to work area nA and shows the first record; a refused append says so.
+  DialogFF& NEU(int nA);
+  // Asks, then deletes the current record of nA under its lock.
+  DialogFF& ENTF(const rt::Value& oDlg1, int nA);
+  struct PickList {
+    rt::Value oDlg1;   // the calling dialog's drawing area (its cargo owns the list)
+    rt::Text cProg;    // the description
+    double nAnf = 0, nEnd = 0;
+    int nA = 0;
+    double nRec = 0;   // the record to go back to on Esc
+    rt::Value aPos, aSize, aPP;
+    static PickList fromArgs(const rt::Args& a);
+  };
+  // The modal pick list; true when the user left it with Esc.
+  bool SUCH(const PickList& p);
+  // Brings the page at the last offset of aTab (counted from o in BEArea) to the front and
+  // minimises the pages at the other offsets.
+  DialogFF& TabMax(const rt::Value& o, const rt::Value& aTab);
+
   // ---- the variables, as program texts see them (lists are arrays shared with them)
   rt::Value appendMode, appendControls, keyControls, keyboardBlock, editControls;
   rt::Value MenuBar, SubMenu, SMNr, BEArea, BENr, BrowseFeld, BFNr, GruppenBox, GBNr, ListBox, LBNr,
@@ -81,8 +118,10 @@ class DialogFF : public rt::Object {
   const std::vector<SkippedRow>& skipped() const { return skipped_; }
   // Whether the last build could open its description.
   bool descriptionOpened() const { return opened_; }
-  // The work area the form is a client of (0 before CREATE).
+  // The work area CREATE registered the form with (0 before CREATE).
   int clientArea() const { return clientArea_; }
+  // Whether the form is in that area's client list (CREATE puts it there, destroy takes it out).
+  bool isClient() const { return registered_; }
   // The row whose build made a window: FIELD_POS and kind; nullopt for windows made outside a
   // row (before or after the walk, or by another form).
   struct RowOrigin {
@@ -101,6 +140,7 @@ class DialogFF : public rt::Object {
   std::vector<SkippedRow> skipped_;
   int clientArea_ = 0;
   bool opened_ = false;
+  bool registered_ = false;
   struct RowMark {
     std::uint64_t firstSerial;
     std::optional<RowOrigin> origin;

@@ -93,6 +93,9 @@ class FormBuild {
   // Compiles and runs a program text of the description; RowSkip when it does not compile or fails.
   rt::Value evaluate(const rt::Text& source) const;
   [[noreturn]] static void skip(const rt::Text& reason);
+  // Reports something about the current row that was built all the same.
+  void note(const rt::Text& reason);
+  double rowPos = 0;  // FIELD_POS of the current row
 
  private:
   void computeBoxes(Boxes b);
@@ -100,5 +103,16 @@ class FormBuild {
 };
 
 using RowBuilder = void (*)(FormBuild&);
+
+// The name a row binds to: the trimmed FIELD_NAME as written, or for "&expr" the text the
+// expression yields (the row is skipped when it yields none).
+rt::Text boundName(FormBuild& b, const rt::Text& written);
+// The position of a field of work area nA; 0 when nA has no table or no such field.
+int fieldOf(int nA, const rt::Text& name);
+
+// Hands a build's report lines to the reporter (setBuildReporter).
+void reportBuild(const DialogFF& form, const std::vector<SkippedRow>& skipped);
+// The form's methods of the control registry, the record commands and the pick list.
+void addFormMethods(rt::ClassInfo& c);
 
 }  // namespace sv::dialogs

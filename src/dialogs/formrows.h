@@ -15,5 +15,24 @@ void buildSubMenu(FormBuild& b);
 void buildMenuItem(FormBuild& b);
 // Controls (formrows.cpp): "T" label.
 void buildLabel(FormBuild& b);
+// Controls (formcontrols.cpp): "P" button, "p" button in a small window of its own, "X" list box,
+// "M" memo, "C" "N" "D" "L" picture entries and "c" "n" "d" "l" plain entries; the rows acting on
+// entries built before: "k" killer, "e" editable flag; "v" a statement run during the build.
+void buildButton(FormBuild& b);
+void buildButtonWindow(FormBuild& b);
+void buildListBox(FormBuild& b);
+void buildMemo(FormBuild& b);
+void buildEntry(FormBuild& b);
+void buildKiller(FormBuild& b);
+void buildEditable(FormBuild& b);
+void buildStatement(FormBuild& b);
+// Browses (formbrowse.cpp): "B" browse over the form's work area, "S" field column, "s" editable
+// column, "K" killer of an editable column of the first browse; after the walk every browse reads
+// its rows.
+void buildBrowse(FormBuild& b);
+void buildFieldColumn(FormBuild& b);
+void buildEditColumn(FormBuild& b);
+void buildColumnKiller(FormBuild& b);
+void finishBrowses(FormBuild& b);
 
 }  // namespace sv::dialogs

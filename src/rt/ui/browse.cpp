@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 
@@ -44,14 +45,34 @@ class BrowseWidget : public QWidget {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
+    hbar_ = new QScrollBar(Qt::Horizontal, this);
+    hbar_->setFocusPolicy(Qt::NoFocus);
+    hbar_->hide();
+    // Only the view moves: no record and no callback is involved.
+    QObject::connect(hbar_, &QScrollBar::valueChanged, this, [this](int v) {
+      b_->xOffset_ = v;
+      update();
+    });
   }
+  // Shows the bar when the columns are wider than the browse, with their width as its range.
+  void placeScrollBar() {
+    const int h = b_->hBarHeight();
+    hbar_->setVisible(h > 0);
+    if (h == 0) return;
+    hbar_->setGeometry(0, height() - h, width(), h);
+    hbar_->setRange(0, std::max(0, b_->contentWidth() - width()));
+    hbar_->setPageStep(width());
+    hbar_->setValue(b_->xOffset_);
+  }
+  int barHeight() const { return hbar_->sizeHint().height(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const QPalette& pal = palette();
+    placeScrollBar();
     const int hh = b_->headerHeight(), rh = b_->effectiveRowHeight();
-    int x = 0;
+    int x = -b_->xOffset_;
     for (int c = 1; c <= b_->colCount(); ++c) {
       const int w = b_->columnWidth(c);
       if (hh > 0) {
@@ -67,18 +88,19 @@ class BrowseWidget : public QWidget {
     for (std::size_t r = 0; r < b_->rows_.size(); ++r) {
       const int row = int(r) + 1;
       const bool hi = std::find(b_->hilited_.begin(), b_->hilited_.end(), row) != b_->hilited_.end();
-      int cx = 0;
+      int cx = -b_->xOffset_;
       for (int c = 1; c <= b_->colCount(); ++c) {
         const int w = b_->columnWidth(c);
         const QRect cell(cx, hh + (row - 1) * rh, w, rh);
         QColor fg = pal.color(QPalette::Text), bg = pal.color(QPalette::Base);
         const auto& col = b_->getColumn(c);
         if (col->colorBlock.isBlock() && c - 1 < int(b_->rows_[r].size())) {
-          // The colour block sees the shown text; the value itself is gone with the record.
-          Value colors = evalBlock(col->colorBlock, Args{Value(b_->rows_[r][c - 1])});
+          // The colour block sees the value the cell was read from, kept with the row.
+          Value colors = evalBlock(col->colorBlock, Args{b_->rows_[r][c - 1].value});
           if (colors.isArray() && colors.arr().size() >= 2) {
-            if (auto q = qtColor(static_cast<long long>(colors.arr()[0].num()))) fg = *q;
-            if (auto q = qtColor(static_cast<long long>(colors.arr()[1].num()))) bg = *q;
+            const auto& a = colors.arr();
+            if (auto q = a[0].isNumber() ? qtColor(static_cast<long long>(a[0].num())) : std::nullopt) fg = *q;
+            if (auto q = a[1].isNumber() ? qtColor(static_cast<long long>(a[1].num())) : std::nullopt) bg = *q;
           }
         }
         if (hi && (!b_->cellCursor || c == b_->colPos_)) {
@@ -88,7 +110,7 @@ class BrowseWidget : public QWidget {
         p.fillRect(cell, bg);
         p.setPen(fg);
         if (c - 1 < int(b_->rows_[r].size()))
-          p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, toQ(b_->rows_[r][c - 1]));
+          p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, toQ(b_->rows_[r][c - 1].text));
         p.setPen(pal.color(QPalette::Midlight));
         p.drawLine(cell.topRight(), cell.bottomRight());
         cx += w;
@@ -113,10 +135,12 @@ class BrowseWidget : public QWidget {
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
     b_->stable_ = false;
+    placeScrollBar();
   }
 
  private:
   Browse* b_;
+  QScrollBar* hbar_ = nullptr;
 };
 
 // ---------------------------------------------------------------- browse
@@ -136,7 +160,10 @@ const ClassInfo& Browse::staticClassInfo() {
         .getter<B>("hitTop", [](B& b) { return b.hitTop(); })
         .getter<B>("hitBottom", [](B& b) { return b.hitBottom(); })
         .getter<B>("stable", [](B& b) { return b.isStable(); })
-        .property<B>("cursorMode", [](B& b) { return b.cellCursor ? 2 : 1; }, [](B& b, const Value& v) { b.cellCursor = v.num() == 2; });
+        .property<B>("cursorMode", [](B& b) { return b.cellCursor ? 2 : 1; }, [](B& b, const Value& v) { b.cellCursor = v.num() == 2; })
+        .property<B>("caption", [](B& b) { return b.caption; }, [](B& b, const Value& v) { b.caption = v.isText() ? v.text() : Text(); })
+        .property<B>("hScroll", [](B& b) { return b.hScroll; }, [](B& b, const Value& v) { b.hScroll = v.logical(); })
+        .property<B>("softTrack", [](B& b) { return b.softTrack; }, [](B& b, const Value& v) { b.softTrack = v.logical(); });
     c->method<B>("addColumn", [](B& b, Args& a) {
       auto col = a[0].as<Column>();
       if (!col) {
@@ -222,8 +249,36 @@ int Browse::effectiveRowHeight() const {
 
 int Browse::headerHeight() const { return headings ? effectiveRowHeight() + 2 : 0; }
 
+int Browse::contentWidth() const {
+  int w = 0;
+  for (int c = 1; c <= colCount(); ++c) w += columnWidth(c);
+  return w;
+}
+
+int Browse::hBarHeight() const {
+  auto* w = dynamic_cast<BrowseWidget*>(widget());
+  if (!hScroll || !w || contentWidth() <= currentSize().w) return 0;
+  return w->barHeight();
+}
+
+void Browse::setXOffset(int x) {
+  xOffset_ = std::clamp(x, 0, std::max(0, contentWidth() - currentSize().w));
+  if (auto* w = dynamic_cast<BrowseWidget*>(widget())) w->placeScrollBar();
+  repaint();
+}
+
+void Browse::keepColumnInView(int col) {
+  if (hBarHeight() == 0) {
+    if (xOffset_ != 0) setXOffset(0);
+    return;
+  }
+  const int left = columnLeft(col) + xOffset_, right = left + columnWidth(col);
+  if (left < xOffset_) setXOffset(left);
+  else if (right > xOffset_ + currentSize().w) setXOffset(right - currentSize().w);
+}
+
 int Browse::rowCount() const {
-  const int h = currentSize().h - headerHeight();
+  const int h = currentSize().h - headerHeight() - hBarHeight();
   return std::max(1, h / effectiveRowHeight());
 }
 
@@ -239,7 +294,7 @@ int Browse::columnWidth(int col) const {
 }
 
 int Browse::columnLeft(int col) const {
-  int x = 0;
+  int x = -xOffset_;
   for (int c = 1; c < col; ++c) x += columnWidth(c);
   return x;
 }
@@ -250,10 +305,14 @@ int Browse::skip(int n) {
   return int(r.num());
 }
 
-std::vector<Text> Browse::readRow() const {
-  std::vector<Text> row;
+std::vector<Browse::Cell> Browse::readRow() const {
+  std::vector<Cell> row;
   row.reserve(columns_.size());
-  for (const auto& c : columns_) row.push_back(c->cellText(evalBlock(c->dataLink)));
+  for (const auto& c : columns_) {
+    Value v = evalBlock(c->dataLink);
+    Text t = c->cellText(v);
+    row.push_back({std::move(t), std::move(v)});
+  }
   return row;
 }
 
@@ -306,7 +365,7 @@ void Browse::forceStable() {
 
 Text Browse::cellText(int row, int col) const {
   if (row < 1 || row > int(rows_.size()) || col < 1 || col > int(rows_[row - 1].size())) return {};
-  return rows_[row - 1][col - 1];
+  return rows_[row - 1][col - 1].text;
 }
 
 void Browse::hiliteRow(int row, bool on) {
@@ -413,6 +472,7 @@ bool Browse::setColPos(int col) {
   const bool tell = cellCursor && stable_ && col != colPos_;
   if (tell) hiliteRow(rowPos_, false);
   colPos_ = col;
+  keepColumnInView(col);
   if (tell) hiliteRow(rowPos_, true);
   repaint();
   return true;
@@ -433,10 +493,10 @@ Rect Browse::cellRect(int row, int col) const {
 std::pair<int, int> Browse::cellFromPos(Point p) const {
   const int rh = effectiveRowHeight();
   const int fromTop = currentSize().h - 1 - p.y - headerHeight();
-  if (fromTop < 0 || p.x < 0) return {0, 0};
+  if (fromTop < 0 || p.x < 0 || p.y < hBarHeight()) return {0, 0};
   const int row = fromTop / rh + 1;
   if (row > int(rows_.size())) return {0, 0};
-  int x = 0;
+  int x = -xOffset_;
   for (int c = 1; c <= colCount(); ++c) {
     x += columnWidth(c);
     if (p.x < x) return {row, c};

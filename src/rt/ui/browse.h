@@ -21,7 +21,7 @@ class Column : public Object {
   int width = 0;     // pixels; 0: from widthChars, else from the heading and the picture
   int widthChars = 0;  // characters of the browse's font
   Text picture;      // Transform picture of the shown value
-  Value colorBlock;  // (value) -> {foreground, background}, NIL for the browse's colours
+  Value colorBlock;  // (cell value) -> {foreground, background}; NIL (or a NIL element) keeps the browse's
   PresParams pp;     // colours and font of the column's cells
   Value cargo;
   // The text a value shows in the cell.
@@ -39,6 +39,13 @@ class Browse : public Window {
   bool cellCursor = false;  // cursor on one cell instead of the whole row
   bool headings = true;
   int rowHeight = 0;        // 0: from the font
+  Text caption;             // kept for program texts; the browse draws no title
+  // A horizontal scroll bar when the columns are wider than the browse; the cursor's column is
+  // kept in view.
+  bool hScroll = false;
+  // Whether dragging a scroll bar moves the rows at once; the browse has no vertical bar, so it
+  // only keeps the setting.
+  bool softTrack = true;
 
   int addColumn(const ColumnPtr& c);  // answers the column count
   bool insColumn(int pos, const ColumnPtr& c);
@@ -52,6 +59,10 @@ class Browse : public Window {
   int rowCount() const;
   int effectiveRowHeight() const;
   int headerHeight() const;  // the headings' row
+  // The horizontal scroll bar: its height when it shows (0 when not), the columns' offset.
+  int hBarHeight() const;
+  int xOffset() const { return xOffset_; }
+  void setXOffset(int x);
   bool hitTop() const { return hitTop_; }
   bool hitBottom() const { return hitBottom_; }
   bool isStable() const { return stable_; }
@@ -93,13 +104,21 @@ class Browse : public Window {
 
  private:
   friend class BrowseWidget;
+  // A cell as read: the text shown and the value it came from (for the colour block).
+  struct Cell {
+    Text text;
+    Value value;
+  };
   int skip(int n);
-  std::vector<Text> readRow() const;
+  std::vector<Cell> readRow() const;
   int columnWidth(int col) const;
-  int columnLeft(int col) const;
+  int columnLeft(int col) const;  // in the view, after the horizontal offset
+  int contentWidth() const;
+  void keepColumnInView(int col);
   void repaint();
   std::vector<ColumnPtr> columns_;
-  std::vector<std::vector<Text>> rows_;
+  std::vector<std::vector<Cell>> rows_;
+  int xOffset_ = 0;
   std::vector<int> hilited_;
   int rowPos_ = 1, colPos_ = 1;
   bool hitTop_ = false, hitBottom_ = false, stable_ = false;

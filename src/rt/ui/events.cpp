@@ -276,10 +276,42 @@ int appEvent(Value& mp1, Value& mp2, ObjectPtr& obj, double timeout) {
   return e.event;
 }
 
+namespace {
+
+std::mutex gTypistMutex;
+Typist gTypist;
+
+// Nothing queued, nothing more from Qt: the typist may give the next input.
+bool offerTypist(ThreadQueue& q) {
+  Typist t;
+  {
+    std::lock_guard lk(gTypistMutex);
+    t = gTypist;
+  }
+  if (!t || !onGuiThread()) return false;
+  processQtEvents();
+  // A step may only look (post nothing): the typist is asked again.
+  while (!hasEvent(q)) {
+    if (!t()) return false;
+    processQtEvents();
+  }
+  return true;
+}
+
+}  // namespace
+
+Typist setTypist(Typist t) {
+  std::lock_guard lk(gTypistMutex);
+  Typist old = std::move(gTypist);
+  gTypist = std::move(t);
+  return old;
+}
+
 AppEventRecord appEvent(double timeout) {
   ThreadQueue& q = currentQueue();
   AppEventRecord e;
   if (takeFirst(q, e)) return e;
+  if (offerTypist(q) && takeFirst(q, e)) return e;
   waitUntil(timeout > 0 ? timeout : -1, [&] { return hasEvent(q); });
   if (takeFirst(q, e)) return e;
   return {};

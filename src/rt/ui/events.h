@@ -113,6 +113,13 @@ void clearAppEvents();
 // error handler and do not escape.
 void dispatchAppEvent(const AppEventRecord& e);
 
+// Input that stands in for a user (svcli --keys, tests): when a loop reading events on the GUI
+// thread finds the queue empty once Qt has done its work, it asks the typist, which may post an
+// event (typically a key for the window with the input focus) and answers whether it did. An empty
+// function removes it; answers the previous one.
+using Typist = std::function<bool()>;
+Typist setTypist(Typist t);
+
 // Called by a keyboard callback that acted on its key itself (moved the focus, say): the window
 // then does no default work for that key.
 void consumeKey();
