@@ -34,6 +34,7 @@ class MPButton : public rt::ui::PushButton {
 
   enum class Action { None, Ok, Program };
   Action action() const { return action_; }
+  const rt::Text& program() const { return program_; }
 
  private:
   void runOk();

@@ -179,5 +179,62 @@ TEST_F(SvcliForm, RefusalsAndUsage) {
   }
 }
 
+TEST_F(SvcliForm, KeysDriveAPickListAnswersAnswerBoxesAndControlsShowWhatTheyCarry) {
+  rt::db::createTable("kunden", rt::db::Layout({{"name", 'C', 10, 0}, {"betrag", 'N', 8, 2}}));
+  rt::db::useArea(false, "", "kunden", "kunden", false);
+  for (const char* n : {"Berg", "Ahrens", "Zeller"}) {
+    rt::db::areas().current().append();
+    rt::db::areas().current().fieldPut(1, Value(Text(n)));
+  }
+  rt::db::areas().closeAll();
+  writeDescription("s_demo", {{.type = "c", .pos = 1, .name = "name", .len = 10, .zeif = 1, .brf = 100, .hof = 20},
+                              {.type = "N", .pos = 2, .name = "betrag", .len = 8, .zeif = 2, .brf = 100, .hof = 20, .zahl = "9999.99"},
+                              {.type = "k", .pos = 3, .name = "name", .text = "Zaehle()"},
+                              {.type = "e", .pos = 4, .name = "betrag", .tab = false},
+                              {.type = "P", .pos = 5, .name = "Suchen", .zeit = 4, .brt = 80, .hot = 24, .text = "Suche()"},
+                              {.type = "B", .pos = 6, .spat = 300, .zeit = 10, .brt = 200, .hot = 150, .text = "Kunden"},
+                              {.type = "S", .pos = 7, .name = "name", .len = 10, .text = "Name"},
+                              {.type = "S", .pos = 8, .name = "betrag", .len = 9, .dec = 2, .text = "Betrag"},
+                              {.type = "B", .pos = 900, .zeit = 5, .brt = 300, .hot = 200},
+                              {.type = "S", .pos = 901, .name = "name", .len = 10, .text = "Name"}});
+  const std::vector<std::string> common = {"--data", ".", "--desc", "s_demo", "--to", "899", "--table", "kunden"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = common;
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  // Down, Down, Enter in the pick list: the third customer; the Esc after it goes to the form.
+  Outcome r = run(with({"--keys", "65576,65576,13", "--run", "oBest:SUCH(oCB, 's_demo', 900, 909, 1, 1)", "--run",
+                        "RecNo()"}));
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.lines[0], R"~({"run":"oBest:SUCH(oCB, 's_demo', 900, 909, 1, 1)","value":false})~");
+  EXPECT_EQ(r.lines[1], R"~({"run":"RecNo()","value":3})~");
+  r = run(with({"--keys", "27", "--run", "oBest:SUCH(oCB, 's_demo', 900, 909, 1, 2)", "--run", "RecNo()"}));
+  EXPECT_EQ(r.lines[0], R"~({"run":"oBest:SUCH(oCB, 's_demo', 900, 909, 1, 2)","value":true})~");
+  EXPECT_EQ(r.lines[1], R"~({"run":"RecNo()","value":2})~");
+
+  // What the controls carry.
+  const std::string name = r.line({R"~("row":1,"kind":"c")~"});
+  EXPECT_NE(name.find(R"~("editable":true,"length":10,"mask":null,"killer":"Zaehle()")~"), std::string::npos) << name;
+  // A picture entry takes as many characters as its picture shows, not FIELD_LEN.
+  const std::string betrag = r.line({R"~("row":2,"kind":"N")~"});
+  EXPECT_NE(betrag.find(R"~("editable":false,"length":7,"mask":"9999.99","killer":null)~"), std::string::npos) << betrag;
+  EXPECT_NE(r.line({R"~("class":"MPButton")~"}).find(R"~("program":"Suche()")~"), std::string::npos);
+  const std::string browse = r.line({R"~("class":"MBrowse")~"});
+  EXPECT_NE(browse.find(R"~("caption":"Kunden","columns":[{"heading":"Name","width":10,"cargo":null,"colour":false,"killer":false},{"heading":"Betrag","width":9,"cargo":null,"colour":true,"killer":false}])~"),
+            std::string::npos)
+      << browse;
+
+  // Boxes take the answers in order; one with none left ends svcli.
+  r = run(with({"--answers", "7", "--run", "oBest:ENTF(oCB, 1)", "--run", "Deleted()"}));
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.lines[1], R"~({"run":"Deleted()","value":false})~");
+  r = run(with({"--run", "oBest:ENTF(oCB, 1)"}));
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("a box without an answer: Datensatz löschen: Soll der Datensatz gelöscht werden?"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(run(with({"--keys", "13,x"})).rc, 2);
+}
+
 }  // namespace
 }  // namespace sv::dialogs::test

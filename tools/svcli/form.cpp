@@ -5,12 +5,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/bitview.h"
+#include "controls/getcol.h"
+#include "controls/mget.h"
+#include "controls/mpbutton.h"
 #include "dialogs/dialogff.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/tooltip.h"
@@ -19,6 +23,7 @@
 #include "rt/sys/clock.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/browse.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/events.h"
@@ -36,7 +41,8 @@ using rt::ui::WindowPtr;
 
 constexpr const char* kUsage =
     "usage: svcli form --data DIR --desc NAME [--from N] [--to M] [--desktop WxH] [--table T] [--area A]\n"
-    "                  [--size WxH] [--farbebg C] [--fancy P] [--let NAME=TEXT]... [--run TEXT]... [--show S]\n";
+    "                  [--size WxH] [--farbebg C] [--fancy P] [--let NAME=TEXT]... [--run TEXT]... [--show S]\n"
+    "                  [--keys K,K,...] [--answers N,N,...]\n";
 
 // ---------------------------------------------------------------- JSON
 
@@ -213,6 +219,35 @@ std::string nodeLine(const Dump& d, const Node& n) {
     for (int i = 1; i <= bar->numItems(); ++i) items.emplace_back(bar->itemCaption(i));
     o.value("items", Value::array(std::move(items)));
   }
+  if (auto* sle = dynamic_cast<const rt::ui::Sle*>(&w)) {
+    o.raw("editable", sle->editable ? "true" : "false");
+    o.raw("length", std::to_string(sle->bufferLength));
+    Value mask;
+    if (auto* get = dynamic_cast<const sv::controls::XbpGet*>(&w)) mask = get->picture();
+    else if (auto* plain = dynamic_cast<const sv::controls::MGet*>(&w)) mask = plain->picture;
+    o.value("mask", rt::empty(mask) ? Value() : mask);
+    Value killer;
+    if (n.window->hasMember("killer")) killer = n.window->getMember("killer");
+    o.value("killer", rt::empty(killer) ? Value() : killer);
+  }
+  if (auto* button = dynamic_cast<const sv::controls::MPButton*>(&w))
+    o.value("program", button->program().empty() ? Value() : Value(button->program()));
+  if (auto* browse = dynamic_cast<const rt::ui::Browse*>(&w)) {
+    o.value("caption", Value(browse->caption));
+    std::string cols = "[";
+    for (int i = 1; i <= browse->colCount(); ++i) {
+      const auto col = browse->getColumn(i);
+      const auto edit = std::dynamic_pointer_cast<sv::controls::XbpGetColumn>(col);
+      JsonObject c;
+      c.value("heading", Value(col->heading));
+      c.raw("width", std::to_string(col->widthChars ? col->widthChars : col->width));
+      c.value("cargo", col->cargo);
+      c.raw("colour", col->colorBlock.isBlock() ? "true" : "false");
+      c.raw("killer", edit && edit->killer.isBlock() ? "true" : "false");
+      cols += (i > 1 ? "," : "") + c.str();
+    }
+    o.raw("columns", cols + "]");
+  }
   return o.str();
 }
 
@@ -258,6 +293,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> lets;
   std::vector<std::string> runs;
   double show = -1;
+  std::vector<int> keys, answers;
 };
 
 bool parseSize(const std::string& s, rt::ui::Size& out) {
@@ -281,6 +317,19 @@ bool parseNumber(const std::string& s, double& out) {
   } catch (...) {
     return false;
   }
+}
+
+// "27,589859": whole numbers separated by commas.
+bool parseList(const std::string& s, std::vector<int>& out) {
+  std::size_t at = 0;
+  while (at <= s.size()) {
+    const std::size_t comma = std::min(s.find(',', at), s.size());
+    double n = 0;
+    if (!parseNumber(s.substr(at, comma - at), n) || n != static_cast<int>(n)) return false;
+    out.push_back(static_cast<int>(n));
+    at = comma + 1;
+  }
+  return !out.empty();
 }
 
 // nullopt: a usage error (reported).
@@ -310,6 +359,8 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
     else if (k == "--fancy") o.fancy = v;
     else if (k == "--run") o.runs.push_back(v);
     else if (k == "--show") ok = parseNumber(v, o.show) && o.show >= 0;
+    else if (k == "--keys") ok = parseList(v, o.keys);
+    else if (k == "--answers") ok = parseList(v, o.answers);
     else if (k == "--let") {
       const auto eq = v.find('=');
       ok = eq != std::string::npos && eq > 0;
@@ -329,6 +380,28 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
   }
   return o;
 }
+
+// Message and confirmation boxes answered from --answers in order. A box with no answer left ends
+// svcli: the script did not foresee it.
+class AnsweredBoxes : public rt::ui::BoxService {
+ public:
+  explicit AnsweredBoxes(const std::vector<int>& answers) : answers_(answers.begin(), answers.end()) {}
+  int ask(const rt::ui::BoxRequest& r) override {
+    if (answers_.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "svcli form: a box without an answer: %s: %s\n", r.title.toUtf8().c_str(),
+                   r.text.toUtf8().c_str());
+      rt::db::areas().closeAll();
+      std::_Exit(1);
+    }
+    const int a = answers_.front();
+    answers_.pop_front();
+    return a;
+  }
+
+ private:
+  std::deque<int> answers_;
+};
 
 Text textArg(const std::string& utf8) {
   Text t;
@@ -354,8 +427,7 @@ int formCommand(std::vector<std::string>& args) {
   startSession(opt.data);
   rt::ui::ensureApplication();
   rt::ui::setDesktopSize(opt.desktop.w, opt.desktop.h);
-  // Boxes have no one to answer them here: a box is an error of the step that shows it.
-  rt::ui::setBoxService(std::make_shared<rt::ui::ScriptedBoxes>());
+  rt::ui::setBoxService(std::make_shared<AnsweredBoxes>(opt.answers));
 
   const double nV = opt.desktop.w / 800.0;
   const auto s = [nV](double k) { return static_cast<int>(k * nV); };
@@ -422,7 +494,19 @@ int formCommand(std::vector<std::string>& args) {
     dlg->destroy();
     return 1;
   }
+  // The opener's order: the form's edit controls become the dialog's.
+  for (const Value& c : form->editControls.arr()) dlg->addEditControl(c.object());
   dlg->show();
+
+  // --keys: typed one by one, each to the window with the focus when a loop waits with nothing
+  // else to do (a pick list a --run opens reads them).
+  std::deque<int> keys(opt.keys.begin(), opt.keys.end());
+  rt::ui::setTypist([&keys] {
+    if (keys.empty()) return false;
+    rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(keys.front()), {}, rt::ui::appFocus());
+    keys.pop_front();
+    return true;
+  });
 
   for (const auto& text : opt.runs) {
     JsonObject o;
@@ -438,6 +522,12 @@ int formCommand(std::vector<std::string>& args) {
     std::printf("%s\n", o.str().c_str());
   }
 
+  // Keys no loop took are typed into the form before it is dumped.
+  for (int guard = 0; guard < 100000; ++guard) {
+    rt::ui::processQtEvents();
+    if (keys.empty() && rt::ui::pendingAppEvents() == 0) break;
+    rt::ui::dispatchAppEvent(rt::ui::appEvent());
+  }
   rt::ui::processQtEvents();
   Dump d{*form, {}, {}};
   d.tree(dlg, false);
@@ -460,8 +550,8 @@ int formCommand(std::vector<std::string>& args) {
   }
   // Windows go before the application does: the form leaves its client list, the dialog and the
   // tip are destroyed, the work areas closed.
-  form->killTip();
-  rt::db::areas().area(form->clientArea()).deregisterClient(form);
+  rt::ui::setTypist({});
+  form->destroy();
   dlg->destroy();
   rt::db::areas().closeAll();
   rt::ui::processQtEvents();

@@ -15,7 +15,7 @@ const Command kCommands[] = {
     {"rebuild", "rebuild [--shipped] DATADIR", &rebuildCommand},
     {"export", "export [--screens | --sheets] DATADIR", &exportCommand},
     {"rows", "rows [--append | --replace] DATADIR TABLE", &rowsCommand},
-    {"form", "form --data DIR --desc NAME [--from N] [--to M] [--desktop WxH] [--table T] [--area A] [--size WxH] [--farbebg C] [--fancy P] [--let NAME=TEXT]... [--run TEXT]... [--show S]", &formCommand},
+    {"form", "form --data DIR --desc NAME [--from N] [--to M] [--desktop WxH] [--table T] [--area A] [--size WxH] [--farbebg C] [--fancy P] [--let NAME=TEXT]... [--run TEXT]... [--show S] [--keys K,K,...] [--answers N,N,...]", &formCommand},
     {"print", "print --data DIR --sheet NAME [--order N]... [--printer NAME | --pdf FILE] [--dump-ops] [--landscape]", &printCommand},
 };
 
