@@ -1,6 +1,7 @@
 // The program binary on installations that are broken in the ways a start can meet: it shows the
 // error dialog (answered by a play script), writes the log entry once and ends with exit code 1,
-// never by an abort. A bad play script ends it with exit code 3 before it starts.
+// never by an abort. A bad play script ends it with exit code 3 before it starts; a missing display
+// with exit code 1 and a German hint.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,15 +39,20 @@ struct Outcome {
   std::string out, err;
 };
 
-// Starts the program in dir (its start directory) with the play script, offscreen.
-Outcome start(const fs::path& dir, const std::string& script) {
+// Starts the program in dir (its start directory) with the play script, offscreen, or on an X
+// display that is not there.
+Outcome start(const fs::path& dir, const std::string& script, bool display = true) {
   const fs::path scriptFile = dir / "play.txt";
   std::ofstream(scriptFile) << script;
   const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", display ? "offscreen" : "xcb", 1);
+    if (!display) {
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+    }
     if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(121);
     ::execl(OMBRAX_BINARY, OMBRAX_BINARY, "--play", scriptFile.c_str(), static_cast<char*>(nullptr));
     ::_exit(122);
@@ -134,6 +140,17 @@ TEST_F(Program, APlayScriptThatCannotBePlayedEndsWithExitCodeThree) {
     EXPECT_EQ(r.code, 3);
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
   }
+}
+
+TEST_F(Program, WithoutADisplayItSaysSoLogsItAndEndsWithExitCodeOne) {
+  const Outcome r = start(dir, "answer Abbrechen\n", false);
+  EXPECT_TRUE(r.exited) << "signal " << r.code << "\n" << r.err;
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("ombrax: Die Anzeige kann nicht geöffnet werden (DISPLAY=)."), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string log = readFile(dir / "sorvanta-error.log");
+  EXPECT_EQ(countOf(log, "==== "), 1) << log;
+  EXPECT_NE(log.find("Message: Die Anzeige kann nicht geöffnet werden."), std::string::npos) << log;
 }
 
 }  // namespace
