@@ -417,5 +417,20 @@ TEST_F(ReportTest, AFailingColumnLeavesTheAreasAsTheyWere) {
   EXPECT_EQ(rt::db::areas().selected(), 1);
 }
 
+TEST_F(ReportTest, AReportOverNoOpenAreaGoesToTheErrorHandler) {
+  std::vector<std::string> seen;
+  rt::lang::setErrorHandler([&](const rt::Error& e) {
+    seen.push_back(e.description());
+    return rt::lang::ErrorAction::Default;
+  });
+  sheetTable("bl_x", {{.seite = "V", .na = "1", .tfont = 0, .bereich = "77", .feld = "bezeich", .ffont = 1},
+                      {.text = "Danach", .feld = "&nS1", .ffont = 1, .zeile = 3, .spalte = 1}});
+  const auto pages = renderFor("bl_x", 4711);
+  rt::lang::setErrorHandler(nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{"Alias does not exist"});
+  EXPECT_EQ(pages, (std::vector<Page>{{at(1, 3, "Danach"), at(7, 3, "    0.00")}})) << "nothing printed, the sum 0";
+  EXPECT_EQ(rt::db::areas().selected(), 1);
+}
+
 }  // namespace
 }  // namespace svtest
