@@ -139,15 +139,19 @@ void navigate() {
   });
 }
 
-// Each record's memo as read (none where the read failed) and the block it starts at.
+// Each record's memo as read (none where the read failed), the block it starts at, and whether
+// it ran to the end of the file (no end mark: where it ends is not known).
 struct Memo {
   std::optional<std::string> text;
   std::uint64_t block = 0;
+  bool toEnd = false;
 };
 std::vector<Memo> memos(WorkArea& w) {
   std::vector<Memo> out;
   const auto& fields = w.table().layout().fields();
   if (fields.size() != 6 || fields[5].type != 'M') return out;
+  std::error_code ec;
+  const std::uint64_t size = fs::file_size(at("people.dbt"), ec);
   std::string rec;
   for (std::uint32_t r = 1; r <= w.table().count() && w.table().read(r, rec); ++r) {
     Memo m;
@@ -155,6 +159,7 @@ std::vector<Memo> memos(WorkArea& w) {
     for (char c : b)
       if (c >= '0' && c <= '9') m.block = m.block * 10 + static_cast<std::uint64_t>(c - '0');
     attempt([&] { m.text = w.table().readMemo(b).bytes(); });
+    m.toEnd = m.text && m.block * 512 + m.text->size() >= size;
     out.push_back(std::move(m));
   }
   return out;
@@ -185,8 +190,9 @@ void write(bool memoFileOnly) {
       w.commit();
     });
     // Writes never land on another record's memo. Where the memo file lost an end mark, the
-    // rewritten text had run on into the memos after it: which record owns those blocks is then
-    // not known, so those are left out.
+    // rewritten text had run on into the memos after it, or a memo runs on to the end of the file:
+    // which record owns those blocks is then not known, so those are left out. (A reference into
+    // a lost tail of a truncated file is not seen either: its read fails before.)
     if (memoFileOnly && !before.empty()) {
       const std::vector<Memo> after = memos(w);
       std::uint64_t from = 0, to = 0;
@@ -195,7 +201,8 @@ void write(bool memoFileOnly) {
         to = from + (before[rewritten - 1].text->size() + 2 + 511) / 512;
       }
       for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
-        if (i + 1 == rewritten || !before[i].text || (before[i].block >= from && before[i].block < to)) continue;
+        if (i + 1 == rewritten || !before[i].text || before[i].toEnd || (before[i].block >= from && before[i].block < to))
+          continue;
         if (after[i].text != before[i].text) {
           std::fprintf(stderr, "record %zu lost its memo text to a write\n", i + 1);
           std::abort();
