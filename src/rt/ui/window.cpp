@@ -399,8 +399,11 @@ void Window::applyPresParams() {
   bool fill = false;
   if (bg.isNumber())
     if (auto c = qtColor(static_cast<long long>(bg.num()))) {
-      for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) pal.setColor(role, *c);
       fill = c->alpha() != 0;
+      // Children inherit the palette: a see-through area must not give its buttons a see-through
+      // face, which the style draws black.
+      for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        if (fill || role != QPalette::Button) pal.setColor(role, *c);
     }
   w->setPalette(pal);
   if (bg.isNumber()) w->setAutoFillBackground(fill);

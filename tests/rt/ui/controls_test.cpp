@@ -126,6 +126,17 @@ TEST_F(Controls, ButtonActivatesOnlyWhenTheLoopDispatches) {
   EXPECT_EQ(activated, 2);
 }
 
+TEST_F(Controls, AButtonOnASeeThroughAreaKeepsAReadableFace) {
+  dlg->drawingArea()->setColorBG(Value(static_cast<double>(color::Transparent)));
+  auto b = make<PushButton>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{80, 24});
+  b->setCaption(Value("Suchen"));
+  b->create();
+  processQtEvents();
+  const QImage face = b->widget()->grab().toImage();
+  EXPECT_GT(QColor(face.pixel(face.width() - 6, face.height() / 2)).lightness(), 128);
+  EXPECT_EQ(b->widget()->palette().color(QPalette::Button).alpha(), 255);
+}
+
 TEST_F(Controls, StaticCaptionAndKinds) {
   auto label = make<Static>(dlg->drawingArea(), nullptr, Point{1, 1}, Size{100, 20});
   label->options = textopt::Right | textopt::VCenter;
