@@ -1,11 +1,14 @@
 #include "printing/printing.h"
 
+#include "printing/blattdrg.h"
 #include "printing/fdrg.h"
 #include "printing/layout.h"
+#include "printing/lineprint.h"
 #include "printing/preview.h"
 #include "printing/reports.h"
 #include "printing/sheetrows.h"
 #include "rt/lang/lang.h"
+#include "startup/modaldialog.h"
 
 namespace sv::printing {
 
@@ -31,6 +34,9 @@ void registerFunctions() {
   });
   registerReportFunctions();
   registerFunction("Vorschau_Ausgabe", [](rt::Args& a) { return Vorschau_Ausgabe(a[0], a[1], a[2], a[3], a[4], a[5]); });
+  registerPrintEntry();
+  registerLinePrinting();
+  sv::startup::setNotesPrinter(printNotes);
 }
 
 }  // namespace sv::printing

@@ -141,6 +141,12 @@ SheetRequest::SheetRequest(const SheetCall& c) {
   auto& areas = rt::db::areas();
   oldArea_ = areas.selected();
   cKommaOld_ = variableOr("cKomma", Value());
+  if (rt::db::WorkArea* w = areas.find(oldArea_); w && w->used()) {
+    callerTable_ = true;
+    oldRecNo_ = w->recNo();
+    oldFilter_ = w->filterExpr();
+    oldFilterText_ = w->filterText();
+  }
   try {
     declarePrivates(c);
     orientation_ = number(c.nOrientierung) == 2 ? 2 : 1;
@@ -198,6 +204,8 @@ void SheetRequest::declarePrivates(const SheetCall& c) {
 }
 
 void SheetRequest::readPrinterCodes() {
+  // Without printer codes the fallback slots print.
+  if (!sheetTableExists("Drubef")) return;
   open("Drubef");
   rt::db::WorkArea& w = rt::db::areas().area(kSheetArea);
   if (!w.used()) return;
@@ -301,18 +309,36 @@ void SheetRequest::end() noexcept {
   if (ended_) return;
   ended_ = true;
   auto& areas = rt::db::areas();
-  try {
+  // Each step on its own: one that fails keeps none of the others from giving the state back.
+  const auto attempt = [](auto step) {
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  attempt([&] {
     if (rt::db::WorkArea* w = areas.find(kSheetArea); w && w->used()) w->close();
-  } catch (...) {
-    // A sheet that cannot be closed cleanly was only read; the caller's state comes back anyway.
-  }
-  try {
-    areas.select(oldArea_);
+  });
+  attempt([&] { areas.select(oldArea_); });
+  attempt([&] {
+    rt::db::WorkArea* w = areas.find(oldArea_);
+    if (!callerTable_ || !w || !w->used()) return;
+    // Still suspended: the caller's dialog is not told of the way back.
+    if (w->filterText() != oldFilterText_) {
+      if (oldFilter_) w->setFilter(oldFilter_, oldFilterText_);
+      else w->clearFilter();
+    }
+    if (w->recNo() != oldRecNo_) w->goTo(oldRecNo_);
+  });
+  attempt([&] {
     if (!cKommaOld_.isNil()) setVariable("cKomma", cKommaOld_);
+  });
+  attempt([&] {
     if (suspended_) areas.area(oldArea_).resumeNotifications();
+  });
+  attempt([&] {
     if (variableExists("cLPTSCR")) setVariable("cLPTSCR", Value("S"));
-  } catch (...) {
-  }
+  });
 }
 
 }  // namespace sv::printing

@@ -3,6 +3,9 @@
 // printer codes of the working record of Drubef, the parameter table and the sheet description
 // read into row lists (the loading that BlattDRG does before its preview), and, when the request
 // ends, the caller's work area, cKomma, notifications and output state given back.
+#include <cstdint>
+
+#include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/value/value.h"
 
@@ -25,8 +28,9 @@ class SheetRequest {
   // Declares the request's privates and loads the sheet. An error that the handler does not
   // swallow ends the request (everything given back) and propagates.
   explicit SheetRequest(const SheetCall& call);
-  // Closes the sheet's work area, selects the caller's area again, restores cKomma, resumes the
-  // caller's notifications and sets cLPTSCR to "S"; then the privates go.
+  // Closes the sheet's work area, selects the caller's area again on its record and filter,
+  // restores cKomma, resumes the caller's notifications and sets cLPTSCR to "S"; then the
+  // privates go.
   ~SheetRequest();
   SheetRequest(const SheetRequest&) = delete;
   SheetRequest& operator=(const SheetRequest&) = delete;
@@ -52,6 +56,11 @@ class SheetRequest {
   rt::Value aParamG_ = rt::Value::array();
   rt::Value aBlattG_ = rt::Value::array();
   int oldArea_ = 1;
+  // The caller's table as it stood: record and filter.
+  bool callerTable_ = false;
+  std::uint32_t oldRecNo_ = 0;
+  rt::db::Expr oldFilter_;
+  rt::Text oldFilterText_;
   rt::Value cKommaOld_;
   int orientation_ = 1;
   bool suspended_ = false;

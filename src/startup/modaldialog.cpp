@@ -30,6 +30,11 @@ namespace ev = rt::ui::ev;
 
 namespace {
 
+std::function<void(const Text&)>& notesPrinter() {
+  static std::function<void(const Text&)> print;
+  return print;
+}
+
 const Text kTitleSuffix = "   Ende=<ESC>, Druck=<ALT-D>, Speichern=<ALT-W>";
 constexpr int kLastOrders = 30;
 
@@ -292,6 +297,15 @@ Text Modaldialog(const Text& cString, const Text& cTitle, const Value& oDlg1, in
           if (!reason.empty()) notice = notice + Text(";") + reason;
           ModalFen(Value(notice), Value(), Value(da), Value(s(400)), Value(s(200)));
         }
+      } else if (k == key::alt('d') && inMemo) {
+        if (notesPrinter()) {
+          // A failed print has been reported by the error handler; the dialog stays open.
+          try {
+            notesPrinter()(memo->editBuffer().text());
+          } catch (rt::Error& err) {
+            rt::lang::handleError(err);
+          }
+        }
       } else if (k >= 32 && k <= 255 && inList) {
         // Typing in the list starts a new entry; the list does not look for the letter itself.
         rt::ui::setAppFocus(line);
@@ -319,6 +333,8 @@ Text Modaldialog(const Text& cString, const Text& cTitle, const Value& oDlg1, in
 void F1(const Text& cDatei, const Text& cTitle, const Value& oDlg1, int nXsize, int nYsize) {
   Modaldialog(cDatei, cTitle, oDlg1, nXsize, nYsize);
 }
+
+void setNotesPrinter(std::function<void(const Text&)> print) { notesPrinter() = std::move(print); }
 
 void registerModaldialog() {
   auto size = [](const Value& v) { return static_cast<int>(v.num()); };

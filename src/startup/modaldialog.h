@@ -1,8 +1,10 @@
 #pragma once
 // The input and text dialog. Below a width of 600 x nV it asks for an order number: an entry line
 // under a list of orders (the range from the given number on when the width is 333 x nV, else
-// the last 30 orders); from 600 x nV on it shows a text file in a memo that Alt+W saves. Printing
-// (Alt+D) is not offered yet: the line-printing layer is still to come.
+// the last 30 orders); from 600 x nV on it shows a text file in a memo that Alt+W saves and Alt+D
+// prints (through the line-printing layer, which installs the print).
+#include <functional>
+
 #include "rt/value/value.h"
 
 namespace sv::startup {
@@ -13,6 +15,9 @@ rt::Text Modaldialog(const rt::Text& cString, const rt::Text& cTitle, const rt::
                      int nXsize, int nYsize);
 // F1(cDatei, cTitle, oDlg1, nXsize, nYsize): the operating notes; answers NIL.
 void F1(const rt::Text& cDatei, const rt::Text& cTitle, const rt::Value& oDlg1, int nXsize, int nYsize);
+
+// What Alt+D does with the memo's text; without one Alt+D prints nothing.
+void setNotesPrinter(std::function<void(const rt::Text&)> print);
 
 // Modaldialog and F1 for program texts.
 void registerModaldialog();

@@ -5,7 +5,6 @@
 #include "rt/sys/clock.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
-#include "rt/sys/textdevice.h"
 #include "rt/ui/errors.h"
 #include "rt/value/functions.h"
 #include "rt/value/settings.h"
@@ -221,17 +220,6 @@ void DatumDifferenz(rt::Date earlier, rt::Date later, const rt::Text& cDiff) {
 
 namespace {
 
-// Sage in its text-screen form: outside printing (cLPTSCR "S...") the value goes to the runtime's
-// output device at row and column.
-Value sageText(rt::Args& a) {
-  const Value state = rt::lang::variableExists("cLPTSCR") ? rt::lang::getVariable("cLPTSCR") : Value("S");
-  if (!access::beginsWith(state, "S"))
-    throw rt::Error(rt::ErrorCode::Program, "Sage: printing is not available", "Sage", a.values());
-  rt::sys::devPos(static_cast<int>(a[0].num()), static_cast<int>(a[1].num()));
-  rt::sys::devOut(a[2]);
-  return Value();
-}
-
 Value stubRecord(rt::Args&) {
   rt::db::WorkArea& cur = access::current();
   const int fields = cur.used() ? cur.fieldCount() : 0;
@@ -275,9 +263,6 @@ void registerFunctions() {
     DatumDifferenz(a[0].date(), a[1].date(), a[2].text());
     return Value();
   });
-  // The printing subsystem brings the whole Sage; until then (or when it registered first) the
-  // text-screen form serves the configuration's status mark.
-  if (!rt::lang::functionExists("Sage")) registerFunction("Sage", sageText);
 }
 
 }  // namespace sv::startup

@@ -23,6 +23,7 @@
 #include "rt/sys/textdevice.h"
 #include "rt/value/functions.h"
 #include "rt/value/settings.h"
+#include "printing/lineprint.h"
 #include "startup/installation.h"
 #include "startup/schema.h"
 #include "startup/startup.h"
@@ -91,6 +92,7 @@ class StartupFixture : public ::testing::Test {
     rt::db::installLanguage();
     rt::lang::registerBuiltins();
     sv::startup::registerFunctions();
+    sv::printing::registerLinePrinting();
     sv::startup::resetStartupState();
     rt::sys::resetTextDevice();
     registerStandIns();

@@ -1,0 +1,195 @@
+#include "printing/blattdrg.h"
+
+#include <memory>
+#include <string>
+
+#include "printing/fdrg.h"
+#include "printing/layout.h"
+#include "printing/preview.h"
+#include "printing/sheetload.h"
+#include "printing/sheetrows.h"
+#include "rt/db/workarea.h"
+#include "rt/lang/lang.h"
+#include "rt/print/printer.h"
+#include "rt/print/printspace.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/picture.h"
+#include "rt/value/error.h"
+#include "rt/value/functions.h"
+
+namespace sv::printing {
+
+namespace {
+
+using rt::Text;
+using rt::Value;
+using rt::lang::getVariable;
+using rt::lang::setVariable;
+using rt::lang::variableExists;
+
+Value var(std::string_view name) { return variableExists(name) ? getVariable(name) : Value(); }
+
+// A sheet name that could reach outside the data directory is no sheet of it.
+bool outsideData(const Text& name) {
+  const std::string_view v = name.view();
+  return v.find('/') != std::string_view::npos || v.find('\\') != std::string_view::npos ||
+         v.find("..") != std::string_view::npos;
+}
+
+void closeSheetArea() {
+  if (rt::db::WorkArea* w = rt::db::areas().find(kSheetArea); w && w->used()) w->close();
+}
+
+Value sumOf(const char* prefix) {
+  double sum = 0;
+  for (int n = 11; n <= 30; ++n) sum += number(getVariable(prefix + std::to_string(n)));
+  setVariable("nISum", Value(sum));
+  return Value(rt::str(sum, 8, 2));
+}
+
+// The parameter form's way with an entry: the row takes the text, its variable the text without
+// trailing blanks; the copies follow cAnz and the invoice part follows cNt.
+void takeParameter(const Value& params, const Text& name, const Text& value) {
+  const Text wanted = rt::upper(rt::allTrim(name));
+  for (const Value& row : params.arr()) {
+    const Value feld = element(row, col::feld);
+    if (!feld.isText() || rt::upper(rt::allTrim(feld.text())) != wanted) continue;
+    setElement(row, col::text, Value(value));
+    const Text target = rt::allTrim(feld.text());
+    setVariable(target.toUtf8(), Value(rt::trim(value)));
+    if (beginsUpper(Value(target), "CANZ")) setVariable("nAnz", Value(number(Value(value))));
+    if (rt::upper(target) == Text("CNT")) setVariable("nt", Value(number(Value(value))));
+    return;
+  }
+  throw rt::Error(rt::ErrorCode::Argument, "No parameter row for " + name.toUtf8(), "BPreview", {Value(name)});
+}
+
+}  // namespace
+
+Value previewParameters(const Value& aParamG) {
+  if (aParamG.isArray() && !aParamG.arr().empty()) return aParamG;
+  return Value::array({makeRow(Value("P"), Value("t"), Value("Anzahl Drucke:"), Value("1"), Value(0), Value(""),
+                               Value("cAnz"), Value(0), Value(1), Value(0))});
+}
+
+void batchPreview(const PreviewCall& p, const BatchScript& script) {
+  const Value params = previewParameters(p.aParamG);
+  for (const auto& [name, value] : script.params) takeParameter(params, name, value);
+  if (script.cancel) {
+    p.aBlattG.arrayPtr()->clear();
+  } else {
+    const Value lVor = var("lVor");
+    if (!lVor.isLogical() || lVor.logical()) {
+      const Value space = PrinterPS(var("cDruckerName"), Value(p.nOrientierung));
+      struct Release {
+        const Value& s;
+        ~Release() { DestroyDevice(s); }
+      } release{space};
+      Vorschau_Ausgabe(space, Value::array(), p.aBlattG, p.cCP, p.aSchrift, Value(p.nOrientierung));
+    }
+  }
+  // As the preview leaves it: the sheet's area on its first record.
+  if (rt::db::WorkArea& w = rt::db::areas().current(); w.used()) w.goTop();
+}
+
+Value BlattDRG(const PrintCall& call, const Preview& preview) {
+  const Text& name = call.cDatei;
+  if (name.empty() || outsideData(name) || !sheetTableExists(name)) {
+    rt::ui::msgBox(Text("Blattbeschreibung fehlt! (Dateiname: ") + name + Text(".dbf)"), Text("A C H T U N G !"));
+    return Value();
+  }
+  SheetRequest request(SheetCall{name, call.cLPTSCR_Loc, call.nAnzahl, call.nt, call.nOrientierung});
+  const PreviewCall p{request.aBlattG(), call.oDlg1, call.cCP, request.aSchrift(), request.aParamG(),
+                      request.orientation()};
+  if (preview) {
+    preview(p);
+  } else if (rt::lang::functionExists("BPreview")) {
+    rt::Args a{p.aBlattG, p.oDlg1, p.cCP, p.aSchrift, p.aParamG, Value(p.nOrientierung)};
+    rt::lang::callFunction("BPreview", a);
+  } else {
+    batchPreview(p);
+  }
+  if (!request.aBlattG().isArray() || request.aBlattG().arr().empty()) return Value();
+  return BlattDruck(request.aBlattG(), call.cCP, request.aSchrift(), request.orientation(), call.nAnzahl, name);
+}
+
+Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, int nOrientierung, const Value& nAnzahl,
+                 const Text& title) {
+  const Value printer = var("cDruckerName");
+  const Value ps1 = PrinterPS(printer, Value(nOrientierung)), ps2 = PrinterPS(printer, Value(nOrientierung));
+  // Both devices go, and the sheet's area closes, however the print ends; a document that did not
+  // end goes with its printer and never leaves a file behind.
+  struct Devices {
+    const Value &a, &b;
+    ~Devices() {
+      DestroyDevice(a);
+      DestroyDevice(b);
+      try {
+        closeSheetArea();
+      } catch (...) {
+      }
+    }
+  } devices{ps1, ps2};
+  const PrintContext c = makeContext(ps1, ps2);
+
+  rt::lang::PrivateFrame frame;
+  frame.declare("xR");
+  frame.declare("xD");
+
+  const Value cAnz = var("cAnz");
+  double nAnz = rt::empty(cAnz) ? number(nAnzahl) : number(cAnz);
+  setVariable("nAnz", Value(nAnz));
+  if (nAnz - 1 < 0) return var("nGS");
+
+  std::shared_ptr<rt::ui::Bitmap> letterhead;
+  rt::ui::PointF from, to;
+  const Value head = var("cBriefKopf");
+  if (head.isText() && !rt::allTrim(head.text()).empty() && !begins(head, "n")) {
+    Text file = rt::allTrim(head.text());
+    if (rt::at(Text("."), file) == 0) file += Text(".BMP");
+    const Value paper = paperOf(ps1);
+    from = {0, 0};
+    to = {number(element(paper, 1)), number(element(paper, 2))};
+    letterhead = std::make_shared<rt::ui::Bitmap>();
+    letterhead->loadFile(file);  // a picture that does not load prints nothing
+  }
+
+  auto space = ps1.as<rt::print::PrinterPresSpace>();
+  space->bindDocument();
+  space->printer()->startDoc(title);
+  const Pages printMode{Value::array(), nullptr};
+  for (nAnz -= 1; nAnz >= 0; nAnz -= 1) {
+    setVariable("nAnz", Value(nAnz));
+    if (letterhead && !begins(var("cLPTSCR"), "B")) space->bitmap(letterhead, from, to);
+    if (nAnz == 0 && variableExists("xKopie")) {
+      // A picture of its own: the letterhead's pages drawn before keep theirs.
+      auto stamp = std::make_shared<rt::ui::Bitmap>();
+      stamp->loadResource(rt::ui::kCopyStamp);
+      if (letterhead) space->bitmap(stamp, from, to);
+      else space->bitmap(stamp, {800, 800}, {200, 100});
+    }
+    Blatt_Aufbau(c, aSchrift, aBlatt, cCP, printMode);
+    const Value seitZ = var("aSeitZ");
+    if (seitZ.isArray() && !seitZ.arr().empty())
+      FdrG(c.at(element(seitZ, 2)), rt::trim(element(seitZ, 3).text()), static_cast<int>(number(element(seitZ, 4))),
+           aSchrift);
+    if (nAnz - 1 >= 0) space->printer()->newPage();
+  }
+  space->printer()->endDoc();
+  return var("nGS");
+}
+
+Value ISumme() { return sumOf("i"); }
+Value cISumme() { return sumOf("ci"); }
+
+void registerPrintEntry() {
+  using rt::lang::registerFunction;
+  registerFunction("BlattDRG", [](rt::Args& a) {
+    return BlattDRG(PrintCall{a[0].isText() ? a[0].text() : Text(), a[2], a[5], a[6], a[7],
+                              a.isRef(8) ? a.ref(8) : nullptr, a[9]});
+  });
+  registerFunction("ISumme", [](rt::Args&) { return ISumme(); });
+  registerFunction("cISumme", [](rt::Args&) { return cISumme(); });
+}
+
+}  // namespace sv::printing
