@@ -119,5 +119,38 @@ TEST_F(SvcliPrintTest, OneRequestPerOrderAndTheExitCodes) {
   EXPECT_EQ(svcli("--data " + (dir / "fehlt").string() + " --sheet bl_t").code, 2) << "no installation there";
 }
 
+int pagesOf(const std::string& dump) {
+  int n = 0;
+  for (std::size_t at = dump.find("\npage "); at != std::string::npos; at = dump.find("\npage ", at + 1)) ++n;
+  return n + (dump.rfind("page ", 0) == 0);
+}
+
+TEST_F(SvcliPrintTest, ParametersCancelAndTheNotes) {
+  sheetTable("bl_tp", {{.prompt = "Anzahl Drucke:", .text = "1", .feld = "cAnz"}});
+  Outcome r = svcli(common() + "--sheet bl_t --param cAnz=2 --dump-ops");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pagesOf(r.out), 4) << "two copies of two pages\n" << r.out;
+  r = svcli(common() + "--sheet bl_t --param cUnbekannt=2 --dump-ops");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("cUnbekannt"), std::string::npos) << r.err;
+
+  const auto pdf = dir / "nie.pdf";
+  r = svcli(common() + "--sheet bl_t --cancel --pdf " + pdf.string());
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  r = svcli(common() + "--sheet bl_fehlt --dump-ops");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("A C H T U N G !: Blattbeschreibung fehlt! (Dateiname: bl_fehlt.dbf)"), std::string::npos) << r.err;
+
+  const auto notes = dir / "f1.dbf";
+  std::ofstream(notes, std::ios::binary) << "Erste Zeile\r\nZweite Zeile";
+  const auto notesPdf = dir / "notes.pdf";
+  r = svcli(common() + "--notes " + notes.string() + " --pdf " + notesPdf.string() + " --dump-ops");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("text 125 2718 \"10.COURIER NEW\" \"Erste Zeile\""), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(notesPdf));
+  EXPECT_EQ(svcli(common() + "--notes " + notes.string() + " --sheet bl_t").code, 2);
+}
+
 }  // namespace
 }  // namespace svtest

@@ -16,7 +16,10 @@ const Command kCommands[] = {
     {"export", "export [--screens | --sheets] DATADIR", &exportCommand},
     {"rows", "rows [--append | --replace] DATADIR TABLE", &rowsCommand},
     {"form", "form --data DIR --desc NAME [--from N] [--to M] [--desktop WxH] [--table T] [--area A] [--size WxH] [--farbebg C] [--fancy P] [--let NAME=TEXT]... [--run TEXT]... [--show S] [--keys K,K,...] [--answers N,N,...]", &formCommand},
-    {"print", "print --data DIR --sheet NAME [--order N]... [--printer NAME | --pdf FILE] [--dump-ops] [--landscape]", &printCommand},
+    {"print",
+     "print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] | --notes FILE) "
+     "[--printer NAME | --pdf FILE] [--dump-ops] [--landscape]",
+     &printCommand},
 };
 
 int usage() {

@@ -1,21 +1,28 @@
-// svcli print --data DIR --sheet NAME [--order N]... [--printer NAME | --pdf FILE] [--dump-ops] [--landscape]
-// Prints a sheet for cases of an installation as the program's preview renders it: DIR is the
-// installation's start directory; the start of the program is done there (data set, configuration,
-// runtime settings, standard work areas) without maintenance and without a window. Each --order
-// is one request (without one: the first case in order-number order); the next PDFs are named
-// FILE-2.pdf, FILE-3.pdf ... --dump-ops writes each document's ops to stdout; with no printer or
-// file named it only records. Messages and questions go to stderr, a question takes its default
-// answer. Exit 0 printed; 1 nothing printed (no sheet, no rows); 2 bad option, no installation,
-// unknown order, a runtime error.
+// svcli print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] | --notes FILE)
+//             [--printer NAME | --pdf FILE] [--dump-ops] [--landscape]
+// Prints as the program does, in an installation: DIR is its start directory; the start of the
+// program is done there (data set, configuration, runtime settings, standard work areas) without
+// maintenance and without a window. --sheet: one whole print request through BlattDRG per --order
+// (without one: the first case in order-number order), its preview standing in as a batch: the
+// parameters taken as the parameter form takes them, the sheet rendered once, then the copies;
+// --cancel ends the preview without printing. --notes: a text file printed as the text dialog's
+// Alt+D prints the operating notes. The next PDFs are named FILE-2.pdf, FILE-3.pdf ...;
+// --dump-ops writes each document's ops to stdout, and with no printer or file named it only
+// records. Messages and questions go to stderr, a question takes its default answer. Exit 0
+// printed; 1 nothing printed (no sheet, no rows, no copies, cancelled); 2 bad option, no
+// installation, unknown order, a runtime error.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "printing/preview.h"
-#include "printing/sheetload.h"
+#include "printing/blattdrg.h"
+#include "printing/lineprint.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/print/displaylist.h"
@@ -37,13 +44,15 @@ using rt::Text;
 using rt::Value;
 
 constexpr const char* kUsage =
-    "usage: svcli print --data DIR --sheet NAME [--order N]... [--printer NAME | --pdf FILE] [--dump-ops] [--landscape]";
+    "usage: svcli print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] | --notes FILE) "
+    "[--printer NAME | --pdf FILE] [--dump-ops] [--landscape]";
 
 struct Options {
-  std::string data, sheet;
+  std::string data, sheet, notes;
   std::vector<long> orders;
+  std::vector<std::pair<std::string, std::string>> params;
   std::optional<std::string> printer, pdf;
-  bool dump = false, landscape = false;
+  bool dump = false, landscape = false, cancel = false;
 };
 
 // A fault the tool reports with its own exit code.
@@ -72,11 +81,20 @@ Options parse(const std::vector<std::string>& args) {
       const long n = std::strtol(args[++i].c_str(), &end, 10);
       if (!end || *end || args[i].empty()) throw Stop{2, kUsage};
       o.orders.push_back(n);
-    } else if (a == "--dump-ops") o.dump = true;
+    } else if (a == "--param" && hasValue) {
+      const std::string& p = args[++i];
+      const std::size_t eq = p.find('=');
+      if (eq == std::string::npos || eq == 0) throw Stop{2, kUsage};
+      o.params.emplace_back(p.substr(0, eq), p.substr(eq + 1));
+    } else if (a == "--notes" && hasValue) o.notes = args[++i];
+    else if (a == "--dump-ops") o.dump = true;
     else if (a == "--landscape") o.landscape = true;
+    else if (a == "--cancel") o.cancel = true;
     else throw Stop{2, kUsage};
   }
-  if (o.data.empty() || o.sheet.empty() || (o.printer && o.pdf)) throw Stop{2, kUsage};
+  const bool sheet = !o.sheet.empty(), notes = !o.notes.empty();
+  if (o.data.empty() || sheet == notes || (o.printer && o.pdf)) throw Stop{2, kUsage};
+  if (notes && (!o.orders.empty() || !o.params.empty() || o.cancel)) throw Stop{2, kUsage};
   return o;
 }
 
@@ -87,6 +105,8 @@ class StderrBoxes : public rt::ui::BoxService {
     std::fprintf(stderr, "%s: %s\n", r.title.toUtf8().c_str(), r.text.toUtf8().c_str());
     using namespace rt::ui::mb;
     if (r.kind == rt::ui::BoxRequest::Error) return ErrCancel;
+    // An alert is given up (its last button), never asked again and again.
+    if (r.kind == rt::ui::BoxRequest::Alert) return static_cast<int>(r.captions.size());
     const int b = r.defaultButton;
     switch (r.buttons) {
       case YesNo: return b == 2 ? AnsNo : AnsYes;
@@ -141,44 +161,17 @@ std::string pdfName(const std::string& file, std::size_t n) {
   return (p.parent_path() / (p.stem().string() + "-" + std::to_string(n) + ".pdf")).string();
 }
 
-// One request: the sheet loaded, rendered as the preview does, its pages printed as one document.
-// False when the sheet has no rows.
-bool printOne(const Options& o, std::size_t n) {
-  sv::printing::SheetRequest request(
-      sv::printing::SheetCall{cp850(o.sheet), {}, {}, nullptr, Value(o.landscape ? 2 : 1)});
-  if (request.aBlattG().arr().empty()) return false;
-
-  const Value name = rt::lang::getVariable("cDruckerName");
-  auto printer = std::make_shared<rt::print::Printer>(name.text());
-  printer->setOrientation(request.orientation());
-  if (o.pdf) printer->setOutputFile(pdfName(*o.pdf, n));
-  auto space = std::make_shared<rt::print::PrinterPresSpace>(printer);
-  const Value segments = sv::printing::Vorschau_Ausgabe(Value(space), Value::array(), request.aBlattG(), Value("O"),
-                                                        request.aSchrift(), Value(request.orientation()));
-
-  std::shared_ptr<rt::print::Recorder> recorder;
-  if (o.dump) {
-    recorder = std::make_shared<rt::print::Recorder>();
-    rt::print::setRecorder(recorder);
-  }
-  space->bindDocument();
-  printer->startDoc(cp850(o.sheet));
-  for (std::size_t i = 0; i < segments.arr().size(); ++i) {
-    if (i > 0) printer->newPage();
-    space->segmentDraw(static_cast<int>(segments.arr()[i].num()));
-  }
-  printer->endDoc();
-  if (!recorder) return true;
-
-  rt::print::setRecorder(nullptr);
-  for (const rt::print::Document& d : recorder->documents) {
-    std::fputs(rt::print::dumpDocument(d).c_str(), stdout);
-    // Named, the document also goes where it was meant to.
+// The documents a request ended, sent where the options say: dumped, written to the PDF named,
+// printed on the printer named, or, with neither named and nothing dumped, on the configured one.
+void emit(const Options& o, const std::vector<rt::print::Document>& documents, std::size_t n) {
+  for (const rt::print::Document& d : documents) {
+    if (o.dump) std::fputs(rt::print::dumpDocument(d).c_str(), stdout);
     if (o.pdf) {
-      fs::remove(pdfName(*o.pdf, n));
+      std::error_code ec;
+      fs::remove(pdfName(*o.pdf, n), ec);
       rt::print::writePdf(d, pdfName(*o.pdf, n));
-    } else if (o.printer) {
-      auto again = std::make_shared<rt::print::Printer>(name.text());
+    } else if (o.printer || !o.dump) {
+      auto again = std::make_shared<rt::print::Printer>(rt::lang::getVariable("cDruckerName").text());
       again->setOrientation(d.orientation);
       rt::print::PrinterPresSpace replay(again);
       replay.bindDocument();
@@ -190,7 +183,41 @@ bool printOne(const Options& o, std::size_t n) {
       again->endDoc();
     }
   }
-  return true;
+}
+
+// Runs one print with the documents caught, then sends them on. False when nothing was printed.
+template <class Fn>
+bool caught(const Options& o, std::size_t n, Fn print) {
+  auto recorder = std::make_shared<rt::print::Recorder>();
+  rt::print::setRecorder(recorder);
+  try {
+    print();
+  } catch (...) {
+    rt::print::setRecorder(nullptr);
+    throw;
+  }
+  rt::print::setRecorder(nullptr);
+  emit(o, recorder->documents, n);
+  return !recorder->documents.empty();
+}
+
+// One print request of the sheet for the current case.
+bool printSheet(const Options& o, std::size_t n) {
+  sv::printing::BatchScript script;
+  for (const auto& [name, value] : o.params) script.params.emplace_back(cp850(name), cp850(value));
+  script.cancel = o.cancel;
+  const sv::printing::PrintCall call{cp850(o.sheet), Value(), Value(), Value("O"), Value(), nullptr,
+                                     Value(o.landscape ? 2 : 1)};
+  return caught(o, n, [&] {
+    sv::printing::BlattDRG(call, [&](const sv::printing::PreviewCall& p) { sv::printing::batchPreview(p, script); });
+  });
+}
+
+bool printNotes(const Options& o) {
+  std::ifstream in(o.notes, std::ios::binary);
+  if (!in) throw Stop{2, "svcli print: cannot read " + o.notes};
+  const Text text = Text::fromBytes(std::string(std::istreambuf_iterator<char>(in), {}));
+  return caught(o, 1, [&] { sv::printing::printNotes(text); });
 }
 
 }  // namespace
@@ -199,17 +226,14 @@ int printCommand(std::vector<std::string>& args) {
   try {
     const Options o = parse(args);
     start(o);
-    if (!sv::printing::sheetTableExists(cp850(o.sheet))) {
-      std::fprintf(stderr, "svcli print: no sheet %s\n", o.sheet.c_str());
-      return 1;
-    }
+    if (!o.notes.empty()) return printNotes(o) ? 0 : 1;
     std::vector<std::optional<long>> requests(o.orders.begin(), o.orders.end());
     if (requests.empty()) requests.push_back(std::nullopt);
     bool printed = false;
     for (std::size_t i = 0; i < requests.size(); ++i) {
       toCase(requests[i]);
-      if (printOne(o, i + 1)) printed = true;
-      else std::fprintf(stderr, "svcli print: the sheet %s has no rows\n", o.sheet.c_str());
+      if (printSheet(o, i + 1)) printed = true;
+      else std::fprintf(stderr, "svcli print: nothing printed of %s\n", o.sheet.c_str());
     }
     return printed ? 0 : 1;
   } catch (const Stop& s) {
