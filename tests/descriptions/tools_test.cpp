@@ -69,7 +69,7 @@ TEST_F(ToolsTest, ANewInstallationHasItsDescriptions) {
   EXPECT_EQ(read(data + "s_.toz"), shipped("s_.toz"));
   EXPECT_EQ(read(data + "bl_.toz"), shipped("bl_.toz"));
   EXPECT_EQ(names(data + "s_dir.dbf"), (std::vector<std::string>{"s_files"}));
-  EXPECT_TRUE(records(data + "bl_dir.dbf").empty());
+  EXPECT_EQ(names(data + "bl_dir.dbf"), (std::vector<std::string>{"bl_b", "bl_bp"})) << "the case sheet";
   const auto rows = records(data + "s_files.dbf");
   ASSERT_EQ(rows.size(), 3u);
   // The pick list of description files: a browse with the name and the description.
@@ -90,15 +90,15 @@ TEST_F(ToolsTest, ANewInstallationHasItsDescriptions) {
 TEST_F(ToolsTest, SvcliRebuildsAndExports) {
   Outcome r = run(svcli("rebuild --shipped " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, "s_files 3\ns_dir 1\nbl_dir 0\n");
+  EXPECT_EQ(r.out, "s_files 3\nbl_b 61\nbl_bp 1\ns_dir 1\nbl_dir 2\n");
   EXPECT_EQ(read("s_.toz"), shipped("s_.toz"));
   r = run(svcli("rebuild " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, "s_files 3\n");
+  EXPECT_EQ(r.out, "s_files 3\nbl_b 61\nbl_bp 1\n");
 
   r = run(svcli("export " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, "s_.toz 3\nbl_.toz 0\n");
+  EXPECT_EQ(r.out, "s_.toz 3\nbl_.toz 62\n");
   EXPECT_EQ(r.err, "");
   directory("s_dir.dbf", {"s_files", "best"});
   r = run(svcli("export --screens " + dir));

@@ -1,11 +1,15 @@
 // svcli print on an installation made by the test: the PDF's words lie where the dump says, one
 // request per order, and the exit codes.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
+#include "descriptions/textsources.h"
 #include "rt/ui/presspace.h"
+#include "rt/value/functions.h"
 #include "sheetfixture.h"
 
 namespace svtest {
@@ -150,6 +154,77 @@ TEST_F(SvcliPrintTest, ParametersCancelAndTheNotes) {
   EXPECT_NE(r.out.find("text 125 2718 \"10.COURIER NEW\" \"Erste Zeile\""), std::string::npos) << r.out;
   EXPECT_TRUE(std::filesystem::exists(notesPdf));
   EXPECT_EQ(svcli(common() + "--notes " + notes.string() + " --sheet bl_t").code, 2);
+}
+
+// The case sheet a new installation ships, printed for its one case.
+class DefaultSheetTest : public SvcliPrintTest {
+ protected:
+  void SetUp() override {
+    SvcliPrintTest::SetUp();
+    start();
+    using sv::descriptions::Half;
+    const auto r = sv::descriptions::rebuildDescriptions({std::string(sv::descriptions::shippedSource(Half::Screens)),
+                                                          std::string(sv::descriptions::shippedSource(Half::Sheets))});
+    ASSERT_TRUE(r.ok);
+    add(1, {{"auftrnr", Value(1001)},
+            {"vorname", Value("Hildegard")},
+            {"name", Value(Text::fromUtf8("Müller"))},
+            {"geb_datum", Value(rt::cToD(Text("03.05.1938")))},
+            {"geb_in", Value("Hagenfeld")},
+            {"ansp_vname", Value("Peter")},
+            {"beerd_ort", Value("Friedhof Velmingen")},
+            {"beerd_dat", Value(rt::cToD(Text("17.12.2026")))},
+            {"beerd_uhr", Value(14.3)}});
+  }
+  void note(const std::string& text) {
+    rt::db::WorkArea& best = area(1);
+    best.goTop();
+    best.rlock();
+    best.fieldPut(best.fieldPos("notiz"), Value(Text::fromUtf8(text)));
+    best.commit();
+    best.unlock();
+    rt::db::areas().closeAll();
+  }
+  std::string pdfText(const std::filesystem::path& pdf) {
+    const auto txt = dir / "out.txt";
+    EXPECT_EQ(std::system(("pdftotext -layout " + pdf.string() + " " + txt.string()).c_str()), 0);
+    std::ifstream in(txt);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_F(DefaultSheetTest, TheCaseSheetOnOnePageAndALongNoteOverMore) {
+  note("Blumenschmuck: weiße Rosen.");
+  const auto pdf = dir / "fall.pdf";
+  Outcome r = svcli(common() + "--sheet Bl_b --pdf " + pdf.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string t = pdfText(pdf);
+  EXPECT_EQ(std::count(t.begin(), t.end(), '\f'), 1) << t;
+  for (const char* expected : {"Bestattungen Ombra", "1001", "Hildegard", "Müller", "am 03.05.1938", "in Hagenfeld",
+                               "Peter", "Friedhof Velmingen", "17.12.2026", "14.30 Uhr", "weiße Rosen", "Seiten: 1"})
+    EXPECT_NE(t.find(expected), std::string::npos) << expected << "\n" << t;
+
+  std::string memo;
+  for (int i = 1; i <= 120; ++i) memo += "Notizzeile " + std::to_string(i) + "\r\n";
+  start();
+  note(memo);
+  r = svcli(common() + "--sheet Bl_b --pdf " + pdf.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  t = pdfText(pdf);
+  const auto n = std::count(t.begin(), t.end(), '\f');
+  EXPECT_GT(n, 1);
+  const auto lineOf = [&t](int i) {
+    const std::string s = "Notizzeile " + std::to_string(i);
+    for (std::size_t at = t.find(s); at != std::string::npos; at = t.find(s, at + 1))
+      if (at + s.size() < t.size() && !std::isdigit(static_cast<unsigned char>(t[at + s.size()]))) return true;
+    return false;
+  };
+  for (int i = 1; i <= 120; ++i) EXPECT_TRUE(lineOf(i)) << i;
+  std::size_t counts = 0;
+  for (std::size_t at = t.find("Seiten: " + std::to_string(n)); at != std::string::npos;
+       at = t.find("Seiten: " + std::to_string(n), at + 1))
+    ++counts;
+  EXPECT_EQ(counts, static_cast<std::size_t>(n)) << "the page count on every page";
 }
 
 }  // namespace
