@@ -149,11 +149,7 @@ const rt::ClassInfo& MBrowse::staticClassInfo() {
   static rt::ClassInfo* info = [] {
     auto* c = new rt::ClassInfo("MBrowse", &Browse::staticClassInfo());
     using B = MBrowse;
-    c->field<B>("phyPosBlock", &B::phyPosBlock)
-        .field<B>("goPosBlock", &B::goPosBlock)
-        .field<B>("lastPosBlock", &B::lastPosBlock)
-        .field<B>("firstPosBlock", &B::firstPosBlock)
-        .property<B>("cursorMode", [](B& b) { return b.cellCursor ? kCellCursor : kRowCursor; },
+    c->property<B>("cursorMode", [](B& b) { return b.cellCursor ? kCellCursor : kRowCursor; },
                      [](B& b, const Value& v) { b.cellCursor = v.num() == kCellCursor; });
     c->method<B>("configure", [](B& b, Args&) {
       b.configure();

@@ -19,9 +19,6 @@ class MBrowse : public rt::ui::Browse {
   static const rt::ClassInfo& staticClassInfo();  // "MBrowse"
   const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
-  // The scroll bar's blocks besides the base's: record number, go to a position, the range.
-  rt::Value phyPosBlock, goPosBlock, lastPosBlock, firstPosBlock;
-
   void configure();
   // Both answer oParent, the browse the column was added to.
   static std::shared_ptr<rt::ui::Browse> addColumns(const std::shared_ptr<rt::ui::Browse>& oParent,

@@ -342,9 +342,6 @@ void OZDialog::setDisplayFocus() {
 
 OZDialog& OZDialog::keyHandler(int key, const ObjectPtr& control) {
   auto it = std::find(keyControls_.begin(), keyControls_.end(), control);
-  // The event loop runs key bindings only for keys that reach no window; inside the dialog's
-  // controls the dialog runs them, before anything else sees the key.
-  if (runFunctionKey(key)) return *this;
   if (handleShortcut(key)) return *this;
   if (it == keyControls_.end() || !control) return *this;
   if (control->isDerivedFrom("XbpMLE") || control->isDerivedFrom("XbpListbox")) return *this;
@@ -505,15 +502,6 @@ std::map<int, Value>& bindings() {
 
 int functionKeyNumber(int n) { return n == 1 ? 28 : 1 - n; }
 
-bool runFunctionKey(int key) {
-  int n = key - rt::ui::key::F1 + 1;
-  if (n < 1 || n > 12) return false;
-  Value binding = functionKeyBinding(functionKeyNumber(n));
-  if (!binding.isBlock()) return false;
-  rt::evalBlock(binding, Args{Value(key), Value(), Value()});
-  return true;
-}
-
 Value functionKeyBinding(int number) {
   std::lock_guard lock(bindingsMutex);
   auto it = bindings().find(number);
@@ -533,7 +521,8 @@ Value __SETFUNCTION(int n, const Text& text) {
     previous = slot;
     slot = handler;
   }
-  if (n >= 1 && n <= 12) rt::ui::setAppKeyHandler(rt::ui::key::F1 + n - 1, handler);
+  // Typed where the key is pressed: in any control, under any loop.
+  if (n >= 1 && n <= 12) rt::ui::setKeyText(rt::ui::key::F1 + n - 1, text);
   return previous;
 }
 

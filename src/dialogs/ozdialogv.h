@@ -128,8 +128,6 @@ int functionKeyNumber(int n);
 rt::Value __SETFUNCTION(int n, const rt::Text& text);
 // The binding of a key number (28, -1, ...), NIL when none.
 rt::Value functionKeyBinding(int number);
-// Runs the binding of a function key's key code (F1 65648 ...); false when it has none.
-bool runFunctionKey(int key);
 
 // Makes OZDialog, OZTabPage, __SETFUNCTION and EnableRadioButton reachable from program texts.
 void registerDialogClasses();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
@@ -409,6 +410,44 @@ TEST_F(Browse, UnderTheFocusControllerItsKeysAreItsOwnAndTheCellFieldStaysTheCol
   EXPECT_NE(rt::ui::appFocus(), after);
   EXPECT_NE(rt::ui::appFocus(), before);
   ctl->destroy();
+}
+
+// The vertical scroll bar runs from 0 at the first record to 100 at the last; its box dragged to
+// the middle goes to the record at relative position 50, a click below the box pages down, and a
+// cell typed into is written to its own record before the browse moves.
+TEST_F(Browse, TheScrollBarShowsWhereTheBrowseIsAndMovesIt) {
+  auto b = editBrowse();
+  QScrollBar* bar = nullptr;
+  for (auto* s : b->widget()->findChildren<QScrollBar*>())
+    if (s->orientation() == Qt::Vertical) bar = s;
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), 100);
+  EXPECT_EQ(bar->value(), 0);
+  press(key::CtrlEnd);
+  EXPECT_EQ(recNo(), 50u);
+  EXPECT_EQ(bar->value(), 100);
+
+  db::WorkArea& wa = db::areas().area(kArea);
+  wa.goPosition(50);
+  const std::uint32_t middle = wa.recNo();
+  wa.goTo(50);
+  press(key::Enter);
+  type(chars("Neu"));
+  bar->setSliderPosition(50);  // as a drag of the box does
+  drain();
+  EXPECT_EQ(recNo(), middle);
+  EXPECT_NEAR(bar->value(), 50, 2);
+  EXPECT_EQ(contents()[49].first, "Neuten 50");
+  EXPECT_EQ(rt::trim(b->cellText(b->rowPos(), 1)).toUtf8(), "Posten " + std::to_string(middle));
+
+  const int rows = b->rowCount();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+  drain();
+  EXPECT_EQ(recNo(), middle + rows);
+  EXPECT_GT(bar->value(), 50);
+  EXPECT_EQ(closes, 0);
 }
 
 // What descriptions and program texts do: a column bound by reference to a variable, a killer

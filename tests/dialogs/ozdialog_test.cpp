@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include "guifixture.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
@@ -182,6 +185,21 @@ TEST_F(EnterCycle, EnterMovesOnSkippingDisabledAndWraps) {
   EXPECT_EQ(focusAfter(key::Tab, e[0]), e[0]);    // only Enter moves
 }
 
+TEST_F(EnterCycle, EnterInAMemoOrAListBoxIsTheControls) {
+  auto memo = makeCreated<Mle>(dlg->drawingArea(), nullptr, Point{200, 5}, Size{150, 60});
+  auto list = makeCreated<ListBox>(dlg->drawingArea(), nullptr, Point{200, 100}, Size{150, 60});
+  dlg->addKeyControl(memo);
+  dlg->addKeyControl(list);
+  for (const WindowPtr& w : {WindowPtr(memo), WindowPtr(list)}) {
+    setAppFocus(w);
+    runPendingEvents();
+    postAppEvent(ev::Keyboard, Value(key::Enter), {}, w);
+    runPendingEvents();
+    EXPECT_EQ(appFocus(), w);
+  }
+  EXPECT_EQ(focusAfter(key::Enter, e[3]), memo);  // from an entry, Enter still moves on
+}
+
 TEST_F(EnterCycle, OnlyEnabledControlKeepsTheFocus) {
   e[0]->disable();
   e[1]->disable();
@@ -228,8 +246,7 @@ TEST(FunctionKeys, RuntimeNumbersOfTheKeys) {
 class SetFunction : public GuiTest {
  protected:
   void TearDown() override {
-    rt::ui::setAppKeyHandler(rt::ui::key::F1, {});
-    rt::ui::setAppKeyHandler(rt::ui::key::F9, {});
+    for (int k : {key::F1, key::F2, key::F9, key::F10}) setKeyText(k, {});
     GuiTest::TearDown();
   }
 };
@@ -245,23 +262,38 @@ TEST_F(SetFunction, BindsTheKeyAndAnswersThePreviousBinding) {
   EXPECT_TRUE(functionKeyBinding(-8).isBlock());
 }
 
-TEST_F(SetFunction, F9TypesItsTextIntoTheFocusedEntry) {
+// The key pressed on the keyboard types its text into whatever has the focus: a plain entry, a
+// key control of the dialog, a memo, a list box (which looks for the letter).
+TEST_F(SetFunction, ThePressedKeyTypesItsTextInEveryControlThatTakesText) {
   __SETFUNCTION(9, "   123");
-  auto dlg = OZDialog::make({.pos = rt::ui::Point{0, 0}, .size = rt::ui::Size{300, 200}});
+  __SETFUNCTION(2, "B");
+  auto dlg = OZDialog::make({.pos = Point{0, 0}, .size = Size{400, 300}});
   dlg->create();
-  auto e = rt::ui::makeCreated<rt::ui::Sle>(dlg->drawingArea(), nullptr, rt::ui::Point{5, 5},
-                                            rt::ui::Size{120, 20});
-  dlg->addEditControl(e);
-  rt::ui::setAppFocus(e);
-  runPendingEvents();
-  rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::F9), {}, e);
-  runPendingEvents();
-  EXPECT_EQ(e->text(), rt::Text("   123"));
-
-  // A key that reaches no window is typed the same way.
-  rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::F9));
-  runPendingEvents();
-  EXPECT_EQ(e->text(), rt::Text("   123   123"));
+  const WindowPtr da = dlg->drawingArea();
+  auto plain = makeCreated<Sle>(da, nullptr, Point{5, 5}, Size{120, 20});
+  auto keyed = makeCreated<Sle>(da, nullptr, Point{5, 35}, Size{120, 20});
+  dlg->addKeyControl(keyed);
+  auto memo = makeCreated<Mle>(da, nullptr, Point{5, 65}, Size{120, 60});
+  auto list = make<ListBox>(da, nullptr, Point{200, 5}, Size{120, 100});
+  for (const char* t : {"Abel", "Berg", "Clausen"}) list->addItem(rt::Text(t));
+  list->create();
+  auto press = [](const WindowPtr& w, Qt::Key k) {
+    setAppFocus(w);
+    runPendingEvents();
+    QTest::keyClick(w->widget(), k);
+    runPendingEvents();
+  };
+  for (const auto& e : {plain, keyed}) {
+    press(e, Qt::Key_F9);
+    EXPECT_EQ(e->text(), rt::Text("   123"));
+  }
+  press(memo, Qt::Key_F9);
+  EXPECT_EQ(memo->editBuffer().text(), rt::Text("   123"));
+  press(list, Qt::Key_F2);
+  EXPECT_EQ(list->marked(), std::vector<int>{2});
+  // An unbound key types nothing.
+  press(plain, Qt::Key_F10);
+  EXPECT_EQ(plain->text(), rt::Text("   123"));
   dlg->destroy();
 }
 

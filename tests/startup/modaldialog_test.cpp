@@ -313,6 +313,31 @@ TEST_F(ModaldialogTest, TypingInTheListStartsANewEntryAndDownGoesToTheList) {
   EXPECT_EQ(r, Text("42"));
 }
 
+// A function key bound to a text types it into the line, and from the list into a new entry.
+TEST_F(ModaldialogTest, AFunctionKeyTypesItsTextInTheLineAndFromTheList) {
+  orders(50);
+  sv::dialogs::__SETFUNCTION(9, "   42");
+  const Text r = run("    12", "Auftrag:", 400, 300,
+                     {[&] {
+                        seen = look();
+                        seen.line->setData(Value(""));
+                        QTest::keyClick(seen.line->widget(), Qt::Key_F9);
+                      },
+                      [&] {
+                        EXPECT_EQ(seen.line->text(), Text("   42"));
+                        rt::ui::setAppFocus(seen.list);
+                      },
+                      [&] { QTest::keyClick(seen.list->widget(), Qt::Key_F9); },
+                      [] {},  // the list hands the characters on to the line
+                      [&] {
+                        EXPECT_EQ(rt::ui::appFocus(), seen.line);
+                        EXPECT_EQ(seen.line->text(), Text("   42"));
+                        key(key::Enter, seen.line);
+                      }});
+  rt::ui::setKeyText(key::F9, {});
+  EXPECT_EQ(r, Text("42"));
+}
+
 // ---------------------------------------------------------------- the operating notes
 
 class Notes : public ModaldialogTest {

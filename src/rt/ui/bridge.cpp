@@ -71,7 +71,13 @@ class EventBridge : public QObject {
           tone(1000);
           return true;
         }
-        postAppEvent(ev::Keyboard, Value(code), Value(), sharedOf(focusWindow(w)));
+        const WindowPtr target = sharedOf(focusWindow(w));
+        // A key bound to a text types it, whichever control or loop reads the keys.
+        if (const Text typed = keyText(code); !typed.empty()) {
+          for (unsigned char c : typed.bytes()) postAppEvent(ev::Keyboard, Value(int(c)), Value(), target);
+          return true;
+        }
+        postAppEvent(ev::Keyboard, Value(code), Value(), target);
         return true;
       }
       case QEvent::KeyRelease:

@@ -3,10 +3,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "rt/ui/binding.h"
+#include "rt/ui/controls.h"
 #include "rt/ui/internal.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/qtbridge.h"
@@ -45,6 +48,28 @@ class BrowseWidget : public QWidget {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
+    vbar->setFocusPolicy(Qt::NoFocus);
+    vbar->hide();
+    // What the user does with the bar reaches the browse through the queue, as the scroll bar
+    // control's events do.
+    QObject::connect(vbar, &QScrollBar::actionTriggered, vbar, [this](int action) {
+      int cmd = 0;
+      switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: cmd = sb::PrevPos; break;
+        case QAbstractSlider::SliderSingleStepAdd: cmd = sb::NextPos; break;
+        case QAbstractSlider::SliderPageStepSub: cmd = sb::PrevPage; break;
+        case QAbstractSlider::SliderPageStepAdd: cmd = sb::NextPage; break;
+        case QAbstractSlider::SliderToMinimum:
+        case QAbstractSlider::SliderToMaximum:
+        case QAbstractSlider::SliderMove: cmd = sb::SliderTrack; break;
+        default: return;
+      }
+      postAppEvent(ev::Scroll, Value::array({Value(vbar->sliderPosition()), Value(cmd)}), Value(), b_->selfWindow());
+    });
+    QObject::connect(vbar, &QScrollBar::sliderReleased, vbar, [this] {
+      postAppEvent(ev::Scroll, Value::array({Value(vbar->sliderPosition()), Value(sb::EndTrack)}), Value(),
+                   b_->selfWindow());
+    });
     hbar_ = new QScrollBar(Qt::Horizontal, this);
     hbar_->setFocusPolicy(Qt::NoFocus);
     hbar_->hide();
@@ -59,12 +84,14 @@ class BrowseWidget : public QWidget {
     const int h = b_->hBarHeight();
     hbar_->setVisible(h > 0);
     if (h == 0) return;
-    hbar_->setGeometry(0, height() - h, width(), h);
+    hbar_->setGeometry(0, height() - h, width() - (vbar->isVisible() ? vbar->width() + 1 : 0), h);
     hbar_->setRange(0, std::max(0, b_->contentWidth() - width()));
     hbar_->setPageStep(width());
     hbar_->setValue(b_->xOffset_);
   }
   int barHeight() const { return hbar_->sizeHint().height(); }
+
+  QScrollBar* vbar = new QScrollBar(Qt::Vertical, this);
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -134,6 +161,8 @@ class BrowseWidget : public QWidget {
   }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);
+    const int w = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    vbar->setGeometry(width() - 1 - w, 1, w, height() - 2);
     b_->stable_ = false;
     placeScrollBar();
   }
@@ -153,6 +182,10 @@ const ClassInfo& Browse::staticClassInfo() {
         .field<B>("goTopBlock", &B::goTopBlock)
         .field<B>("goBottomBlock", &B::goBottomBlock)
         .field<B>("posBlock", &B::posBlock)
+        .field<B>("phyPosBlock", &B::phyPosBlock)
+        .field<B>("goPosBlock", &B::goPosBlock)
+        .field<B>("lastPosBlock", &B::lastPosBlock)
+        .field<B>("firstPosBlock", &B::firstPosBlock)
         .getter<B>("rowPos", [](B& b) { return b.rowPos(); })
         .getter<B>("colPos", [](B& b) { return b.colPos(); })
         .getter<B>("rowCount", [](B& b) { return b.rowCount(); })
@@ -320,6 +353,55 @@ void Browse::repaint() {
   if (QWidget* w = widget()) w->update();
 }
 
+void Browse::syncScrollBar() {
+  auto* w = dynamic_cast<BrowseWidget*>(widget());
+  if (!w) return;
+  if (!posBlock.isBlock()) {
+    w->vbar->hide();
+    return;
+  }
+  const int lo = firstPosBlock.isBlock() ? int(evalBlock(firstPosBlock).num()) : 0;
+  const int hi = lastPosBlock.isBlock() ? int(evalBlock(lastPosBlock).num()) : 100;
+  const QSignalBlocker block(w->vbar);
+  w->vbar->setRange(lo, std::max(lo, hi));
+  w->vbar->setPageStep(std::max(1, (hi - lo) / 10));
+  w->vbar->setValue(int(std::lround(evalBlock(posBlock).num())));
+  w->vbar->show();
+}
+
+bool Browse::goPosition(int pos) {
+  if (!goPosBlock.isBlock()) return false;
+  const int lo = firstPosBlock.isBlock() ? int(evalBlock(firstPosBlock).num()) : 0;
+  const int hi = lastPosBlock.isBlock() ? int(evalBlock(lastPosBlock).num()) : 100;
+  if (pos <= lo) return goTop();
+  if (pos >= hi) return goBottom();
+  forceStable();
+  hitTop_ = hitBottom_ = false;
+  // The cell being left is told first, so a changed cell is written to its own record.
+  hiliteRow(rowPos_, false);
+  evalBlock(goPosBlock, Args{Value(pos)});
+  hilited_.clear();
+  refreshAll();
+  return true;
+}
+
+void Browse::vScroll(const Value& mp1) {
+  const Value pos = mp1.isArray() && !mp1.arr().empty() ? mp1.arr()[0] : Value();
+  const int cmd = mp1.isArray() && mp1.arr().size() > 1 ? int(mp1.arr()[1].num()) : 0;
+  switch (cmd) {
+    case sb::PrevPos: up(); break;
+    case sb::NextPos: down(); break;
+    case sb::PrevPage: pageUp(); break;
+    case sb::NextPage: pageDown(); break;
+    case sb::SliderTrack:
+    case sb::EndTrack: goPosition(int(pos.num())); break;
+    default: break;
+  }
+  notify("vScroll", mp1);
+  // The box stands where the record is, not where the mouse left it.
+  syncScrollBar();
+}
+
 void Browse::refreshAll() {
   const int count = rowCount();
   rowPos_ = std::clamp(rowPos_, 1, count);
@@ -337,6 +419,7 @@ void Browse::refreshAll() {
   hilited_.clear();
   stable_ = true;
   hiliteRow(rowPos_, true);
+  syncScrollBar();
   repaint();
 }
 
@@ -393,6 +476,7 @@ bool Browse::down() {
     rows_.push_back(readRow());
   }
   hiliteRow(rowPos_, true);
+  syncScrollBar();
   return true;
 }
 
@@ -412,6 +496,7 @@ bool Browse::up() {
     if (int(rows_.size()) > rowCount()) rows_.pop_back();
   }
   hiliteRow(rowPos_, true);
+  syncScrollBar();
   return true;
 }
 
@@ -511,6 +596,10 @@ void Browse::handleEvent(int event, const Value& mp1, const Value& mp2) {
   }
   if (event == ev::BrowseItemSelected) {
     itemSelected(mp1);
+    return;
+  }
+  if (event == ev::Scroll) {
+    vScroll(mp1);
     return;
   }
   Window::handleEvent(event, mp1, mp2);

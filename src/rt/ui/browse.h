@@ -1,9 +1,11 @@
 #pragma once
 // The browse base ("XbpBrowse") over navigation blocks, with columns ("XbpColumn"). The browse
 // never touches a table itself: skipBlock(n) moves the data source and answers how far it moved,
-// goTopBlock and goBottomBlock go to the ends, posBlock answers the position 0..100 for the
-// scroll bar. The row cursor moves with up/down/pageUp/pageDown/goTop/goBottom; hiliteRow(row,
-// .F.) runs before the data source moves and hiliteRow(row, .T.) after it moved.
+// goTopBlock and goBottomBlock go to the ends. The vertical scroll bar (shown when posBlock is
+// set) takes its range from firstPosBlock and lastPosBlock (0..100 when not set) and its position
+// from posBlock; moving its box goes to a position through goPosBlock. The row cursor moves with
+// up/down/pageUp/pageDown/goTop/goBottom; hiliteRow(row, .F.) runs before the data source moves
+// and hiliteRow(row, .T.) after it moved.
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,7 @@ class Browse : public Window {
   const ClassInfo& classInfo() const override { return staticClassInfo(); }
 
   Value skipBlock, goTopBlock, goBottomBlock, posBlock;
+  Value phyPosBlock, goPosBlock, lastPosBlock, firstPosBlock;
   bool cellCursor = false;  // cursor on one cell instead of the whole row
   bool headings = true;
   int rowHeight = 0;        // 0: from the font
@@ -95,6 +98,8 @@ class Browse : public Window {
 
   void handleEvent(int event, const Value& mp1, const Value& mp2) override;
   void keyboard(int key) override;
+  // The vertical scroll bar's event: mp1 is {position, command}.
+  virtual void vScroll(const Value& mp1);
   virtual void itemMarked(const Value& mp1);
   virtual void itemSelected(const Value& mp1);
 
@@ -116,6 +121,9 @@ class Browse : public Window {
   int contentWidth() const;
   void keepColumnInView(int col);
   void repaint();
+  bool goPosition(int pos);
+  // The scroll box follows the record the cursor stands on.
+  void syncScrollBar();
   std::vector<ColumnPtr> columns_;
   std::vector<std::vector<Cell>> rows_;
   int xOffset_ = 0;

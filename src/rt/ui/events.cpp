@@ -102,6 +102,7 @@ std::vector<ToneRecord> gTones;
 
 std::mutex gKeyHandlerMutex;
 std::map<int, Value> gKeyHandlers;
+std::map<int, Text> gKeyTexts;
 
 std::weak_ptr<Window> gAppWindow;
 std::weak_ptr<Window> gAppFocus;
@@ -391,6 +392,21 @@ void dispatchAppEvent(const AppEventRecord& e) {
 }
 
 // ---------------------------------------------------------------- key handlers
+
+Text keyText(int key) {
+  std::lock_guard lk(gKeyHandlerMutex);
+  auto it = gKeyTexts.find(key);
+  return it == gKeyTexts.end() ? Text() : it->second;
+}
+
+Text setKeyText(int key, const Text& text) {
+  std::lock_guard lk(gKeyHandlerMutex);
+  Text old;
+  if (auto it = gKeyTexts.find(key); it != gKeyTexts.end()) old = it->second;
+  if (text.empty()) gKeyTexts.erase(key);
+  else gKeyTexts[key] = text;
+  return old;
+}
 
 Value appKeyHandler(int key) {
   std::lock_guard lk(gKeyHandlerMutex);

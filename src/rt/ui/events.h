@@ -124,6 +124,12 @@ Typist setTypist(Typist t);
 // then does no default work for that key.
 void consumeKey();
 
+// Keys that type a text (a function key bound to one): the key pressed puts the text's
+// characters into the keyboard input in its place, into the window that has the focus. An empty
+// text unbinds the key. Both answer the text bound before (empty when none).
+Text keyText(int key);
+Text setKeyText(int key, const Text& text);
+
 // Application-wide key handlers: SetAppEvent(nKey) answers the handler (NIL when none);
 // setting one answers the previous handler.
 Value appKeyHandler(int key);
