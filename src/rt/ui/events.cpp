@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -104,6 +105,7 @@ std::mutex gKeyHandlerMutex;
 std::map<int, Value> gKeyHandlers;
 std::map<int, Text> gKeyTexts;
 
+std::atomic<bool> gExiting{false};
 std::weak_ptr<Window> gAppWindow;
 std::weak_ptr<Window> gAppFocus;
 std::shared_ptr<Desktop> gDesktop;
@@ -226,11 +228,15 @@ void ensureApplication() {
       gGuiQueue = q;
     }
   }
+  // Runs before the queues and the desktop let go of the windows they still hold.
+  std::atexit([] { gExiting = true; });
   QFont f(QStringLiteral("Liberation Sans"));
   f.setPointSizeF(8);
   QApplication::setFont(f);
   installEventBridge();
 }
+
+bool appExiting() { return gExiting; }
 
 bool offscreen() {
   const QString p = QGuiApplication::platformName();

@@ -15,6 +15,9 @@ void noteFocus(const std::shared_ptr<Window>& w, bool postEvents);
 // kill-display-focus event, the new one the set-display-focus event.
 void noteActiveWindow(const std::shared_ptr<Window>& top);
 int& focusHandlerDepth();
+// True once the program is ending (exit was called or main returned): windows still held then
+// leave their widgets to the end of the process, whose Qt state may already be gone.
+bool appExiting();
 // The error dialog and log (errors.cpp): answers after "Abbrechen".
 void reportError(const Error& e);
 bool offscreen();

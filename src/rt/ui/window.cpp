@@ -64,6 +64,7 @@ Window::Window(WindowPtr parent, WindowPtr owner, Point pos, Size size, PresPara
       serial_(gSerial++), impl_(std::make_unique<Impl>()) {}
 
 Window::~Window() {
+  if (appExiting()) return;
   if (QWidget* w = impl_->widget) {
     w->setProperty("rt.window", QVariant());
     delete w;

@@ -1,5 +1,8 @@
 #include <QCloseEvent>
 #include <QWidget>
+#include <sys/wait.h>
+#include <unistd.h>
+
 
 #include "fixture.h"
 #include "rt/ui/controls.h"
@@ -193,6 +196,29 @@ TEST(Fonts, DescriptionsMapToTheInstalledTwins) {
   EXPECT_FALSE(parseFontName(Text("Arial")).valid);
   EXPECT_FALSE(parseFontName(Text("x.Arial")).valid);
   EXPECT_FALSE(parseFontName(Text("")).valid);
+}
+
+}  // namespace
+}  // namespace rt::ui::test
+
+namespace rt::ui::test {
+namespace {
+
+// A program whose main returns with windows still open (on the desktop, with the focus in one,
+// with events for them waiting in the queue) ends cleanly.
+TEST(ProgramEnd, WithWindowsStillOpenTheProcessEndsCleanly) {
+  char program[] = RT_UI_END_WITH_WINDOWS;
+  char* argv[] = {program, nullptr};
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execv(program, argv);
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 }  // namespace
