@@ -7,6 +7,7 @@
 #include "rt/lang/nodes.h"
 #include "rt/sys/builtins.h"
 #include "rt/value/functions.h"
+#include "rt/value/limits.h"
 #include "rt/value/operators.h"
 
 namespace rt::lang {
@@ -19,12 +20,19 @@ Array& arrayArg(Args& a, std::size_t i, const char* fn) {
   return *v.arrayPtr();
 }
 
-// A 1-based position argument; NIL gives dflt.
+// A 1-based position, count or size argument; NIL gives dflt. No array is longer than the limit,
+// so a number beyond it (either way) is a mistake.
 long posArg(Args& a, std::size_t i, long dflt, const char* fn) {
   const Value& v = a[i];
   if (v.isNil()) return dflt;
   if (!v.isNumber()) throw Error(ErrorCode::Argument, "Numeric argument expected", fn, a.values());
-  return static_cast<long>(v.num());
+  auto n = limits::whole(v.num(), -limits::kMaxArray, limits::kMaxArray);
+  if (!n) throw Error(ErrorCode::Argument, "Number out of range", fn, a.values());
+  return *n;
+}
+
+void checkLength(Args& a, std::size_t n, const char* fn) {
+  if (n > static_cast<std::size_t>(limits::kMaxArray)) throw Error(ErrorCode::Argument, "Array too long", fn, a.values());
 }
 
 // Elements start..start+count-1 of an array of n, clamped.
@@ -102,10 +110,16 @@ void registerLangBuiltins(void (*add)(std::string_view, NativeFn)) {
 
   add("Array", [](Args& a) -> Value {
     if (a.count() == 0) throw Error(ErrorCode::Argument, "Size expected", "ARRAY");
+    // All dimensions together: Array(100000, 100000) would be ten thousand million elements.
+    double total = 1;
+    for (std::size_t d = 0; d < a.count(); ++d) total *= static_cast<double>(std::max(1L, posArg(a, d, 0, "ARRAY")));
+    if (total > limits::kMaxArray) throw Error(ErrorCode::Argument, "Array too long", "ARRAY", a.values());
     return makeArray(a, 0);
   });
   add("AAdd", [](Args& a) -> Value {
-    arrayArg(a, 0, "AADD").push_back(a[1]);
+    Array& arr = arrayArg(a, 0, "AADD");
+    checkLength(a, arr.size() + 1, "AADD");
+    arr.push_back(a[1]);
     return a[1];
   });
   add("ASize", [](Args& a) -> Value {

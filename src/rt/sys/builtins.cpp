@@ -8,9 +8,12 @@
 #include "rt/sys/settings.h"
 #include "rt/sys/textdevice.h"
 #include "rt/value/error.h"
+#include "rt/value/limits.h"
 
 namespace rt::sys {
 namespace {
+
+constexpr long kHundredthsPerDay = 24L * 60 * 60 * 100;
 
 const Text& textArg(Args& a, std::size_t i, const char* op) {
   if (!a[i].isText()) throw Error(ErrorCode::Argument, "Text expected", op, a.values());
@@ -43,8 +46,11 @@ Value memoWrit(Args& a) {
 }
 
 Value curDirFn(Args&) { return Value(curDir()); }
+// At most a day: a longer wait is a mistake, not a pause.
 Value sleepFn(Args& a) {
-  sleepHundredths(static_cast<long>(a[0].num()));
+  auto n = limits::whole(a[0].num(), -kHundredthsPerDay, kHundredthsPerDay);
+  if (!n) throw Error(ErrorCode::Argument, "Argument error", "Sleep", a.values());
+  sleepHundredths(*n);
   return Value();
 }
 Value threadIdFn(Args&) { return Value(threadId()); }

@@ -7,6 +7,7 @@
 #include "rt/sys/paths.h"
 #include "rt/sys/textdevice.h"
 #include "rt/value/error.h"
+#include "rt/value/limits.h"
 #include "rt/value/settings.h"
 
 namespace rt::sys {
@@ -96,6 +97,8 @@ void writeForwarded(Setting s, const Value& v) {
   }
 }
 
+bool trimmedEmpty(const Text& t) { return t.bytes().find_first_not_of(' ') == std::string::npos; }
+
 bool isOnOff(const Text& t, bool& out) {
   std::string s;
   for (char c : t.bytes())
@@ -104,6 +107,8 @@ bool isOnOff(const Text& t, bool& out) {
   if (s == "OFF") return out = false, true;
   return false;
 }
+
+constexpr long kMaxNumberSetting = 999'999;
 
 // The value in the setting's type, or an argument error that names the setting.
 Value checked(const Row& r, const Value& v) {
@@ -118,10 +123,15 @@ Value checked(const Row& r, const Value& v) {
       if (v.isText() && isOnOff(v.text(), on)) return Value(on);
       throw wrong();
     }
-    case Kind::Number:
+    case Kind::Number: {
       if (!v.isNumber()) throw wrong();
-      if (r.id == Setting::Decimals && v.num() < 0) throw wrong();
-      return Value(v.num());
+      // Whole numbers: decimals as many as a number can show, an epoch within the calendar.
+      const long lo = r.id == Setting::Decimals ? 0 : r.id == Setting::Epoch ? 1 : -kMaxNumberSetting;
+      const long hi = r.id == Setting::Decimals ? limits::kMaxDecimals : r.id == Setting::Epoch ? 9999 : kMaxNumberSetting;
+      auto n = limits::whole(v.num(), lo, hi);
+      if (!n) throw wrong();
+      return Value(*n);
+    }
     case Kind::Text:
       if (!v.isText()) throw wrong();
       return v;
@@ -129,18 +139,25 @@ Value checked(const Row& r, const Value& v) {
   throw wrong();
 }
 
-Value apply(const Row& r, const Value& newValue) {
+// Who sets: C++ code of the program chooses its data directories; a program text only moves
+// within the directories already allowed.
+enum class Origin { Program, Text };
+
+Value apply(const Row& r, const Value& newValue, Origin origin) {
   Table& t = table();
   std::unique_lock lock(t.m);
   Value old = forwarded(r.id) ? readForwarded(r.id) : t.at(r);
   if (newValue.isNil()) return old;
 
   Value v = checked(r, newValue);
-  if (r.id == Setting::Default) {
-    // The default directory is a data directory: files there may be touched from now on.
-    // Registering first keeps the old setting when the directory cannot be used.
+  const bool names = r.id == Setting::Default || r.id == Setting::PrintFile;
+  if (names && !trimmedEmpty(v.text())) {
+    // Checking first keeps the old setting when the path cannot be used.
     lock.unlock();
-    registerDataDirectory(v.text());
+    if (r.id == Setting::Default && origin == Origin::Program)
+      registerDataDirectory(v.text());  // files there may be touched from now on
+    else if (origin == Origin::Text)
+      resolvePath(v.text(), Base::Start, "Set");
     lock.lock();
   }
   if (r.id == Setting::PrintFile) {
@@ -167,21 +184,26 @@ std::optional<Setting> settingByName(std::string_view name) {
 Value set(int number, const Value& newValue) {
   const Row* r = findRow(number);
   if (!r) throw Error(ErrorCode::Argument, "Unknown setting number", "Set", {Value(number)});
-  return apply(*r, newValue);
+  return apply(*r, newValue, Origin::Text);
 }
 
-Value set(Setting s, const Value& newValue) { return apply(rowOf(s), newValue); }
+Value set(Setting s, const Value& newValue) { return apply(rowOf(s), newValue, Origin::Program); }
+Value setConfined(Setting s, const Value& newValue) { return apply(rowOf(s), newValue, Origin::Text); }
 
 Value set(std::string_view name, const Value& newValue) {
   auto s = settingByName(name);
   if (!s) throw Error(ErrorCode::Argument, "Unknown setting " + std::string(name), "Set");
-  return apply(rowOf(*s), newValue);
+  return apply(rowOf(*s), newValue, Origin::Text);
 }
 
 Value setBuiltin(Args& args) {
   const Value& which = args[0];
   const Value& v = args.count() > 1 ? args[1] : Value{};
-  if (which.isNumber()) return set(static_cast<int>(which.num()), v);
+  if (which.isNumber()) {
+    auto n = limits::whole(which.num(), 0, static_cast<long>(Setting::Century));
+    if (!n) throw Error(ErrorCode::Argument, "Unknown setting number", "Set", {which});
+    return set(static_cast<int>(*n), v);
+  }
   if (which.isText()) return set(std::string_view(which.text().bytes()), v);
   throw Error(ErrorCode::Argument, "Setting number or name expected", "Set", {which});
 }

@@ -34,10 +34,17 @@ enum class Setting : int {
 
 // Set by number. No value (or NIL): only read. Throws rt::Error (Argument) for a number that is
 // not in the table or a value of the wrong type; the setting then keeps its value.
+// By number or name a setting is set as program texts set it: the default directory and the
+// printer file must lie in the start directory, the drives root or a data directory (else the
+// path error of resolvePath), so no program text can widen what files it reaches.
 Value set(int number, const Value& newValue = {});
-Value set(Setting s, const Value& newValue = {});
 // Set by name, without regard to case ("EXCLUSIVE", "Deleted", "dateformat", "century" ...).
 Value set(std::string_view name, const Value& newValue = {});
+// The program's own C++ code: a default directory it names becomes a data directory
+// (registerDataDirectory), as the command line's or a configured data set's.
+Value set(Setting s, const Value& newValue = {});
+// By the enumeration, with the rules of program texts.
+Value setConfined(Setting s, const Value& newValue = {});
 // The program-text form: Set(nNumberOrName [, xNewValue]).
 Value setBuiltin(Args& args);
 

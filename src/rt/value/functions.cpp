@@ -7,6 +7,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "rt/value/limits.h"
 #include "rt/value/number_format.h"
 #include "rt/value/settings.h"
 
@@ -41,6 +42,7 @@ std::string formatNumber(double n, int width, int dec, bool zeroPad) {
 
 Text strImpl(const Value& n, int width, int dec, bool zeroPad, const char* op) {
   double x = number(n, op);
+  if (width > limits::kMaxText || dec > limits::kMaxDecimals) argumentError(op, {n, Value(width), Value(dec)});
   if (width <= 0) {
     if (dec < 0) dec = decimalsOf(n);
     width = n.width() > 0 && dec == decimalsOf(n) ? n.width() : detail::defaultWidth(dec);
@@ -86,6 +88,7 @@ Value intPart(const Value& n) { return computed(std::trunc(number(n, "INT")), 0)
 double roundDecimal(double n, int dec) { return detail::fixedToDouble(detail::toFixed(n, dec)); }
 
 Value round(const Value& n, int dec) {
+  if (dec > limits::kMaxDecimals || dec < -limits::kMaxDecimals) argumentError("ROUND", {n, Value(dec)});
   return computed(roundDecimal(number(n, "ROUND"), dec), dec > 0 ? dec : 0);
 }
 
@@ -165,14 +168,17 @@ long len(const Value& v) {
   argumentError("LEN", {v});
 }
 
-Text space(long n) { return n <= 0 ? Text{} : Text::repeat(' ', static_cast<std::size_t>(n)); }
+Text space(long n) {
+  if (n > limits::kMaxText) argumentError("SPACE", {Value(n)});
+  return n <= 0 ? Text{} : Text::repeat(' ', static_cast<std::size_t>(n));
+}
 
 Text replicate(const Text& t, long n) {
   std::string out;
-  if (n > 0) {
-    out.reserve(t.size() * n);
-    for (long i = 0; i < n; ++i) out += t.bytes();
-  }
+  if (n <= 0 || t.empty()) return {};
+  if (n > limits::kMaxText / static_cast<long>(t.size())) argumentError("REPLICATE", {Value(t), Value(n)});
+  out.reserve(t.size() * static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) out += t.bytes();
   return Text::fromBytes(std::move(out));
 }
 
@@ -189,6 +195,7 @@ std::string padSource(const Value& v, const char* op) {
   }
 }
 Text pad(const Value& v, long n, char fill, int where, const char* op) {
+  if (n > limits::kMaxText) argumentError(op, {v, Value(n)});
   std::string s = padSource(v, op);
   if (n <= 0) return {};
   std::size_t w = static_cast<std::size_t>(n);
@@ -223,6 +230,7 @@ Text strTran(const Text& t, const Text& search, const Text& replace, long start,
     } else {
       out += f;
     }
+    if (out.size() > static_cast<std::size_t>(limits::kMaxText)) argumentError("STRTRAN", {t, search, replace});
     pos = hit + f.size();
   }
   out.append(s, pos, std::string::npos);
@@ -241,15 +249,20 @@ bool isLower(const Text& t) { return !t.empty() && cp850::isLower(t.at(0)); }
 namespace {
 constexpr char kSoftCR = static_cast<char>(141);
 
-// Splits a text into display lines by the runtime's word wrap.
-std::vector<std::string> wrapLines(const std::string& s, long width, long tabSize, bool wrap) {
-  std::vector<std::string> lines;
+// The runtime's word wrap, one line at a time: answers the number of lines and puts the text of
+// line `want` (1-based; 0 none) into *wanted. Memory is one line, time linear in the text, whatever
+// the width and tab size.
+long wrapLines(const std::string& s, long width, long tabSize, bool wrap, long want = 0,
+               std::string* wanted = nullptr) {
   if (width < 1) width = 1;
   if (tabSize < 1) tabSize = 1;
+  long count = 0;
   std::size_t i = 0;
   while (i < s.size()) {
-    std::string line;
-    std::vector<std::size_t> from;  // source index of each character of line
+    const bool keep = ++count == want;
+    std::string line;  // only for the wanted line
+    long len = 0, blankAt = -1;
+    std::size_t blankFrom = 0;  // source index of the last blank
     while (i < s.size()) {
       char c = s[i];
       if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
@@ -260,27 +273,31 @@ std::vector<std::string> wrapLines(const std::string& s, long width, long tabSiz
         i += 2;
         continue;
       }
-      std::string piece(1, c);
-      if (c == '\t') piece.assign(tabSize - static_cast<long>(line.size()) % tabSize, ' ');
-      if (static_cast<long>(line.size() + piece.size()) > width) {
-        if (c == ' ' || c == '\t') {  // a blank at the edge belongs to this line
+      const bool blank = c == ' ' || c == '\t';
+      const long piece = c == '\t' ? tabSize - len % tabSize : 1;
+      if (len + piece > width) {
+        if (blank) {  // a blank at the edge belongs to this line
           ++i;
-        } else if (std::size_t b = line.find_last_of(' '); wrap && b != std::string::npos) {
-          i = from[b] + 1;
-          line.resize(b + 1);
-        } else if (line.empty()) {  // a tab wider than the line
-          line = piece.substr(0, width);
-          ++i;
+        } else if (wrap && blankAt >= 0) {
+          i = blankFrom + 1;
+          if (keep) line.resize(static_cast<std::size_t>(blankAt + 1));
         }
         break;
       }
-      line += piece;
-      from.insert(from.end(), piece.size(), i);
+      if (blank) {
+        blankAt = len + piece - 1;
+        blankFrom = i;
+      }
+      if (keep) line.append(static_cast<std::size_t>(piece), c == '\t' ? ' ' : c);
+      len += piece;
       ++i;
     }
-    lines.push_back(std::move(line));
+    if (keep) {
+      *wanted = std::move(line);
+      return count;
+    }
   }
-  return lines;
+  return count;
 }
 }  // namespace
 
@@ -291,15 +308,14 @@ Text hardCR(const Text& t) {
   return Text::fromBytes(std::move(s));
 }
 
-long mlCount(const Text& t, long width, long tabSize, bool wrap) {
-  return static_cast<long>(wrapLines(t.bytes(), width, tabSize, wrap).size());
-}
+long mlCount(const Text& t, long width, long tabSize, bool wrap) { return wrapLines(t.bytes(), width, tabSize, wrap); }
 
 Text memoLine(const Text& t, long width, long line, long tabSize, bool wrap) {
-  auto lines = wrapLines(t.bytes(), width, tabSize, wrap);
-  if (line < 1 || line > static_cast<long>(lines.size())) return {};
-  std::string s = lines[line - 1];
-  if (static_cast<long>(s.size()) < width) s.append(width - s.size(), ' ');
+  if (width > limits::kMaxText) argumentError("MEMOLINE", {t, Value(width)});
+  if (line < 1) return {};
+  std::string s;
+  if (wrapLines(t.bytes(), width, tabSize, wrap, line, &s) != line) return {};
+  if (static_cast<long>(s.size()) < width) s.append(static_cast<std::size_t>(width) - s.size(), ' ');
   return Text::fromBytes(std::move(s));
 }
 
@@ -343,7 +359,7 @@ Date dateFromYmd(int y, int m, int d) {
 }
 
 Ymd ymd(Date date) {
-  if (date.empty()) return {};
+  if (!date.inCalendar()) return {};
   int a = date.jd + 32044;
   int b = (4 * a + 3) / 146097;
   int c = a - 146097 * b / 4;
@@ -368,7 +384,7 @@ Text cMonth(Date d) {
   return m == 0 ? Text{} : Text(names[m - 1]);
 }
 
-int dow(Date d) { return d.empty() ? 0 : (d.jd + 1) % 7 + 1; }
+int dow(Date d) { return d.inCalendar() ? (d.jd + 1) % 7 + 1 : 0; }
 
 namespace {
 bool isFormatLetter(char c, char l) { return c == l || c == l - 'a' + 'A'; }
@@ -388,14 +404,13 @@ std::string formatDate(Date date, const std::string& f) {
     std::size_t run = 0;
     while (i + run < f.size() && isFormatLetter(f[i + run], kind)) ++run;
     i += run;
-    if (date.empty()) {
+    if (!date.inCalendar()) {
       out.append(run, ' ');
       continue;
     }
     int n = kind == 'd' ? v.day : kind == 'm' ? v.month : v.year;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(run), n);
-    std::string digits = buf;
+    std::string digits = std::to_string(n);
+    if (digits.size() < run) digits.insert(0, run - digits.size(), '0');
     out += digits.substr(digits.size() - run);  // "yy" keeps the last two digits
   }
   return out;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "rt/value/functions.h"
+#include "rt/value/limits.h"
 #include "rt/value/number_format.h"
 #include "rt/value/settings.h"
 
@@ -21,9 +22,13 @@ Value computed(double n, int dec) {
   return Value::number(n, detail::defaultWidth(dec), dec);
 }
 
-Date shifted(Date d, double days) {
+// Whole days added; a day outside the calendar gives the empty date, as a date that cannot be read.
+Date shifted(Date d, double days, const char* op, const Value& a, const Value& b) {
+  if (std::isnan(days)) mismatch(op, a, b);
   if (d.empty()) return d;
-  return Date{d.jd + static_cast<std::int32_t>(std::trunc(days))};
+  const double jd = static_cast<double>(d.jd) + std::trunc(days);
+  if (!(jd >= Date::kFirst && jd <= Date::kLast)) return Date{};
+  return Date{static_cast<std::int32_t>(jd)};
 }
 
 // Ordering of two values of one comparable type; raises for anything else.
@@ -40,26 +45,34 @@ int order(const Value& a, const Value& b, const char* op) {
 
 bool sameObject(const Value& a, const Value& b) { return a.exactlyEquals(b); }
 
+void checkJoined(const char* op, const Value& a, const Value& b) {
+  if (a.text().size() + b.text().size() > static_cast<std::size_t>(limits::kMaxText)) mismatch(op, a, b);
+}
+
 }  // namespace
 
 Value add(const Value& a, const Value& b) {
   if (a.isNumber() && b.isNumber()) return computed(a.num() + b.num(), std::max(decimalsOf(a), decimalsOf(b)));
-  if (a.isText() && b.isText()) return Value(a.text() + b.text());
-  if (a.isDate() && b.isNumber()) return Value(shifted(a.date(), b.num()));
-  if (a.isNumber() && b.isDate()) return Value(shifted(b.date(), a.num()));
+  if (a.isText() && b.isText()) {
+    checkJoined("+", a, b);
+    return Value(a.text() + b.text());
+  }
+  if (a.isDate() && b.isNumber()) return Value(shifted(a.date(), b.num(), "+", a, b));
+  if (a.isNumber() && b.isDate()) return Value(shifted(b.date(), a.num(), "+", a, b));
   mismatch("+", a, b);
 }
 
 Value sub(const Value& a, const Value& b) {
   if (a.isNumber() && b.isNumber()) return computed(a.num() - b.num(), std::max(decimalsOf(a), decimalsOf(b)));
   if (a.isText() && b.isText()) {
+    checkJoined("-", a, b);
     const std::string& s = a.text().bytes();
     std::size_t keep = s.find_last_not_of(' ');
     keep = keep == std::string::npos ? 0 : keep + 1;
     return Value(Text::fromBytes(s.substr(0, keep) + b.text().bytes() + std::string(s.size() - keep, ' ')));
   }
-  if (a.isDate() && b.isNumber()) return Value(shifted(a.date(), -b.num()));
-  if (a.isDate() && b.isDate()) return computed(a.date().jd - b.date().jd, 0);
+  if (a.isDate() && b.isNumber()) return Value(shifted(a.date(), -b.num(), "-", a, b));
+  if (a.isDate() && b.isDate()) return computed(static_cast<double>(a.date().jd) - b.date().jd, 0);
   mismatch("-", a, b);
 }
 

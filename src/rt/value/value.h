@@ -25,7 +25,11 @@ using ObjectPtr = std::shared_ptr<Object>;
 // Day number of a date (days since 1 Jan 4713 BC, the usual Julian day); 0 is the empty date.
 struct Date {
   std::int32_t jd = 0;
+  // The calendar the runtime supports: 01.01.0001 to 31.12.9999. Arithmetic that leaves it gives
+  // the empty date.
+  static constexpr std::int32_t kFirst = 1721426, kLast = 5373484;
   bool empty() const { return jd == 0; }
+  bool inCalendar() const { return jd >= kFirst && jd <= kLast; }
   friend bool operator==(Date, Date) = default;
   friend auto operator<=>(Date, Date) = default;
 };

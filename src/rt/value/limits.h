@@ -1,0 +1,23 @@
+#pragma once
+// What one call of a runtime function may ask for. A size, width, count, position or decimals
+// argument beyond these is the argument error: a program text can never make the process work
+// for minutes or take gigabytes. docs/values.md lists them.
+#include <cmath>
+#include <optional>
+
+namespace rt::limits {
+
+constexpr long kMaxText = 64L * 1024 * 1024;  // bytes of one text
+constexpr long kMaxArray = 1'000'000;         // elements of one array dimension
+constexpr int kMaxDecimals = 15;              // decimals of a number shown or rounded
+constexpr long kMaxCoordinate = 1'000'000;    // a window position or size, in pixels
+
+// n truncated towards zero when it is finite and the result lies in [lo, hi].
+inline std::optional<long> whole(double n, long lo, long hi) {
+  if (!std::isfinite(n)) return std::nullopt;
+  const double t = std::trunc(n);
+  if (t < static_cast<double>(lo) || t > static_cast<double>(hi)) return std::nullopt;
+  return static_cast<long>(t);
+}
+
+}  // namespace rt::limits
