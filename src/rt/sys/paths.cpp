@@ -1,10 +1,12 @@
 #include "rt/sys/paths.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <ctime>
 #include <memory>
@@ -27,11 +29,34 @@ fs::path currentDir() {
   return ec ? fs::path("/") : p;
 }
 
-// Absolute, lexically normal, without a trailing separator (except for "/").
+// Lexically normal ("." and ".." folded, no empty parts), without a trailing separator (except for
+// "/"). Done on the text in one pass: appending parts to a path one by one costs the square of
+// their number.
 fs::path clean(const fs::path& p) {
-  fs::path n = p.lexically_normal();
-  if (!n.has_filename() && n.has_parent_path() && n != n.root_path()) n = n.parent_path();
-  return n;
+  const std::string& s = p.native();
+  const bool absolute = !s.empty() && s.front() == '/';
+  std::vector<std::string_view> parts;
+  for (std::size_t i = 0; i <= s.size();) {
+    std::size_t j = s.find('/', i);
+    if (j == std::string::npos) j = s.size();
+    const std::string_view part(s.data() + i, j - i);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!absolute)
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out = absolute ? "/" : "";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k) out += '/';
+    out += parts[k];
+  }
+  if (out.empty()) out = ".";
+  return fs::path(std::move(out));
 }
 
 struct Roots {
@@ -83,45 +108,59 @@ Error pathError(const std::string& what, std::string_view operation, const Text&
 }
 
 // Each part of an absolute path found without regard to case, below the first that is missing
-// kept as written.
+// kept as written. Each step looks only into the directory reached so far (through its descriptor),
+// so the walk is linear in the number of parts.
 fs::path matchCase(const fs::path& full, std::string_view operation, const Text& original) {
-  fs::path cur = full.root_path();
+  std::string cur = full.root_path().native();
+  int dir = ::open(cur.empty() ? "." : cur.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  auto closeDir = [&] {
+    if (dir >= 0) ::close(dir);
+    dir = -1;
+  };
   bool missing = false;
   for (auto it = full.begin(); it != full.end(); ++it) {
     if (it == full.begin() && full.has_root_path()) continue;
-    const std::string part = it->native();
-    fs::path cand = cur / part;
+    const std::string& part = it->native();
+    std::string name = part;
     struct stat st;
-    if (missing || ::lstat(cand.c_str(), &st) == 0) {
-      cur = std::move(cand);
-      continue;
-    }
-    std::vector<std::string> hits;
-    if (auto f = folded(part)) {
-      std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(cur.c_str()), ::closedir);
-      if (d) {
-        while (dirent* e = ::readdir(d.get())) {
+    if (!missing && (dir < 0 || ::fstatat(dir, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)) {
+      std::vector<std::string> hits;
+      auto f = folded(part);
+      int listFd = f && dir >= 0 ? ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+      if (listFd >= 0) {
+        std::unique_ptr<DIR, int (*)(DIR*)> d(::fdopendir(listFd), ::closedir);
+        if (!d) ::close(listFd);
+        while (d) {
+          dirent* e = ::readdir(d.get());
+          if (!e) break;
           std::string_view n = e->d_name;
           if (n == "." || n == "..") continue;
           auto fn = folded(n);
           if (fn && *fn == *f) hits.emplace_back(n);
         }
       }
+      if (hits.size() > 1) {
+        closeDir();
+        std::sort(hits.begin(), hits.end());
+        throw pathError("Ambiguous file name: \"" + hits[0] + "\" and \"" + hits[1] + "\" in " + cur +
+                            " differ only in case",
+                        operation, original);
+      }
+      if (hits.empty())
+        missing = true;
+      else
+        name = hits[0];
     }
-    if (hits.size() > 1) {
-      std::sort(hits.begin(), hits.end());
-      throw pathError("Ambiguous file name: \"" + hits[0] + "\" and \"" + hits[1] + "\" in " +
-                          cur.string() + " differ only in case",
-                      operation, original);
-    }
-    if (hits.empty()) {
-      missing = true;
-      cur = std::move(cand);
-    } else {
-      cur /= hits[0];
+    if (!cur.empty() && cur.back() != '/') cur += '/';
+    cur += name;
+    if (!missing) {
+      int next = ::openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      closeDir();
+      dir = next;  // not a directory: the parts below it are missing
     }
   }
-  return cur;
+  closeDir();
+  return fs::path(std::move(cur));
 }
 
 std::string trimRight(std::string s) {
@@ -132,6 +171,8 @@ std::string trimRight(std::string s) {
 // Host path before case matching and the confinement check.
 fs::path toHost(const Text& path, Base base, std::string_view operation) {
   std::string s = trimRight(path.toUtf8());
+  // Longer than any path the system can open: refused before any work on it.
+  if (s.size() >= PATH_MAX) throw pathError("File name too long", operation, path);
   // The system calls end a name at a NUL byte, which would let "..\0x" escape the checks below.
   if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
     throw pathError("Control character in file name", operation, path);
@@ -153,7 +194,11 @@ fs::path toHost(const Text& path, Base base, std::string_view operation) {
     }
     full = dir / s;
   }
-  return clean(full);
+  full = clean(full);
+  bool tooLong = full.native().size() >= PATH_MAX;
+  for (auto it = full.begin(); !tooLong && it != full.end(); ++it) tooLong = it->native().size() > NAME_MAX;
+  if (tooLong) throw pathError("File name too long", operation, path);
+  return full;
 }
 
 }  // namespace

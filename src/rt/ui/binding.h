@@ -1,11 +1,17 @@
 #pragma once
 // Inside rt/ui only: helpers for the class infos that program texts use.
 #include "rt/ui/window.h"
+#include "rt/value/error.h"
+#include "rt/value/limits.h"
 
 namespace rt::ui {
 
+// A whole number that fits an int (event numbers, key codes, indexes), else the argument error.
 inline int argInt(const Args& a, std::size_t i, int dflt = 0) {
-  return a.given(i) && a[i].isNumber() ? static_cast<int>(a[i].num()) : dflt;
+  if (!a.given(i) || !a[i].isNumber()) return dflt;
+  auto n = limits::whole(a[i].num(), -2'000'000'000L, 2'000'000'000L);
+  if (!n) throw Error(ErrorCode::Argument, "Number out of range", "", a.values());
+  return static_cast<int>(*n);
 }
 inline bool argBool(const Args& a, std::size_t i, bool dflt = false) {
   return a.given(i) && a[i].isLogical() ? a[i].logical() : dflt;

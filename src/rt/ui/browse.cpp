@@ -15,6 +15,7 @@
 #include "rt/ui/qtbridge.h"
 #include "rt/value/functions.h"
 #include "rt/lang/lang.h"
+#include "rt/value/limits.h"
 
 namespace rt::ui {
 
@@ -666,7 +667,7 @@ const ClassInfo& AppBrowse::staticClassInfo() {
 
 void AppBrowse::useSelectedArea() {
   skipBlock = Value(makeBlock([](Args& a) -> Value {
-    const int want = static_cast<int>(a[0].num());
+    const int want = limits::saturatedInt(a[0].num());
     int moved = 0;
     if (want == 0) {
       call("DbSkip", Args{Value(0)});

@@ -24,6 +24,7 @@
 #include "rt/ui/qtbridge.h"
 #include "rt/ui/window.h"
 #include "rt/sys/clock.h"
+#include "rt/value/limits.h"
 
 namespace rt::ui {
 
@@ -389,7 +390,7 @@ void dispatchAppEvent(const AppEventRecord& e) {
       return;
     }
     if (e.event == ev::Keyboard) {
-      Value h = appKeyHandler(static_cast<int>(e.mp1.num()));
+      Value h = appKeyHandler(limits::saturatedInt(e.mp1.num()));
       if (h.isBlock()) evalBlock(h, Args{e.mp1, e.mp2, Value()});
     }
   } catch (const Error& err) {
@@ -516,7 +517,7 @@ int inkey(std::optional<double> seconds) {
   } else {
     waitUntil(*seconds > 0 ? *seconds : -1, [&] { return hasEvent(q, ev::Keyboard); });
   }
-  if (takeFirst(q, e, ev::Keyboard)) return static_cast<int>(e.mp1.num());
+  if (takeFirst(q, e, ev::Keyboard)) return limits::saturatedInt(e.mp1.num());
   return 0;
 }
 

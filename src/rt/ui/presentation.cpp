@@ -6,10 +6,13 @@
 #include <QFontMetrics>
 #include <QPalette>
 #include <cctype>
+#include <cmath>
 
 #include "rt/ui/events.h"
 #include "rt/ui/geometry.h"
 #include "rt/ui/qtbridge.h"
+#include "rt/value/error.h"
+#include "rt/value/limits.h"
 
 namespace rt::ui {
 
@@ -27,7 +30,12 @@ bool numbers(const Value& v, std::size_t n) {
     if (!v.arr()[i].isNumber()) return false;
   return true;
 }
-int asInt(const Value& v) { return static_cast<int>(v.num() < 0 ? v.num() - 0.5 : v.num() + 0.5); }
+int asInt(const Value& v) {
+  const double n = std::round(v.num());
+  if (!(std::fabs(n) <= limits::kMaxCoordinate))
+    throw Error(ErrorCode::Argument, "Position or size out of range", "", {v});
+  return static_cast<int>(n);
+}
 }  // namespace
 Point pointFrom(const Value& v, Point fallback) {
   if (!numbers(v, 2)) return fallback;

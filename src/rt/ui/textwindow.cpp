@@ -19,6 +19,7 @@
 #include "rt/sys/clock.h"
 #include "rt/sys/textdevice.h"
 #include "rt/value/error.h"
+#include "rt/value/limits.h"
 
 namespace rt::ui {
 
@@ -337,7 +338,7 @@ int inkey(std::optional<double> seconds) {
     processQtEvents();
     while (pendingAppEvents() > 0) {
       AppEventRecord e = appEvent();
-      if (e.event == ev::Keyboard) return static_cast<int>(e.mp1.num());
+      if (e.event == ev::Keyboard) return limits::saturatedInt(e.mp1.num());
       dispatchAppEvent(e);
     }
     return 0;
@@ -354,7 +355,7 @@ int inkey(std::optional<double> seconds) {
       if (left <= 0) return 0;
     }
     AppEventRecord e = appEvent(left);
-    if (e.event == ev::Keyboard) return static_cast<int>(e.mp1.num());
+    if (e.event == ev::Keyboard) return limits::saturatedInt(e.mp1.num());
     if (e.event == ev::None) continue;
     dispatchAppEvent(e);
   }

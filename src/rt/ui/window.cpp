@@ -13,6 +13,7 @@
 #include "rt/ui/internal.h"
 #include "rt/ui/qtbridge.h"
 #include "rt/ui/widgets.h"
+#include "rt/value/limits.h"
 
 namespace rt::ui {
 
@@ -487,7 +488,7 @@ void Window::handleEvent(int event, const Value& mp1, const Value& mp2) {
   if (destroyed_) return;
   auto guard = weak_from_this().lock();
   switch (event) {
-    case ev::Keyboard: keyboard(static_cast<int>(mp1.num())); break;
+    case ev::Keyboard: keyboard(limits::saturatedInt(mp1.num())); break;
     case ev::Close: close(); break;
     case ev::SetInputFocus: { DepthGuard g(focusHandlerDepth()); setInputFocus(); break; }
     case ev::KillInputFocus: { DepthGuard g(focusHandlerDepth()); killInputFocus(); break; }

@@ -20,4 +20,12 @@ inline std::optional<long> whole(double n, long lo, long hi) {
   return static_cast<long>(t);
 }
 
+// n as an int, held to the int range (NaN: 0): for codes such as key numbers, not sizes.
+inline int saturatedInt(double n) {
+  if (std::isnan(n)) return 0;
+  if (n <= -2147483648.0) return -2147483647 - 1;
+  if (n >= 2147483647.0) return 2147483647;
+  return static_cast<int>(n);
+}
+
 }  // namespace rt::limits

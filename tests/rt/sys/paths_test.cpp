@@ -150,6 +150,34 @@ TEST_F(Paths, NothingOutsideTheRootsIsReachable) {
   EXPECT_THROW(resolvePath(Text::fromUtf8((root / "daten2" / "x").string())), rt::Error);
 }
 
+TEST_F(Paths, NamesLongerThanTheSystemAllowsAreRefusedBeforeTheWalk) {
+  auto refused = [](const std::string& name) {
+    try {
+      resolvePath(Text::fromBytes(name), Base::Start, "MemoRead");
+      return std::string("accepted");
+    } catch (const rt::Error& e) {
+      return e.description();
+    }
+  };
+  std::string deep;
+  for (int i = 0; i < 2100; ++i) deep += "a\\";
+  EXPECT_EQ(refused(deep + "x.txt"), "File name too long");
+  EXPECT_EQ(refused(std::string(256, 'n') + ".txt"), "File name too long");
+  EXPECT_EQ(refused("daten\\" + std::string(300, 'n') + "\\x"), "File name too long");
+  // Folded away, a long text is no long name; within the limits the walk still finds each part.
+  EXPECT_EQ(refused(std::string(4200, ' ')), "accepted");
+  touch(start / "Daten" / "Sub" / "BEST.DBF");
+  std::string chain;
+  fs::path expected = start / "Daten" / "Sub";
+  for (int i = 0; i < 1000; ++i) {
+    chain += "x\\";
+    expected /= "x";
+  }
+  EXPECT_EQ(resolvePath(Text::fromBytes("daten\\sub\\" + chain + "best.dbf")), expected / "best.dbf")
+      << "missing parts stay as written";
+  EXPECT_EQ(resolvePath(Text("DATEN\\SUB\\best.dbf\\x")), start / "Daten" / "Sub" / "BEST.DBF" / "x");
+}
+
 TEST_F(Paths, DataDirectoryWrittenInAnotherCaseIsMatched) {
   fs::create_directories(root / "Daten");
   registerDataDirectory(Text::fromUtf8((root / "DATEN").string()));
