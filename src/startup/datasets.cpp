@@ -1,6 +1,8 @@
 // Data directory, data sets and the standard work areas.
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
+#include "rt/sys/files.h"
+#include "rt/sys/paths.h"
 #include "rt/sys/settings.h"
 #include "rt/value/functions.h"
 #include "startup/access.h"
@@ -11,6 +13,17 @@ namespace sv::startup {
 
 namespace {
 std::optional<rt::Text> gChosen;
+
+const char* const kDataSetFields[] = {"netver", "netver2", "netver3", "netver4"};
+
+// The data sets that the settings table of the default directory dir names become data directories.
+void registerDataSets(const rt::Text& dir) {
+  if (!rt::sys::fileExists(rt::sys::dirPrefix(dir) + rt::Text("mwstdat.dbf"))) return;
+  access::open("mwstdat", rt::Value(), "S");
+  for (const char* f : kDataSetFields)
+    if (access::hasField(f)) rt::sys::registerDataDirectory(rt::trim(access::field(f).text()));
+  access::closeArea();
+}
 }  // namespace
 
 std::optional<rt::Text> chosenDataDirectory() { return gChosen; }
@@ -36,6 +49,18 @@ void DatVerUm(const rt::Value& nVer) {
     dir = rt::trim(access::field("netver").text());
   }
 
+  // The first switch (program start) reaches the configured data set 1 and the data sets its
+  // settings name; later switches, which program texts make, move only among those.
+  const bool atStart = !gChosen;
+  try {
+    if (atStart)
+      rt::sys::set(rt::sys::Setting::Default, rt::Value(dir));
+    else
+      rt::sys::setConfined(rt::sys::Setting::Default, rt::Value(dir));
+  } catch (const rt::Error&) {
+    access::closeArea();
+    throw;
+  }
   access::lockRecord();
   access::putField("datver", rt::Value(dir));
   if (access::hasField("system") && rt::lang::variableExists("cHaus")) {
@@ -44,8 +69,8 @@ void DatVerUm(const rt::Value& nVer) {
     access::unlockRecord();
   }
   access::closeArea();
+  if (atStart) registerDataSets(dir);
 
-  rt::sys::set(rt::sys::Setting::Default, rt::Value(dir));
   gChosen = dir;
   // cDatver names exactly the directory that is now the default one, also at start.
   if (rt::lang::variableExists("cDatver")) rt::lang::setVariable("cDatver", rt::Value(dir));

@@ -1,4 +1,6 @@
 // Data-set switch, reopening standard areas, DateiWechsel and DatumDifferenz.
+#include <fstream>
+
 #include "fixture.h"
 
 using namespace svtest;
@@ -6,21 +8,22 @@ using namespace svtest;
 class DataSets : public StartupFixture {
  protected:
   // A second data directory with its own tables, named by netver2 of the first one's settings.
-  void makeSecondDataSet() {
-    fs::create_directories(dir / "zweig");
+  void makeSecondDataSet() { makeSecondDataSet(dir / "zweig", "zweig/"); }
+  void makeSecondDataSet(const fs::path& at, const std::string& name) {
+    fs::create_directories(at);
     for (const auto& t : sv::startup::businessTables()) {
       for (const char* ext : {".dbf", ".dbt"})
         if (fs::exists(dir / "daten" / (std::string(t.file) + ext)))
-          fs::copy_file(dir / "daten" / (std::string(t.file) + ext), dir / "zweig" / (std::string(t.file) + ext));
+          fs::copy_file(dir / "daten" / (std::string(t.file) + ext), at / (std::string(t.file) + ext));
       for (const auto& ix : t.indexes)
-        fs::copy_file(dir / "daten" / (std::string(ix.file) + ".ntx"), dir / "zweig" / (std::string(ix.file) + ".ntx"));
+        fs::copy_file(dir / "daten" / (std::string(ix.file) + ".ntx"), at / (std::string(ix.file) + ".ntx"));
     }
     // Its settings know no data sets beyond the first.
-    writeMinimalSettings("zweig", {{"system", Value("1")}, {"schl_voll", Value(19)}, {"schl_halb", Value(7)},
+    writeMinimalSettings(at.string(), {{"system", Value("1")}, {"schl_voll", Value(19)}, {"schl_halb", Value(7)},
                                    {"faktor", Value(1.95583)}, {"dmeu", Value("E")}, {"f10", Value("LPTA")},
                                    {"f11", Value("HP")}, {"f08", Value("00000")}, {"f09", Value("W1111")},
-                                   {"netver", Value("daten/")}, {"datver", Value("zweig/")}});
-    setDataSettings({{"netver2", Value("zweig/")}});
+                                   {"netver", Value("daten/")}, {"datver", Value::bytes(name)}});
+    setDataSettings({{"netver2", Value::bytes(name)}});
   }
   std::string datverOf(const char* sub) {
     rt::db::AreaGuard g(40);
@@ -54,6 +57,38 @@ TEST_F(DataSets, SwitchChoosesTheDirectoryWritesDatverAndReopensTheAreas) {
   sv::startup::DatVerUm(Value(7));
   EXPECT_TRUE(pub("cDatver").exactlyEquals(Value("daten/")));
   EXPECT_EQ(tablePathOf(1), "daten");
+}
+
+// The configured data sets are data directories wherever they lie; a program text that names
+// another directory as a data set gets the path error and reaches nothing there.
+TEST_F(DataSets, ConfiguredDataSetsWorkAnywhereButProgramTextsNameNoNewOnes) {
+  const fs::path elsewhere = dir.string() + "_zweig", outside = dir.string() + "_draussen";
+  fs::create_directories(outside);
+  std::ofstream(outside / "geheim.txt") << "x";
+  rt::sys::registerDataDirectory(Text::fromUtf8(elsewhere.string()));  // only to make it here
+  makeSecondDataSet(elsewhere, elsewhere.string() + "/");
+  rt::sys::clearDataDirectories();
+  runMain();
+  sv::startup::DatVerUm(Value(2));
+  EXPECT_EQ(rt::sys::defaultDirectory(), Text::fromUtf8(elsewhere.string() + "/"));
+  EXPECT_EQ(fs::path(rt::db::areas().area(1).table().path()).parent_path(), elsewhere);
+  sv::startup::DatVerUm(Value(7));
+  EXPECT_EQ(rt::sys::defaultDirectory(), Text("daten/"));
+
+  setDataSettings({{"netver3", Value(Text::fromUtf8(outside.string() + "/"))}});
+  const std::string datver = datverOf("daten");
+  try {
+    rt::lang::evaluate(Text("DatVerUm(3)"));
+    ADD_FAILURE() << "a data set named by a program text was accepted";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(e.code(), rt::ErrorCode::Open) << e.what();
+  }
+  EXPECT_EQ(rt::sys::defaultDirectory(), Text("daten/"));
+  EXPECT_EQ(datverOf("daten"), datver);
+  EXPECT_THROW(rt::lang::evaluate(Text::fromUtf8("MemoRead(\"" + (outside / "geheim.txt").string() + "\")")), rt::Error);
+  std::error_code ec;
+  fs::remove_all(elsewhere, ec);
+  fs::remove_all(outside, ec);
 }
 
 TEST_F(DataSets, StaleDatverDoesNotLeadStartUpElsewhere) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "rt/value/error.h"
 #include "rt/value/settings.h"
 #include "sandbox.h"
@@ -148,6 +151,55 @@ TEST_F(SetTest, ProgramTextFormTakesNumberOrName) {
   EXPECT_FALSE(setBuiltin(b).logical());
   rt::Args c{Value(true)};
   EXPECT_THROW(setBuiltin(c), rt::Error);
+}
+
+TEST_F(SetTest, NumbersBeyondASettingsRangeAreRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double n : {16.0, 1e300, inf, -inf, std::nan("")}) EXPECT_THROW(set(3, Value(n)), rt::Error) << n;
+  for (double n : {0.0, 10000.0, 1e300}) EXPECT_THROW(set(5, Value(n)), rt::Error) << n;
+  EXPECT_THROW(set(25, Value(inf)), rt::Error);
+  rt::Args huge{Value(1e300)};
+  EXPECT_THROW(setBuiltin(huge), rt::Error);
+  EXPECT_EQ(set(3, Value(15)).num(), 2);
+  EXPECT_EQ(rt::settings::decimals(), 15);
+  EXPECT_EQ(set(Setting::Epoch).num(), 1900);
+}
+
+// A program text moves only within the allowed directories; C++ code of the program chooses them.
+TEST_F(SetTest, ProgramTextsCannotWidenTheReachableDirectories) {
+  fs::path outside = root / "outside";
+  fs::create_directories(outside);
+  const rt::Text outsideDir = rt::Text::fromUtf8(outside.string() + "/");
+  const rt::Text outsideFile = rt::Text::fromUtf8((outside / "x.txt").string());
+  auto pathError = [](auto&& f) {
+    try {
+      f();
+    } catch (const rt::Error& e) {
+      return e.code() == rt::ErrorCode::Open && e.operation() == "Set";
+    }
+    return false;
+  };
+  rt::Args root7{Value(7), Value("/")};
+  EXPECT_TRUE(pathError([&] { setBuiltin(root7); }));
+  rt::Args byName{Value("DEFAULT"), Value(outsideDir)};
+  EXPECT_TRUE(pathError([&] { setBuiltin(byName); }));
+  EXPECT_TRUE(pathError([&] { set(7, Value("..\\outside\\")); }));
+  EXPECT_TRUE(pathError([&] { setConfined(Setting::Default, Value(outsideDir)); }));
+  rt::Args printFile{Value(24), Value(outsideFile)};
+  EXPECT_TRUE(pathError([&] { setBuiltin(printFile); }));
+  EXPECT_EQ(defaultDirectory(), rt::Text(""));
+  EXPECT_THROW(resolvePath(rt::Text("/etc/passwd")), rt::Error);
+  EXPECT_THROW(resolvePath(outsideFile), rt::Error);
+
+  // Inside the start directory, under the drives root or in a data directory all is as before.
+  rt::Args inside{Value(7), Value("daten\\")};
+  setBuiltin(inside);
+  EXPECT_EQ(resolvePath("best.dbf", Base::Default), start / "daten" / "best.dbf");
+  set(7, Value("C:\\DATEN\\"));
+  set(24, Value("LPT1"));
+  registerDataDirectory(outsideDir);
+  setBuiltin(byName);
+  EXPECT_EQ(resolvePath("x.txt", Base::Default), outside / "x.txt");
 }
 
 TEST_F(SetTest, DefaultDirectoryBecomesAReachableDataDirectory) {
