@@ -46,7 +46,7 @@ rt::ui::RealRect bitViewTarget(double w, double h, double bw, double bh, bool au
 }
 
 PictureKind pictureKindOf(const rt::Text& name) {
-  const std::string& u = rt::upper(name).bytes();
+  const std::string u = rt::upper(name).bytes();
   for (const char* ext : {".BMP", ".GIF", ".JPG", ".PNG"})
     if (u.find(ext) != std::string::npos) return PictureKind::Bitmap;
   for (const char* ext : {".EMF", ".MET"})

@@ -82,6 +82,23 @@ void expectRect(const RealRect& got, const RealRect& want) {
   EXPECT_DOUBLE_EQ(got.top, want.top);
 }
 
+// Long names too: the upper-cased name lives on the heap, and the test reads it after the call.
+TEST(PictureKinds, TheNameTellsTheKindWhateverItsLength) {
+  const struct {
+    const char* name;
+    PictureKind kind;
+  } cases[] = {
+      {"a.bmp", PictureKind::Bitmap},
+      {"C:\\BILDER\\Trauerfeier_Kapelle_Nord.jpg", PictureKind::Bitmap},
+      {"bilder/grabstein-aus-granit-poliert.Png", PictureKind::Bitmap},
+      {"vorlagen/briefkopf_der_filiale_sued.emf", PictureKind::Metafile},
+      {"x.MET", PictureKind::Metafile},
+      {"eine_recht_lange_textdatei_ohne_bild.txt", PictureKind::None},
+      {"", PictureKind::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pictureKindOf(rt::Text(c.name)), c.kind) << c.name;
+}
+
 TEST_F(Pictures, BitmapsAreScaledToTheLongerSideAndCentred) {
   struct Case {
     int cw, ch, bw, bh;
