@@ -55,6 +55,28 @@ TEST_F(ProgramTexts, WindowsAreMadeAndUsedByName) {
   EXPECT_EQ(sle->text(), Text("AWeber"));  // setData leaves the cursor at the start
 }
 
+TEST_F(ProgramTexts, PositionsSizesAndNumbersBeyondTheirLimitsAreArgumentErrors) {
+  for (const char* text : {"XbpStatic():new(AppDesktop(), , {0, 0}, {10 ** 400, 10})",
+                           "XbpStatic():new(AppDesktop(), , {1000001, 0}, {10, 10})",
+                           "XbpDialog():new(AppDesktop(), , {0, 0}, {100, 100}):create():setPos({0, -(10 ** 400)})",
+                           "XbpDialog():new(AppDesktop(), , {0, 0}, {100, 100}):create():setPos({0, 10 ** 400 - 10 ** 400})"}) {
+    try {
+      rt::lang::ErrorsToCaller direct;
+      rt::lang::evaluate(Text(text));
+      ADD_FAILURE() << text;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::Argument) << text << ": " << e.what();
+    }
+  }
+  // A key code beyond every key is no key: the entry stays as it was.
+  rt::lang::PrivateFrame frame;
+  frame.declare("oSle", rt::lang::evaluate(Text("XbpSle():new(XbpDialog():new(, , {0, 0}, {200, 100}):create():drawingArea, , {5, 5}, {120, 22}):create()")));
+  rt::lang::evaluate(Text("oSle:setData(\"Weber\")"));
+  rt::lang::evaluate(Text("PostAppEvent(1048580, 10 ** 400, NIL, oSle)"));
+  dispatchAppEvent(appEvent());
+  EXPECT_EQ(rt::lang::getVariable("oSle").as<Sle>()->text(), Text("Weber"));
+}
+
 TEST_F(ProgramTexts, BoxesAndErrorsInSlots) {
   boxes_->answer(6);
   EXPECT_EQ(rt::lang::evaluate(Text("ConfirmBox(, \"Weitermachen?\", \"Datensatz ist schon gesperrt\", 4, 32)")).num(), 6);
