@@ -73,7 +73,8 @@ Value getVariable(std::string_view name);
 void setVariable(std::string_view name, const Value& v);
 // A reference to the variable that the name resolves to now.
 RefPtr variableRef(std::string_view name);
-// Removes every public (tests; a new program run).
+// Removes every public (tests; a new program run), then frees the arrays that only held each
+// other (collectArrayCycles).
 void resetVariables();
 
 // ---- references (by @ and the data links of controls)

@@ -1,5 +1,6 @@
 // Public variables (one set for the program) and private variables (a stack of frames per
 // thread). Names are case-insensitive; keys are lower case.
+#include <cstdlib>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -26,9 +27,25 @@ struct Publics {
   std::shared_mutex mutex;
   NameMap<Cell> vars;
 };
+void releaseAtExit();
+
 Publics& publics() {
   static Publics p;
+  // Registered after p is made, so it runs before p goes.
+  static const bool atExit = (std::atexit(releaseAtExit), true);
+  (void)atExit;
   return p;
+}
+
+// At exit the variables go first, then the arrays that only held each other.
+void releaseAtExit() {
+  NameMap<Cell> gone;
+  {
+    std::unique_lock lock(publics().mutex);
+    gone.swap(publics().vars);
+  }
+  gone.clear();
+  collectArrayCycles();
 }
 
 struct Privates {
@@ -188,9 +205,14 @@ void setVariable(std::string_view name, const Value& v) { detail::writeVariable(
 RefPtr variableRef(std::string_view name) { return detail::variableRefByKey(detail::nameKey(name), name); }
 
 void resetVariables() {
-  Publics& p = publics();
-  std::unique_lock lock(p.mutex);
-  p.vars.clear();
+  NameMap<Cell> gone;
+  {
+    Publics& p = publics();
+    std::unique_lock lock(p.mutex);
+    gone.swap(p.vars);
+  }
+  gone.clear();
+  collectArrayCycles();
 }
 
 }  // namespace rt::lang

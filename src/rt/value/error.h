@@ -38,7 +38,7 @@ class Error : public std::runtime_error {
         std::vector<Value> args = {}, std::string filename = {})
       : std::runtime_error(compose(description, operation, filename)),
         code_(code), description_(std::move(description)), operation_(std::move(operation)),
-        args_(std::move(args)), filename_(std::move(filename)) {}
+        args_(shortened(std::move(args))), filename_(std::move(filename)) {}
 
   ErrorCode code() const { return code_; }
   // Texts are UTF-8.
@@ -58,6 +58,14 @@ class Error : public std::runtime_error {
   int osCode = 0;
 
  private:
+  // Arguments are kept to be shown; a long text is kept as its beginning, so that an error about a
+  // text of many megabytes stays cheap to pass up and to copy.
+  static std::vector<Value> shortened(std::vector<Value> args) {
+    constexpr std::size_t kShown = 1024;
+    for (Value& v : args)
+      if (v.isText() && v.text().size() > kShown) v = Value(Text::fromBytes(v.text().bytes().substr(0, kShown)));
+    return args;
+  }
   static std::string compose(const std::string& d, const std::string& op, const std::string& f) {
     std::string s = d;
     if (!op.empty()) s += ": " + op;

@@ -1,7 +1,11 @@
 #include "rt/value/value.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "rt/value/error.h"
 #include "rt/value/object.h"
@@ -17,6 +21,70 @@ const Value kNil;
 }  // namespace
 
 Value::Value(ObjectPtr o) : type_(o ? Type::Object : Type::Nil), obj_(std::move(o)) {}
+
+namespace {
+// Every array made by Value::array, as weak references; dead entries are dropped as it grows.
+// Never destroyed, so the collection at exit may still use it.
+struct ArrayRegistry {
+  std::mutex m;
+  std::vector<std::weak_ptr<Array>> arrays;
+  std::size_t pruneAt = 1024;
+};
+ArrayRegistry& arrayRegistry() {
+  static auto* r = new ArrayRegistry;
+  return *r;
+}
+}  // namespace
+
+Value Value::array(Array items) {
+  auto a = std::make_shared<Array>(std::move(items));
+  ArrayRegistry& r = arrayRegistry();
+  std::lock_guard lock(r.m);
+  if (r.arrays.size() >= r.pruneAt) {
+    std::erase_if(r.arrays, [](const std::weak_ptr<Array>& w) { return w.expired(); });
+    r.pruneAt = std::max<std::size_t>(1024, 2 * r.arrays.size());
+  }
+  r.arrays.push_back(a);
+  return Value(std::move(a));
+}
+
+// Counts, for each live array, the references that other live arrays hold; an array with more
+// references than that is held from outside, and so is everything it reaches. The rest are cycles.
+std::size_t collectArrayCycles() {
+  std::vector<ArrayPtr> live;
+  {
+    ArrayRegistry& r = arrayRegistry();
+    std::lock_guard lock(r.m);
+    for (const auto& w : r.arrays)
+      if (auto a = w.lock()) live.push_back(std::move(a));
+    r.arrays.assign(live.begin(), live.end());
+  }
+  std::unordered_map<const Array*, std::size_t> index;
+  for (std::size_t i = 0; i < live.size(); ++i) index.emplace(live[i].get(), i);
+  std::vector<long> outside(live.size());
+  for (std::size_t i = 0; i < live.size(); ++i) outside[i] = live[i].use_count() - 1;  // less ours
+  for (const ArrayPtr& a : live)
+    for (const Value& e : *a)
+      if (e.isArray())
+        if (auto it = index.find(e.arrayPtr().get()); it != index.end()) --outside[it->second];
+  std::vector<char> kept(live.size(), 0);
+  std::vector<std::size_t> todo;
+  for (std::size_t i = 0; i < live.size(); ++i)
+    if (outside[i] > 0) kept[i] = 1, todo.push_back(i);
+  while (!todo.empty()) {
+    const std::size_t i = todo.back();
+    todo.pop_back();
+    for (const Value& e : *live[i])
+      if (e.isArray())
+        if (auto it = index.find(e.arrayPtr().get()); it != index.end() && !kept[it->second])
+          kept[it->second] = 1, todo.push_back(it->second);
+  }
+  std::vector<Array> released;  // destroyed last, when nothing here is looked at any more
+  for (std::size_t i = 0; i < live.size(); ++i)
+    if (!kept[i]) released.push_back(std::move(*live[i])), live[i]->clear();
+  live.clear();
+  return released.size();
+}
 
 char Value::typeLetter() const {
   switch (type_) {

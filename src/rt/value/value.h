@@ -63,7 +63,8 @@ class Value {
     v.dec_ = static_cast<std::int16_t>(dec);
     return v;
   }
-  static Value array(Array items = {}) { return Value(std::make_shared<Array>(std::move(items))); }
+  // Arrays made here are known to collectArrayCycles().
+  static Value array(Array items = {});
   static Value bytes(std::string b) { return Value(Text::fromBytes(std::move(b))); }
 
   Type type() const { return type_; }
@@ -119,6 +120,14 @@ class Value {
 };
 
 // A place that can be read and written: a variable, field, member or array element passed with @.
+// Arrays that only hold each other (an array that holds itself: a := {1}, AAdd(a, a)) can never be
+// freed by counting references. This frees them: every array made by Value::array that no one but
+// such arrays holds is emptied. Elements, blocks and objects outside are never touched; an array
+// held from anywhere else (a variable, a block, an object, a C++ copy) is kept with everything it
+// reaches. It reads every array, so call it only where no other thread runs program texts (the
+// language calls it when the variables are reset and at exit). Answers how many were freed.
+std::size_t collectArrayCycles();
+
 class Ref {
  public:
   virtual ~Ref() = default;
