@@ -20,6 +20,12 @@ class XbpDispData : public rt::ui::Sle {
   rt::Value dispData;  // the empty text after create; the controller while one serves the dialog
   rt::Value cDispBlock;
   rt::Value bDispBlock;
+
+ protected:
+  void releaseReferences() override {
+    Sle::releaseReferences();
+    if (dispData.isObject()) dispData = rt::Value(rt::Text());
+  }
 };
 
 class XbpDispStatic : public rt::ui::Static {
@@ -34,6 +40,12 @@ class XbpDispStatic : public rt::ui::Static {
   rt::Value staticData;
   rt::Value cDispBlock;
   rt::Value bDispBlock;
+
+ protected:
+  void releaseReferences() override {
+    Static::releaseReferences();
+    if (staticData.isObject()) staticData = rt::Value();
+  }
 };
 
 // The multi-line entry that holds the controller of its dialog.
@@ -48,6 +60,12 @@ class tqrXbpMle : public rt::ui::Mle {
 
   rt::ObjectPtr controller;
   rt::Value lIgnoreKillFocus;
+
+ protected:
+  void releaseReferences() override {
+    Mle::releaseReferences();
+    controller = nullptr;
+  }
 };
 
 // Registers XbpDispData, XbpDispStatic and tqrXbpMle by name.

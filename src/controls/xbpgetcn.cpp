@@ -1,5 +1,6 @@
 #include "controls/xbpgetcn.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -107,10 +108,10 @@ XbpGetController& XbpGetController::create(ObjectPtr window) {
   aDispList = std::make_shared<rt::Array>();
   if (window) oWindow = std::move(window);
 
-  // The forwarding blocks keep the controller alive while a window holds them, as the runtime's
-  // blocks do; destroy() gives the slots back and so lets it go.
-  std::shared_ptr<XbpGetController> me = std::static_pointer_cast<XbpGetController>(weak_from_this().lock());
-  if (!me) me = std::shared_ptr<XbpGetController>(std::shared_ptr<void>(), this);
+  // The controller's own list of forwarding blocks must not keep it alive (a cycle no one
+  // breaks); saveCallBack gives a window a block that does.
+  std::weak_ptr<XbpGetController> me = std::static_pointer_cast<XbpGetController>(weak_from_this().lock());
+  XbpGetController* unshared = me.expired() ? this : nullptr;
   aGetSet = std::make_shared<rt::Array>();
   aNewCB = std::make_shared<rt::Array>();
   for (int i = 1; i <= 6; ++i) {
@@ -127,7 +128,11 @@ XbpGetController& XbpGetController::create(ObjectPtr window) {
       else setMemberIfAny(o, name, a[1]);
       return a[1];
     })));
-    aNewCB->push_back(Value(rt::makeBlock([me, i](Args& a) -> Value { return me->forward(i, a); })));
+    aNewCB->push_back(Value(rt::makeBlock([me, unshared, i](Args& a) -> Value {
+      if (unshared) return unshared->forward(i, a);
+      auto c = me.lock();
+      return c ? c->forward(i, a) : Value();
+    })));
   }
   created_ = true;
   collect(oWindow);
@@ -241,7 +246,14 @@ XbpGetController& XbpGetController::saveCallBack(const ObjectPtr& o, const Value
   Args get{Value(o)};
   Value previous = getSet.block()->call(get);
   aCallback->push_back(Value::array({getSet, Value(o), previous}));
-  Args set{Value(o), newContent};
+  // A forwarding block keeps the controller alive while a window holds it, as the runtime's
+  // blocks do; destroy() gives the slots back, and a destroyed window lets go of its slots.
+  Value content = newContent;
+  auto keep = std::static_pointer_cast<XbpGetController>(weak_from_this().lock());
+  if (keep && newContent.isBlock() && aNewCB &&
+      std::any_of(aNewCB->begin(), aNewCB->end(), [&](const Value& v) { return v.isBlock() && v.block() == newContent.block(); }))
+    content = Value(rt::makeBlock([keep, inner = newContent.block()](Args& a) { return inner->call(a); }));
+  Args set{Value(o), content};
   getSet.block()->call(set);
   return *this;
 }

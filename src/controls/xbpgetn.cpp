@@ -127,6 +127,12 @@ void XbpGet::create() {
   Sle::create();
 }
 
+void XbpGet::releaseReferences() {
+  Sle::releaseReferences();
+  controller = nullptr;
+  preBlock = postBlock = Value();
+}
+
 // ---------------------------------------------------------------- data
 
 Text XbpGet::shownByPicture(const Value& v) const {

@@ -99,6 +99,9 @@ class XbpGet : public rt::ui::Sle {
   // The edit text follows the engine's buffer; the value follows the buffer.
   void synchronize();
 
+ protected:
+  void releaseReferences() override;
+
  private:
   bool insertMode() const;
   void markAtCursor();

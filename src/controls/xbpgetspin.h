@@ -20,6 +20,12 @@ class XbpGetSpinbutton : public rt::ui::SpinButton {
 
   void keyboard(int key) override;
 
+ protected:
+  void releaseReferences() override {
+    SpinButton::releaseReferences();
+    controller = nullptr;
+  }
+
  private:
   // The spin button's own handling of the key, its keyboard callback left out.
   void ownHandling(int key);

@@ -169,6 +169,30 @@ TEST_F(CtrlTest, ANewControllerCollectsTheSameControlsAgain) {
   second->destroy();
 }
 
+TEST_F(CtrlTest, AControllerLivesWhileItsDialogIsOpenAndIsFreedWithItOrAlone) {
+  auto e1 = get(area);
+  auto dd = add<XbpDispData>(area);
+  std::weak_ptr<XbpGetController> weakCtl = control();
+  std::vector<std::weak_ptr<rt::ui::Window>> windows{dlg, area, e1, dd};
+  ctl = nullptr;
+  EXPECT_FALSE(weakCtl.expired());  // the dialog's slots hold it
+  dlg->destroy();                   // closed without the controller's close
+  dlg = nullptr;
+  area = nullptr;
+  e1 = nullptr;
+  dd = nullptr;
+  EXPECT_TRUE(weakCtl.expired());
+  for (std::size_t i = 0; i < windows.size(); ++i) EXPECT_TRUE(windows[i].expired()) << i;
+
+  std::weak_ptr<XbpGetController> lone;
+  {
+    auto c = std::make_shared<XbpGetController>();
+    c->create();
+    lone = c;
+  }
+  EXPECT_TRUE(lone.expired());
+}
+
 // ---------------------------------------------------------------- keys and focus movement
 
 class Keys : public CtrlTest {

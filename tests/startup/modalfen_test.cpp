@@ -192,6 +192,10 @@ TEST_F(ModalFenTest, EachWayOfClosingAnswersAndLeavesNothingBehind) {
     EXPECT_EQ(rt::ui::appFocus(), entry);
     // The window's own oCB is gone; the caller's is visible again.
     EXPECT_EQ(rt::lang::getVariable("oCB").object(), caller->drawingArea());
+    // Nothing of the closed window lives on once the look at it is let go.
+    std::vector<std::weak_ptr<rt::ui::Window>> parts{seen.dlg, seen.dlg->drawingArea(), seen.ok};
+    seen = {};
+    for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_TRUE(parts[i].expired()) << i;
   }
   caller->destroy();
 }

@@ -142,7 +142,18 @@ void Window::destroy() {
   created_ = false;
   destroyed_ = true;
   destroying_ = false;
+  releaseReferences();
   if (p) p->childrenChanged();
+}
+
+namespace {
+bool mayReferToWindows(const Value& v) { return v.isArray() || v.isBlock() || v.isObject(); }
+}  // namespace
+
+void Window::releaseReferences() {
+  slots_.clear();
+  if (mayReferToWindows(cargo)) cargo = Value();
+  if (mayReferToWindows(helpLink)) helpLink = Value();
 }
 
 void Window::attachToParent() {

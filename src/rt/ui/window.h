@@ -166,6 +166,10 @@ class Window : public Object {
   virtual QWidget* keyTarget() const;
   virtual void afterCreate() {}
   virtual void beforeDestroy() {}
+  // Lets go of what may refer back to the window (blocks, objects the program put in members)
+  // once it is destroyed: without this, a closed dialog whose blocks or cargo name it would live
+  // on in a reference cycle. Subclasses add their own members and call this.
+  virtual void releaseReferences();
   virtual void applyPresParams();
   // Runs the slot and answers whether one was set.
   bool notify(std::string_view slotName, const Value& mp1 = {}, const Value& mp2 = {});

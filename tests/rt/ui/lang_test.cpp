@@ -55,6 +55,29 @@ TEST_F(ProgramTexts, WindowsAreMadeAndUsedByName) {
   EXPECT_EQ(sle->text(), Text("AWeber"));  // setData leaves the cursor at the start
 }
 
+TEST_F(ProgramTexts, AClosedDialogIsFreedThoughItsMembersNameIt) {
+  std::weak_ptr<Window> dlg, sle;
+  {
+    rt::lang::PrivateFrame frame;
+    frame.declare("oDlg", rt::lang::evaluate(Text("XbpDialog():new(AppDesktop(), , {10, 10}, {300, 200}):create()")));
+    frame.declare("oSle", rt::lang::evaluate(Text("XbpSle():new(oDlg:drawingArea, , {5, 5}, {120, 22}):create()")));
+    rt::lang::evaluate(Text("oDlg:drawingArea:cargo := oDlg"));
+    rt::lang::evaluate(Text("oSle:cargo := {oSle, oDlg}"));
+    rt::lang::evaluate(Text("oSle:keyboard := {|mp1, mp2, o| o:cargo}"));
+    rt::lang::evaluate(Text("oDlg:close := {|mp1, mp2, o| o:destroy()}"));
+    dlg = rt::lang::getVariable("oDlg").as<Window>();
+    sle = rt::lang::getVariable("oSle").as<Window>();
+    rt::lang::evaluate(Text("PostAppEvent(1048632, NIL, NIL, oDlg)"));  // the close button
+    drain();
+    postAppEvent(ev::User);  // the last event read no longer names the dialog
+    drain();
+    ASSERT_FALSE(dlg.expired());
+    EXPECT_TRUE(dlg.lock()->isDestroyed());
+  }
+  EXPECT_TRUE(dlg.expired());
+  EXPECT_TRUE(sle.expired()) << sle.use_count();
+}
+
 TEST_F(ProgramTexts, PositionsSizesAndNumbersBeyondTheirLimitsAreArgumentErrors) {
   for (const char* text : {"XbpStatic():new(AppDesktop(), , {0, 0}, {10 ** 400, 10})",
                            "XbpStatic():new(AppDesktop(), , {1000001, 0}, {10, 10})",

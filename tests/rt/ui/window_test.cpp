@@ -135,6 +135,40 @@ TEST_F(Windows, CloseButtonPostsTheCloseEvent) {
   EXPECT_EQ(closes, 1);
 }
 
+TEST_F(Windows, ADestroyedDialogIsFreedThoughItsBlocksAndCargoNameIt) {
+  std::weak_ptr<Window> gone[4];
+  {
+    auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{300, 200});
+    auto da = dlg->drawingArea();
+    da->cargo = Value(dlg);
+    auto btn = makeCreated<PushButton>(da, nullptr, Point{1, 1}, Size{50, 20});
+    btn->setSlot("activate", Value(makeBlock([dlg, btn](Args&) { return Value(dlg->title()); })));
+    btn->cargo = Value::array({Value(btn), Value(dlg)});
+    dlg->setSlot("close", Value(makeBlock([dlg](Args&) {
+      dlg->destroy();
+      return Value();
+    })));
+    dlg->helpLink = Value(da);
+    gone[0] = dlg;
+    gone[1] = da;
+    gone[2] = btn;
+    gone[3] = makeCreated<Static>(btn, nullptr, Point{1, 1}, Size{5, 5});
+    postAppEvent(ev::Close, {}, {}, dlg);
+    EXPECT_TRUE(loopUntil(ev::Close, dlg, true));  // the close block destroys the dialog
+    ASSERT_TRUE(dlg->isDestroyed());
+    EXPECT_TRUE(dlg->slot("close").isNil());
+    postAppEvent(ev::User);  // the last event read no longer names the dialog
+    drain();
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(gone[i].expired()) << i;
+
+  // A text cargo is no reference and stays readable after destroy.
+  auto s = makeCreated<Sle>(nullptr, nullptr, Point{0, 0}, Size{50, 20});
+  s->cargo = Value("Name");
+  s->destroy();
+  EXPECT_EQ(s->cargo.text(), Text("Name"));
+}
+
 TEST_F(Windows, ClassTestsUseTheRuntimeNames) {
   auto dlg = make<Dialog>();
   auto sle = make<Sle>();
