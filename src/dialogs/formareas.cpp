@@ -109,7 +109,7 @@ void applyColours(const WindowPtr& w, const Colours& c) {
 bool takesBitmap(const WindowPtr& w) { return std::dynamic_pointer_cast<rt::ui::IWindow>(w) != nullptr; }
 
 bool namesPicture(const Text& text) {
-  const std::string& u = rt::upper(text).bytes();
+  const std::string u = rt::upper(text).bytes();
   return u.find(".BMP") != std::string::npos || u.find(".JPG") != std::string::npos;
 }
 

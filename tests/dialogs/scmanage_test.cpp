@@ -256,7 +256,7 @@ TEST_F(Accelerators, KeysOnTabPagesReachOnlyWhatTheUserSees) {
   p2->setCaption(Value("~Zahlung"));
   p2->create();
   for (auto [on, off] : {std::pair{p1, p2}, std::pair{p2, p1}})
-    on->setSlot("tabActivate", Value(rt::makeBlock([on, off](rt::Args&) {
+    on->setSlot("tabActivate", Value(rt::makeBlock([on = on, off = off](rt::Args&) {
                   off->minimize();
                   on->maximize();
                   return Value{};

@@ -11,8 +11,16 @@ namespace rt::op {
 
 namespace {
 
+// The error keeps only the beginning of a long text; copying all of a text of many megabytes
+// into its argument list first would cost more than the operation.
+Value shownArg(const Value& v) {
+  constexpr std::size_t kShown = 1024;
+  if (v.isText() && v.text().size() > kShown) return Value(Text::fromBytes(v.text().bytes().substr(0, kShown)));
+  return v;
+}
+
 [[noreturn]] void mismatch(const char* op, const Value& a, const Value& b) {
-  throw Error(ErrorCode::Argument, "Argument error", op, {a, b});
+  throw Error(ErrorCode::Argument, "Argument error", op, {shownArg(a), shownArg(b)});
 }
 
 int decimalsOf(const Value& v) { return detail::defaultDecimals(v.num(), v.dec()); }
