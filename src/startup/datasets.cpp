@@ -17,11 +17,16 @@ std::optional<rt::Text> gChosen;
 const char* const kDataSetFields[] = {"netver", "netver2", "netver3", "netver4"};
 
 // The data sets that the settings table of the default directory dir names become data directories.
+// A table that cannot be read registers nothing: the start opens it next and reports it once.
 void registerDataSets(const rt::Text& dir) {
   if (!rt::sys::fileExists(rt::sys::dirPrefix(dir) + rt::Text("mwstdat.dbf"))) return;
-  access::open("mwstdat", rt::Value(), "S");
-  for (const char* f : kDataSetFields)
-    if (access::hasField(f)) rt::sys::registerDataDirectory(rt::trim(access::field(f).text()));
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    access::open("mwstdat", rt::Value(), "S");
+    for (const char* f : kDataSetFields)
+      if (access::hasField(f)) rt::sys::registerDataDirectory(rt::trim(access::field(f).text()));
+  } catch (const rt::Error&) {
+  }
   access::closeArea();
 }
 }  // namespace
