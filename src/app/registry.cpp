@@ -16,6 +16,7 @@
 #include "controls/xbpgetspin.h"
 #include "descriptions/textsources.h"
 #include "dialogs/dialogff.h"
+#include "dialogs/mwin.h"
 #include "dialogs/ozdialogv.h"
 #include "printing/printing.h"
 #include "startup/hilitesle.h"
@@ -40,6 +41,7 @@ void registerAll() {
   sv::controls::registerFlexStatic();
   sv::dialogs::registerDialogClasses();
   sv::dialogs::registerFormClasses();
+  sv::dialogs::registerRecordEditWindow();
   sv::cases::registerFunctions();
   sv::descriptions::registerFunctions();
   sv::printing::registerFunctions();

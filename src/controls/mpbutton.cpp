@@ -14,7 +14,7 @@ using rt::Value;
 
 MPButton::MPButton(const Init& a)
     : PushButton(a.parent, nullptr, a.pos, a.size, a.pp, a.visible),
-      area_(a.parent), dialog_(a.dialog), program_(a.program), caption_(a.caption), data_(a.data) {
+      area_(a.parent), dialog_(a.dialog), closeTarget_(a.closeTarget), program_(a.program), caption_(a.caption), data_(a.data) {
   setCaption(Value(a.caption));
   clipSiblings = true;
   tabStop = a.tabStop;
@@ -68,7 +68,10 @@ bool MPButton::writeBack() {
 
 void MPButton::runOk() {
   if (!writeBack()) return;
-  rt::ui::postAppEvent(rt::ui::ev::Close);
+  if (auto target = closeTarget_.lock())
+    rt::ui::postAppEvent(rt::ui::ev::Close, {}, {}, target);
+  else
+    rt::ui::postAppEvent(rt::ui::ev::Close);
 }
 
 void MPButton::runProgram() {

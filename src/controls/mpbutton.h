@@ -26,6 +26,9 @@ class MPButton : public rt::ui::PushButton {
     rt::Text caption;
     rt::RefPtr data;
     bool tabStop = true;
+    // Where an OK button's close event goes; none: to the queue without a receiver, which ends
+    // the loop that shows the dialog.
+    rt::ui::WindowPtr closeTarget;
   };
   explicit MPButton(const Init& a);
   static std::shared_ptr<MPButton> fromArgs(const rt::Args& a);
@@ -44,6 +47,7 @@ class MPButton : public rt::ui::PushButton {
   Action action_ = Action::None;
   std::weak_ptr<rt::ui::Window> area_;
   std::weak_ptr<rt::Object> dialog_;
+  std::weak_ptr<rt::ui::Window> closeTarget_;
   rt::Text program_, caption_;
   rt::RefPtr data_;
 };

@@ -122,6 +122,12 @@ BuildReporter setBuildReporter(BuildReporter r) {
   return old;
 }
 
+void reportSkippedRows(const std::vector<SkippedRow>& skipped) {
+  if (skipped.empty()) return;
+  const DialogFF none;
+  report(none, skipped);
+}
+
 // ---------------------------------------------------------------- arguments
 
 FormArgs FormArgs::fromArgs(const Args& a) {

@@ -48,6 +48,9 @@ struct SkippedRow {
 using BuildReporter = std::function<void(const DialogFF& form, const std::vector<SkippedRow>& skipped)>;
 // Answers the previous reporter; nullptr restores the default.
 BuildReporter setBuildReporter(BuildReporter r);
+// Reports the rows that a builder other than a form skipped (the record edit window); the
+// reporter is handed an empty form.
+void reportSkippedRows(const std::vector<SkippedRow>& skipped);
 
 class DialogFF : public rt::Object {
  public:

@@ -10,6 +10,10 @@ using rt::Text;
 using rt::Value;
 using rt::ui::Point;
 
+// Clock times are hundredths; their differences in binary fractions are not exact, and 1.2 - 0.2
+// must count as 1.
+constexpr double kSlack = 1e-6;
+
 void TipDecision::noteMotion(const rt::ui::EventSnapshot& e, Point pos, double now) {
   motion_.control = e.control;
   motion_.parent = e.parent;
@@ -32,7 +36,7 @@ void TipDecision::pass(const rt::ui::EventSnapshot& e, double now) {
       if (pos == motion_.pos) {
         // Timed from the first pass that saw the mouse here; across midnight the difference is
         // negative until the mouse moves.
-        if (now - motion_.since > sensitivity) showTip(now);
+        if (now - motion_.since - sensitivity > kSlack) showTip(now);
       } else {
         noteMotion(e, pos, now);
       }
@@ -40,7 +44,7 @@ void TipDecision::pass(const rt::ui::EventSnapshot& e, double now) {
       // A neighbour of the control whose tip showed last: at once when that tip went a moment ago.
       hideTip(now);
       noteMotion(e, pos, now);
-      if (lastTipTime_ && *lastTipTime_ > 0 && now - *lastTipTime_ <= 0.5) showTip(now);
+      if (lastTipTime_ && *lastTipTime_ > 0 && now - *lastTipTime_ <= 0.5 + kSlack) showTip(now);
     } else {
       noteMotion(e, pos, now);
       hideTip(now);

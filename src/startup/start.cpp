@@ -24,21 +24,6 @@ using rt::Value;
 constexpr const char* kFirm = "Bestattungen Ombra  -  Velmingen";
 constexpr const char* kTitle = "Sorvanta  -  Bestattungen Ombra  -  Velmingen";
 
-// The program can do without tool tips: after a failed open or index build that the user has
-// seen, the start goes on.
-void rebuildHelpTipIndex() {
-  const IndexDef& ix = helpTipTable().indexes.front();
-  if (!access::open("HilfeTip", Value(), "S")) return;
-  try {
-    access::buildIndex(ix.file, ix.tag, ix.key);
-  } catch (rt::Error& e) {
-    access::closeArea();
-    if (!rt::lang::handleError(e)) throw;
-    return;
-  }
-  access::closeArea();
-}
-
 void runtimeSettings() {
   using rt::sys::Setting;
   rt::sys::set(Setting::Bell, Value(false));
@@ -150,6 +135,21 @@ void MAIN() {
   DATEI("1111111");
   access::select(1);
   access::call("bestp", {Value(kTitle)});
+}
+
+// The program can do without tool tips: after a failed open or index build that the user has
+// seen, the start goes on.
+void rebuildHelpTipIndex() {
+  const IndexDef& ix = helpTipTable().indexes.front();
+  if (!access::open("HilfeTip", Value(), "S")) return;
+  try {
+    access::buildIndex(ix.file, ix.tag, ix.key);
+  } catch (rt::Error& e) {
+    access::closeArea();
+    if (!rt::lang::handleError(e)) throw;
+    return;
+  }
+  access::closeArea();
 }
 
 void DecPublic() {

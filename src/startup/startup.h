@@ -30,6 +30,8 @@ void DatVerUm(const rt::Value& nVer = {});
 // Reopens the standard work areas whose flag is "1".
 void DATEI(const rt::Text& flags);
 void DateiWechsel(int area, const rt::Text& table, const std::vector<rt::Value>& indexes);
+// Builds the help-tip table's index xHTip afresh, as every start does.
+void rebuildHelpTipIndex();
 // Erases left-over work files, packs and re-indexes the business tables.
 void INEUx();
 // The exit question; answers 7 (No) or 2 (Cancel); on Yes the program ends (rt::sys::quit).

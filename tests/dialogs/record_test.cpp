@@ -1,6 +1,4 @@
 // The dialog bound to a record: writing back, reading, notifications and the key check.
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 
 #include "dialogs/ozdialogv.h"
 #include "guifixture.h"
+#include "lockholder.h"
 #include "controls/xbpgetn.h"
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
@@ -87,48 +86,6 @@ std::string fileBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
-
-// Another workstation: a child process that holds the lock of one record until told to end.
-class LockHolder {
- public:
-  LockHolder(const std::string& table, std::uint32_t recno) {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      int fd = ::open(table.c_str(), O_RDWR);
-      struct flock fl {};
-      fl.l_type = F_WRLCK;
-      fl.l_whence = SEEK_SET;
-      fl.l_start = 1000000000 + static_cast<off_t>(recno);
-      fl.l_len = 1;
-      char ok = (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0) ? '1' : '0';
-      (void)!::write(up[1], &ok, 1);
-      char c;
-      (void)!::read(down[0], &c, 1);
-      ::_exit(0);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    release_ = down[1];
-    char ok = '0';
-    locked_ = ::read(up[0], &ok, 1) == 1 && ok == '1';
-    ::close(up[0]);
-  }
-  ~LockHolder() {
-    char c = 'x';
-    (void)!::write(release_, &c, 1);
-    ::close(release_);
-    int status;
-    ::waitpid(pid_, &status, 0);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool locked_ = false;
-};
 
 class RecordBinding : public GuiTest {
  protected:

@@ -234,6 +234,83 @@ TEST_F(SvcliForm, KeysDriveAPickListAnswersAnswerBoxesAndControlsShowWhatTheyCar
   EXPECT_NE(r.err.find("a box without an answer: Datensatz löschen: Soll der Datensatz gelöscht werden?"), std::string::npos)
       << r.err;
   EXPECT_EQ(run(with({"--keys", "13,x"})).rc, 2);
+TEST_F(SvcliForm, RecordEditWindowInBothModes) {
+  rt::db::createTable("best", rt::db::Layout({{"name", 'C', 20, 0}, {"nr", 'N', 6, 0}}));
+  rt::db::useArea(false, "", "best", "", true);
+  rt::db::areas().current().append();
+  rt::db::areas().current().fieldPut(1, Value(Text("Berg")));
+  rt::db::areas().closeAll();
+  writeDescription("s_best", {
+      {.type = "S", .pos = 5, .spat = 10, .zeit = 200, .brt = 300, .hot = 150, .text = "Person"},
+      {.type = "U", .pos = 6, .name = "NAME", .len = 20, .spaf = 120, .zeif = 1, .brf = 150, .hof = 22, .spat = 20, .zeit = 1, .brt = 90, .hot = 22, .text = "Name"},
+      {.type = "", .pos = 7, .name = "NR", .len = 6, .spaf = 120, .zeif = 2, .brf = 60, .hof = 22, .spat = 20, .zeit = 2, .brt = 90, .hot = 22, .text = "Nummer"},
+      {.type = "", .pos = 30, .name = "NAME", .zeif = 3, .text = "ausserhalb"},
+  });
+  Outcome r = run({"--data", ".", "--mwin", "--table", "best", "--from", "5", "--to", "7", "--size", "400x300",
+                   "--run", "Len(aCtl)"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  ASSERT_GE(r.lines.size(), 3u);
+  EXPECT_EQ(r.lines[0], R"~({"run":"Len(aCtl)","value":2})~");
+  EXPECT_EQ(r.lines[1], R"~({"mwin":{"mode":"rows","from":5,"to":7,"size":[400,300],"nV":1,"controls":[5,7]}})~") << r.lines[1];
+  EXPECT_EQ(r.lines[2].rfind(R"~({"id":1,"parent":0,"class":"MWin",)~", 0), 0u) << r.lines[2];
+  // Row 1 on the top line (300 - 50), row 2 one row height lower; the entry shows the record.
+  EXPECT_NE(r.line({R"~("class":"MGetX")~", R"~("cargo":"NAME")~"}).find(R"~("name":1,"x":120,"y":250,"w":150,"h":22,)~"),
+            std::string::npos) << r.line({R"~("class":"MGetX")~"});
+  EXPECT_NE(r.line({R"~("cargo":"NR")~"}).find(R"~("name":2,"x":120,"y":225,)~"), std::string::npos);
+  EXPECT_NE(r.line({R"~("text":"Person")~"}).find(R"~("x":10,"y":200,"w":300,"h":150,)~"), std::string::npos);
+  EXPECT_NE(r.line({R"~("text":"Person")~"}).find(R"~("font":"6.Arial")~"), std::string::npos);
+  EXPECT_EQ(r.line({"ausserhalb"}), "");
+
+  r = run({"--data", ".", "--mwin-ok", "--table", "best", "--size", "400x300"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.lines[0], R"~({"mwin":{"mode":"ok","from":1,"to":999,"size":[400,300],"nV":1,"controls":[]}})~");
+  const std::string ok = r.line({R"~("class":"XbpPushButton")~"});
+  EXPECT_NE(ok.find(R"~("x":164,"y":20,"w":72,"h":24,)~"), std::string::npos) << ok;
+  EXPECT_NE(ok.find(R"~("text":"OK")~"), std::string::npos) << ok;
+}
+
+TEST_F(SvcliForm, HoverShowsTheToolTipOfTheControlUnderTheMouse) {
+  rt::db::createTable("hilfetip", rt::db::Layout({{"lang_id", 'N', 4, 0}, {"help_id", 'N', 4, 0}, {"hint", 'C', 80, 0}}));
+  rt::db::useArea(false, "", "hilfetip", "", true);
+  rt::db::WorkArea& tips = rt::db::areas().current();
+  tips.append();
+  tips.fieldPut(1, Value(1));
+  tips.fieldPut(2, Value(290));
+  tips.fieldPut(3, Value(Text("Änderungen speichern")));
+  rt::db::areas().closeAll();
+  writeDescription("s_demo", {{.type = "T", .pos = 1, .spat = 5, .zeit = 1, .brt = 100, .hot = 20, .text = "Name"}});
+  const std::vector<std::string> button = {
+      "--desc", "s_demo", "--run", "oB := MPButton():new(oCB, , {200, 300}, {100, 24}, , , '', 'Speichern'):create()",
+      "--run", "oB:cargo := 'Sichern'", "--run", "oB:helpLink := MagicHelpLabel():new(290)", "--let", "oB=NIL"};
+  auto args = [&](std::vector<std::string> more) {
+    std::vector<std::string> a = {"--data", "."};
+    a.insert(a.end(), button.begin(), button.end());
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  };
+  Outcome r = run(args({"--hover", "Sichern"}));
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::string tip = r.lines.back();
+  EXPECT_EQ(tip.rfind(R"~({"id":)~", 0), 0u);
+  EXPECT_NE(tip.find(R"~("parent":0,"class":"XbpStatic","row":null,"kind":"tooltip",)~"), std::string::npos) << tip;
+  EXPECT_NE(tip.find(R"~("text":" Änderungen speichern ")~"), std::string::npos) << tip;
+  // The button's centre {50, 12} on the desktop, plus 6 and less 30.
+  const std::string b = r.line({R"~("cargo":"Sichern")~"});
+  const auto num = [](const std::string& l, const std::string& key) {
+    const auto at = l.find("\"" + key + "\":");
+    return at == std::string::npos ? -99999 : std::stoi(l.substr(at + key.size() + 3));
+  };
+  EXPECT_EQ(num(tip, "x"), num(b, "dx") + 50 + 6) << b;
+  EXPECT_EQ(num(tip, "y"), num(b, "dy") + 12 - 30) << b;
+  EXPECT_GT(num(tip, "w"), 100);
+
+  // A rest of a second is not enough; nor is a control without a text.
+  r = run(args({"--hover", "Sichern", "--rest", "1.1"}));
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.line({R"~("kind":"tooltip")~"}), "");
+  r = run(args({"--hover", "Nichts"}));
+  EXPECT_EQ(r.rc, 3);
+  EXPECT_NE(r.err.find("Nichts"), std::string::npos) << r.err;
 }
 
 }  // namespace

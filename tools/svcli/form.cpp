@@ -1,14 +1,18 @@
 // svcli form: builds a form from a screen description offscreen, as the case window builds its
 // own, and prints what was built as JSON lines: the --run results, one line for the form, one line
 // per window (the dialog's tree depth-first in creation order, its menus, the form's shown tip).
+// --mwin builds the record edit window over s_best instead; --hover lets the tool-tip thread watch
+// the mouse resting on a control, on the runtime's test clock, and dumps the tip it shows.
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/bitview.h"
@@ -16,6 +20,7 @@
 #include "controls/mget.h"
 #include "controls/mpbutton.h"
 #include "dialogs/dialogff.h"
+#include "dialogs/mwin.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/tooltip.h"
 #include "rt/db/db.h"
@@ -28,7 +33,9 @@
 #include "rt/ui/dialog.h"
 #include "rt/ui/events.h"
 #include "rt/ui/menu.h"
+#include "rt/ui/thread.h"
 #include "rt/value/functions.h"
+#include "startup/startup.h"
 #include "svcli.h"
 
 namespace svcli {
@@ -42,7 +49,10 @@ using rt::ui::WindowPtr;
 constexpr const char* kUsage =
     "usage: svcli form --data DIR --desc NAME [--from N] [--to M] [--desktop WxH] [--table T] [--area A]\n"
     "                  [--size WxH] [--farbebg C] [--fancy P] [--let NAME=TEXT]... [--run TEXT]... [--show S]\n"
-    "                  [--keys K,K,...] [--answers N,N,...]\n";
+    "                  [--keys K,K,...] [--answers N,N,...]\n"
+    "                  [--hover CARGO [--rest S]]\n"
+    "       svcli form --data DIR --mwin [--mwin-ok] --table T [--from N] [--to M] [--size WxH] [options above]\n"
+    "                  (the record edit window over s_best; its controls in the private aCtl)\n";
 
 // ---------------------------------------------------------------- JSON
 
@@ -128,7 +138,7 @@ struct Node {
 };
 
 struct Dump {
-  const sv::dialogs::DialogFF& form;
+  const sv::dialogs::DialogFF* form;  // nullptr: the record edit window
   std::vector<Node> nodes;
   std::map<const Window*, int> ids;
 
@@ -186,12 +196,12 @@ std::string nodeLine(const Dump& d, const Node& n) {
   const WindowPtr parent = w.parent();
   o.raw("parent", !parent || std::dynamic_pointer_cast<rt::ui::Desktop>(parent) ? "0" : d.idOf(Value(parent)));
   o.text("class", Text::fromUtf8(w.className()));
-  const auto origin = d.form.rowOf(w);
+  const auto origin = d.form ? d.form->rowOf(w) : std::nullopt;
   o.number("row", origin ? std::optional<double>(origin->pos) : std::nullopt);
   o.text("kind", n.kind ? n.kind : origin ? std::optional<Text>(origin->kind) : std::nullopt);
   std::optional<double> area;
-  for (int i = 1; i <= d.form.areaCount(); ++i)
-    if (d.form.area(i).get() == &w) area = i;
+  for (int i = 1; d.form && i <= d.form->areaCount(); ++i)
+    if (d.form->area(i).get() == &w) area = i;
   o.number("area", area);
   o.value("cargo", w.cargo);
   o.value("name", w.name());
@@ -252,7 +262,7 @@ std::string nodeLine(const Dump& d, const Node& n) {
 }
 
 std::string formLine(const Dump& d, const sv::dialogs::FormArgs& a, rt::ui::Size desktop, double nV) {
-  const auto& f = d.form;
+  const auto& f = *d.form;
   JsonObject counts, lists;
   const std::pair<const char*, const Value*> countList[] = {
       {"BENr", &f.BENr}, {"SMNr", &f.SMNr}, {"BFNr", &f.BFNr}, {"GBNr", &f.GBNr}, {"LBNr", &f.LBNr},
@@ -294,6 +304,9 @@ struct Options {
   std::vector<std::string> runs;
   double show = -1;
   std::vector<int> keys, answers;
+  bool mwin = false, mwinOk = false;
+  std::string hover;
+  double rest = 1.2;
 };
 
 bool parseSize(const std::string& s, rt::ui::Size& out) {
@@ -337,6 +350,11 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& k = args[i];
+    if (k == "--mwin" || k == "--mwin-ok") {
+      o.mwin = true;
+      o.mwinOk = o.mwinOk || k == "--mwin-ok";
+      continue;
+    }
     if (i + 1 >= args.size()) {
       std::fprintf(stderr, "svcli form: %s needs a value\n", k.c_str());
       return std::nullopt;
@@ -361,6 +379,8 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
     else if (k == "--show") ok = parseNumber(v, o.show) && o.show >= 0;
     else if (k == "--keys") ok = parseList(v, o.keys);
     else if (k == "--answers") ok = parseList(v, o.answers);
+    else if (k == "--hover") o.hover = v;
+    else if (k == "--rest") ok = parseNumber(v, o.rest) && o.rest >= 0 && o.rest <= 3600;
     else if (k == "--let") {
       const auto eq = v.find('=');
       ok = eq != std::string::npos && eq > 0;
@@ -374,8 +394,8 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
       return std::nullopt;
     }
   }
-  if (o.data.empty() || o.desc.empty()) {
-    std::fprintf(stderr, "svcli form: --data and --desc are needed\n");
+  if (o.data.empty() || (o.desc.empty() && !o.mwin)) {
+    std::fprintf(stderr, "svcli form: --data and --desc are needed (--desc not with --mwin)\n");
     return std::nullopt;
   }
   return o;
@@ -410,6 +430,155 @@ Text textArg(const std::string& utf8) {
   return t;
 }
 
+// The --run texts, each answered by one line; false when one failed.
+bool runTexts(const Options& opt) {
+  bool ok = true;
+  for (const auto& text : opt.runs) {
+    JsonObject o;
+    o.raw("run", jsonString(text));
+    rt::lang::ErrorsToCaller quiet;
+    try {
+      o.value("value", rt::lang::evaluate(textArg(text)));
+    } catch (const rt::Error& e) {
+      std::fprintf(stderr, "%s\n", rt::lang::describeError(e).c_str());
+      o.raw("value", jsonString("error"));
+      ok = false;
+    }
+    std::printf("%s\n", o.str().c_str());
+  }
+  return ok;
+}
+
+// --show: the dialog stays up while a loop passes its events on (paints draw the pictures).
+void showFor(double seconds) {
+  if (seconds < 0) return;
+  const auto clock = rt::sys::currentClock();
+  const auto end = clock->monotonic() + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            std::chrono::duration<double>(seconds));
+  while (clock->monotonic() < end) {
+    const rt::ui::AppEventRecord e = rt::ui::appEvent(0.1);
+    if (e.event != rt::ui::ev::None) rt::ui::dispatchAppEvent(e);
+  }
+}
+
+// --hover: the tool-tip thread on the test clock while the mouse rests at the centre of the first
+// window of the dump with that cargo; the tip it shows joins the dump. The thread stops when this
+// goes, after the dump is written.
+class Hover {
+ public:
+  // False (reported) when no window has the cargo or the thread cannot start.
+  bool run(const Options& opt, Dump& d) {
+    const Text cargo = textArg(opt.hover);
+    WindowPtr target;
+    for (const Node& n : d.nodes)
+      if (!target && n.window->cargo.isText() && rt::trim(n.window->cargo.text()) == cargo) target = n.window;
+    if (!target) {
+      std::fprintf(stderr, "svcli form: no window has the cargo %s\n", opt.hover.c_str());
+      return false;
+    }
+    {
+      // The help-tip index as every start builds it, in an area of its own.
+      const int keep = rt::db::areas().selected();
+      rt::db::areas().select(rt::db::areas().lowestFree());
+      sv::startup::rebuildHelpTipIndex();
+      rt::db::areas().select(keep);
+    }
+    clock_ = std::make_shared<rt::sys::FakeClock>();
+    scoped_.emplace(clock_);
+    clock_->holdAt(std::chrono::nanoseconds(0));
+    help_ = sv::dialogs::MagicHelp::make();
+    help_->start();
+    const rt::ui::Size size = target->currentSize();
+    rt::ui::sendMouseMotion(target, {size.w / 2, size.h / 2});
+    while (rt::ui::pendingAppEvents() > 0) rt::ui::dispatchAppEvent(rt::ui::appEvent());
+    // The thread's passes run on the test clock until the rest is over, and no further.
+    clock_->holdAt(std::chrono::nanoseconds(std::llround(opt.rest * 1e9)));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!clock_->held() && help_->active() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!clock_->held()) {
+      std::fprintf(stderr, "svcli form: the tool-tip thread did not run (HilfeTip and its index?)\n");
+      return false;
+    }
+    rt::ui::processQtEvents();
+    if (auto tip = help_->tipWindow()) d.add({tip, Text("tooltip"), help_->tipText()});
+    return true;
+  }
+  // The runtime's own clock again; the thread goes on with it (the tip stays while the mouse
+  // rests), so that --show shows the tip.
+  void letGo() {
+    scoped_.reset();
+    if (clock_) clock_->holdAt(std::nullopt);
+  }
+  ~Hover() {
+    letGo();
+    if (help_) help_->stop();
+  }
+
+ private:
+  std::shared_ptr<rt::sys::FakeClock> clock_;
+  std::optional<rt::sys::ScopedClock> scoped_;
+  std::shared_ptr<sv::dialogs::MagicHelp> help_;
+};
+
+// --mwin: the record edit window over rows --from..--to of s_best (--mwin-ok: its OK mode) over the
+// table of area 1, its controls in the private aCtl, dumped like the form's dialog.
+int recordEditWindow(const Options& opt, double nV) {
+  if (!rt::lang::variableExists("aCtl")) {
+    std::fprintf(stderr, "svcli form: internal: aCtl\n");
+    return 1;
+  }
+  Value controls = rt::lang::getVariable("aCtl");
+  if (!controls.isArray()) controls = Value::array();
+  rt::lang::setVariable("aCtl", controls);
+  sv::dialogs::MWin::Args a;
+  a.pos = rt::ui::Point{static_cast<int>(50 * nV), static_cast<int>(50 * nV)};
+  a.size = opt.size ? *opt.size : rt::ui::Size{500, 400};
+  a.pp = Value::array();
+  a.desc = opt.mwinOk ? Text() : Text("s_best");
+  a.from = opt.from;
+  a.to = opt.to;
+  a.title = Text("svcli form --mwin");
+  a.controls = controls;
+  bool failed = false;
+  sv::dialogs::setBuildReporter([&failed](const sv::dialogs::DialogFF&, const std::vector<sv::dialogs::SkippedRow>& rows) {
+    for (const auto& r : rows) std::fprintf(stderr, "%s\n", r.line.toUtf8().c_str());
+    failed = true;
+  });
+  std::shared_ptr<sv::dialogs::MWin> win;
+  try {
+    win = sv::dialogs::MWin::make(a);
+  } catch (const rt::Error& e) {
+    sv::dialogs::setBuildReporter(nullptr);
+    std::fprintf(stderr, "%s\n", rt::lang::describeError(e).c_str());
+    return 1;
+  }
+  sv::dialogs::setBuildReporter(nullptr);
+  win->create();
+  failed = !runTexts(opt) || failed;
+
+  rt::ui::processQtEvents();
+  Dump d{nullptr, {}, {}};
+  d.tree(win, false);
+  Hover hover;
+  if (!opt.hover.empty() && !hover.run(opt, d)) failed = true;
+  JsonObject o;
+  o.text("mode", Text(opt.mwinOk ? "ok" : "rows"));
+  o.number("from", opt.from).number("to", opt.to);
+  o.raw("size", "[" + std::to_string(a.size.w) + "," + std::to_string(a.size.h) + "]");
+  o.number("nV", nV);
+  std::string ids = "[";
+  for (std::size_t i = 0; i < controls.arr().size(); ++i) ids += (i ? "," : "") + d.idOf(controls.arr()[i]);
+  o.raw("controls", ids + "]");
+  std::printf("%s\n", JsonObject().raw("mwin", o.str()).str().c_str());
+  for (const Node& n : d.nodes) std::printf("%s\n", nodeLine(d, n).c_str());
+  std::fflush(stdout);
+  hover.letGo();
+  showFor(opt.show);
+  win->destroy();
+  return failed ? 3 : 0;
+}
+
 }  // namespace
 
 int formCommand(std::vector<std::string>& args) {
@@ -437,6 +606,7 @@ int formCommand(std::vector<std::string>& args) {
   rt::lang::PrivateFrame privates;
   for (const char* name : {"oCB", "oEdit", "oBest"}) privates.declare(name);
   privates.declare("aData1", Value::array());
+  privates.declare("aCtl", Value::array());
   privates.declare("nFontR", Value(rt::sys::nationMsg(nV <= 1 ? 110 : 111)));
   for (const auto& [name, text] : opt.lets) {
     rt::lang::ErrorsToCaller quiet;
@@ -452,6 +622,12 @@ int formCommand(std::vector<std::string>& args) {
   if (!opt.table.empty() && !rt::db::useArea(false, "", opt.table, "", true)) {
     std::fprintf(stderr, "svcli form: table %s is locked by another workstation\n", opt.table.c_str());
     return 1;
+  }
+  if (opt.mwin) {
+    const int rc = recordEditWindow(opt, nV);
+    rt::db::areas().closeAll();
+    rt::ui::processQtEvents();
+    return rc;
   }
 
   // The case window's main dialog and its form.
@@ -508,19 +684,7 @@ int formCommand(std::vector<std::string>& args) {
     return true;
   });
 
-  for (const auto& text : opt.runs) {
-    JsonObject o;
-    o.raw("run", jsonString(text));
-    rt::lang::ErrorsToCaller quiet;
-    try {
-      o.value("value", rt::lang::evaluate(textArg(text)));
-    } catch (const rt::Error& e) {
-      std::fprintf(stderr, "%s\n", rt::lang::describeError(e).c_str());
-      o.raw("value", jsonString("error"));
-      failed = true;
-    }
-    std::printf("%s\n", o.str().c_str());
-  }
+  if (!runTexts(opt)) failed = true;
 
   // Keys no loop took are typed into the form before it is dumped.
   for (int guard = 0; guard < 100000; ++guard) {
@@ -529,25 +693,19 @@ int formCommand(std::vector<std::string>& args) {
     rt::ui::dispatchAppEvent(rt::ui::appEvent());
   }
   rt::ui::processQtEvents();
-  Dump d{*form, {}, {}};
+  Dump d{form.get(), {}, {}};
   d.tree(dlg, false);
   if (auto bar = dlg->hasMenuBar() ? dlg->menuBar() : nullptr) d.tree(bar, true);
   if (auto tip = form->oTip.as<rt::ui::Static>(); tip && tip->isCreated() && !rt::empty(tip->cargo))
     d.add({tip, Text("tip"), form->tipText()});
+  Hover hover;
+  if (!opt.hover.empty() && !hover.run(opt, d)) failed = true;
   std::printf("%s\n", formLine(d, fa, desktop, nV).c_str());
   for (const Node& n : d.nodes) std::printf("%s\n", nodeLine(d, n).c_str());
   std::fflush(stdout);
 
-  // --show: the dialog stays up while a loop passes its events on (paints draw the pictures).
-  if (opt.show >= 0) {
-    const auto clock = rt::sys::currentClock();
-    const auto end = clock->monotonic() + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                              std::chrono::duration<double>(opt.show));
-    while (clock->monotonic() < end) {
-      const rt::ui::AppEventRecord e = rt::ui::appEvent(0.1);
-      if (e.event != rt::ui::ev::None) rt::ui::dispatchAppEvent(e);
-    }
-  }
+  hover.letGo();
+  showFor(opt.show);
   // Windows go before the application does: the form leaves its client list, the dialog and the
   // tip are destroyed, the work areas closed.
   rt::ui::setTypist({});

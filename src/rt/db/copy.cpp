@@ -247,4 +247,49 @@ void replaceFields(WorkArea& wa, const std::vector<std::pair<std::string, Value>
   }
 }
 
+void gatherRecord(WorkArea& wa, const std::vector<Value>& values) {
+  if (!wa.used()) throw Error(ErrorCode::Workarea, "Work area not in use", "RecordGather");
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const Value& v = values[i];
+    const std::string element = "element " + std::to_string(i + 1);
+    if (v.isNil()) continue;
+    if (v.isObject()) {
+      if (!v.object()->hasMethod("getData"))
+        throw Error(ErrorCode::Argument, element + " is an object without a data link", "RecordGather", {v});
+      continue;
+    }
+    const int n = static_cast<int>(i) + 1;
+    if (n > wa.fieldCount())
+      throw Error(ErrorCode::Argument, element + ": " + wa.alias() + " has " + std::to_string(wa.fieldCount()) + " fields",
+                  "RecordGather", {v});
+    const FieldDesc& f = wa.field(n);
+    const bool fits = f.type == 'C' || f.type == 'M' ? v.isText()
+                      : f.type == 'N'                ? v.isNumber()
+                      : f.type == 'D'                ? v.isDate()
+                      : f.type == 'L'                ? v.isLogical()
+                                                     : false;
+    if (!fits)
+      throw Error(ErrorCode::Argument, "data type error: field " + f.name + " (" + std::string(1, f.type) + ")",
+                  "RecordGather", {v});
+    if (f.type != 'M') {
+      std::string bytes(static_cast<std::size_t>(f.len), ' ');
+      try {
+        encodeField(f, v, bytes.data());
+      } catch (const Error& e) {
+        throw Error(ErrorCode::Argument, "field " + f.name + ": " + e.description(), "RecordGather", {v});
+      }
+    }
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const Value& v = values[i];
+    if (v.isNil()) continue;
+    if (v.isObject()) {
+      Args none;
+      v.object()->callMethod("getData", none);
+    } else {
+      wa.fieldPut(static_cast<int>(i) + 1, v);
+    }
+  }
+}
+
 }  // namespace rt::db

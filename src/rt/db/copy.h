@@ -36,5 +36,11 @@ long sortTo(WorkArea& src, const std::string& file, const std::vector<std::strin
             const std::vector<std::string>& fields = {}, const CopyScope& scope = {});
 // Writes values into fields of the current record by name (under the rules of fieldPut).
 void replaceFields(WorkArea& wa, const std::vector<std::pair<std::string, Value>>& values);
+// The record gather: element i of the array into field i of the current record (under the rules
+// of fieldPut); an object stores itself through its data link (getData); NIL leaves its field
+// alone. A value of another type than its field, one that does not fit, one past the last field
+// or an object without a data link is refused (rt::Error naming the field) before anything is
+// written.
+void gatherRecord(WorkArea& wa, const std::vector<Value>& values);
 
 }  // namespace rt::db

@@ -398,6 +398,11 @@ Value dbCreateFrom(Args& a) {
 Value dbSort(Args& a) {
   return Value(sortTo(usedArea("DbSort"), fileArg(a, 0, "DbSort"), nameList(a[1]), nameList(a[2]), scopeOf(a, 3)));
 }
+Value recordGather(Args& a) {
+  if (!a[0].isArray()) throw Error(ErrorCode::Argument, "array expected", "RecordGather", {a[0]});
+  gatherRecord(usedArea("RecordGather"), a[0].arr());
+  return {};
+}
 
 const Entry kEntries[] = {
     {"DbUseArea", dbUseArea}, {"DbCloseArea", dbCloseArea}, {"DbCloseAll", dbCloseAll},
@@ -420,7 +425,7 @@ const Entry kEntries[] = {
     {"DbResumeNotifications", dbResume}, {"DbResetNotifications", dbReset}, {"DbeList", dbeList},
     {"DbeBuild", dbeBuild}, {"DbeSetDefault", dbeSetDefault}, {"DbeInfo", dbeInfo},
     {"DbCopyTo", dbCopyTo}, {"DbAppendFrom", dbAppendFrom}, {"DbCopyStruct", dbCopyStruct},
-    {"DbCopyExtStruct", dbCopyExtStruct}, {"DbCreateFrom", dbCreateFrom}, {"DbSort", dbSort},
+    {"DbCopyExtStruct", dbCopyExtStruct}, {"DbCreateFrom", dbCreateFrom}, {"DbSort", dbSort}, {"RecordGather", recordGather},
 };
 
 }  // namespace

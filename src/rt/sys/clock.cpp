@@ -40,13 +40,29 @@ steady_clock::time_point FakeClock::monotonic() {
 void FakeClock::sleepFor(nanoseconds d) {
   ++sleeps_;
   if (d <= nanoseconds::zero()) return;
-  std::lock_guard lock(m_);
+  std::unique_lock lock(m_);
+  while (hold_ && elapsed_ + d > *hold_) {
+    waitingAt_ = hold_;
+    moved_.wait(lock);
+  }
+  waitingAt_.reset();
   elapsed_ += d;
   slept_ += d;
 }
 void FakeClock::advance(nanoseconds d) {
   std::lock_guard lock(m_);
   elapsed_ += d;
+}
+void FakeClock::holdAt(std::optional<nanoseconds> elapsed) {
+  {
+    std::lock_guard lock(m_);
+    hold_ = elapsed;
+  }
+  moved_.notify_all();
+}
+bool FakeClock::held() const {
+  std::lock_guard lock(m_);
+  return waitingAt_ && waitingAt_ == hold_;
 }
 nanoseconds FakeClock::slept() const {
   std::lock_guard lock(m_);

@@ -4,8 +4,10 @@
 // Inkey's timeout). Tests install a FakeClock, whose waits advance its time without sleeping.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "rt/value/value.h"
 
@@ -40,9 +42,17 @@ class FakeClock final : public Clock {
   // What the waits asked for: their count and their sum.
   int sleeps() const { return sleeps_.load(); }
   std::chrono::nanoseconds slept() const;
+  // A wait that would carry the time past this point (counted from the start) blocks in real
+  // time until the point moves or is lifted (nullopt): another thread's waits run up to there
+  // and no further.
+  void holdAt(std::optional<std::chrono::nanoseconds> elapsed);
+  // Whether a wait stands at the hold now.
+  bool held() const;
 
  private:
   mutable std::mutex m_;
+  std::condition_variable moved_;
+  std::optional<std::chrono::nanoseconds> hold_, waitingAt_;
   std::chrono::system_clock::time_point wall_;
   std::chrono::nanoseconds elapsed_{0};
   std::chrono::nanoseconds slept_{0};

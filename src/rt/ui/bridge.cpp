@@ -202,4 +202,14 @@ void installEventBridge() {
   });
 }
 
+void sendMouseMotion(const std::shared_ptr<Window>& w, Point p) {
+  QWidget* widget = w ? w->widget() : nullptr;
+  if (!widget) return;
+  const QPointF local(p.x, w->currentSize().h - 1 - p.y);
+  static quint64 stamp = 0;
+  QMouseEvent e(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  e.setTimestamp(++stamp);
+  QCoreApplication::sendEvent(widget, &e);
+}
+
 }  // namespace rt::ui

@@ -174,5 +174,8 @@ void ensureApplication();
 void setDesktopSize(int width, int height);
 // Processes pending Qt work without waiting (tests).
 void processQtEvents();
+// The mouse moved over a window as the user moves it: the platform's motion event at the
+// window's point p, which becomes an application event like any other (play scripts, tools).
+void sendMouseMotion(const std::shared_ptr<Window>& w, Point p);
 
 }  // namespace rt::ui
