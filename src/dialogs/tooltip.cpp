@@ -43,12 +43,14 @@ const rt::ClassInfo& MagicHelpLabel::staticClassInfo() {
 
 namespace {
 
-// The tool tips' look: a filled, outlined box over the whole window and the text at {4, 4}.
+// The tool tips' look: a filled, outlined box over the whole window and the text at {4, 4}. The
+// space's boxes end before their far corner, so the box reaches {w, h} to cover the last column
+// and row, which the corner {w - 1, h - 1} counted in.
 void drawTip(const std::shared_ptr<rt::ui::Static>& tip, const Text& text) {
   const rt::ui::Size s = tip->currentSize();
   auto ps = rt::ui::windowPresSpace(tip);
   ps->setAreaAttrs({rt::ui::color::SysTipBg});
-  ps->box({0, 0}, {double(s.w - 1), double(s.h - 1)}, rt::ui::gra::OutlineFill);
+  ps->box({0, 0}, {double(s.w), double(s.h)}, rt::ui::gra::OutlineFill);
   ps->setStringAttrs({rt::ui::color::SysTipText});
   ps->string({4, 4}, text);
 }

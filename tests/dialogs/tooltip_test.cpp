@@ -71,6 +71,12 @@ TEST_F(FormTips, PaintTipShowsTheTextInATipBoxOfItsSize) {
   ASSERT_TRUE(rt::ui::color::toRgb(rt::ui::color::SysTipBg, base));
   const QImage shot = tip->widget()->grab().toImage();
   EXPECT_EQ(QColor(shot.pixel(2, shot.height() / 2)), QColor(base.r, base.g, base.b));
+  // The outline runs on the window's edge all round, the last column and the top row included.
+  const QColor edge(shot.pixel(0, shot.height() / 2));
+  EXPECT_NE(edge, QColor(base.r, base.g, base.b));
+  EXPECT_EQ(QColor(shot.pixel(shot.width() - 1, shot.height() / 2)), edge);
+  EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, 0)), edge);
+  EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, shot.height() - 1)), edge);
 }
 
 TEST_F(FormTips, WithoutTextTheTipShowsStars) {
