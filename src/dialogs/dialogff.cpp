@@ -125,7 +125,7 @@ BuildReporter setBuildReporter(BuildReporter r) {
 void reportSkippedRows(const std::vector<SkippedRow>& skipped) {
   if (skipped.empty()) return;
   const DialogFF none;
-  report(none, skipped);
+  reportBuild(none, skipped);
 }
 
 // ---------------------------------------------------------------- arguments
