@@ -234,6 +234,8 @@ TEST_F(SvcliForm, KeysDriveAPickListAnswersAnswerBoxesAndControlsShowWhatTheyCar
   EXPECT_NE(r.err.find("a box without an answer: Datensatz löschen: Soll der Datensatz gelöscht werden?"), std::string::npos)
       << r.err;
   EXPECT_EQ(run(with({"--keys", "13,x"})).rc, 2);
+}
+
 TEST_F(SvcliForm, RecordEditWindowInBothModes) {
   rt::db::createTable("best", rt::db::Layout({{"name", 'C', 20, 0}, {"nr", 'N', 6, 0}}));
   rt::db::useArea(false, "", "best", "", true);
