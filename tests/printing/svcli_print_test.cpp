@@ -172,9 +172,9 @@ class DefaultSheetTest : public SvcliPrintTest {
             {"geb_datum", Value(rt::cToD(Text("03.05.1938")))},
             {"geb_in", Value("Hagenfeld")},
             {"ansp_vname", Value("Peter")},
-            {"beerd_ort", Value("Friedhof Velmingen")},
+            {"b_ort", Value("Friedhof Velmingen")},
             {"beerd_dat", Value(rt::cToD(Text("17.12.2026")))},
-            {"beerd_uhr", Value(14.3)}});
+            {"b_uhr", Value(14.3)}});
   }
   void note(const std::string& text) {
     rt::db::WorkArea& best = area(1);
