@@ -1,6 +1,7 @@
 #include "printing/printing.h"
 
 #include "printing/blattdrg.h"
+#include "printing/blattfa.h"
 #include "printing/fdrg.h"
 #include "printing/layout.h"
 #include "printing/lineprint.h"
@@ -35,6 +36,7 @@ void registerFunctions() {
   registerReportFunctions();
   registerFunction("Vorschau_Ausgabe", [](rt::Args& a) { return Vorschau_Ausgabe(a[0], a[1], a[2], a[3], a[4], a[5]); });
   registerPrintEntry();
+  registerSheetForm();
   registerLinePrinting();
   sv::startup::setNotesPrinter(printNotes);
 }
