@@ -2,6 +2,7 @@
 
 #include "cases/blocks.h"
 #include "cases/caseform.h"
+#include "cases/suchkeys.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/controls.h"
@@ -16,20 +17,18 @@ using sv::dialogs::FormArgs;
 
 namespace {
 
-// The list box Letzte30 fills: the form's list box whose cargo is that of the first list box among
-// the window's children (the last such, XbpNummer), else the form's first one.
-std::shared_ptr<rt::ui::ListBox> listBoxFor(const BestFF& form, const Value& oDlg1) {
-  if (!form.ListBox.isArray() || form.ListBox.arr().empty()) return nullptr;
-  const rt::Array& boxes = form.ListBox.arr();
+// The number (in the form's ListBox) of the list box Letzte30 fills: the one whose cargo is that of
+// the first list box among the window's children (the last such, XbpNummer), else the first.
+int listBoxFor(const BestFF& form, const Value& oDlg1) {
+  if (!form.ListBox.isArray() || form.ListBox.arr().empty()) return 0;
   if (auto win = oDlg1.as<rt::ui::Window>()) {
     for (const auto& child : win->childList()) {
-      if (!child->isDerivedFrom("XbpListBox")) continue;
-      if (const int n = DialogFF::XbpNummer(form.ListBox, child->cargo))
-        return boxes[static_cast<std::size_t>(n - 1)].as<rt::ui::ListBox>();
+      if (!isListBox(child)) continue;
+      if (const int n = DialogFF::XbpNummer(form.ListBox, child->cargo)) return n;
       break;
     }
   }
-  return boxes.front().as<rt::ui::ListBox>();
+  return 1;
 }
 
 }  // namespace
@@ -77,13 +76,14 @@ BestFF& BestFF::ZumBlockEnde(const Text& cAuf) {
 }
 
 Value BestFF::Letzte30(const Value& oDlg1, const Value& cString, const Value& cTip, const Value& aTipPos) {
-  auto box = listBoxFor(*this, oDlg1);
+  const int n = listBoxFor(*this, oDlg1);
   paintTip(cTip, aTipPos);
+  auto box = n > 0 ? ListBox.arr()[static_cast<std::size_t>(n - 1)].as<rt::ui::ListBox>() : nullptr;
   if (!box) return cString;
   const Value cargo = oDlg1.isObject() && oDlg1.object()->hasMember("cargo") ? oDlg1.object()->getMember("cargo") : Value();
   const LastOrders got = lastOrders(cString.text(), cargo, cTip.text());
   box->clear();
-  for (const Text& line : got.lines) box->addItem(line);
+  for (const Text& line : got.lines) addLastOrderItem(ListBox, n, line);
   box->setData(Value::array({Value(1)}));
   return Value(got.result);
 }

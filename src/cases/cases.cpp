@@ -1,5 +1,6 @@
 #include "cases/cases.h"
 
+#include "cases/adressen.h"
 #include "cases/bestff.h"
 #include "cases/navigation.h"
 #include "cases/summen.h"
@@ -11,6 +12,7 @@ void registerFunctions() {
   registerNavigation();
   registerSummen();
   registerBestFF();
+  registerAdressen();
   // The work of the search and of new orders is done by the case form's methods of these names;
   // the functions only answer.
   rt::lang::registerFunction("Fallsuche", [](rt::Args&) { return rt::Value(true); });

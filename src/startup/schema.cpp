@@ -337,6 +337,10 @@ const TableDef& sheetTemplate() {
   return t;
 }
 
+TableDef streetTable(const char* file, const char* index) {
+  return {file, {C("strasse", 35), C("kennz", 1), C("nr", 12), C("plz", 5)}, {{index, "strasse", nullptr}}};
+}
+
 const TableDef* findTable(std::string_view file) {
   for (const TableDef* t : {&settingsTable(), &printerTable(), &helpTipTable()})
     if (rt::namesEqual(t->file, file)) return t;

@@ -49,6 +49,10 @@ const TableDef& sheetTemplate();
 // The business tables of a data directory: best vv auftr art vers lzu term serie kbbuch ogbuch
 // kbtext ogtext, with every index file they carry.
 const std::vector<TableDef>& businessTables();
+// A town's street table (street, kind of house numbers, their range, postcode) with its one
+// index on the street. Regional data: an installation adds them (docs/tables.md), none ships.
+// file and index must outlive the definition.
+TableDef streetTable(const char* file, const char* index);
 // Any of the above by file name (case-insensitive); nullptr when unknown.
 const TableDef* findTable(std::string_view file);
 

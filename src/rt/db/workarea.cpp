@@ -283,6 +283,8 @@ void WorkArea::flush() {
 }
 
 void WorkArea::load(std::uint32_t recno) {
+  // Another process may have appended it since the count was read (an index names it already).
+  if (recno > table_->count()) table_->refreshCount();
   if (!table_->read(recno, rec_)) {
     loadEof();
     return;
