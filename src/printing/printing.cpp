@@ -8,6 +8,7 @@
 #include "printing/preview.h"
 #include "printing/reports.h"
 #include "printing/sheetrows.h"
+#include "printing/xbppreview.h"
 #include "rt/lang/lang.h"
 #include "startup/modaldialog.h"
 
@@ -37,6 +38,7 @@ void registerFunctions() {
   registerFunction("Vorschau_Ausgabe", [](rt::Args& a) { return Vorschau_Ausgabe(a[0], a[1], a[2], a[3], a[4], a[5]); });
   registerPrintEntry();
   registerSheetForm();
+  registerPreviewClass();
   registerLinePrinting();
   sv::startup::setNotesPrinter(printNotes);
 }

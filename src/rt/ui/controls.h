@@ -339,8 +339,10 @@ class ScrollBar : public DataWindow {
   using DataWindow::setData;
   Value editBuffer() const override;
   void handleEvent(int event, const Value& mp1, const Value& mp2) override;
-  // mp1 is {position, command}.
-  virtual void scroll(const Value& mp1);
+  // mp1 is {position, command}; mp2 is what the poster gave (.T.: a fine step), handed on to the
+  // slot. The bar's own arrows and page clicks report where they would go and leave the bar
+  // where it is: the slot places it (setData).
+  virtual void scroll(const Value& mp1, const Value& mp2 = {});
 
  protected:
   QWidget* createWidget(QWidget* qtParent) override;

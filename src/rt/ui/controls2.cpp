@@ -593,7 +593,7 @@ const ClassInfo& ScrollBar::staticClassInfo() {
       s.setScrollBoxSize(argInt(a, 0, old));
       return old;
     });
-    c->method<S>("scroll", [](S& s, Args& a) { s.scroll(a[0]); return s.self(); });
+    c->method<S>("scroll", [](S& s, Args& a) { s.scroll(a[0], a[1]); return s.self(); });
     return c;
   }();
   return *info;
@@ -612,6 +612,7 @@ QWidget* ScrollBar::createWidget(QWidget* qtParent) {
       default: return;
     }
     postAppEvent(ev::Scroll, Value::array({Value(b->sliderPosition()), Value(cmd)}), Value(), selfWindow());
+    if (cmd != sb::SliderTrack) b->setSliderPosition(b->value());
   });
   QObject::connect(b, &QScrollBar::sliderReleased, b, [this, b] {
     postAppEvent(ev::Scroll, Value::array({Value(b->sliderPosition()), Value(sb::EndTrack)}), Value(), selfWindow());
@@ -662,13 +663,13 @@ Value ScrollBar::editBuffer() const {
 
 void ScrollBar::handleEvent(int event, const Value& mp1, const Value& mp2) {
   if (event == ev::Scroll) {
-    scroll(mp1);
+    scroll(mp1, mp2);
     return;
   }
   DataWindow::handleEvent(event, mp1, mp2);
 }
 
-void ScrollBar::scroll(const Value& mp1) { notify("scroll", mp1); }
+void ScrollBar::scroll(const Value& mp1, const Value& mp2) { notify("scroll", mp1, mp2); }
 
 // ---------------------------------------------------------------- tab page
 
