@@ -7,6 +7,7 @@
 #include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "cases/cases.h"
+#include "cases/termin.h"
 #include "controls/bitview.h"
 #include "controls/flexstatic.h"
 #include "controls/mget.h"
@@ -43,6 +44,7 @@ void registerAll() {
   sv::dialogs::registerFormClasses();
   sv::dialogs::registerRecordEditWindow();
   sv::cases::registerFunctions();
+  sv::cases::registerTermine();
   sv::descriptions::registerFunctions();
   sv::printing::registerFunctions();
 }

@@ -20,6 +20,7 @@ const Command kCommands[] = {
      "print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] | --notes FILE) "
      "[--printer NAME | --pdf FILE] [--dump-ops] [--landscape]",
      &printCommand},
+    {"eval", "eval --home DIR TEXT...", &evalCommand},
 };
 
 int usage() {

@@ -24,5 +24,6 @@ int exportCommand(std::vector<std::string>& args);   // export.cpp
 int rowsCommand(std::vector<std::string>& args);     // rows.cpp
 int formCommand(std::vector<std::string>& args);     // form.cpp
 int printCommand(std::vector<std::string>& args);    // print.cpp
+int evalCommand(std::vector<std::string>& args);     // eval.cpp
 
 }  // namespace svcli

@@ -1,0 +1,173 @@
+// TerminSuch: the pick list of the appointments (s_term rows 300-399), filtered by the text entry
+// of the appointments dialog or started at the date of its date entry.
+#include <cmath>
+
+#include "cases/termin.h"
+#include "cases/terminshared.h"
+#include "dialogs/ozdialogv.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/browse.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+
+namespace sv::cases {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+namespace db = rt::db;
+namespace ui = rt::ui;
+
+namespace {
+
+enum class Kind { None, Text, Date };
+
+Kind kindOf(const Value& cSuchFeld) {
+  if (!cSuchFeld.isText()) return Kind::None;
+  const std::string k = rt::upper(cSuchFeld.text()).bytes();
+  if (k.starts_with("TX")) return Kind::Text;
+  if (k.starts_with("DATUM")) return Kind::Date;
+  return Kind::None;
+}
+
+// The value of a search entry of the appointments dialog, taken over through its getData.
+Value entryValue(const char* variable) {
+  if (!rt::lang::variableExists(variable)) return {};
+  const Value entry = rt::lang::getVariable(variable);
+  if (!entry.isObject() || !entry.object()->hasMethod("getData")) return {};
+  Args none;
+  return entry.object()->callMethod("getData", none);
+}
+
+// The filter of the text search: the typed text is a value held here, never a program text.
+void setTextFilter(db::WorkArea& term, const Value& typed) {
+  Text wanted = typed.isText() ? rt::rTrim(typed.text()) : Text();
+  if (wanted.empty()) wanted = Text(" ");
+  const std::string needle = rt::upper(wanted).bytes();
+  const int tx = term.fieldPos("tx");
+  const int tx2 = term.fieldPos("tx2");
+  db::WorkArea* area = &term;
+  term.setFilter(
+      [area, needle, tx, tx2]() {
+        Text seen = tx > 0 ? area->fieldGet(tx).text() : Text();
+        seen = seen + (tx2 > 0 ? area->fieldGet(tx2).text() : Text(" "));
+        return Value(rt::upper(seen).bytes().find(needle) != std::string::npos);
+      },
+      Text("Termine mit dem gesuchten Text"));
+}
+
+// The key of a date in the date order: "2004 9 8" for 8.9.2004.
+Text dateKey(rt::Date d) {
+  return rt::str(rt::year(d), 4, 0) + rt::str(rt::month(d), 2, 0) + rt::str(rt::day(d), 2, 0);
+}
+
+}  // namespace
+
+bool TerminSuch(const Value& oDlg1, const Value& cSuchFeld) {
+  const int areaBefore = db::areas().selected();
+  const auto focusBefore = ui::appFocus();
+  db::WorkArea& before = db::areas().area(areaBefore);
+  const std::uint32_t recBefore = before.used() ? before.recNo() : 0;
+
+  rt::lang::PrivateFrame privates;
+  privates.declare("oCB");
+  before.suspendNotifications();
+  db::areas().select(kTermArea);
+  db::WorkArea& term = db::areas().area(kTermArea);
+
+  const double nV = termin::scale();
+  sv::dialogs::OZDialog::Init init;
+  init.parent = ui::appDesktop();
+  init.owner = termin::callerOwner(oDlg1);
+  init.pos = ui::Point{static_cast<int>(std::lround(10 * nV)), static_cast<int>(std::lround(30 * nV))};
+  init.size = ui::Size{static_cast<int>(330 * nV), static_cast<int>(250 * nV)};
+  auto dlg = sv::dialogs::OZDialog::make(std::move(init));
+  dlg->taskList = true;
+  dlg->setTitle(Text("Termine suchen"));
+  dlg->maxButton = false;
+  dlg->borderStyle = 10;
+  dlg->create();
+  auto da = dlg->drawingArea();
+  da->setColorBG(Value(13));
+  da->cargo = Value(rt::ObjectPtr(dlg));
+  rt::lang::setVariable("oCB", Value(rt::ObjectPtr(da)));
+
+  term.suspendNotifications();
+  // Every way out gives back the two suspensions of this call and the caller's area.
+  const auto finish = [&](bool escaped) {
+    term.resumeNotifications();
+    dlg->setModalState(ui::modal::None);
+    dlg->destroy();
+    if (term.used()) term.clearFilter();
+    db::areas().select(areaBefore);
+    before.resumeNotifications();
+    if (escaped && before.used()) before.goTo(recBefore);
+    if (before.used()) before.skip(0);
+    termin::restoreFocus(focusBefore);
+  };
+
+  const Kind kind = term.used() ? kindOf(cSuchFeld) : Kind::None;
+  if (kind == Kind::None) {
+    finish(false);
+    return false;
+  }
+  if (kind == Kind::Text) {
+    setTextFilter(term, entryValue("oSle0"));
+    if (!term.bof()) term.goTop();
+  } else {
+    const Value d = entryValue("oSle");
+    const int order = term.ordNumber();
+    term.ordSetFocus(1);
+    term.seek(Value(dateKey(d.isDate() ? d.date() : rt::Date{})), true);
+    if (order != 1) {
+      const std::uint32_t found = term.recNo();
+      term.ordSetFocus(order);
+      term.goTo(found);
+    }
+  }
+
+  sv::dialogs::FormArgs fa;
+  fa.parent = da;
+  fa.owner = dlg;
+  fa.pos = Value::array({Value(330 * nV), Value(0)});
+  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
+  fa.nBz = 25 * nV;
+  fa.desc = Text("s_term");
+  fa.from = 300;
+  fa.to = 399;
+  fa.area = kTermArea;
+  auto form = TerminFF::make(fa);
+  form->create(fa);
+
+  dlg->setModalState(ui::modal::Application);
+  dlg->show();
+  auto browse = form->BrowseFeld.isArray() && !form->BrowseFeld.arr().empty()
+                    ? form->BrowseFeld.arr().front().as<ui::Browse>()
+                    : nullptr;
+  if (browse) ui::setAppFocus(browse);
+
+  bool lFlucht = false;
+  for (;;) {
+    const ui::AppEventRecord e = ui::appEvent();
+    if (e.event == ui::ev::BrowseItemSelected) ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+    if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
+      const int key = static_cast<int>(e.mp1.num());
+      if (key == ui::key::Enter || key == ui::key::F10) {
+        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+      } else if (key == ui::key::Esc) {
+        lFlucht = true;
+        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+      }
+    }
+    ui::dispatchAppEvent(e);
+    if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da)) break;
+  }
+  // The list's form goes before its dialog: no client of area 9 is left with browses that are gone.
+  form->destroy();
+  finish(lFlucht);
+  return true;
+}
+
+}  // namespace sv::cases

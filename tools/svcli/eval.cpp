@@ -1,0 +1,145 @@
+// svcli eval --home DIR TEXT...: the program's start in the start directory DIR (MAIN, with every
+// function registered as the program registers it), then, in place of the case window, the texts
+// in order with work area 1 selected; each result on its own line as rtcli eval prints it. The
+// texts see a private oCB: the drawing area of a hidden OZDialog whose cargo is the dialog, so
+// that entry functions have their caller. With a display the dialogs they open are shown; without
+// one they run offscreen and message boxes go to stderr.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/registry.h"
+#include "dialogs/ozdialogv.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/program.h"
+#include "rt/sys/paths.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
+#include "startup/startup.h"
+#include "svcli.h"
+
+namespace svcli {
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Text;
+using rt::Value;
+
+constexpr const char* kUsage = "usage: svcli eval --home DIR TEXT...\n";
+
+// Boxes on stderr, answered No, Cancel or OK: nothing is confirmed that nobody saw.
+class StderrBoxes : public rt::ui::BoxService {
+ public:
+  int ask(const rt::ui::BoxRequest& r) override {
+    std::fprintf(stderr, "%s: %s\n", r.title.toUtf8().c_str(), r.text.toUtf8().c_str());
+    using namespace rt::ui::mb;
+    if (r.kind == rt::ui::BoxRequest::Error) return ErrCancel;
+    if (r.kind == rt::ui::BoxRequest::Alert) return static_cast<int>(r.captions.size());
+    switch (r.buttons) {
+      case YesNo: return AnsNo;
+      case YesNoCancel:
+      case OkCancel:
+      case RetryCancel: return AnsCancel;
+      case AbortRetryIgnore: return AnsAbort;
+      default: return AnsOk;
+    }
+  }
+};
+
+struct Run {
+  std::vector<Text> texts;
+  bool failed = false;
+};
+
+// What runs in place of the case window.
+void evaluateTexts(Run& run) {
+  rt::lang::PrivateFrame privates;
+  privates.declare("oCB");
+  sv::dialogs::OZDialog::Init init;
+  init.pos = rt::ui::Point{0, 0};
+  init.size = rt::ui::Size{200, 100};
+  init.visible = false;
+  auto host = sv::dialogs::OZDialog::make(std::move(init));
+  host->create();
+  auto da = host->drawingArea();
+  da->cargo = Value(rt::ObjectPtr(host));
+  rt::lang::setVariable("oCB", Value(rt::ObjectPtr(da)));
+  for (const Text& text : run.texts) {
+    rt::db::areas().select(1);
+    try {
+      const std::string out = rt::lang::displayValue(rt::lang::evaluate(text));
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    } catch (const rt::Error& e) {
+      std::fprintf(stderr, "%s\n", rt::lang::describeError(e).c_str());
+      run.failed = true;
+      break;
+    }
+  }
+  host->destroy();
+}
+
+}  // namespace
+
+int evalCommand(std::vector<std::string>& args) {
+  std::string home;
+  Run run;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--home" && i + 1 < args.size() && home.empty()) {
+      home = args[++i];
+      continue;
+    }
+    Text t;
+    if (!Text::tryFromUtf8(args[i], t)) {
+      std::fprintf(stderr, "svcli eval: character not in code page 850: %s\n", args[i].c_str());
+      return 2;
+    }
+    run.texts.push_back(t);
+  }
+  std::error_code ec;
+  if (home.empty() || run.texts.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  const fs::path dir = fs::absolute(home, ec);
+  if (ec || !fs::is_directory(dir)) {
+    std::fprintf(stderr, "svcli eval: no directory %s\n", home.c_str());
+    return 1;
+  }
+  const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+  if (!display) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*=false", 0);
+  }
+  rt::ui::ensureApplication();
+  if (!display) rt::ui::setBoxService(std::make_shared<StderrBoxes>());
+  rt::sys::setStartDirectory(dir);
+  // The runtime's own settings, as MAIN finds them at a program start (MAIN makes its own).
+  sv::app::registerAll();
+  // An error ends the tool with its description rather than a dialog.
+  rt::lang::setErrorHandler([](const rt::Error&) { return rt::lang::ErrorAction::Throw; });
+  rt::lang::registerFunction("bestp", [&run](rt::Args&) {
+    evaluateTexts(run);
+    return Value();
+  });
+  int code = 0;
+  try {
+    sv::startup::MAIN();
+  } catch (const rt::sys::QuitRequest& q) {
+    code = q.code;
+  } catch (const rt::Error& e) {
+    std::fprintf(stderr, "%s\n", rt::lang::describeError(e).c_str());
+    code = 1;
+  }
+  rt::sys::runExitProcedures([&code](const rt::Error& e) {
+    std::fprintf(stderr, "%s\n", rt::lang::describeError(e).c_str());
+    code = 1;
+  });
+  return run.failed ? 1 : code;
+}
+
+}  // namespace svcli
