@@ -58,7 +58,7 @@ class TermSession {
 
 void TerminEintrag(const Args& a, Layout layout) {
   const bool timeFirst = layout == Layout::TimeFirst;
-  const char* function = timeFirst ? "TerminEintragZ" : "TerminEintrag";
+  const char* function = timeFirst ? "TerminEintragZ" : "TerminEintrag";  // names a non-text argument
   const Text cAuf = a[0].isText() ? a[0].text() : Text();
   const Value oDlg1 = a[1];
 
@@ -68,7 +68,8 @@ void TerminEintrag(const Args& a, Layout layout) {
   for (std::size_t i = 2; i < 14; ++i) {
     pos[i] = best.used() && a[i].isText() ? best.fieldPos(rt::allTrim(a[i].text()).bytes()) : 0;
     if (pos[i] == 0)
-      throw rt::Error(rt::ErrorCode::NoVariable, "Field does not exist: " + (a[i].isText() ? a[i].text().toUtf8() : a[i].debugString()), function, {a[i]},
+      throw rt::Error(rt::ErrorCode::NoVariable, "Field does not exist",
+                      a[i].isText() ? rt::allTrim(a[i].text()).toUtf8() : std::string(function), {a[i]},
                       best.used() ? best.table().path() : std::string());
   }
   const auto field = [&](std::size_t i) { return best.fieldGet(pos[i]); };
