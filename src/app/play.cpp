@@ -5,23 +5,53 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "dialogs/ozdialogv.h"
+#include "dialogs/tooltip.h"
+#include "rt/db/workarea.h"
+#include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/controls.h"
+#include "rt/ui/dialog.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
 
 namespace sv::app {
 
 namespace {
 
 namespace mb = rt::ui::mb;
+namespace ui = rt::ui;
+using rt::Text;
+using rt::Value;
 
-struct Answer {
-  int line;
-  std::string word;  // as the script writes it, for the output
+enum class Kind { Key, Type, Answer, Focus, Press, Pick, Mark, Close, Eval, Dump };
+
+struct Command {
+  int line = 0;
+  Kind kind = Kind::Dump;
+  std::vector<int> keys;  // key, type: one event each
+  std::string word;       // answer: as written; focus, press, pick, mark: the control's name
+  int item = 0;           // pick, mark: 1-based
+  Text program;           // eval
 };
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trimmed(const std::string& s) {
+  const std::size_t a = s.find_first_not_of(" \t");
+  if (a == std::string::npos) return {};
+  return s.substr(a, s.find_last_not_of(" \t") + 1 - a);
+}
+
+std::string cutTrailing(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
   return s;
 }
 
@@ -31,51 +61,369 @@ bool knownAnswer(const std::string& w) {
   return false;
 }
 
-std::string oneLine(const rt::Text& t) {
-  std::string s = t.toUtf8();
+// Text on one output line: line breaks written as "\n", blanks at the ends of lines cut.
+std::string shownText(const Text& t) {
+  std::string s = t.toUtf8(), out, line;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    if (s[i] == '\r' || s[i] == '\n') {
+      out += cutTrailing(line) + "\\n";
+      line.clear();
+    } else {
+      line += s[i];
+    }
+  }
+  return out + cutTrailing(line);
+}
+
+std::string boxLine(const ui::BoxRequest& r) {
+  std::string s = r.title.toUtf8() + " | " + r.text.toUtf8();
   for (char& c : s)
     if (c == '\n') c = ' ';
   return s;
 }
 
-[[noreturn]] void fail(int line, const std::string& why) {
-  std::fprintf(stderr, "play: line %d: %s\n", line, why.c_str());
-  std::fflush(stderr);
-  rt::sys::quit(3);
+// ---------------------------------------------------------------- reading the script
+
+std::optional<Command> parse(int line, const std::string& text, std::string& why) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  const std::size_t end = text.find_first_of(" \t", first);
+  const std::string word = text.substr(first, end == std::string::npos ? std::string::npos : end - first);
+  const std::string raw = end == std::string::npos ? std::string() : text.substr(end + 1);
+  const std::string arg = trimmed(raw);
+  const std::string name = lower(word);
+  Command c;
+  c.line = line;
+  auto needs = [&](const char* what) {
+    if (arg.empty()) why = word + " needs " + what;
+    return !arg.empty();
+  };
+  if (name == "key") {
+    c.kind = Kind::Key;
+    if (!needs("a key")) return std::nullopt;
+    std::size_t p = 0;
+    while ((p = arg.find_first_not_of(" \t", p)) != std::string::npos) {
+      const std::size_t q = arg.find_first_of(" \t", p);
+      const std::string k = arg.substr(p, q == std::string::npos ? std::string::npos : q - p);
+      const auto code = ui::key::fromName(k);
+      if (!code) {
+        why = "unknown key \"" + k + "\"";
+        return std::nullopt;
+      }
+      c.keys.push_back(*code);
+      p = q;
+    }
+  } else if (name == "type") {
+    c.kind = Kind::Type;
+    // The text as written after the one blank that ends the command, blanks included.
+    if (raw.empty()) {
+      why = "type needs a text";
+      return std::nullopt;
+    }
+    Text t;
+    if (!Text::tryFromUtf8(raw, t)) {
+      why = "a character of \"" + raw + "\" is not in code page 850";
+      return std::nullopt;
+    }
+    for (unsigned char b : t.bytes()) c.keys.push_back(b);
+  } else if (name == "answer") {
+    c.kind = Kind::Answer;
+    if (!knownAnswer(arg)) {
+      why = "unknown answer \"" + arg + "\"";
+      return std::nullopt;
+    }
+    c.word = arg;
+  } else if (name == "focus" || name == "press") {
+    c.kind = name == "focus" ? Kind::Focus : Kind::Press;
+    if (!needs("a name")) return std::nullopt;
+    c.word = arg;
+  } else if (name == "pick" || name == "mark") {
+    c.kind = name == "pick" ? Kind::Pick : Kind::Mark;
+    const std::size_t cut = arg.find_last_of(" \t");
+    const std::string n = cut == std::string::npos ? std::string() : arg.substr(cut + 1);
+    if (cut == std::string::npos || n.empty() || n.size() > 6 ||
+        n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1) {
+      why = word + " needs a name and an item number";
+      return std::nullopt;
+    }
+    c.word = trimmed(arg.substr(0, cut));
+    c.item = std::stoi(n);
+  } else if (name == "close" || name == "dump") {
+    c.kind = name == "close" ? Kind::Close : Kind::Dump;
+    if (!arg.empty()) {
+      why = word + " takes nothing after it";
+      return std::nullopt;
+    }
+  } else if (name == "eval") {
+    c.kind = Kind::Eval;
+    if (!needs("a program text")) return std::nullopt;
+    if (!Text::tryFromUtf8(arg, c.program)) {
+      why = "a character of the program text is not in code page 850";
+      return std::nullopt;
+    }
+    try {
+      rt::lang::compile(c.program);
+    } catch (const rt::Error& e) {
+      why = rt::lang::describeError(e);
+      return std::nullopt;
+    }
+  } else {
+    why = "unknown command " + word;
+    return std::nullopt;
+  }
+  return c;
 }
 
-class PlayedBoxes : public rt::ui::BoxService {
- public:
-  PlayedBoxes(std::deque<Answer> answers, int lines) : answers_(std::move(answers)), lines_(lines) {}
+// ---------------------------------------------------------------- the dialog a command acts on
 
-  int ask(const rt::ui::BoxRequest& r) override {
-    const std::string shown = r.title.toUtf8() + " | " + oneLine(r.text);
-    if (answers_.empty()) fail(lines_ + 1, "no answer for the box " + shown);
-    const Answer a = answers_.front();
-    answers_.pop_front();
-    const int code = codeFor(r, a);
-    std::printf("@box %s -> %s\n", shown.c_str(), a.word.c_str());
-    std::fflush(stdout);
-    return code;
+// The frame that holds the focus, else the dialog made modal last.
+std::shared_ptr<ui::Dialog> activeDialog() {
+  for (ui::WindowPtr w = ui::appFocus(); w; w = w->parent())
+    if (auto d = std::dynamic_pointer_cast<ui::Dialog>(w); d && !d->isEmbedded() && !d->isDestroyed()) return d;
+  return ui::lastModalDialog();
+}
+
+// A control's name in a script: its cargo without "~", else "#n" for its numeric name.
+std::string controlName(const ui::Window& w) {
+  if (w.cargo.isText()) {
+    std::string s = w.cargo.text().toUtf8();
+    std::erase(s, '~');
+    s = cutTrailing(s);
+    if (!s.empty()) return s;
   }
+  if (w.name().isNumber()) return "#" + rt::lang::displayValue(w.name());
+  return "?";
+}
+
+void descendants(const ui::WindowPtr& w, std::vector<ui::WindowPtr>& out) {
+  for (const auto& c : w->childList()) {
+    if (c->isDestroyed()) continue;
+    out.push_back(c);
+    descendants(c, out);
+  }
+}
+
+std::vector<ui::WindowPtr> windowsOf(const ui::WindowPtr& dlg) {
+  std::vector<ui::WindowPtr> all;
+  descendants(dlg, all);
+  return all;
+}
+
+class Player {
+ public:
+  std::vector<Command> commands;
+  int lines = 0;
+  bool playing = false;
+
+  // The typist: one step each time the program waits with nothing queued.
+  bool step();
+  int answer(const ui::BoxRequest& r);
+  int finish(int code);
 
  private:
-  static int codeFor(const rt::ui::BoxRequest& r, const Answer& a) {
-    const std::string w = lower(a.word);
-    if (r.kind == rt::ui::BoxRequest::Error) {
-      if (w == "abbrechen" || w == "cancel") return mb::ErrCancel;
-      if (w == "beenden") return mb::ErrQuit;
-      fail(a.line, "the error dialog has only Abbrechen and Beenden, not " + a.word);
+  int lineAhead() const { return next_ < commands.size() ? commands[next_].line : lines + 1; }
+  // Answers are queued as soon as the script reaches them, without waiting.
+  void takeAnswers() {
+    if (keyPos_ != 0) return;
+    while (next_ < commands.size() && commands[next_].kind == Kind::Answer) answers_.push_back(&commands[next_++]);
+  }
+  [[noreturn]] void fail(int line, const std::string& why) {
+    failed_ = true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "play: line %d: %s\n", line, why.c_str());
+    std::fflush(stderr);
+    rt::sys::quit(3);
+  }
+  void run(const Command& c);
+  template <class T>
+  std::shared_ptr<T> find(const Command& c, const char* what, bool shown);
+  void dump(const Command& c);
+
+  std::size_t next_ = 0;    // the command to run next
+  std::size_t keyPos_ = 0;  // keys of that command already typed
+  std::deque<const Command*> answers_;
+  bool failed_ = false;
+};
+
+Player& player() {
+  static Player p;
+  return p;
+}
+
+bool Player::step() {
+  takeAnswers();
+  if (next_ >= commands.size()) {
+    if (!answers_.empty()) fail(answers_.front()->line, "no box asked for the answer " + answers_.front()->word);
+    // The script is done: the program ends in order (work areas committed and closed).
+    rt::sys::quit(0);
+  }
+  const Command& c = commands[next_];
+  if (c.kind == Kind::Key || c.kind == Kind::Type) {
+    const auto focus = ui::appFocus();
+    if (!focus) fail(c.line, "no control has the input focus");
+    const int code = c.keys[keyPos_++];
+    if (keyPos_ == c.keys.size()) {
+      keyPos_ = 0;
+      ++next_;
     }
-    if (w == "yes") return mb::AnsYes;
-    if (w == "no") return mb::AnsNo;
-    if (w == "ok") return mb::AnsOk;
-    if (w == "cancel" || w == "abbrechen") return mb::AnsCancel;
+    ui::postKeyEvent(code, focus);
+    return true;
+  }
+  ++next_;
+  run(c);
+  return true;
+}
+
+template <class T>
+std::shared_ptr<T> Player::find(const Command& c, const char* what, bool shown) {
+  const auto dlg = activeDialog();
+  if (!dlg) fail(c.line, "no dialog is active");
+  const bool numeric = c.word.size() > 1 && c.word[0] == '#';
+  for (const auto& w : windowsOf(dlg)) {
+    auto t = std::dynamic_pointer_cast<T>(w);
+    if (!t || std::dynamic_pointer_cast<ui::Static>(w) || std::dynamic_pointer_cast<ui::IWindow>(w) ||
+        std::dynamic_pointer_cast<ui::Dialog>(w))
+      continue;
+    const bool hit = numeric ? w->name().isNumber() && "#" + rt::lang::displayValue(w->name()) == c.word
+                             : w->cargo.isText() && controlName(*w) == c.word;
+    if (!hit) continue;
+    const std::string said = std::string(what) + " \"" + c.word + "\"";
+    if (!w->isEnabled()) fail(c.line, "the " + said + " is disabled");
+    if (shown && !w->isVisible()) fail(c.line, "the " + said + " is not shown");
+    return t;
+  }
+  fail(c.line, std::string("no ") + what + " \"" + c.word + "\" in the dialog \"" + dlg->title().toUtf8() + "\"");
+}
+
+void Player::run(const Command& c) {
+  switch (c.kind) {
+    case Kind::Focus:
+      ui::setAppFocus(find<ui::Window>(c, "control", false));
+      break;
+    case Kind::Press:
+      ui::sendMouseClick(find<ui::PushButton>(c, "button", true));
+      break;
+    case Kind::Pick:
+    case Kind::Mark: {
+      const auto list = find<ui::ListBox>(c, "list box", true);
+      if (c.item > list->numItems())
+        fail(c.line, "the list box \"" + c.word + "\" has " + std::to_string(list->numItems()) + " items");
+      ui::sendItemClick(list, c.item, c.kind == Kind::Pick);
+      break;
+    }
+    case Kind::Close: {
+      const auto dlg = activeDialog();
+      if (!dlg) fail(c.line, "no dialog is active");
+      // What the frame's close button posts.
+      ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+      break;
+    }
+    case Kind::Eval: {
+      Value v;
+      try {
+        v = rt::lang::evaluate(c.program);
+      } catch (const rt::Error& e) {
+        fail(c.line, rt::lang::describeError(e));
+      }
+      std::printf("= %s\n", rt::lang::displayValue(v).c_str());
+      std::fflush(stdout);
+      break;
+    }
+    case Kind::Dump:
+      dump(c);
+      break;
+    default:
+      break;
+  }
+}
+
+void Player::dump(const Command& c) {
+  const auto dlg = activeDialog();
+  if (!dlg) fail(c.line, "no dialog is active");
+  std::string out = "@dialog " + cutTrailing(dlg->title().toUtf8()) + "\n";
+  auto& area = rt::db::areas().area(1);
+  out += "@record " + std::to_string(area.used() ? area.recNo() : 0) + " " +
+         std::to_string(area.used() ? area.ordNumber() : 0) + "\n";
+  for (const auto& [tip, text] : sv::dialogs::shownFormTips()) out += "@notice " + shownText(text) + "\n";
+
+  const auto all = windowsOf(dlg);
+  std::vector<ui::WindowPtr> edits;
+  if (auto oz = std::dynamic_pointer_cast<sv::dialogs::OZDialog>(dlg)) {
+    for (const auto& o : oz->editControls())
+      if (auto w = std::dynamic_pointer_cast<ui::Window>(o); w && !w->isDestroyed()) edits.push_back(w);
+  } else {
+    for (const auto& w : all)
+      if (std::dynamic_pointer_cast<ui::DataWindow>(w) && !std::dynamic_pointer_cast<ui::ListBox>(w))
+        edits.push_back(w);
+  }
+  for (const auto& w : edits) {
+    Value v;
+    if (auto d = std::dynamic_pointer_cast<ui::DataWindow>(w)) v = d->editBuffer();
+    out += controlName(*w) + "=" + (v.isText() ? shownText(v.text()) : rt::lang::displayValue(v)) + "\n";
+  }
+  for (const auto& w : all)
+    if (auto l = std::dynamic_pointer_cast<ui::ListBox>(w))
+      for (int i = 1; i <= l->numItems(); ++i)
+        out += controlName(*l) + "[" + std::to_string(i) + "]=" + shownText(l->getItem(i)) + "\n";
+  for (const auto& w : all)
+    if (auto s = std::dynamic_pointer_cast<ui::Static>(w); s && s->caption().isText()) {
+      std::string text = shownText(s->text());
+      std::erase(text, '~');
+      if (!text.empty()) out += "@label " + text + "\n";
+    }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+int Player::answer(const ui::BoxRequest& r) {
+  const std::string shown = boxLine(r);
+  takeAnswers();
+  if (answers_.empty()) fail(lineAhead(), "no answer for the box " + shown);
+  const Command& a = *answers_.front();
+  answers_.pop_front();
+  const std::string w = lower(a.word);
+  int code = 0;
+  if (r.kind == ui::BoxRequest::Error) {
+    if (w == "abbrechen" || w == "cancel") code = mb::ErrCancel;
+    else if (w == "beenden") code = mb::ErrQuit;
+    else fail(a.line, "the error dialog has only Abbrechen and Beenden, not " + a.word);
+  } else if (w == "yes") {
+    code = mb::AnsYes;
+  } else if (w == "no") {
+    code = mb::AnsNo;
+  } else if (w == "ok") {
+    code = mb::AnsOk;
+  } else if (w == "cancel" || w == "abbrechen") {
+    code = mb::AnsCancel;
+  } else {
     fail(a.line, a.word + " answers only the error dialog");
   }
+  std::printf("@box %s -> %s\n", shown.c_str(), a.word.c_str());
+  std::fflush(stdout);
+  return code;
+}
 
-  std::deque<Answer> answers_;
-  int lines_;
+int Player::finish(int code) {
+  if (!playing || failed_) return code;
+  std::string why;
+  int line = 0;
+  if (!answers_.empty()) {
+    line = answers_.front()->line;
+    why = "no box asked for the answer " + answers_.front()->word;
+  } else if (next_ < commands.size()) {
+    line = commands[next_].line;
+    why = keyPos_ ? "not played to its end (the program had ended)" : "never reached (the program had ended)";
+  } else {
+    return code;
+  }
+  std::fprintf(stderr, "play: line %d: %s\n", line, why.c_str());
+  std::fflush(stderr);
+  return 3;
+}
+
+class PlayedBoxes : public ui::BoxService {
+ public:
+  int ask(const ui::BoxRequest& r) override { return player().answer(r); }
 };
 
 }  // namespace
@@ -86,7 +434,7 @@ bool startPlay(const std::string& file) {
     std::fprintf(stderr, "play: cannot read %s\n", file.c_str());
     return false;
   }
-  std::deque<Answer> answers;
+  Player& p = player();
   std::string text;
   int n = 0;
   bool ok = true;
@@ -95,24 +443,28 @@ bool startPlay(const std::string& file) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos || text[first] == '#') continue;
-    const std::size_t end = text.find_first_of(" \t", first);
-    const std::string command = text.substr(first, end == std::string::npos ? std::string::npos : end - first);
-    std::string arg = end == std::string::npos ? std::string() : text.substr(end);
-    arg.erase(0, arg.find_first_not_of(" \t"));
-    arg.erase(arg.find_last_not_of(" \t") + 1);
     std::string why;
-    if (lower(command) != "answer") why = "unknown command " + command;
-    else if (!knownAnswer(arg)) why = "unknown answer \"" + arg + "\"";
-    if (!why.empty()) {
+    if (auto c = parse(n, text, why)) {
+      p.commands.push_back(std::move(*c));
+    } else {
       std::fprintf(stderr, "play: line %d: %s\n", n, why.c_str());
       ok = false;
-      continue;
     }
-    answers.push_back({n, arg});
   }
   if (!ok) return false;
-  rt::ui::setBoxService(std::make_shared<PlayedBoxes>(std::move(answers), n));
+  p.lines = n;
+  p.playing = true;
+  ui::setBoxService(std::make_shared<PlayedBoxes>());
   return true;
+}
+
+void attachPlay() {
+  if (player().playing) ui::setTypist([] { return player().step(); });
+}
+
+int finishPlay(int code) {
+  ui::setTypist({});
+  return player().finish(code);
 }
 
 }  // namespace sv::app

@@ -57,6 +57,21 @@ void drawTip(const std::shared_ptr<rt::ui::Static>& tip, const Text& text) {
 
 }  // namespace
 
+namespace {
+std::vector<std::pair<std::weak_ptr<rt::ui::Static>, Text>>& formTips() {
+  static std::vector<std::pair<std::weak_ptr<rt::ui::Static>, Text>> tips;
+  return tips;
+}
+}  // namespace
+
+std::vector<std::pair<std::shared_ptr<rt::ui::Static>, Text>> shownFormTips() {
+  std::vector<std::pair<std::shared_ptr<rt::ui::Static>, Text>> shown;
+  for (const auto& [weak, text] : formTips())
+    if (auto tip = weak.lock(); tip && tip->isCreated() && !tip->isDestroyed() && tip->isVisible())
+      shown.emplace_back(tip, text);
+  return shown;
+}
+
 std::shared_ptr<rt::ui::Static> paintFormTip(const Value& oTip, const Value& cTip, const Value& aTipPos, double nV) {
   const Text text = cTip.isText() ? cTip.text() : Text("*******");
   rt::ui::PointF pos;
@@ -80,6 +95,9 @@ std::shared_ptr<rt::ui::Static> paintFormTip(const Value& oTip, const Value& cTi
   tip->setSize(rt::ui::sizeFrom(Value::array({Value(box[2].x - box[0].x + 8), Value(box[0].y - box[1].y + 4)})));
   drawTip(tip, text);
   tip->cargo = Value(true);
+  auto& tips = formTips();
+  std::erase_if(tips, [](const auto& t) { return t.first.expired() || t.first.lock()->isDestroyed(); });
+  tips.emplace_back(tip, text);
   return tip;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "dialogs/tipdecision.h"
 #include "rt/ui/controls.h"
@@ -45,6 +47,9 @@ std::shared_ptr<rt::ui::Static> paintFormTip(const rt::Value& oTip, const rt::Va
                                              double nV);
 // KillTip: destroys a tip that is still painted and empties its cargo; anything else is left.
 void killFormTip(const rt::Value& oTip);
+// The form tips that show now, oldest first, with their texts (what a play script's dump lists).
+// On the GUI thread.
+std::vector<std::pair<std::shared_ptr<rt::ui::Static>, rt::Text>> shownFormTips();
 
 // PaintTheTip: a tip window on the desktop for a text, its lower left corner at `at` and kept on
 // a desktop 800 · nV wide, sized to the text in its default font and painted in the tool tips'

@@ -3,14 +3,13 @@
 // never by an abort. A bad play script ends it with exit code 3 before it starts; a missing display
 // with exit code 1 and a German hint.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
+
+#include "launch.h"
 
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -20,51 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 int countOf(const std::string& text, const std::string& what) {
   int n = 0;
   for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
 }
 
-struct Outcome {
-  bool exited = false;
-  int code = -1;     // exit code, or the signal number when it did not exit
-  std::string out, err;
-};
+using launch::Outcome;
+using launch::readFile;
 
-// Starts the program in dir (its start directory) with the play script, offscreen, or on an X
-// display that is not there.
 Outcome start(const fs::path& dir, const std::string& script, bool display = true) {
-  const fs::path scriptFile = dir / "play.txt";
-  std::ofstream(scriptFile) << script;
-  const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(120);
-    ::setenv("QT_QPA_PLATFORM", display ? "offscreen" : "xcb", 1);
-    if (!display) {
-      ::unsetenv("DISPLAY");
-      ::unsetenv("WAYLAND_DISPLAY");
-    }
-    if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr)) ::_exit(121);
-    ::execl(OMBRAX_BINARY, OMBRAX_BINARY, "--play", scriptFile.c_str(), static_cast<char*>(nullptr));
-    ::_exit(122);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Outcome r;
-  r.exited = WIFEXITED(status);
-  r.code = r.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-  r.out = readFile(out);
-  r.err = readFile(err);
-  return r;
+  return launch::start(OMBRAX_BINARY, dir, script, display);
 }
 
 class Program : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWheelEvent>
@@ -71,13 +72,8 @@ class EventBridge : public QObject {
           tone(1000);
           return true;
         }
-        const WindowPtr target = sharedOf(focusWindow(w));
         // A key bound to a text types it, whichever control or loop reads the keys.
-        if (const Text typed = keyText(code); !typed.empty()) {
-          for (unsigned char c : typed.bytes()) postAppEvent(ev::Keyboard, Value(int(c)), Value(), target);
-          return true;
-        }
-        postAppEvent(ev::Keyboard, Value(code), Value(), target);
+        postKeyEvent(code, sharedOf(focusWindow(w)));
         return true;
       }
       case QEvent::KeyRelease:
@@ -210,6 +206,42 @@ void sendMouseMotion(const std::shared_ptr<Window>& w, Point p) {
   QMouseEvent e(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   e.setTimestamp(++stamp);
   QCoreApplication::sendEvent(widget, &e);
+}
+
+namespace {
+
+void clickAt(QWidget* target, QPoint at, bool twice) {
+  static quint64 stamp = 0;
+  const QPointF local(at);
+  const QPointF global(target->mapToGlobal(at));
+  auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+    QMouseEvent e(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+    e.setTimestamp(++stamp);
+    QCoreApplication::sendEvent(target, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  if (!twice) return;
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+}  // namespace
+
+bool sendMouseClick(const std::shared_ptr<Window>& w, bool twice) {
+  QWidget* widget = w ? w->widget() : nullptr;
+  if (!widget) return false;
+  clickAt(widget, widget->rect().center(), twice);
+  return true;
+}
+
+bool sendItemClick(const std::shared_ptr<Window>& list, int pos, bool twice) {
+  auto* l = list ? dynamic_cast<QListWidget*>(list->widget()) : nullptr;
+  if (!l || pos < 1 || pos > l->count()) return false;
+  QListWidgetItem* item = l->item(pos - 1);
+  l->scrollToItem(item);
+  clickAt(l->viewport(), l->visualItemRect(item).center(), twice);
+  return true;
 }
 
 }  // namespace rt::ui

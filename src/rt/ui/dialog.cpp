@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <qdrawutil.h>
 
+#include <memory>
+#include <vector>
+
 #include "rt/sys/paths.h"
 
 #include "rt/ui/binding.h"
@@ -260,9 +263,29 @@ void Dialog::setTitle(const Text& t) {
   if (QWidget* w = widget()) w->setWindowTitle(toQ(t));
 }
 
+namespace {
+std::vector<std::weak_ptr<Dialog>>& modalOrder() {
+  static std::vector<std::weak_ptr<Dialog>> order;
+  return order;
+}
+}  // namespace
+
+std::shared_ptr<Dialog> lastModalDialog() {
+  auto& order = modalOrder();
+  std::erase_if(order, [](const std::weak_ptr<Dialog>& d) { return d.expired(); });
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    if (auto d = it->lock(); d && d->isCreated() && !d->isDestroyed() && d->modalState() != modal::None) return d;
+  return nullptr;
+}
+
 int Dialog::setModalState(int state) {
   const int old = modal_;
   modal_ = state;
+  if (auto self = std::dynamic_pointer_cast<Dialog>(weak_from_this().lock()); self && state != modal::None) {
+    auto& order = modalOrder();
+    std::erase_if(order, [&](const std::weak_ptr<Dialog>& d) { return d.lock() == self; });
+    order.push_back(self);
+  }
   QWidget* w = widget();
   // Qt's modality is a matter of top-level windows; an embedded dialog only keeps the number.
   if (!w || old == state || embedded_) return old;

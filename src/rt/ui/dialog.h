@@ -119,4 +119,7 @@ class Dialog : public Window {
   bool embedded_ = false;
 };
 
+// The dialog made modal last that still is (created and modal); nullptr when there is none.
+std::shared_ptr<Dialog> lastModalDialog();
+
 }  // namespace rt::ui

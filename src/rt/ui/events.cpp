@@ -319,7 +319,8 @@ AppEventRecord appEvent(double timeout) {
   ThreadQueue& q = currentQueue();
   AppEventRecord e;
   if (takeFirst(q, e)) return e;
-  if (offerTypist(q) && takeFirst(q, e)) return e;
+  // A wait with a time limit is a pause, not a wait for the user.
+  if (timeout <= 0 && offerTypist(q) && takeFirst(q, e)) return e;
   waitUntil(timeout > 0 ? timeout : -1, [&] { return hasEvent(q); });
   if (takeFirst(q, e)) return e;
   return {};
@@ -399,6 +400,14 @@ void dispatchAppEvent(const AppEventRecord& e) {
 }
 
 // ---------------------------------------------------------------- key handlers
+
+void postKeyEvent(int code, const std::shared_ptr<Window>& target) {
+  if (const Text typed = keyText(code); !typed.empty()) {
+    for (unsigned char c : typed.bytes()) postAppEvent(ev::Keyboard, Value(int(c)), Value(), target);
+    return;
+  }
+  postAppEvent(ev::Keyboard, Value(code), Value(), target);
+}
 
 Text keyText(int key) {
   std::lock_guard lk(gKeyHandlerMutex);

@@ -113,12 +113,16 @@ void clearAppEvents();
 // error handler and do not escape.
 void dispatchAppEvent(const AppEventRecord& e);
 
-// Input that stands in for a user (svcli --keys, tests): when a loop reading events on the GUI
-// thread finds the queue empty once Qt has done its work, it asks the typist, which may post an
-// event (typically a key for the window with the input focus) and answers whether it did. An empty
-// function removes it; answers the previous one.
+// Input that stands in for a user (svcli --keys, play scripts, tests): when a loop reading events
+// on the GUI thread without a time limit finds the queue empty once Qt has done its work, it asks
+// the typist, which may post an event (typically a key for the window with the input focus) and
+// answers whether it did something. An empty function removes it; answers the previous one.
 using Typist = std::function<bool()>;
 Typist setTypist(Typist t);
+
+// A key as the keyboard gives it: the keyboard event for target (the window with the input
+// focus); a key bound to a text (setKeyText) types the text's characters instead.
+void postKeyEvent(int code, const std::shared_ptr<Window>& target);
 
 // Called by a keyboard callback that acted on its key itself (moved the focus, say): the window
 // then does no default work for that key.
@@ -177,5 +181,11 @@ void processQtEvents();
 // The mouse moved over a window as the user moves it: the platform's motion event at the
 // window's point p, which becomes an application event like any other (play scripts, tools).
 void sendMouseMotion(const std::shared_ptr<Window>& w, Point p);
+// A click (twice: a double click) with the left button as the user makes it: the platform's press
+// and release in the middle of w, or on item pos (1-based) of a list box, scrolled into view
+// first. Qt then does what it does for a real click (focus, selection, signals) and the runtime
+// posts its events. False when there is no such item or w shows no widget.
+bool sendMouseClick(const std::shared_ptr<Window>& w, bool twice = false);
+bool sendItemClick(const std::shared_ptr<Window>& list, int pos, bool twice = false);
 
 }  // namespace rt::ui

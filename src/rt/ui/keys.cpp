@@ -1,6 +1,8 @@
 #include "rt/ui/keys.h"
 
 #include <QKeyEvent>
+#include <algorithm>
+#include <cctype>
 
 #include "rt/ui/qtbridge.h"
 
@@ -159,10 +161,77 @@ std::string name(int code) {
   for (const auto& c : kCharKeys)
     if (c.code == base) return prefix + c.name;
   if (base >= 1 && base <= 26) return prefix + "Ctrl+" + char('A' + base - 1);
-  if (base == 127) return prefix + "Del(127)";
+  // Ctrl+Backspace carries the delete character.
+  if (base == 127 && (code & Ctrl)) return prefix + "Backspace";
+  // A blank would not stand out in a list of names.
+  if (base == Space) return prefix + "Space";
   if (base >= 32 && base <= 255)
     return prefix + Text::fromBytes(std::string(1, char(base))).toUtf8();
   return prefix + std::to_string(base);
+}
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && s.size() <= 9 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// One character of the code page written in UTF-8: its byte.
+std::optional<int> character(std::string_view s) {
+  Text t;
+  if (s.empty() || !Text::tryFromUtf8(s, t) || t.size() != 1) return std::nullopt;
+  const int b = static_cast<unsigned char>(t.bytes()[0]);
+  if (b < 32) return std::nullopt;
+  return b;
+}
+
+// A character key with modifiers, as the keyboard gives it (keyFromQt).
+int characterWith(int b, int bits) {
+  const bool letter = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+  const bool digit = b >= '0' && b <= '9';
+  const int upper = (b >= 'a' && b <= 'z') ? b - 32 : b;
+  if (letter && (bits & Ctrl) && !(bits & Alt)) return upper - 'A' + 1;
+  if ((letter || digit) && (bits & (Alt | Ctrl))) return Virtual + upper + bits;
+  return b + bits;
+}
+
+}  // namespace
+
+std::optional<int> fromName(std::string_view s) {
+  if (auto b = character(s)) return *b;
+  if (allDigits(s)) {
+    const int code = std::stoi(std::string(s));
+    return code > 0 ? std::optional<int>(code) : std::nullopt;
+  }
+  int bits = 0;
+  for (;;) {
+    const std::size_t plus = s.find('+');
+    if (plus == std::string_view::npos || plus + 1 >= s.size()) break;
+    const std::string_view mod = s.substr(0, plus);
+    if (sameName(mod, "Ctrl")) bits |= Ctrl;
+    else if (sameName(mod, "Alt")) bits |= Alt;
+    else if (sameName(mod, "Shift")) bits |= Shift;
+    else break;
+    s.remove_prefix(plus + 1);
+  }
+  if (auto b = character(s)) return characterWith(*b, bits);
+  if (allDigits(s)) return std::stoi(std::string(s)) + bits;
+  if (sameName(s, "Space")) return Space + bits;
+  for (const auto& c : kCharKeys)
+    if (sameName(s, c.name)) return (c.code == Backspace && (bits & Ctrl)) ? 127 + bits : c.code + bits;
+  for (const auto& v : kVirtual)
+    if (sameName(s, v.name)) return Virtual + v.vk + bits;
+  if (s.size() > 2 && sameName(s.substr(0, 2), "VK") && allDigits(s.substr(2)))
+    return Virtual + std::stoi(std::string(s.substr(2))) + bits;
+  return std::nullopt;
 }
 
 }  // namespace key

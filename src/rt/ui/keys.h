@@ -2,7 +2,9 @@
 // The runtime's key codes. A key with a character carries its code page 850 byte (Backspace 8,
 // Tab 9, Enter 13, Esc 27, Ctrl+letter 1..26); any other key carries Virtual plus its Windows
 // virtual-key number. Shift, Alt and Ctrl add their bits.
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace rt::ui::key {
 
@@ -43,7 +45,12 @@ constexpr int ctrl(char letter) { return (letter >= 'a' ? letter - 'a' : letter 
 // Alt+letter or Alt+digit: Alt plus the virtual key (the upper-case letter or the digit).
 constexpr int alt(char c) { return Alt + Virtual + (c >= 'a' && c <= 'z' ? c - 32 : c); }
 
-// A readable name ("Shift+Tab", "Alt+F4", "a", "Ctrl+D") for logs and test messages.
+// A readable name ("Shift+Tab", "Alt+F4", "a", "Ctrl+D", "Space") for logs, test messages and
+// play scripts. Every key the keyboard gives has a name of its own.
 std::string name(int code);
+// The code of a name as name() writes it, modifier and key names in any case ("esc", "ALT+F8");
+// a single character stands for itself ("a", "Ä"), a number of two or more digits for that code.
+// nullopt for anything else (an unknown name, a character outside the code page).
+std::optional<int> fromName(std::string_view name);
 
 }  // namespace rt::ui::key

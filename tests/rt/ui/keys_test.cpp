@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "rt/ui/keys.h"
@@ -91,6 +95,63 @@ TEST(Keys, EveryCharacterCodeSurvivesTheRoundTrip) {
     ASSERT_TRUE(s.has_value()) << b;
     EXPECT_EQ(keyFromQt(s->key, s->mods, s->text), b) << b;
   }
+}
+
+
+// Every key the keyboard can give (each key with each set of modifiers, and every character)
+// has a name of its own that reads back as the same code.
+TEST(Keys, NamesRoundTrip) {
+  std::vector<int> codes;
+  std::vector<int> qtKeys = {Qt::Key_Backspace, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Escape,
+                             Qt::Key_Space, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home,
+                             Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down, Qt::Key_Insert,
+                             Qt::Key_Delete, Qt::Key_Pause, Qt::Key_Print, Qt::Key_Clear, Qt::Key_Menu,
+                             Qt::Key_ScrollLock};
+  for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) qtKeys.push_back(k);
+  for (int k = Qt::Key_A; k <= Qt::Key_Z; ++k) qtKeys.push_back(k);
+  for (int k = Qt::Key_0; k <= Qt::Key_9; ++k) qtKeys.push_back(k);
+  const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::AltModifier, Qt::ControlModifier,
+                                        Qt::ShiftModifier | Qt::AltModifier, Qt::ShiftModifier | Qt::ControlModifier,
+                                        Qt::AltModifier | Qt::ControlModifier,
+                                        Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier};
+  for (int k : qtKeys)
+    for (auto m : mods) {
+      QString text;
+      if (k >= Qt::Key_A && k <= Qt::Key_Z) {
+        const QChar c(char16_t(m & Qt::ShiftModifier ? k : k + 32));
+        text = (m & Qt::ControlModifier) && !(m & Qt::AltModifier) ? QString(QChar(char16_t(k - Qt::Key_A + 1))) : QString(c);
+        if ((m & Qt::ControlModifier) && (m & Qt::AltModifier)) text.clear();  // no AltGr character
+      } else if (k >= Qt::Key_0 && k <= Qt::Key_9) {
+        text = QString(QChar(char16_t(k)));
+        if ((m & Qt::ControlModifier) && (m & Qt::AltModifier)) text.clear();
+      } else if (k == Qt::Key_Space) {
+        text = " ";
+      }
+      if (const int code = keyFromQt(k, m, text); code > 0) codes.push_back(code);
+    }
+  for (int b = 32; b < 256; ++b) codes.push_back(b);
+  std::map<std::string, int> seen;
+  for (int code : codes) {
+    const std::string n = key::name(code);
+    SCOPED_TRACE(n);
+    EXPECT_EQ(n.find(' '), std::string::npos);
+    EXPECT_EQ(key::fromName(n), std::optional<int>(code));
+    auto [it, fresh] = seen.emplace(n, code);
+    EXPECT_TRUE(fresh || it->second == code) << "also " << it->second;
+  }
+}
+
+TEST(Keys, NamesAreReadInAnyCaseAndCodesAsNumbers) {
+  const std::pair<const char*, int> cases[] = {
+      {"Esc", key::Esc}, {"esc", key::Esc}, {"SHIFT+TAB", key::ShiftTab}, {"alt+f8", key::Alt + key::F8},
+      {"Ctrl+D", key::ctrl('D')}, {"ctrl+d", 4}, {"Alt+d", key::alt('d')}, {"Alt+D", 327748},
+      {"Space", ' '}, {"Ctrl+Backspace", key::CtrlBackspace}, {"F10", key::F10}, {"pgdn", key::PgDn},
+      {"a", 'a'}, {"A", 'A'}, {"1", '1'}, {"+", '+'}, {"Shift++", '+' + key::Shift}, {"ä", 0x84},
+      {"27", 27}, {"327798", 327798}, {"Ctrl+Alt+X", key::Ctrl + key::alt('x')}, {"VK150", key::Virtual + 150},
+  };
+  for (const auto& [text, code] : cases) EXPECT_EQ(key::fromName(text), std::optional<int>(code)) << text;
+  for (const char* bad : {"", "Escape", "Ctrl+", "Hyper+X", "F13", "ab", "ő", "00", "Alt+Ctrl"})
+    EXPECT_EQ(key::fromName(bad), std::nullopt) << bad;
 }
 
 }  // namespace

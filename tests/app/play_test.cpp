@@ -1,0 +1,170 @@
+// The script player through the program's own entry, on a new installation, with a stand-in for
+// the case window (play_host.cpp): keys, typed text, clicks on buttons and list items, closes and
+// program texts reach the dialog as a user's input does, boxes are answered in script order, and
+// every way a script can go wrong ends the program with "play: line N: ..." and exit code 3.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "launch.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "startup/installation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Play : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = fs::temp_directory_path() / ("sv_play_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    rt::lang::registerBuiltins();
+    rt::db::installLanguage();
+    auto r = sv::startup::createInstallation(dir);
+    ASSERT_TRUE(r.ok) << r.message;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  static launch::Outcome play(const std::string& script) {
+    auto r = launch::start(PLAY_HOST, dir, script);
+    EXPECT_TRUE(r.exited) << "signal " << r.code << "\n" << r.err;
+    EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+    return r;
+  }
+  // Lines of the program's own that a test does not look at.
+  static std::string playMessages(const std::string& err) {
+    std::string out;
+    std::size_t p = 0;
+    while ((p = err.find("play: ", p)) != std::string::npos) {
+      const std::size_t e = err.find('\n', p);
+      out += err.substr(p, e - p + 1);
+      p = e;
+    }
+    return out;
+  }
+  static inline fs::path dir;
+};
+
+const char* const kTitle = "@dialog Sorvanta  -  Bestattungen Ombra  -  Velmingen\n@record 1 1\n";
+const char* const kList = "liste[1]=  1234 - Muster\nliste[2]=  1235 - Beispiel\nliste[3]=  1236 - Probe\n";
+
+std::string dumpOf(const std::string& name, const std::string& memo, const std::string& ort, const std::string& nummer) {
+  return std::string(kTitle) + "name=" + name + "\n#9=" + memo + "\nOrt=" + ort + "\n#7=" + nummer + "\n" + kList +
+         "@label Name:\n";
+}
+
+TEST_F(Play, KeysTextAndClicksReachTheDialogAsAUsersDo) {
+  const auto r = play(
+      "# the start: focus on name\n"
+      "dump\n"
+      "type Muster \n"
+      "key Tab\n"
+      "type Velmingen\n"
+      "key tab SHIFT+TAB Tab\n"      // back and forth: still on Ort's follower
+      "key Tab\n"
+      "type ä1\n"
+      "key Enter\n"
+      "type zwei\n"
+      "dump\n"
+      "mark liste 2\n"                // a single click: the loop sees the item marked only
+      "dump\n"
+      "pick liste 3\n"                // a double click: marked, then selected
+      "dump\n"
+      "focus #7\n"
+      "key End Backspace Backspace Backspace\n"  // the marked item ended in a blank
+      "type 99\n"
+      "dump\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(playMessages(r.err), "");
+  EXPECT_EQ(r.out, dumpOf("", "", "", "") + dumpOf("Muster", "ä1\\nzwei", "Velmingen", "") +
+                       dumpOf("Muster", "ä1\\nzwei", "Velmingen", "  1235") +
+                       dumpOf("Muster", "ä1\\nzwei", "  1236", "  1236") +
+                       dumpOf("Muster", "ä1\\nzwei", "  1236", "  1299"));
+}
+
+TEST_F(Play, AnswersAreQueuedAtOnceForTheNextBoxesInScriptOrder) {
+  const auto r = play(
+      "type Muster\n"
+      "answer Yes\n"
+      "answer ok\n"
+      "press Prüfen\n"                // asks, then tells
+      "answer No\n"
+      "close\n"                       // the close is questioned: No keeps the window
+      "key F1\n"
+      "press Prüfen\n"                // answers may also follow the line that opens the box
+      "answer No\n"
+      "answer Yes\n"
+      "close\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(playMessages(r.err), "");
+  EXPECT_EQ(r.out,
+            "@box Prüfen | Eingaben prüfen? -> Yes\n"
+            "@box Ergebnis | Name: Muster -> ok\n"
+            "@box Ende | Programm beenden? -> No\n"
+            "@box Prüfen | Eingaben prüfen? -> No\n"
+            "@box Ende | Programm beenden? -> Yes\n");
+}
+
+TEST_F(Play, EvalRunsWhereTheProgramWaitsAndTheNextLinesDriveTheDialogsItOpens) {
+  const auto r = play(
+      "eval cStand + \"!\"\n"         // a private of the waiting window
+      "eval oCB:cargo:title\n"
+      "eval Zusatz()\n"
+      "dump\n"                        // the inner dialog is the active one
+      "type abc\n"
+      "close\n"                       // ends the inner loop only: eval answers
+      "press Mehr\n"                  // the same dialog from a button
+      "type von Knopf\n"
+      "press OK\n"
+      "dump\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(playMessages(r.err), "");
+  EXPECT_EQ(r.out, "= Platzhalter!\n= Sorvanta  -  Bestattungen Ombra  -  Velmingen\n"
+                   "@dialog Zusatz\n@record 1 1\nzusatz=\n"
+                   "= abc\n" +
+                       dumpOf("", "", "von Knopf", ""));
+}
+
+TEST_F(Play, AScriptThatCannotBePlayedEndsTheProgramWithExitCodeThree) {
+  struct Case {
+    const char* what;
+    const char* script;
+    const char* said;  // on stderr
+  } cases[] = {
+      {"every bad line, before the start",
+       "key Esc Bogus\nfoo\neval 1 +\npick liste\nmark liste x\ntype \nclose now\nanswer Vielleicht\nfocus\n",
+       "play: line 1: unknown key \"Bogus\"\nplay: line 2: unknown command foo\n"
+       "play: line 3: Error BASE/30: Syntax error: unexpected end of text: 1 + (column 4)\n"
+       "play: line 4: pick needs a name and an item number\nplay: line 5: mark needs a name and an item number\n"
+       "play: line 6: type needs a text\nplay: line 7: close takes nothing after it\n"
+       "play: line 8: unknown answer \"Vielleicht\"\nplay: line 9: focus needs a name\n"},
+      {"a box without an answer", "# only a close\nclose\n",
+       "play: line 3: no answer for the box Ende | Programm beenden?\n"},
+      {"an answer no box asked for", "answer Yes\ndump\n", "play: line 1: no box asked for the answer Yes\n"},
+      {"the error dialog's answers only for it", "answer Beenden\nclose\n",
+       "play: line 1: Beenden answers only the error dialog\n"},
+      {"lines after the program ended", "answer Yes\nclose\ndump\nkey Esc\n",
+       "play: line 3: never reached (the program had ended)\n"},
+      {"a disabled button", "press Aus\n", "play: line 1: the button \"Aus\" is disabled\n"},
+      {"a name the dialog lacks", "press Nichts\n",
+       "play: line 1: no button \"Nichts\" in the dialog \"Sorvanta  -  Bestattungen Ombra  -  Velmingen\"\n"},
+      {"a list box is no button", "press liste\n",
+       "play: line 1: no button \"liste\" in the dialog \"Sorvanta  -  Bestattungen Ombra  -  Velmingen\"\n"},
+      {"an item past the end", "mark liste 4\n", "play: line 1: the list box \"liste\" has 3 items\n"},
+      {"a program text that fails: the error dialog", "eval 1 + \"a\"\n",
+       "play: line 2: no answer for the box Fehler | Ein Wert passt nicht zum Vorgang +.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto r = play(c.script);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(playMessages(r.err), c.said);
+  }
+}
+
+}  // namespace
