@@ -1,12 +1,21 @@
 #include "cases/adressen.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "dialogs/ozdialogv.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/browse.h"
+#include "rt/ui/controls.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
 #include "rt/value/error.h"
 #include "rt/value/functions.h"
+#include "rt/value/operators.h"
 #include "startup/ombra_mainx.h"
 
 namespace sv::cases {
@@ -14,6 +23,7 @@ namespace sv::cases {
 using rt::Text;
 using rt::Value;
 using rt::db::WorkArea;
+namespace ui = rt::ui;
 
 namespace {
 
@@ -105,8 +115,230 @@ Text Plz(const Text& xstr, const Text& xort) {
   return plz.empty() ? unknown : rt::rTrim(plz + Text(" ") + name);
 }
 
+// ------------------------------------------------------------------------------------ KVWAdressen
+
+namespace {
+
+constexpr int kAddressBook = 5;
+
+struct AddressColumn {
+  std::vector<const char*> fields;  // the first the table has
+  int width;
+  const char* heading;
+};
+const AddressColumn kAddressColumns[] = {
+    {{"verskz"}, 5, "Kennz"},
+    {{"name1"}, 15, "Name1"},
+    {{"name2"}, 15, "Name2"},
+    {{"strasse"}, 15, "Straße"},
+    {{"plz_ort"}, 15, "PLZ  Ort"},
+    {{"tel"}, 10, "Telefon"},
+    {{"brname", "abrname", "anschr1"}, 20, "Name in der Aufstellung"},
+    {{"gruppe", "etgruppe"}, 2, "Gruppe"},
+};
+
+// The entry of a field of the case table among the caller's windows: its numeric name is the
+// field's position in the case table.
+std::shared_ptr<ui::DataWindow> entryOf(const ui::WindowPtr& w, int pos) {
+  if (!w) return nullptr;
+  for (const auto& child : w->childList()) {
+    if (child->name().isNumber() && child->name().num() == pos)
+      if (auto e = std::dynamic_pointer_cast<ui::DataWindow>(child)) return e;
+    if (auto e = entryOf(child, pos)) return e;
+  }
+  return nullptr;
+}
+
+// Writes a field of work area nA by name; shows the value in the caller's entry of that field
+// (by its position in the case table) when the caller has one.
+void putShown(int nA, const Text& name, const Value& v, const Value& oDlg1) {
+  WorkArea& wa = rt::db::areas().area(nA);
+  wa.fieldPut(wa.fieldPos(rt::trim(name).toUtf8()), v);
+  const int casePos = rt::db::areas().area(1).fieldPos(rt::trim(name).toUtf8());
+  if (casePos > 0)
+    if (auto e = entryOf(oDlg1.as<ui::Window>(), casePos)) e->setData(v);
+}
+
+Value addressField(const char* name) {
+  WorkArea& wa = rt::db::areas().area(kAddressBook);
+  const int pos = wa.fieldPos(name);
+  return pos > 0 ? wa.fieldGet(pos) : Value(Text());
+}
+
+// The address book in a modal browse from the key on; false when the user left it with Esc.
+bool chooseAddress(const Text& key, const Value& oDlg1) {
+  rt::db::areas().select(kAddressBook);
+  WorkArea& wa = rt::db::areas().current();
+  wa.seek(Value(key), true);
+
+  const double nV = rt::lang::variableExists("nV") && rt::lang::getVariable("nV").isNumber()
+                        ? rt::lang::getVariable("nV").num()
+                        : 1;
+  sv::dialogs::OZDialog::Init init;
+  init.parent = ui::appDesktop();
+  if (oDlg1.isObject() && oDlg1.object()->hasMember("cargo"))
+    init.owner = oDlg1.object()->getMember("cargo").as<ui::Window>();
+  init.pos = ui::Point{10, 10};
+  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
+  auto dlg = sv::dialogs::OZDialog::make(std::move(init));
+  dlg->taskList = true;
+  dlg->setTitle(Text("Adressen suchen:"));
+  dlg->maxButton = false;
+  dlg->borderStyle = 10;
+  dlg->create();
+  auto da = dlg->drawingArea();
+  da->setColorBG(Value(2));
+  da->cargo = Value(rt::ObjectPtr(dlg));
+  rt::lang::setVariable("oCB", Value(rt::ObjectPtr(da)));
+
+  auto browse = std::make_shared<ui::AppBrowse>(da, nullptr, ui::Point{0, 0}, da->clientSize());
+  if (rt::lang::variableExists("cFont") && rt::lang::getVariable("cFont").isText())
+    browse->setFontCompoundName(rt::lang::getVariable("cFont").text());
+  browse->create();
+  for (const AddressColumn& c : kAddressColumns)
+    for (const char* f : c.fields)
+      if (wa.fieldPos(f) > 0) {
+        browse->addField(Text(f), Text::fromUtf8(c.heading), c.width);
+        break;
+      }
+
+  dlg->setModalState(ui::modal::Application);
+  dlg->show();
+  browse->forceStable();
+  ui::setAppFocus(browse);
+  bool cancelled = false, closing = false;
+  const auto close = [&] {
+    if (!closing) ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+    closing = true;
+  };
+  for (;;) {
+    const ui::AppEventRecord e = ui::appEvent();
+    // Our browse's only: the one an Enter posts comes after our close and may reach the next list.
+    if (e.event == ui::ev::ItemSelected && e.obj == browse) close();
+    if (e.event == ui::ev::Keyboard) {
+      const int k = static_cast<int>(e.mp1.num());
+      if (k == ui::key::Enter || k == ui::key::F10) close();
+      else if (k == ui::key::Esc) {
+        cancelled = true;
+        close();
+      }
+    }
+    ui::dispatchAppEvent(e);
+    if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg)) break;
+  }
+  dlg->setModalState(ui::modal::None);
+  dlg->destroy();
+  return !cancelled;
+}
+
+}  // namespace
+
+void KVWAdressen(const Value& cVerskz, const Value& oDlg1, const Value& cFAdr0, const Value& cFAdr1,
+                 const Value& cFAdr2, const Value& cFAdr3) {
+  const int caller = rt::db::areas().selected();
+  rt::lang::PrivateFrame privates;
+  privates.declare("oCB");
+  WorkArea& target = rt::db::areas().current();
+  // On every way out: the caller's area, its record re-read and its lock released.
+  struct Done {
+    int caller;
+    WorkArea& target;
+    ~Done() {
+      rt::db::areas().select(caller);
+      if (target.used()) {
+        target.skip(0);
+        target.unlock(target.recNo());
+      }
+    }
+  } done{caller, target};
+
+  // Every target must be a field of the caller's table before anything is shown or written.
+  const Value names[] = {cFAdr0, cFAdr1, cFAdr2, cFAdr3};
+  for (const Value& n : names) {
+    const Text name = n.isText() ? rt::trim(n.text()) : Text();
+    if (!target.used() || name.empty() || target.fieldPos(name.toUtf8()) == 0) {
+      rt::Error e(rt::ErrorCode::NoVariable,
+                  "'" + name.toUtf8() + "' is no field of the selected work area", "KVWAdressen", {n});
+      if (!rt::lang::handleError(e)) throw e;
+      return;
+    }
+  }
+  const Text key = cVerskz.isText() ? cVerskz.text() : Text();
+  const auto write = [&](const Value& name, const Value& v) { putShown(caller, name.text(), v, oDlg1); };
+  const auto deceased = [](const char* f) { return rt::db::areas().area(1).fieldGet(rt::db::areas().area(1).fieldPos(f)); };
+
+  if (rt::upper(rt::rTrim(key)) == Text("W")) {
+    sv::startup::Satzsp(oDlg1);
+    write(cFAdr0, Value(rt::upper(key)));
+    write(cFAdr1, Value("zu Hause"));
+    write(cFAdr2, deceased("strasse"));
+    write(cFAdr3, deceased("plz_ort"));
+    return;
+  }
+  const bool chosen = chooseAddress(key, oDlg1);
+  rt::db::areas().select(caller);
+  if (!chosen) return;
+
+  if (rt::op::equals(cFAdr0, Value("gkz"))) {
+    sv::startup::Satzsp(oDlg1);
+    for (const Value& n : names) write(n, addressField("verskz"));
+  } else if (rt::op::equals(cFAdr1, Value("preisgr"))) {
+    sv::startup::Satzsp(oDlg1);
+    write(cFAdr0, addressField("verskz"));
+    write(cFAdr1, addressField("preisgr"));
+    write(cFAdr2, addressField("abschlag"));
+    write(cFAdr3, addressField("zahlbed"));
+    const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text("Verst: <Ja> / Auftraggeber: <Nein>"),
+                                      Text("Verstorbenen-Adresse ändern ?(ESC=keine) ..."), ui::mb::YesNoCancel,
+                                      ui::mb::IconWarning, 2);
+    if (answer == ui::mb::AnsYes || answer == ui::mb::AnsNo) {
+      // The case's own lock when the caller is another table.
+      const bool own = caller != 1;
+      if (own) {
+        rt::db::AreaGuard g(1);
+        sv::startup::Satzsp(oDlg1);
+      }
+      const auto toCase = [&](const char* f, const Value& v) { putShown(1, Text(f), v, oDlg1); };
+      if (answer == ui::mb::AnsYes) {
+        toCase("anrede", Value(Text()));
+        toCase("vorname", addressField("name1"));
+        toCase("name", addressField("name2"));
+        toCase("geb_name", Value(Text()));
+        toCase("strasse", addressField("strasse"));
+        toCase("plz_ort", addressField("plz_ort"));
+      } else {
+        toCase("ansp_anr", Value(Text()));
+        toCase("ansp_vname", addressField("name1"));
+        toCase("ansp_name", addressField("name2"));
+        toCase("ansp_bez", Value(Text()));
+        toCase("ansp_str", addressField("strasse"));
+        toCase("ansp_ort", addressField("plz_ort"));
+        toCase("ansp_bankv", addressField("bankv"));
+        toCase("ansp_kto", addressField("kto"));
+        toCase("ansp_blz", addressField("blz"));
+        toCase("ansp_ktoi", addressField("anschr1"));
+      }
+      if (own) {
+        WorkArea& best = rt::db::areas().area(1);
+        best.skip(0);
+        best.unlock(best.recNo());
+      }
+    }
+  } else {
+    sv::startup::Satzsp(oDlg1);
+    write(cFAdr0, addressField("verskz"));
+    write(cFAdr1, addressField("name1"));
+    write(cFAdr2, addressField("strasse"));
+    write(cFAdr3, addressField("plz_ort"));
+  }
+}
+
 void registerAdressen() {
   rt::lang::registerFunction("Plz", [](rt::Args& a) { return Value(Plz(a[0].text(), a[1].text())); });
+  rt::lang::registerFunction("KVWAdressen", [](rt::Args& a) {
+    KVWAdressen(a[0], a[1], a[2], a[3], a[4], a[5]);
+    return Value();
+  });
 }
 
 }  // namespace sv::cases

@@ -2,6 +2,8 @@
 
 #include "cases/blocks.h"
 #include "cases/caseform.h"
+#include "cases/ehe.h"
+#include "cases/fallsuche.h"
 #include "cases/suchkeys.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
@@ -100,6 +102,8 @@ const rt::ClassInfo& BestFF::staticClassInfo() {
     c->method<F>("ZumBlockAnfang", [](F& f, Args& a) { return f.ZumBlockAnfang(a[0].text()).self(); });
     c->method<F>("ZumBlockEnde", [](F& f, Args& a) { return f.ZumBlockEnde(a[0].text()).self(); });
     c->method<F>("Letzte30", [](F& f, Args& a) { return f.Letzte30(a[0], a[1], a[2], a[3]); });
+    addSearchMethods(*c);
+    addSpouseMethods(*c);
     return c;
   }();
   return *info;

@@ -2,6 +2,8 @@
 
 #include "cases/adressen.h"
 #include "cases/bestff.h"
+#include "cases/ehe.h"
+#include "cases/fallsuche.h"
 #include "cases/navigation.h"
 #include "cases/summen.h"
 #include "rt/lang/lang.h"
@@ -13,6 +15,8 @@ void registerFunctions() {
   registerSummen();
   registerBestFF();
   registerAdressen();
+  registerFallsuche();
+  registerEhe();
   // The work of the search and of new orders is done by the case form's methods of these names;
   // the functions only answer.
   rt::lang::registerFunction("Fallsuche", [](rt::Args&) { return rt::Value(true); });
