@@ -146,8 +146,14 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
   // Every entry of the dialog into the case record, under its lock.
   const auto writeAll = [&] {
     lock(Value(rt::ObjectPtr(da)));
+    // Each entry stores through its own class (a date entry reads its picture); one that fails goes
+    // to the error handler and the others are written all the same.
     for (const rt::ObjectPtr& o : dlg->editControls())
-      if (auto entry = std::dynamic_pointer_cast<ui::DataWindow>(o)) entry->getData();
+      if (o->hasMethod("getData"))
+        rt::lang::guarded([&o] {
+          rt::Args none;
+          return o->callMethod("getData", none);
+        });
     WorkArea& wa = rt::db::areas().current();
     if (wa.used()) wa.commit();
     unlockCurrent();
@@ -159,12 +165,9 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
       const bool onButton = k == ui::key::Enter && e.obj && e.obj->isDerivedFrom("XbpPushButton");
       if (onButton || k == ui::key::Esc || k == ui::key::F10 || k == ui::key::PgDn) {
         writeAll();
-        // A button acts on the activate that the key posts: the close must come after it.
-        if (onButton) {
-          ui::dispatchAppEvent(e);
-          ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-          continue;
-        }
+        // Enter on a button presses it (our buttons take only Space themselves); it acts on the
+        // activate, so the close comes after that.
+        if (onButton) ui::postAppEvent(ui::ev::Activate, {}, {}, e.obj);
         ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
       }
     }
