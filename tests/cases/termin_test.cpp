@@ -2,6 +2,7 @@
 // browse), its form's refresh, new and delete rows against another workstation, the search, and
 // the appointments written from a case's dates.
 #include <deque>
+#include <map>
 #include <functional>
 
 #include "../dialogs/lockholder.h"
@@ -712,6 +713,34 @@ TEST_F(EintragTest, MarksUrnsTypedRowsAndOrderNumbers) {
   call("TerminEintrag", "'47110'");
   call("TerminEintrag", "'47110'");
   EXPECT_EQ(rows().size(), 2u);
+}
+
+// The case window's two buttons run their program texts as a button runs them: on the case, area 1.
+TEST_F(EintragTest, TheCaseWindowsButtonsWriteTheCasesAppointments) {
+  set("u1ort", Value("Urnenhain"));
+  set("u1dat", Value(rt::cToD(Text("05.01.2027"))));
+  set("u1uhr", Value(11.15));
+  std::map<int, Text> programs;
+  {
+    rt::db::AreaGuard g(64);
+    rt::db::useArea(true, "", "s_best", "sb", true);
+    rt::db::WorkArea& sb = rt::db::areas().current();
+    for (sb.goTop(); !sb.eof(); sb.skip(1)) {
+      const int pos = static_cast<int>(sb.fieldGet(sb.fieldPos("field_pos")).num());
+      if (pos == 150 || pos == 151 || pos == 380) programs[pos] = rt::rTrim(sb.fieldGet(sb.fieldPos("text")).text());
+    }
+    sb.close();
+  }
+  ASSERT_EQ(programs.size(), 3u);
+  EXPECT_EQ(programs[380].toUtf8(), "TerminEingabe(oCB)");
+  rt::lang::PrivateFrame frame;
+  frame.declare("oCB", Value(rt::ObjectPtr(caller->drawingArea())));
+  rt::lang::evaluate(programs[150]);
+  rt::lang::evaluate(programs[151]);
+  EXPECT_EQ(texts(), (std::vector<std::string>{"17.12.2026   4711 Müller-Beerdigung, Friedhof Nord, 14.30 Uhr E",
+                                               "05.01.2027   4711 Müller-Urne1, Urnenhain, 11.15 Uhr E",
+                                               "17.12.2026 14.30 Uhr,   4711 Müller-Beerdigung, Friedhof Nord E",
+                                               "05.01.2027 11.15 Uhr,   4711 Müller-Urne, Urnenhain E"}));
 }
 
 TEST_F(EintragTest, AFieldNameThatIsNoFieldOfTheCaseTableWritesNothing) {
