@@ -539,6 +539,8 @@ const rt::ClassInfo& XbpPreview::staticClassInfo() {
     c->method<P>("pageNo", [](P& p, Args&) { return p.pageNo(); });
     c->method<P>("drawNextPage", [](P& p, Args&) { p.drawNextPage(); return p.self(); });
     c->method<P>("drawPrevPage", [](P& p, Args&) { p.drawPrevPage(); return p.self(); });
+    c->method<P>("ParUpdate", [](P& p, Args&) { return p.ParUpdate().self(); });
+    c->method<P>("UPDATE", [](P& p, Args& a) { return p.UPDATE(pageArg(a)).self(); });
     return c;
   }();
   return *info;

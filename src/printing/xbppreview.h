@@ -65,6 +65,13 @@ class XbpPreview : public rt::ui::Static {
   void drawNextPage();
   void drawPrevPage();
 
+  // ---- update from the parameter form oParameter (xbppreview_update.cpp)
+  // The parameter entries into the parameter rows and the variables they name; self.
+  XbpPreview& ParUpdate();
+  // The sheet-row entries into the sheet rows, then (with pages) the sheet laid out again, every
+  // page drawn and the view on the last page; self.
+  XbpPreview& UPDATE(std::optional<int> nPageno = std::nullopt);
+
   // ---- what the view shows (tests, tools)
   const std::shared_ptr<rt::ui::Dialog>& view() const { return oView; }
   // The page surface: oView's drawing area.
