@@ -169,8 +169,14 @@ Value BlattFA::tabActivateBlock() {
     else if (n == 3) minimize(2), minimize(4);
     else if (n == 4) minimize(2), minimize(3);
     o->maximize();
-    const auto children = o->childList();
-    rt::ui::setAppFocus(children.empty() ? rt::ui::WindowPtr(o) : children.front());
+    // Labels take no focus: the first control that does.
+    rt::ui::WindowPtr target = o;
+    for (const auto& c : o->childList())
+      if (c->tabStop) {
+        target = c;
+        break;
+      }
+    rt::ui::setAppFocus(target);
     return {};
   }));
 }

@@ -2,6 +2,7 @@
 
 #include "printing/blattdrg.h"
 #include "printing/blattfa.h"
+#include "printing/bpreview.h"
 #include "printing/fdrg.h"
 #include "printing/layout.h"
 #include "printing/lineprint.h"
@@ -39,6 +40,7 @@ void registerFunctions() {
   registerPrintEntry();
   registerSheetForm();
   registerPreviewClass();
+  registerPreviewDialog();
   registerLinePrinting();
   sv::startup::setNotesPrinter(printNotes);
 }

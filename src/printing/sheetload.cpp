@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "printing/sheetrows.h"
 #include "rt/db/db.h"
@@ -82,17 +83,6 @@ void eachRecord(rt::db::WorkArea& w, Fn fn) {
 
 void push(const Value& list, Value row) { list.arrayPtr()->push_back(std::move(row)); }
 
-// A variable name: letters, digits and "_", not beginning with a digit.
-bool isName(const Text& t) {
-  if (t.empty()) return false;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const unsigned char c = t.at(i);
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
-}
-
 // The value of an "f" row's field, read in its area; memo: the field is a memo (its value is
 // kept, but the row shows the field's name as for any type that is no text, number or date).
 Value fieldValue(const Value& bereich, const Text& feld, bool& memo) {
@@ -137,7 +127,22 @@ bool sheetTableExists(const Text& name) {
   return rt::db::fileExists(rt::db::resolveFile(name.toUtf8(), ".dbf", "DBaufmachen"));
 }
 
-SheetRequest::SheetRequest(const SheetCall& c) {
+bool isName(const Text& t) {
+  if (t.empty()) return false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const unsigned char c = t.at(i);
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+namespace {
+// The requests that run on this thread, innermost last.
+thread_local std::vector<SheetRequest*> tRequests;
+}  // namespace
+
+SheetRequest::SheetRequest(const SheetCall& c) : callerNt_(c.nt) {
   auto& areas = rt::db::areas();
   oldArea_ = areas.selected();
   cKommaOld_ = variableOr("cKomma", Value());
@@ -158,6 +163,7 @@ SheetRequest::SheetRequest(const SheetCall& c) {
     readParameters(c.cDatei);
     takeParameterValues(c);
     readDescription(c.cDatei);
+    tRequests.push_back(this);
   } catch (...) {
     end();
     throw;
@@ -241,6 +247,13 @@ void SheetRequest::readParameters(const Text& cDatei) {
   });
 }
 
+void takeInvoicePart() {
+  const Value cNt = variableOr("cNt", Value());
+  const Value nt(number(cNt.isText() ? Value(rt::allTrim(cNt.text())) : cNt));
+  setVariable("nt", nt);
+  if (!tRequests.empty() && tRequests.back()->callerNt_) tRequests.back()->callerNt_->set(nt);
+}
+
 void SheetRequest::takeParameterValues(const SheetCall& c) {
   const Value nt(number(variableOr("cNt", Value())));
   setVariable("nt", nt);
@@ -308,6 +321,7 @@ void SheetRequest::readDescription(const Text& cDatei) {
 void SheetRequest::end() noexcept {
   if (ended_) return;
   ended_ = true;
+  std::erase(tRequests, this);
   auto& areas = rt::db::areas();
   // Each step on its own: one that fails keeps none of the others from giving the state back.
   const auto attempt = [](auto step) {

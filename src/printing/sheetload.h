@@ -44,6 +44,7 @@ class SheetRequest {
   int callerArea() const { return oldArea_; }
 
  private:
+  friend void takeInvoicePart();
   void declarePrivates(const SheetCall& call);
   void readPrinterCodes();
   void readParameters(const rt::Text& cDatei);
@@ -63,6 +64,7 @@ class SheetRequest {
   rt::Text oldFilterText_;
   rt::Value cKommaOld_;
   int orientation_ = 1;
+  rt::RefPtr callerNt_;
   bool suspended_ = false;
   bool ended_ = false;
 };
@@ -70,6 +72,14 @@ class SheetRequest {
 // The work area that a row's bereich names: the alias of an open area, else whatever area number
 // or alias its expression yields; 0 when none.
 int areaFor(const rt::Value& bereich);
+
+// A variable name: letters, digits and "_", not beginning with a digit. Only such names are
+// assigned from the texts of a sheet's rows.
+bool isName(const rt::Text& t);
+
+// After the parameter form took its entries over: nt := Val(Trim(cNt)) in the running request's
+// nt and in the caller's variable, so the reports and the caller see the part the form shows.
+void takeInvoicePart();
 
 // A sheet or parameter table of that name exists in the default directory (any letter case).
 bool sheetTableExists(const rt::Text& name);

@@ -8,6 +8,8 @@
 
 #include "printing/blattdrg.h"
 #include "rt/print/printer.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
 #include "rt/ui/presspace.h"
 #include "sheetfixture.h"
 
@@ -77,8 +79,17 @@ TEST_F(BlattDRGTest, ACallerGivingOnlyNameAndDialogPrintsOneCopyThroughThePrevie
   caller.declare("nt", Value(9));
   caller.declare("oDlg", Value());
   rt::lang::setVariable("cLPTSCR", Value("S"));
-  // By name, as a program text calls it; no preview is registered, so the batch preview stands in.
+  // By name, as a program text calls it: the preview dialog opens, and F10 ends it with printing.
+  bool ended = false;
+  rt::ui::setTypist([&] {
+    if (ended) return false;
+    ended = true;
+    rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::F10), {}, rt::ui::appFocus());
+    return true;
+  });
   const Value r = rt::lang::evaluate("BlattDRG('bl_t', , oDlg, , , , , @nAnz, @nt)");
+  rt::ui::setTypist(nullptr);
+  EXPECT_TRUE(ended);
   EXPECT_TRUE(r.isNumber()) << "nGS";
   EXPECT_EQ(var("nt").num(), 0) << "Val(cNt) of the default \"0\"";
   EXPECT_EQ(var("nAnz").num(), 3) << "read, never written";

@@ -138,7 +138,7 @@ TEST_F(BlattFATest, TheThreePagesWithTheFirstInFront) {
   drain();
   for (int p = 1; p <= 3; ++p)
     EXPECT_EQ(std::dynamic_pointer_cast<rt::ui::TabPage>(form->page(p))->isMinimized(), p != 2);
-  EXPECT_EQ(rt::ui::appFocus(), form->page(2)->childList().front());
+  EXPECT_EQ(rt::ui::appFocus(), form->page(2)->childList().at(1)) << "the entry, not its label";
   rt::ui::postAppEvent(rt::ui::ev::TabActivate, {}, {}, form->page(3));
   drain();
   EXPECT_EQ(rt::ui::appFocus(), form->page(3)) << "a page without controls takes the focus itself";

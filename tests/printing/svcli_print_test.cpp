@@ -129,6 +129,22 @@ int pagesOf(const std::string& dump) {
   return n + (dump.rfind("page ", 0) == 0);
 }
 
+TEST_F(SvcliPrintTest, ThePreviewDialogPrintsOrNotAsItIsEnded) {
+  sheetTable("bl_tp", {{.seite = "P", .prompt = "Anzahl Drucke:", .text = "1", .feld = "cAnz", .zeile = 1}});
+  const auto pdf = dir / "vorschau.pdf";
+  // The copies entry has the focus at the start: "2" over the "1", Tab, F10.
+  Outcome r = svcli(common() + "--sheet bl_t --preview --keys 50,9,65657 --dump-ops --pdf " + pdf.string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(pagesOf(r.out), 4) << "F10 printed two copies of two pages\n" << r.out;
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  std::filesystem::remove(pdf);
+  r = svcli(common() + "--sheet bl_t --preview --keys 27 --pdf " + pdf.string());
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(pdf)) << "Esc prints nothing";
+  EXPECT_EQ(svcli(common() + "--sheet bl_t --preview --cancel").code, 2);
+  EXPECT_EQ(svcli(common() + "--sheet bl_t --keys 27").code, 2) << "keys only for the preview";
+}
+
 TEST_F(SvcliPrintTest, ParametersCancelAndTheNotes) {
   sheetTable("bl_tp", {{.prompt = "Anzahl Drucke:", .text = "1", .feld = "cAnz"}});
   Outcome r = svcli(common() + "--sheet bl_t --param cAnz=2 --dump-ops");

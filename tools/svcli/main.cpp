@@ -17,7 +17,8 @@ const Command kCommands[] = {
     {"rows", "rows [--append | --replace] DATADIR TABLE", &rowsCommand},
     {"form", "form --data DIR --desc NAME [--from N] [--to M] [--desktop WxH] [--table T] [--area A] [--size WxH] [--farbebg C] [--fancy P] [--let NAME=TEXT]... [--run TEXT]... [--show S] [--keys K,K,...] [--answers N,N,...] [--hover CARGO [--rest S]] | form --data DIR --mwin [--mwin-ok] --table T ...", &formCommand},
     {"print",
-     "print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] | --notes FILE) "
+     "print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] [--preview [--keys K,K,...]] "
+     "| --notes FILE) "
      "[--printer NAME | --pdf FILE] [--dump-ops] [--landscape]",
      &printCommand},
     {"eval", "eval --home DIR TEXT...", &evalCommand},

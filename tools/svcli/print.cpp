@@ -1,11 +1,15 @@
-// svcli print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] | --notes FILE)
+// svcli print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel]
+//                          [--preview [--keys K,K,...]] | --notes FILE)
 //             [--printer NAME | --pdf FILE] [--dump-ops] [--landscape]
 // Prints as the program does, in an installation: DIR is its start directory; the start of the
 // program is done there (data set, configuration, runtime settings, standard work areas) without
 // maintenance and without a window. --sheet: one whole print request through BlattDRG per --order
 // (without one: the first case in order-number order), its preview standing in as a batch: the
 // parameters taken as the parameter form takes them, the sheet rendered once, then the copies;
-// --cancel ends the preview without printing. --notes: a text file printed as the text dialog's
+// --cancel ends the preview without printing. --preview shows the real preview dialog instead (a
+// display is needed; xvfb-run works) and prints, or not, as the user ends it: F10 prints, Esc does
+// not; --keys types those key codes into it, one each time it waits, and its questions then take
+// their default answer. --notes: a text file printed as the text dialog's
 // Alt+D prints the operating notes. The next PDFs are named FILE-2.pdf, FILE-3.pdf ...;
 // --dump-ops writes each document's ops to stdout, and with no printer or file named it only
 // records. Messages and questions go to stderr, a question takes its default answer. Exit 0
@@ -13,6 +17,7 @@
 // installation, unknown order, a runtime error.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +25,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <algorithm>
 
 #include "printing/blattdrg.h"
 #include "printing/lineprint.h"
@@ -44,15 +50,16 @@ using rt::Text;
 using rt::Value;
 
 constexpr const char* kUsage =
-    "usage: svcli print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] | --notes FILE) "
-    "[--printer NAME | --pdf FILE] [--dump-ops] [--landscape]";
+    "usage: svcli print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] "
+    "[--preview [--keys K,K,...]] | --notes FILE) [--printer NAME | --pdf FILE] [--dump-ops] [--landscape]";
 
 struct Options {
   std::string data, sheet, notes;
   std::vector<long> orders;
   std::vector<std::pair<std::string, std::string>> params;
   std::optional<std::string> printer, pdf;
-  bool dump = false, landscape = false, cancel = false;
+  bool dump = false, landscape = false, cancel = false, preview = false;
+  std::vector<int> keys;
 };
 
 // A fault the tool reports with its own exit code.
@@ -90,11 +97,25 @@ Options parse(const std::vector<std::string>& args) {
     else if (a == "--dump-ops") o.dump = true;
     else if (a == "--landscape") o.landscape = true;
     else if (a == "--cancel") o.cancel = true;
-    else throw Stop{2, kUsage};
+    else if (a == "--preview") o.preview = true;
+    else if (a == "--keys" && hasValue) {
+      for (std::size_t at = 0; at <= args[i + 1].size();) {
+        const std::string& list = args[i + 1];
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        char* end = nullptr;
+        const std::string item = list.substr(at, comma - at);
+        const long k = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || !end || *end || k <= 0) throw Stop{2, kUsage};
+        o.keys.push_back(static_cast<int>(k));
+        at = comma + 1;
+      }
+      ++i;
+    } else throw Stop{2, kUsage};
   }
   const bool sheet = !o.sheet.empty(), notes = !o.notes.empty();
   if (o.data.empty() || sheet == notes || (o.printer && o.pdf)) throw Stop{2, kUsage};
-  if (notes && (!o.orders.empty() || !o.params.empty() || o.cancel)) throw Stop{2, kUsage};
+  if (notes && (!o.orders.empty() || !o.params.empty() || o.cancel || o.preview)) throw Stop{2, kUsage};
+  if ((o.preview && (o.cancel || !o.params.empty())) || (!o.keys.empty() && !o.preview)) throw Stop{2, kUsage};
   return o;
 }
 
@@ -128,9 +149,10 @@ void start(const Options& o) {
   for (const auto& e : fs::directory_iterator(dir, ec))
     settings = settings || rt::lower(Text::fromBytes(e.path().filename().string())) == Text("mwstdat.dbf");
   if (!settings) throw Stop{2, "svcli print: no installation in " + o.data + " (no mwstdat.dbf)"};
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The preview dialog is shown on the display; everything else needs none.
+  if (!o.preview && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   rt::ui::ensureApplication();
-  rt::ui::setBoxService(std::make_shared<StderrBoxes>());
+  if (!o.preview || !o.keys.empty()) rt::ui::setBoxService(std::make_shared<StderrBoxes>());
   rt::sys::setStartDirectory(dir);
   startSession();
   // Runtime errors end the tool; they are not to be ignored half-way through a sheet.
@@ -208,6 +230,7 @@ bool printSheet(const Options& o, std::size_t n) {
   script.cancel = o.cancel;
   const sv::printing::PrintCall call{cp850(o.sheet), Value(), Value(), Value("O"), Value(), nullptr,
                                      Value(o.landscape ? 2 : 1)};
+  if (o.preview) return caught(o, n, [&] { sv::printing::BlattDRG(call); });
   return caught(o, n, [&] {
     sv::printing::BlattDRG(call, [&](const sv::printing::PreviewCall& p) { sv::printing::batchPreview(p, script); });
   });
@@ -227,6 +250,15 @@ int printCommand(std::vector<std::string>& args) {
     const Options o = parse(args);
     start(o);
     if (!o.notes.empty()) return printNotes(o) ? 0 : 1;
+    // --keys: each typed into the window with the focus when the preview waits for input.
+    std::deque<int> keys(o.keys.begin(), o.keys.end());
+    if (!keys.empty())
+      rt::ui::setTypist([&keys] {
+        if (keys.empty()) return false;
+        rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(keys.front()), {}, rt::ui::appFocus());
+        keys.pop_front();
+        return true;
+      });
     std::vector<std::optional<long>> requests(o.orders.begin(), o.orders.end());
     if (requests.empty()) requests.push_back(std::nullopt);
     bool printed = false;
