@@ -45,7 +45,7 @@ DialogFF& BestFF::init(const FormArgs& a) {
   FormBase::init(a);  // BEArea {oParent}, BENr 1, VArea nA, Fancy empty
   aStructure = caseStructure();
   VArea = Value(a.area);
-  aIndex = sortNames(rt::lang::variableExists("cVariable") ? rt::lang::getVariable("cVariable") : Value());
+  aIndex = sortNames(rt::lang::variableOrNil("cVariable"));
   aFelder = fieldNames(aStructure);
   aData1 = fieldValues(aFelder);
   aData2 = Value::array();

@@ -17,7 +17,7 @@ RecordLock::RecordLock(int area) {
   if (wa.isLocked(recno_)) return;
   // Satzsp waits for the lock and tells the user while another workstation holds it; oCB, the
   // current dialog's drawing area, owns that message.
-  rt::Args args{rt::lang::variableExists("oCB") ? rt::lang::getVariable("oCB") : rt::Value{}};
+  rt::Args args{rt::lang::variableOrNil("oCB")};
   rt::lang::callFunction("Satzsp", args);
   taken_ = wa.isLocked(recno_);
 }

@@ -327,7 +327,7 @@ Value txtZuDbf(rt::Args&) {
   for (std::size_t i = 0; i <= b.size(); ++i)
     if (i == b.size() || b[i] == ';') longest = std::max(longest, i - start), start = i + 1;
   const int width = static_cast<int>(std::clamp<std::size_t>(longest * 6 + 60, 300, 780));
-  const Value owner = rt::lang::variableExists("oCB") ? rt::lang::getVariable("oCB") : Value();
+  const Value owner = rt::lang::variableOrNil("oCB");
   startup::ModalFen(Value(shown), Value(), owner, Value(width), Value(200));
   return Value(false);
 }

@@ -72,7 +72,7 @@ DialogFF& DialogFF::ENTF(const Value& oDlg1, int nA) {
   const std::uint32_t rec = wa.recNo();
   // A lock held before (an append, Satzsp of the caller) stays with its holder.
   const bool heldBefore = wa.isLocked(rec);
-  Args lockArgs{rt::lang::variableExists("oCB") ? rt::lang::getVariable("oCB") : Value()};
+  Args lockArgs{rt::lang::variableOrNil("oCB")};
   rt::lang::callFunction("Satzsp", lockArgs);
   wa.deleteRecord();
   wa.commit();

@@ -27,7 +27,7 @@ using rt::lang::getVariable;
 using rt::lang::setVariable;
 using rt::lang::variableExists;
 
-Value var(std::string_view name) { return variableExists(name) ? getVariable(name) : Value(); }
+using rt::lang::variableOrNil;
 
 // A sheet name that could reach outside the data directory is no sheet of it.
 bool outsideData(const Text& name) {
@@ -78,9 +78,9 @@ void batchPreview(const PreviewCall& p, const BatchScript& script) {
   if (script.cancel) {
     p.aBlattG.arrayPtr()->clear();
   } else {
-    const Value lVor = var("lVor");
+    const Value lVor = variableOrNil("lVor");
     if (!lVor.isLogical() || lVor.logical()) {
-      const Value space = PrinterPS(var("cDruckerName"), Value(p.nOrientierung));
+      const Value space = PrinterPS(variableOrNil("cDruckerName"), Value(p.nOrientierung));
       struct Release {
         const Value& s;
         ~Release() { DestroyDevice(s); }
@@ -115,7 +115,7 @@ Value BlattDRG(const PrintCall& call, const Preview& preview) {
 
 Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, int nOrientierung, const Value& nAnzahl,
                  const Text& title) {
-  const Value printer = var("cDruckerName");
+  const Value printer = variableOrNil("cDruckerName");
   const Value ps1 = PrinterPS(printer, Value(nOrientierung)), ps2 = PrinterPS(printer, Value(nOrientierung));
   // Both devices go, and the sheet's area closes, however the print ends; a document that did not
   // end goes with its printer and never leaves a file behind.
@@ -136,14 +136,14 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
   frame.declare("xR");
   frame.declare("xD");
 
-  const Value cAnz = var("cAnz");
+  const Value cAnz = variableOrNil("cAnz");
   double nAnz = rt::empty(cAnz) ? number(nAnzahl) : number(cAnz);
   setVariable("nAnz", Value(nAnz));
-  if (nAnz - 1 < 0) return var("nGS");
+  if (nAnz - 1 < 0) return variableOrNil("nGS");
 
   std::shared_ptr<rt::ui::Bitmap> letterhead;
   rt::ui::PointF from, to;
-  const Value head = var("cBriefKopf");
+  const Value head = variableOrNil("cBriefKopf");
   if (head.isText() && !rt::allTrim(head.text()).empty() && !begins(head, "n")) {
     Text file = rt::allTrim(head.text());
     if (rt::at(Text("."), file) == 0) file += Text(".BMP");
@@ -160,7 +160,7 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
   const Pages printMode{Value::array(), nullptr};
   for (nAnz -= 1; nAnz >= 0; nAnz -= 1) {
     setVariable("nAnz", Value(nAnz));
-    if (letterhead && !begins(var("cLPTSCR"), "B")) space->bitmap(letterhead, from, to);
+    if (letterhead && !begins(variableOrNil("cLPTSCR"), "B")) space->bitmap(letterhead, from, to);
     if (nAnz == 0 && variableExists("xKopie")) {
       // A picture of its own: the letterhead's pages drawn before keep theirs.
       auto stamp = std::make_shared<rt::ui::Bitmap>();
@@ -169,14 +169,14 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
       else space->bitmap(stamp, {800, 800}, {200, 100});
     }
     Blatt_Aufbau(c, aSchrift, aBlatt, cCP, printMode);
-    const Value seitZ = var("aSeitZ");
+    const Value seitZ = variableOrNil("aSeitZ");
     if (seitZ.isArray() && !seitZ.arr().empty())
       FdrG(c.at(element(seitZ, 2)), rt::trim(element(seitZ, 3).text()), static_cast<int>(number(element(seitZ, 4))),
            aSchrift);
     if (nAnz - 1 >= 0) space->printer()->newPage();
   }
   space->printer()->endDoc();
-  return var("nGS");
+  return variableOrNil("nGS");
 }
 
 Value ISumme() { return sumOf("i"); }

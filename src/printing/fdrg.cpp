@@ -40,7 +40,7 @@ rt::ui::PresSpace& spaceOf(const Value& v, const char* which) {
   throw rt::Error(rt::ErrorCode::Argument, std::string("No presentation space as ") + which, "FdrG", {v});
 }
 
-Value var(std::string_view name) { return rt::lang::variableExists(name) ? rt::lang::getVariable(name) : Value(); }
+using rt::lang::variableOrNil;
 
 // Text form over number; both must exist. Not above 0 (an empty offset field, the number 0 of one
 // edition's text forms) counts as the standard pitch: a division by it has no result.
@@ -55,9 +55,9 @@ double pitch(const char* textForm, const char* numberForm, double standard) {
 
 // A non-empty text form of an offset rewrites the number, on every call.
 double offset(const char* textForm, const char* numberForm) {
-  const Value t = var(textForm);
+  const Value t = variableOrNil(textForm);
   if (!rt::empty(t)) rt::lang::setVariable(numberForm, Value(number(t)));
-  return number(var(numberForm));
+  return number(variableOrNil(numberForm));
 }
 
 Value array2(Value a, Value b) { return Value::array({std::move(a), std::move(b)}); }

@@ -63,7 +63,7 @@ class Filtered {
 
   Value run(const Value& cBedingung) {
     setVariable("nMSum", Value(0));
-    Value sums = var("aSum");
+    Value sums = variableOrNil("aSum");
     if (!sums.isArray()) {
       sums = Value::array();
       setVariable("aSum", sums);
@@ -86,7 +86,7 @@ class Filtered {
     w->goTop();
 
     dated_ = w->fieldPos("datum") > 0;
-    interim_ = beginsUpper(var("cZwiSaldo"), "J");
+    interim_ = beginsUpper(variableOrNil("cZwiSaldo"), "J");
     picture_ = amountsByPicture();
     while (!w->eof()) {
       for (std::size_t k = 0; k < r_.aRep.arr().size(); ++k) printColumn(*w, k);

@@ -21,8 +21,8 @@ using rt::lang::getVariable;
 using rt::lang::setVariable;
 using rt::lang::variableExists;
 
-Value var(std::string_view name) { return variableExists(name) ? getVariable(name) : Value(); }
-double num(std::string_view name) { return number(var(name)); }
+using rt::lang::variableOrNil;
+double num(std::string_view name) { return number(variableOrNil(name)); }
 void setNumber(const std::string& name, double v) { setVariable(name, rt::round(Value(v), 2)); }
 
 Value callByName(std::string_view name, rt::Args& args) {
@@ -43,11 +43,11 @@ bool sameUpper(const Value& v, std::string_view right) { return v.isText() && rt
 
 // A field of the order record (work area 1) whose name a configuration variable holds.
 double orderAmount(const char* nameVariable) {
-  const Text field = rt::trim(var(nameVariable).text());
+  const Text field = rt::trim(variableOrNil(nameVariable).text());
   Value out;
   rt::lang::FieldAccess* fa = rt::lang::fieldAccess();
   if (!fa || !fa->getField(1, field.toUtf8(), out))
-    fault(rt::ErrorCode::NoVariable, "Field does not exist", field.toUtf8(), {var(nameVariable)});
+    fault(rt::ErrorCode::NoVariable, "Field does not exist", field.toUtf8(), {variableOrNil(nameVariable)});
   return number(out);
 }
 
@@ -64,7 +64,7 @@ void totals(bool durmix) {
   for (const auto& [name, value] : computed) setNumber(name, value);
 
   const double factor = num("xFaktor");
-  const bool dmPrimary = same(var("xdmeu"), "D");
+  const bool dmPrimary = same(variableOrNil("xdmeu"), "D");
   computed.insert(computed.end(), {{"nS1", s1}, {"nS2", s2}, {"nS3", s3}});
   for (const auto& [name, value] : computed)
     setNumber(name + "h", dmPrimary ? (factor != 0 ? value / factor : 0) : value * factor);
@@ -76,9 +76,9 @@ class Layout {
       : c_(c), aSchrift_(aSchrift), aBlatt_(aBlatt), cCP_(cCP), pages_(pages) {}
 
   void run() {
-    const Value oldPicture = var("cPicture");
+    const Value oldPicture = variableOrNil("cPicture");
     declarePrivates();
-    if (begins(var("cZweiseitjn"), "a") && num("nLetzteZeile") > num("cZeiMax")) setVariable("cZweiseitjn", Value("2"));
+    if (begins(variableOrNil("cZweiseitjn"), "a") && num("nLetzteZeile") > num("cZeiMax")) setVariable("cZweiseitjn", Value("2"));
     picture_ = amountsByPicture();
     durmix_ = rt::sys::editionName() == Text("DURMIX.EXE");
 
@@ -92,7 +92,7 @@ class Layout {
       const double font = variableExists("cStandardFont") ? number(getVariable("cStandardFont"))
                                                           : number(element(lastRow, col::na));
       setVariable("aSeitZ", Value::array({Value(static_cast<double>(pages_.aSegments.arr().size() + 1)),
-                                          Value::array({Value(c_.column()), Value(c_.line())}), var("cFeld"),
+                                          Value::array({Value(c_.column()), Value(c_.line())}), variableOrNil("cFeld"),
                                           Value(font)}));
     }
     if (!oldPicture.isNil()) setVariable("cPicture", oldPicture);
@@ -131,7 +131,7 @@ class Layout {
     const int nFFont = font(r, col::ffont);
     setVariable("nFFont", Value(nFFont));
     const Text upper = cSeite.isText() ? rt::upper(cSeite.text()) : Text();
-    const bool twoSided = begins(var("cZweiseitjn"), "2");
+    const bool twoSided = begins(variableOrNil("cZweiseitjn"), "2");
     const bool reportRow = sameUpper(cSeite, "R") || sameUpper(cSeite, "V") || sameUpper(cSeite, "K");
 
     // Position.
@@ -143,7 +143,7 @@ class Layout {
     // Kind.
     if (upper.view().starts_with("S")) {
       pageChange();
-      while (call("ConfirmBox", {var("oCB"), Value("fertig?"), Value("Formular umdrehen!"), Value(rt::ui::mb::YesNo),
+      while (call("ConfirmBox", {variableOrNil("oCB"), Value("fertig?"), Value("Formular umdrehen!"), Value(rt::ui::mb::YesNo),
                                  Value(rt::ui::mb::IconQuestion)})
                  .num() == rt::ui::mb::AnsNo) {
       }
@@ -151,13 +151,13 @@ class Layout {
       pageChange();
     } else if (reportRow) {
       report_.push_back(r);
-    } else if (upper.view().starts_with("G") && begins(var("cBriefKopf"), "j")) {
+    } else if (upper.view().starts_with("G") && begins(variableOrNil("cBriefKopf"), "j")) {
       picture(r);
     }
 
     // Reports and rows that print nothing of their own.
     if (same(cSeite, "R") || same(cSeite, "V")) {
-      if (!(same(cNa, "2") && !var("lFremd").logical())) {
+      if (!(same(cNa, "2") && !variableOrNil("lFremd").logical())) {
         const Value sum = runReport("RepDruck1G", r, nullptr);
         setVariable("nS" + cNa.text().toUtf8(), rt::round(Value(number(sum)), 2));
       }
@@ -221,7 +221,7 @@ class Layout {
     a.push(element(r, col::na));
     a.push(Value(rt::allTrim(element(r, col::bereich).text())));
     a.push(cCP_);
-    a.push(var("nt"));
+    a.push(variableOrNil("nt"));
     a.push(element(r, col::seite));
     if (filter) a.push(*filter);
     for (const Value& v : {c_.aPrinterPS, c_.aFont, c_.aPaper, c_.aPoSZ, aSchrift_, aBlatt_, pages_.aSegments})
@@ -261,9 +261,9 @@ class Layout {
 
 bool amountsByPicture() {
   const Text edition = rt::sys::editionName();
-  return (!edition.empty() && rt::at(edition, Text("GLOBRIX.EXE")) > 0) || begins(var("cKomma"), ",");
+  return (!edition.empty() && rt::at(edition, Text("GLOBRIX.EXE")) > 0) || begins(variableOrNil("cKomma"), ",");
 }
-Text amount(const Value& v, bool picture) { return picture ? rt::transform(v, var("cPicture").text()) : rt::str(v, 8, 2); }
+Text amount(const Value& v, bool picture) { return picture ? rt::transform(v, variableOrNil("cPicture").text()) : rt::str(v, 8, 2); }
 
 bool Pages::preview() const { return nSegment && !rt::empty(nSegment->get()); }
 
@@ -281,7 +281,7 @@ void pageChange(const PrintContext& c, const Value& aSchrift, const Pages& pages
     pages.aSegments.arrayPtr()->push_back(pages.nSegment->get());
     pages.nSegment->set(Value(ps.segmentOpen()));
   } else {
-    const Value seitZ = var("aSeitZ");
+    const Value seitZ = variableOrNil("aSeitZ");
     if (seitZ.isArray() && !seitZ.arr().empty())
       FdrG(c.at(element(seitZ, 2)), rt::trim(element(seitZ, 3).text()), static_cast<int>(number(element(seitZ, 4))),
            aSchrift);
@@ -300,7 +300,7 @@ Value MemoDruck(const PrintContext& c, const Text& cString, int nTFont, const Va
   for (long i = 1; i <= lines; ++i) {
     double line = c.line() + 1;
     // The base line of the next text must lie inside the printable area.
-    const double y = c.paper(6) - c.paper(4) - number(var("nPoffY")) - std::trunc(line * ppZ);
+    const double y = c.paper(6) - c.paper(4) - number(variableOrNil("nPoffY")) - std::trunc(line * ppZ);
     if (line < 80 && y < 0) {
       if (nextPage) nextPage();
       else newDevicePage(element(c.aPrinterPS, 1));

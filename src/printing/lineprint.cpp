@@ -25,14 +25,14 @@ using rt::sys::Setting;
 
 constexpr const char* kLineFont = "12.COURIER NEW";
 
-Value var(std::string_view name) { return variableExists(name) ? getVariable(name) : Value(); }
+using rt::lang::variableOrNil;
 
-bool printerRoute() { return begins(var("cLPT"), "LPTA"); }
+bool printerRoute() { return begins(variableOrNil("cLPT"), "LPTA"); }
 
 // The print context of the layer, as its public variables hold it; open while aPrinterPS holds a
 // presentation space.
-bool contextOpen() { return element(var("aPrinterPS"), 1).as<rt::ui::PresSpace>() != nullptr; }
-PrintContext publicContext() { return {var("aPrinterPS"), var("aFont"), var("aPaper"), var("aPoSZ")}; }
+bool contextOpen() { return element(variableOrNil("aPrinterPS"), 1).as<rt::ui::PresSpace>() != nullptr; }
+PrintContext publicContext() { return {variableOrNil("aPrinterPS"), variableOrNil("aFont"), variableOrNil("aPaper"), variableOrNil("aPoSZ")}; }
 
 Text threeWide(const Value& v) { return rt::str(v.isNumber() ? v : Value(number(v)), 3, 0); }
 
@@ -49,11 +49,11 @@ void switchOn(const Value& nP) {
     consoleToPrinter();
   } else if (printerRoute()) {
     setVariable("cLPTSCR", Value("P"));
-    setVariable("cPoffY", Value(threeWide(var("nLPTy"))));
-    setVariable("cPoffX", Value(threeWide(var("nLPTx"))));
-    setVariable("cPpZ", Value(threeWide(var("nLpZ"))));
-    setVariable("cPpS", Value(threeWide(var("nLpS"))));
-    const Value name = var("cDruckerName");
+    setVariable("cPoffY", Value(threeWide(variableOrNil("nLPTy"))));
+    setVariable("cPoffX", Value(threeWide(variableOrNil("nLPTx"))));
+    setVariable("cPpZ", Value(threeWide(variableOrNil("nLpZ"))));
+    setVariable("cPpS", Value(threeWide(variableOrNil("nLpS"))));
+    const Value name = variableOrNil("cDruckerName");
     const Value drawing = PrinterPS(name), measuring = PrinterPS(name);
     setVariable("aPrinterPS", Value::array({drawing, measuring}));
     setVariable("aPaper", paperOf(measuring));
@@ -82,7 +82,7 @@ Text sayText(const Value& v) {
 // The layer's document dropped without going out, and the layer off.
 void abandon() noexcept {
   try {
-    const Value spaces = var("aPrinterPS");
+    const Value spaces = variableOrNil("aPrinterPS");
     for (int i = 1; i <= 2; ++i) DestroyDevice(element(spaces, i));
     setVariable("aPrinterPS", Value::array());
     rt::sys::set(Setting::Device, Value("SCREEN"));
@@ -117,7 +117,7 @@ bool Drucker_an(const Value& nP) {
 Value Sage(const Value& nRow, const Value& nCol, const Value& cSay) {
   Value result;
   // A status line during a sheet print has no context of the layer: it goes to the device.
-  if (begins(var("cLPTSCR"), "S") || !contextOpen()) {
+  if (begins(variableOrNil("cLPTSCR"), "S") || !contextOpen()) {
     rt::sys::devPos(static_cast<int>(number(nRow)), static_cast<int>(number(nCol)));
     rt::sys::devOut(cSay);
   } else {
@@ -131,10 +131,10 @@ Value Sage(const Value& nRow, const Value& nCol, const Value& cSay) {
 }
 
 bool NeueSeite() {
-  const Value empty = var("lSeiteLeer");
+  const Value empty = variableOrNil("lSeiteLeer");
   if (empty.isLogical() && !empty.logical()) {
     if (printerRoute()) {
-      if (contextOpen()) newDevicePage(element(var("aPrinterPS"), 1));
+      if (contextOpen()) newDevicePage(element(variableOrNil("aPrinterPS"), 1));
     } else {
       rt::sys::eject();
     }
@@ -145,7 +145,7 @@ bool NeueSeite() {
 
 bool Drucker_aus() {
   if (printerRoute() && contextOpen()) {
-    const Value spaces = var("aPrinterPS");
+    const Value spaces = variableOrNil("aPrinterPS");
     auto ps = element(spaces, 1).as<rt::print::PrinterPresSpace>();
     if (ps && ps->printer()->inDocument()) ps->printer()->endDoc();
     DestroyDevice(element(spaces, 1));
@@ -158,9 +158,9 @@ bool Drucker_aus() {
     const bool numbersOnly = rt::sys::editionName() == Text("PELORX.EXE");
     const std::pair<const char*, const char*> forms[] = {
         {"cPoffY", "nPoffY"}, {"cPoffX", "nPoffX"}, {"cPpZ", "nPpZ"}, {"cPpS", "nPpS"}};
-    for (const auto& [text, num] : forms) setVariable(text, numbersOnly ? Value(0) : Value(threeWide(var(num))));
+    for (const auto& [text, num] : forms) setVariable(text, numbersOnly ? Value(0) : Value(threeWide(variableOrNil(num))));
   } else {
-    const Value empty = var("lSeiteLeer");
+    const Value empty = variableOrNil("lSeiteLeer");
     if (empty.isLogical() && !empty.logical()) {
       // The port's partly filled page goes out; on the printer route (console mode) NeueSeite
       // would look for a document that is not there.
@@ -183,7 +183,7 @@ Text Druckerwahl() {
 
 void printNotes(const Text& text) {
   struct Route {
-    Value old = var("cLPT");
+    Value old = variableOrNil("cLPT");
     bool done = false;
     ~Route() {
       if (!done) abandon();
@@ -192,7 +192,7 @@ void printNotes(const Text& text) {
   } route;
   setVariable("cLPT", Value("LPTA"));
   Drucker_anW(Value(2));
-  const PrintContext c{var("aPrinterPS"), var("aFont"), var("aPaper"), Value::array({Value(5), Value(5)})};
+  const PrintContext c{variableOrNil("aPrinterPS"), variableOrNil("aFont"), variableOrNil("aPaper"), Value::array({Value(5), Value(5)})};
   MemoDruck(c, text, 1, Value::array({Value("10.COURIER NEW")}));
   route.done = true;
   Drucker_aus();

@@ -46,7 +46,7 @@ class OrderLines {
     const bool lines = same(Value(r_.cRAV), "R");
     nt_ = number(r_.nt);
     picture_ = amountsByPicture();
-    const bool hp = beginsUpper(var("cDrucker"), "HP");
+    const bool hp = beginsUpper(variableOrNil("cDrucker"), "HP");
     while (!w->eof() && number(recordField(*w, "auftrnr")) == order) {
       if (!lines || selected(*w)) {
         if (!hp) rt::sys::setPrc(rt::sys::pRow() + 1, 0);
@@ -66,9 +66,9 @@ class OrderLines {
     if (same(kennz, "2") || (same(kennz, "3") && rn == nt_)) setVariable("lFremd", Value(true));
     if (!same(kennz, r_.cNa.view()) || (nt_ >= 0 && rn != nt_)) return false;
     if (same(recordField(w, "mwst_schl"), "3")) {
-      const double rate = number(var("zschl_voll"));
-      const double amount = number(recordField(w, rt::trim(var("b_g").text()).toUtf8().c_str()));
-      setVariable("nMSum", Value(number(var("nMSum")) + amount / (100 + rate) * rate));
+      const double rate = number(variableOrNil("zschl_voll"));
+      const double amount = number(recordField(w, rt::trim(variableOrNil("b_g").text()).toUtf8().c_str()));
+      setVariable("nMSum", Value(number(variableOrNil("nMSum")) + amount / (100 + rate) * rate));
     }
     return true;
   }
@@ -85,7 +85,7 @@ class OrderLines {
   // value then prints two lines below at its own column.
   void overflow() {
     const double column = c_.column();
-    const Value z = var("cZwiSpalte");
+    const Value z = variableOrNil("cZwiSpalte");
     const double sumColumn = rt::empty(z) ? 50 : number(z);
     const auto sumLine = [&](const char* label) {
       c_.moveTo(sumColumn, c_.line() + 2);

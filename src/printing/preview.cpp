@@ -22,7 +22,7 @@ Value Vorschau_Ausgabe(const Value& oPrinterPS, const Value& aSegments, const Va
   const Value cell = Value::array({Value(ps->segmentOpen())});
   const Pages pages{aSegments, rt::lang::elementRef(cell.arrayPtr(), 1)};
 
-  const Value printer = rt::lang::variableExists("cDruckerName") ? rt::lang::getVariable("cDruckerName") : Value();
+  const Value printer = rt::lang::variableOrNil("cDruckerName");
   const Value measuring = PrinterPS(printer, nOrientierung);
   // The measuring space goes when the rendering ends, also when the layout fails.
   struct Release {
@@ -40,7 +40,7 @@ Value Vorschau_Ausgabe(const Value& oPrinterPS, const Value& aSegments, const Va
   ps->segmentClose();
   aSegments.arrayPtr()->push_back(pages.nSegment->get());
 
-  const Value seitZ = rt::lang::variableExists("aSeitZ") ? rt::lang::getVariable("aSeitZ") : Value();
+  const Value seitZ = rt::lang::variableOrNil("aSeitZ");
   if (seitZ.isArray() && !seitZ.arr().empty()) {
     const auto pagesCounted = static_cast<std::size_t>(number(element(seitZ, 1)));
     const rt::Text text = rt::trim(element(seitZ, 3).text());

@@ -16,7 +16,6 @@ namespace reports {
 using rt::Text;
 using rt::Value;
 
-Value var(std::string_view name) { return rt::lang::variableExists(name) ? rt::lang::getVariable(name) : Value(); }
 
 int slotOf(const Value& row, int column) { return static_cast<int>(number(element(row, column))); }
 
@@ -67,7 +66,7 @@ Value recordField(rt::db::WorkArea& w, const char* name) {
 }
 
 bool pastLastLine(const PrintContext& c, const Value& column) {
-  return same(element(column, col::na), "1") && c.line() > number(var("cZeiMax"));
+  return same(element(column, col::na), "1") && c.line() > number(variableOrNil("cZeiMax"));
 }
 
 ReportArea::ReportArea(const Text& cArea) : oldArea_(rt::db::areas().selected()) {
@@ -114,7 +113,7 @@ bool isBackRow(const Value& seite) { return same(seite, "2"); }
 template <class Kind>
 void rowBlock(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, const Pages& pages, Kind kind) {
   if (!aBlatt.isArray()) return;
-  const double standard = number(var("nStandardFont"));
+  const double standard = number(variableOrNil("nStandardFont"));
   const bool picture = amountsByPicture();
   for (std::size_t i = 0; i < aBlatt.arr().size(); ++i) {
     const Value row = aBlatt.arr()[i];

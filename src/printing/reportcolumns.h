@@ -7,12 +7,12 @@
 #include "printing/fdrg.h"
 #include "printing/layout.h"
 #include "rt/db/workarea.h"
+#include "rt/lang/lang.h"
 #include "rt/value/value.h"
 
 namespace sv::printing::reports {
 
-// A variable by name; NIL when none is visible.
-rt::Value var(std::string_view name);
+using rt::lang::variableOrNil;
 
 // A font slot of a row (tfont, ffont) as a whole number.
 int slotOf(const rt::Value& row, int column);

@@ -163,7 +163,7 @@ void DecPublic() {
 }
 
 int AppQuit(const Value& oDlg) {
-  const Value owner = rt::lang::variableExists("oCB") ? rt::lang::getVariable("oCB") : Value();
+  const Value owner = rt::lang::variableOrNil("oCB");
   const int answer = static_cast<int>(
       access::call("ConfirmBox", {owner, Value("Bestätigen mit J?"), Value("Programm sofort beenden."),
                                   Value(3), Value(32)})
@@ -198,7 +198,7 @@ void DatumDifferenz(rt::Date earlier, rt::Date later, const rt::Text& cDiff) {
   }
   if (area <= 0) throw rt::Error(rt::ErrorCode::Alias, "Alias does not exist", "DatumDifferenz", {Value(cDiff)});
 
-  const Value owner = rt::lang::variableExists("oCB") ? rt::lang::getVariable("oCB") : Value();
+  const Value owner = rt::lang::variableOrNil("oCB");
   rt::db::AreaGuard guard(area);
   access::call("Satzsp", {owner});
   access::putField(name.toUtf8(), Value(calendarAge(earlier, later)));

@@ -69,6 +69,8 @@ class PrivateFrame {
 bool variableExists(std::string_view name);  // private or public
 // The visible private, else the public; throws (ErrorCode::NoVariable) when neither exists.
 Value getVariable(std::string_view name);
+// The variable's value, NIL when no private or public of that name exists.
+Value variableOrNil(std::string_view name);
 // Sets the visible private or public; otherwise creates a private in the innermost frame.
 void setVariable(std::string_view name, const Value& v);
 // A reference to the variable that the name resolves to now.

@@ -200,6 +200,12 @@ Value getVariable(std::string_view name) {
   return out;
 }
 
+Value variableOrNil(std::string_view name) {
+  Value out;
+  detail::readVariable(detail::nameKey(name), out);
+  return out;
+}
+
 void setVariable(std::string_view name, const Value& v) { detail::writeVariable(detail::nameKey(name), v); }
 
 RefPtr variableRef(std::string_view name) { return detail::variableRefByKey(detail::nameKey(name), name); }
