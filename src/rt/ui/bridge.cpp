@@ -198,25 +198,32 @@ void installEventBridge() {
   });
 }
 
+namespace {
+// Time stamps of the mouse events we make: each its own, so that the bridge never takes one for
+// the copy of another that climbs to a parent.
+quint64 nextStamp() {
+  static quint64 stamp = 0;
+  return ++stamp;
+}
+}  // namespace
+
 void sendMouseMotion(const std::shared_ptr<Window>& w, Point p) {
   QWidget* widget = w ? w->widget() : nullptr;
   if (!widget) return;
   const QPointF local(p.x, w->currentSize().h - 1 - p.y);
-  static quint64 stamp = 0;
   QMouseEvent e(QEvent::MouseMove, local, widget->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-  e.setTimestamp(++stamp);
+  e.setTimestamp(nextStamp());
   QCoreApplication::sendEvent(widget, &e);
 }
 
 namespace {
 
 void clickAt(QWidget* target, QPoint at, bool twice) {
-  static quint64 stamp = 0;
   const QPointF local(at);
   const QPointF global(target->mapToGlobal(at));
   auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
     QMouseEvent e(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
-    e.setTimestamp(++stamp);
+    e.setTimestamp(nextStamp());
     QCoreApplication::sendEvent(target, &e);
   };
   send(QEvent::MouseButtonPress, Qt::LeftButton);
