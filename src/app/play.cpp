@@ -235,6 +235,7 @@ class Player {
     rt::sys::quit(3);
   }
   void run(const Command& c);
+  int codeFor(const ui::BoxRequest& r, const Command& a, const std::string& shown);
   template <class T>
   std::shared_ptr<T> find(const Command& c, const char* what, bool shown);
   void dump(const Command& c);
@@ -375,29 +376,41 @@ void Player::dump(const Command& c) {
   std::fflush(stdout);
 }
 
+// The button the answer presses. Cancel also closes a box without one, as its close button does.
+int Player::codeFor(const ui::BoxRequest& r, const Command& a, const std::string& shown) {
+  const std::string w = lower(a.word);
+  const bool cancel = w == "cancel" || w == "abbrechen";
+  if (r.kind == ui::BoxRequest::Error) {
+    if (cancel) return mb::ErrCancel;
+    if (w == "beenden") return mb::ErrQuit;
+    fail(a.line, "the error dialog has only Abbrechen and Beenden, not " + a.word);
+  }
+  if (w == "beenden") fail(a.line, a.word + " answers only the error dialog");
+  if (r.kind == ui::BoxRequest::Alert) {
+    for (std::size_t i = 0; i < r.captions.size(); ++i) {
+      std::string caption = r.captions[i].toUtf8();
+      std::erase(caption, '~');
+      if (lower(caption) == w) return static_cast<int>(i) + 1;
+    }
+    if (cancel) return 0;
+  } else {
+    const bool yesNo = r.buttons == mb::YesNo || r.buttons == mb::YesNoCancel;
+    const bool ok = r.buttons == mb::Ok || r.buttons == mb::OkCancel;
+    if (w == "yes" && yesNo) return mb::AnsYes;
+    if (w == "no" && yesNo) return mb::AnsNo;
+    if (w == "ok" && ok) return mb::AnsOk;
+    if (cancel) return r.buttons == mb::Ok ? mb::AnsOk : r.buttons == mb::YesNo ? mb::AnsNo : mb::AnsCancel;
+  }
+  fail(a.line, "the box " + shown + " has no button " + a.word);
+}
+
 int Player::answer(const ui::BoxRequest& r) {
   const std::string shown = boxLine(r);
   takeAnswers();
   if (answers_.empty()) fail(lineAhead(), "no answer for the box " + shown);
   const Command& a = *answers_.front();
   answers_.pop_front();
-  const std::string w = lower(a.word);
-  int code = 0;
-  if (r.kind == ui::BoxRequest::Error) {
-    if (w == "abbrechen" || w == "cancel") code = mb::ErrCancel;
-    else if (w == "beenden") code = mb::ErrQuit;
-    else fail(a.line, "the error dialog has only Abbrechen and Beenden, not " + a.word);
-  } else if (w == "yes") {
-    code = mb::AnsYes;
-  } else if (w == "no") {
-    code = mb::AnsNo;
-  } else if (w == "ok") {
-    code = mb::AnsOk;
-  } else if (w == "cancel" || w == "abbrechen") {
-    code = mb::AnsCancel;
-  } else {
-    fail(a.line, a.word + " answers only the error dialog");
-  }
+  const int code = codeFor(r, a, shown);
   std::printf("@box %s -> %s\n", shown.c_str(), a.word.c_str());
   std::fflush(stdout);
   return code;

@@ -148,6 +148,8 @@ TEST_F(Play, AScriptThatCannotBePlayedEndsTheProgramWithExitCodeThree) {
       {"an answer no box asked for", "answer Yes\ndump\n", "play: line 1: no box asked for the answer Yes\n"},
       {"the error dialog's answers only for it", "answer Beenden\nclose\n",
        "play: line 1: Beenden answers only the error dialog\n"},
+      {"an answer the box has no button for", "answer Yes\nanswer Yes\npress Prüfen\n",
+       "play: line 2: the box Ergebnis | Name:  has no button Yes\n"},
       {"lines after the program ended", "answer Yes\nclose\ndump\nkey Esc\n",
        "play: line 3: never reached (the program had ended)\n"},
       {"a disabled button", "press Aus\n", "play: line 1: the button \"Aus\" is disabled\n"},
