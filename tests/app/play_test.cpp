@@ -9,6 +9,7 @@
 
 #include "launch.h"
 #include "rt/db/db.h"
+#include "rt/db/dbf.h"
 #include "rt/lang/lang.h"
 #include "startup/installation.h"
 
@@ -128,6 +129,21 @@ TEST_F(Play, EvalRunsWhereTheProgramWaitsAndTheNextLinesDriveTheDialogsItOpens) 
                    "@dialog Zusatz\n@record 1 1\nzusatz=\n"
                    "= abc\n" +
                        dumpOf("", "", "von Knopf", ""));
+}
+
+TEST_F(Play, WhenTheScriptIsDoneTheProgramEndsInOrder) {
+  const auto r = play("eval DbAppend()\neval FieldPut(FieldPos(\"name\"), \"Ende\")\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "= NIL\n= Ende\n");
+  EXPECT_FALSE(fs::exists(dir / "sorvanta-error.log"));
+  // The appended case was written and its table closed: another program reads it.
+  const std::string table = (dir / "daten" / "best.dbf").string();
+  auto& w = rt::db::areas().area(1);
+  w.use(table, "best", rt::db::OpenMode::Exclusive, "DBFNTX", rt::db::DbfTable::open(table, rt::db::OpenMode::Exclusive));
+  EXPECT_EQ(w.lastRec(), 1u);
+  w.goTop();
+  EXPECT_EQ(w.fieldGet(w.fieldPos("NAME")).text().toUtf8().substr(0, 4), "Ende");
+  w.close();
 }
 
 TEST_F(Play, AScriptThatCannotBePlayedEndsTheProgramWithExitCodeThree) {
