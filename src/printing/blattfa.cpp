@@ -27,10 +27,8 @@ using rt::ui::WindowPtr;
 namespace {
 
 double publicNV() {
-  if (rt::lang::variableExists("nV")) {
-    const Value v = rt::lang::getVariable("nV");
-    if (v.isNumber() && v.num() > 0) return v.num();
-  }
+  const Value v = rt::lang::variableOrNil("nV");
+  if (v.isNumber() && v.num() > 0) return v.num();
   return rt::ui::appDesktop()->clientSize().w / 800.0;
 }
 
@@ -206,18 +204,31 @@ void scrollIntoView(const WindowPtr& control) {
   if (!control) return;
   auto p = std::dynamic_pointer_cast<rt::ui::TabPage>(control->parent());
   if (!p) return;
-  const Size page = p->currentSize();
-  const int top = page.h - p->effectiveTabHeight() - 2;
+  const int top = p->currentSize().h - p->effectiveTabHeight() - 2;
   const Point c = control->currentPos();
   const int h = control->currentSize().h;
   int dy = 0;
   if (c.y + h > top) dy = top - (c.y + h);
   else if (c.y < 2) dy = 2 - c.y;
-  if (dy == 0) return;
+  if (dy == 0 && control->visibleOnCreate()) return;
   for (const WindowPtr& child : p->childList()) {
     const Point q = child->currentPos();
     child->setPos({q.x, q.y + dy});
+    // A control scrolled up past the body would cover the tabs.
+    if (q.y + dy + child->currentSize().h > top) child->hide();
+    else child->show();
   }
+}
+
+WindowPtr previousControl(const WindowPtr& control) {
+  auto p = control ? std::dynamic_pointer_cast<rt::ui::TabPage>(control->parent()) : nullptr;
+  if (!p) return nullptr;
+  WindowPtr before;
+  for (const WindowPtr& child : p->childList()) {
+    if (child == control) return before;
+    if (child->tabStop) before = child;
+  }
+  return nullptr;
 }
 
 // ---------------------------------------------------------------- CREATE

@@ -77,8 +77,11 @@ class BlattFA : public rt::Object {
   rt::Value focusBlock();
 };
 
-// The tab page's children move so that the control is seen whole inside the page's body.
+// The tab page's children move so that the control is seen whole inside the page's body; those
+// that would then lie over the tabs are hidden until they come back.
 void scrollIntoView(const rt::ui::WindowPtr& control);
+// The control before this one on its tab page that takes the focus; nullptr when none.
+rt::ui::WindowPtr previousControl(const rt::ui::WindowPtr& control);
 
 // BlattFA():new(...) for program texts.
 void registerSheetForm();

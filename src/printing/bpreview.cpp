@@ -31,7 +31,8 @@ namespace key = rt::ui::key;
 
 namespace {
 
-Value var(std::string_view name) { return rt::lang::variableExists(name) ? rt::lang::getVariable(name) : Value(); }
+using rt::lang::variableOrNil;
+Value var(std::string_view name) { return variableOrNil(name); }
 bool flag(std::string_view name) {
   const Value v = var(name);
   return !v.isLogical() || v.logical();
@@ -141,6 +142,11 @@ bool Dialog::key(int k) {
       } else if (shown(3)) {
         activateTab(1);
       }
+      return false;
+    case key::Up:
+    case key::ShiftTab:
+      // A control scrolled away above takes no focus: it comes back first.
+      if (auto before = previousControl(ui::appFocus()); before && !before->visibleOnCreate()) scrollIntoView(before);
       return false;
     case key::F10:
       endWithPrint();

@@ -67,9 +67,7 @@ XbpPreview& XbpPreview::ParUpdate() {
       rt::lang::setVariable("cT", cT);
       if (!blankText(cF)) assign(cF, cT);
       if (begins(cF, "cAnz")) {
-        if (auto spin = rt::lang::variableExists("oSpin") ? rt::lang::getVariable("oSpin").as<rt::ui::DataWindow>()
-                                                          : nullptr)
-          spin->setData(Value(number(cT)));
+        if (auto spin = rt::lang::variableOrNil("oSpin").as<rt::ui::DataWindow>()) spin->setData(Value(number(cT)));
         if (rt::lang::variableExists("nAnz")) rt::lang::setVariable("nAnz", Value(number(cT)));
       }
     } else if (!beginsUpper(cell(col::seite), "V")) {
@@ -103,7 +101,7 @@ XbpPreview& XbpPreview::UPDATE(std::optional<int> nPageno) {
     }
     aBlatt = form->aBlatt;
   }
-  const Value lVor = rt::lang::variableExists("lVor") ? rt::lang::getVariable("lVor") : Value();
+  const Value lVor = rt::lang::variableOrNil("lVor");
   if ((lVor.isLogical() && !lVor.logical()) || !pages_) return *this;
 
   segments = runDrawBlock(oPresSpace, page, segments);

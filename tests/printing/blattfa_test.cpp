@@ -283,12 +283,18 @@ TEST_F(BlattFATest, AnEntryBelowThePageScrollsIntoView) {
   std::vector<R> sheet;
   for (int n = 0; n < 30; ++n) sheet.push_back({.text = "Zeile " + std::to_string(n), .zeile = n ? -1.0 : 1.0});
   build({}, sheet);
+  rt::ui::postAppEvent(rt::ui::ev::TabActivate, {}, {}, form->page(2));
+  drain();
   auto last = control(30);
   EXPECT_LT(last->currentPos().y, 0) << "the rule puts it below the page";
   focus(last);
   EXPECT_GE(last->currentPos().y, 0);
   EXPECT_LE(last->currentPos().y + 20, kPageH);
-  focus(control(1));
+  EXPECT_FALSE(control(1)->isVisible()) << "scrolled up over the tabs: hidden";
+  // Going back up: the control before comes back first.
+  EXPECT_EQ(sv::printing::previousControl(control(2)), control(1));
+  sv::printing::scrollIntoView(control(1));
+  EXPECT_TRUE(control(1)->isVisible());
   EXPECT_EQ(control(1)->currentPos().y + 20,
             kPageH - std::dynamic_pointer_cast<rt::ui::TabPage>(form->page(2))->effectiveTabHeight() - 2);
 }
