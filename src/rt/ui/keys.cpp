@@ -29,6 +29,13 @@ constexpr VirtualKey kVirtual[] = {
     {121, Qt::Key_F10, "F10"},      {122, Qt::Key_F11, "F11"},      {123, Qt::Key_F12, "F12"},
 };
 
+// The keypad's operators as virtual keys: only with Ctrl or Alt (plain, they type their character).
+struct PadKey {
+  int vk;
+  Qt::Key qt;
+};
+constexpr PadKey kPadKeys[] = {{106, Qt::Key_Asterisk}, {107, Qt::Key_Plus}, {109, Qt::Key_Minus}, {111, Qt::Key_Slash}};
+
 struct CharKey {
   int code;
   Qt::Key qt;
@@ -65,7 +72,11 @@ bool isModifierKey(int k) {
 
 int keyFromQt(int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
   if (qtKey == 0 || isModifierKey(qtKey)) return 0;
+  const bool keypad = mods & Qt::KeypadModifier;
   mods &= Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
+  if (keypad && (mods & (Qt::AltModifier | Qt::ControlModifier)))
+    for (const auto& p : kPadKeys)
+      if (p.qt == qtKey) return key::Virtual + p.vk + modifierBits(mods);
   const int bits = modifierBits(mods);
   const bool ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
 
@@ -109,6 +120,12 @@ std::optional<QtKeyStroke> keyToQt(int code) {
     for (const auto& v : kVirtual)
       if (v.vk == vk) {
         s.key = v.qt;
+        return s;
+      }
+    for (const auto& p : kPadKeys)
+      if (p.vk == vk) {
+        s.key = p.qt;
+        s.mods |= Qt::KeypadModifier;
         return s;
       }
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {

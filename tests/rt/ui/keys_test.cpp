@@ -55,6 +55,8 @@ const KeyCase kCases[] = {
     {4, Qt::Key_D, Qt::ControlModifier, "\x04"},
     {20, Qt::Key_T, Qt::ControlModifier, "\x14"},
     {524415, Qt::Key_Backspace, Qt::ControlModifier, ""},
+    {589931, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, "+"},
+    {589933, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, "-"},
 };
 
 TEST(Keys, QtToRuntimeAndBack) {
@@ -85,6 +87,7 @@ TEST(Keys, BareModifiersCarryNothingAndForeignCharactersAreRefused) {
   EXPECT_EQ(keyFromQt(Qt::Key_Control, Qt::ControlModifier, ""), 0);
   EXPECT_EQ(keyFromQt(Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("ő")), -1);
   EXPECT_EQ(keyFromQt(Qt::Key_Enter, Qt::NoModifier, "\r"), 13);  // keypad Enter
+  EXPECT_EQ(keyFromQt(Qt::Key_Plus, Qt::KeypadModifier, "+"), '+') << "the keypad's plus without Ctrl types";
   // AltGr (Ctrl+Alt) with a character is the character, not a shortcut.
   EXPECT_EQ(keyFromQt(Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, "@"), '@');
 }
