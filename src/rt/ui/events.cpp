@@ -524,6 +524,8 @@ int inkey(std::optional<double> seconds) {
   if (!seconds) {
     processQtEvents();
   } else {
+    // Without a time limit it waits for the user, for whom a typist may stand in.
+    if (*seconds <= 0 && !hasEvent(q)) offerTypist(q);
     waitUntil(*seconds > 0 ? *seconds : -1, [&] { return hasEvent(q, ev::Keyboard); });
   }
   if (takeFirst(q, e, ev::Keyboard)) return limits::saturatedInt(e.mp1.num());

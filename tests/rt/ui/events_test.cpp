@@ -168,6 +168,45 @@ TEST_F(Events, InkeyAndTimeoutsGoThroughTheClock) {
   EXPECT_DOUBLE_EQ(waited(), 2.5);
 }
 
+TEST_F(Events, TheTypistIsAskedOnlyByAWaitWithoutATimeLimit) {
+  std::shared_ptr<Sle> sle;
+  auto dlg = dialogWithSle(sle);
+  int asked = 0;
+  setTypist([&] {
+    ++asked;
+    postKeyEvent('x', appFocus());
+    return true;
+  });
+  // A pause is no wait for the user.
+  EXPECT_EQ(appEvent(0.5).event, ev::None);
+  EXPECT_EQ(asked, 0);
+  AppEventRecord e = appEvent();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(e.event, ev::Keyboard);
+  EXPECT_EQ(e.mp1.num(), 'x');
+  EXPECT_EQ(e.obj, sle);
+  // A key bound to a text types the text, as from the keyboard; the rest is queued, so the typist
+  // is not asked for it.
+  setKeyText(key::F9, Text("12"));
+  setTypist([&] {
+    ++asked;
+    postKeyEvent(key::F9, appFocus());
+    return true;
+  });
+  EXPECT_EQ(appEvent().mp1.num(), '1');
+  EXPECT_EQ(appEvent().mp1.num(), '2');
+  EXPECT_EQ(asked, 2);
+  // Inkey waiting without a limit is a wait for the user too; with one it is not.
+  EXPECT_EQ(inkey(0.5), 0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(inkey(0), '1');
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(inkey(0), '2');
+  setKeyText(key::F9, Text());
+  setTypist({});
+  dlg->destroy();
+}
+
 TEST_F(Events, ApplicationKeyHandlers) {
   EXPECT_TRUE(appKeyHandler(key::F5).isNil());
   int calls = 0;
