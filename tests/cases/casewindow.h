@@ -99,13 +99,16 @@ class CaseWindowTest : public CaseTest {
     a.to = 499;
     a.area = 1;
     form = sv::cases::BestFF::make(a);
-    form->create(a);
-    for (const Value& c : form->editControls.arr()) dialog->addEditControl(c.object());
     form->thisTab = Value(rt::ObjectPtr(oBEDA));
+    // Named before the build: build-time rows of the description use them.
     rt::lang::declarePublic("oBest", Value(rt::ObjectPtr(form)));
     rt::lang::declarePublic("oBEDA", Value(rt::ObjectPtr(oBEDA)));
     rt::lang::declarePublic("oBestMaske", Value(rt::ObjectPtr(dialog)));
     rt::lang::declarePublic("oCB", Value(rt::ObjectPtr(oBEDA)));
+    rt::lang::declarePublic("nXehe", Value(350));
+    rt::lang::declarePublic("nYehe", Value(350));
+    form->create(a);
+    for (const Value& c : form->editControls.arr()) dialog->addEditControl(c.object());
     dialog->show();
   }
 

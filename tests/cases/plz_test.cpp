@@ -2,6 +2,7 @@
 // the question marks when none fits, the town left alone where there is no table.
 #include "cases/adressen.h"
 #include "casefixture.h"
+#include "streets.h"
 #include "rt/value/functions.h"
 #include "startup/schema.h"
 
@@ -20,25 +21,8 @@ class PlzTest : public CaseTest {
             {"Lindenallee", "2", "   1 bis   9", "45132"}});
     street("Din", "xdin", {{"Bahnhofstr", "0", "", "46535"}, {"Hiesfelder Str", "2", "   1     199", "46537"}});
   }
-  struct StreetRow {
-    const char *strasse, *kennz, *nr, *plz;
-  };
-  // A street table made as docs/tables.md tells, rows in an order other than the street's.
-  void street(const char* file, const char* index, std::vector<StreetRow> rows) {
-    const sv::startup::TableDef def = sv::startup::streetTable(file, index);
-    rt::db::createTable((data() / file).string(), sv::startup::layoutOf(def));
-    rt::db::AreaGuard g(30);
-    rt::db::useArea(false, "", (data() / file).string(), "", false);
-    rt::db::WorkArea& wa = rt::db::areas().current();
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-      wa.append();
-      wa.fieldPut(1, Value(it->strasse));
-      wa.fieldPut(2, Value(it->kennz));
-      wa.fieldPut(3, Value(it->nr));
-      wa.fieldPut(4, Value(it->plz));
-    }
-    wa.createIndex((data() / (std::string(index) + ".ntx")).string(), "", Text(def.indexes[0].key), {}, false);
-    wa.close();
+  void street(const char* file, const char* index, const std::vector<StreetRow>& rows) {
+    makeStreetTable(data(), file, index, rows);
   }
 };
 
