@@ -8,6 +8,9 @@
 
 #include "controls/mget.h"
 #include "printing/blattfa.h"
+#include "printing/blattdrg.h"
+#include "printing/preview.h"
+#include "printing/xbppreview.h"
 #include "rt/sys/program.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
@@ -314,6 +317,117 @@ TEST_F(BlattFATest, ByNameFromAProgramTextAndDestroyEmptiesTheCallersRows) {
   EXPECT_EQ(rt::lang::evaluate("Len(aB) + Len(aP) + Len(o:editControls) + Len(o:aText) + o:BENr").num(), 0);
   EXPECT_EQ(rt::lang::evaluate("Len(o:aTextP)").num(), 1) << "the parameter columns stay";
   EXPECT_EQ(rt::lang::evaluate("Eval(o:keyboardBlock, 13, , oDa)").num(), 0);
+}
+
+// The page view's update over a loaded request: what ParUpdate and UPDATE make of the entries.
+class UpdateTest : public BlattFATest {
+ protected:
+  std::shared_ptr<sv::printing::XbpPreview> pv;
+  std::unique_ptr<sv::printing::SheetRequest> request;
+  int laidOut = 0;
+
+  void SetUp() override {
+    BlattFATest::SetUp();
+    rt::lang::setVariable("cDruckerName", Value("PDF"));
+    add(1, {{"auftrnr", Value(4711)}, {"name", Value("Muster")}});
+    area(1).goTop();
+  }
+  void TearDown() override {
+    request.reset();
+    BlattFATest::TearDown();
+  }
+  // The request of sheet bl_u, its page view and form as the preview dialog builds them.
+  void open(const std::vector<SheetRec>& params, const std::vector<SheetRec>& sheet) {
+    sheetTable("bl_u", sheet);
+    sheetTable("bl_up", params);
+    request = std::make_unique<sv::printing::SheetRequest>(sv::printing::SheetCall{Text("bl_u"), {}, {}, nullptr, {}});
+    aParam = sv::printing::previewParameters(request->aParamG());
+    aBlatt = request->aBlattG();
+    pv = sv::printing::XbpPreview::make(dlg->drawingArea(), dlg, Point{0, 0}, Size{380, 500}, {}, true, 1);
+    pv->aBlatt = aBlatt;
+    pv->aParam = aParam;
+    pv->cCP = Value("O");
+    pv->aSchrift = request->aSchrift();
+    pv->drawBlock = Value(rt::makeBlock([this](rt::Args& a) -> Value {
+      ++laidOut;
+      return sv::printing::Vorschau_Ausgabe(a[0], a[3], a[4], a[5], a[6], a[7]);
+    }));
+    pv->create();
+    form = BlattFA::make({dlg->drawingArea(), dlg, Point{400, 0}, Size{400, kPageH}, true, aBlatt, aParam});
+    form->Vorschau = Value(pv);
+    form->create(dlg, 20);
+    pv->oParameter = Value(form);
+    pv->aBlatt = form->aBlatt;
+    pv->aParam = form->aParam;
+  }
+  void enter(std::size_t i, const char* text) {
+    std::dynamic_pointer_cast<rt::ui::Sle>(control(i))->setData(Value(Text::fromUtf8(text)));
+  }
+  std::string column(const Value& list, std::size_t row, int col) {
+    const Value v = el(list.arr().at(row - 1), col);
+    return v.isText() ? rt::trim(v.text()).toUtf8() : rt::lang::displayValue(v);
+  }
+};
+
+TEST_F(UpdateTest, ParUpdateTakesTheParameterEntriesAsTheirKindSays) {
+  rt::lang::PrivateFrame dialog;
+  auto spin = std::make_shared<rt::ui::SpinButton>(dlg->drawingArea(), dlg, Point{0, 0}, Size{30, 20});
+  spin->create();
+  spin->setNumLimits(0, 5);
+  dialog.declare("oSpin", Value(spin));
+  open({{.seite = "P", .prompt = "Anzahl", .text = "1", .feld = "cAnz", .zeile = 1},
+        {.seite = "P", .prompt = "Ohne", .text = "alt", .zeile = -1},
+        {.seite = "P", .na = "T", .prompt = "Gross", .text = "alt", .feld = "cGross", .zeile = -1},
+        {.seite = "v", .na = "x", .prompt = "Fest", .text = "alt", .feld = "cFest", .zeile = -1},
+        {.seite = "P", .prompt = "Teil", .text = "0", .feld = "cNt", .zeile = -1}},
+       {{.text = "Blatt", .zeile = 1}});
+  const Value rowBefore = aParam.arr()[1];
+  enter(1, "3  ");
+  enter(2, "neu");
+  enter(3, "neu");
+  enter(4, "neu");
+  enter(5, " 2 ");
+  pv->ParUpdate();
+  EXPECT_EQ(text(var("cAnz")), "3") << "without trailing blanks";
+  EXPECT_EQ(spin->editBuffer().num(), 3);
+  EXPECT_EQ(var("nAnz").num(), 3);
+  EXPECT_EQ(column(aParam, 2, sv::printing::col::text), "neu") << "a text row without variable: only its text";
+  EXPECT_NE(aParam.arr()[1].arrayPtr(), rowBefore.arrayPtr()) << "rebuilt as a new row";
+  EXPECT_EQ(column(aParam, 3, sv::printing::col::feld), "neu") << "the kind test is exact: \"T\" is no text row";
+  EXPECT_EQ(text(var("cGross")), "alt") << "and assigns no variable";
+  EXPECT_EQ(column(aParam, 4, sv::printing::col::feld), "cFest") << "a \"v\" row keeps its variable column";
+  EXPECT_EQ(var("nt").num(), 2) << "the invoice part follows cNt";
+  EXPECT_EQ(pv->aParam.arrayPtr(), form->aParam.arrayPtr());
+}
+
+TEST_F(UpdateTest, UpdateRebuildsTheRowsLaysOutAgainAndShowsTheLastPage) {
+  open({}, {{.prompt = "Kopf", .text = "Erste", .feld = "cKopf", .zeile = 3, .spalte = 5},
+            {.seite = "B", .text = "Zweite", .zeile = 3, .spalte = 5},
+            {.seite = "R", .na = "1", .bereich = "3"}});
+  ASSERT_EQ(pv->numPages(), 2);
+  EXPECT_EQ(pv->pageNo(), 1);
+  const int before = laidOut;
+  enter(2, "Geändert");
+  pv->UPDATE();
+  EXPECT_EQ(laidOut, before + 1);
+  EXPECT_EQ(pv->pageNo(), 2) << "the view on the last page";
+  EXPECT_EQ(column(aBlatt, 1, sv::printing::col::text), "Geändert");
+  EXPECT_EQ(text(var("cKopf")), "Geändert") << "a text row's variable gets its text";
+  for (const Value& id : pv->segmentsP.arr()) EXPECT_TRUE(id.isNil()) << "the print pages are recorded anew";
+
+  // Without page drawing the rows are still taken, but nothing is laid out or drawn.
+  rt::lang::setVariable("lVor", Value(false));
+  enter(2, "Dritte");
+  pv->UPDATE();
+  EXPECT_EQ(laidOut, before + 1);
+  EXPECT_EQ(column(aBlatt, 1, sv::printing::col::text), "Dritte");
+}
+
+TEST_F(UpdateTest, WithoutSheetEntriesUpdateStillLaysOut) {
+  open({}, {{.seite = "2", .text = "Rückseite"}});
+  const int before = laidOut;
+  pv->UPDATE();
+  EXPECT_EQ(laidOut, before + 1);
 }
 
 }  // namespace

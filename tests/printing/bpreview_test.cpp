@@ -187,6 +187,18 @@ TEST_F(BPreviewTest, TheCloseButtonPrintsAndDestroysTheDialogOnce) {
   EXPECT_FALSE(ranOut);
 }
 
+TEST_F(BPreviewTest, CancelToTheEndQuestionGoesBackToTheSheetsPage) {
+  boxes->answer(AnsCancel);
+  rt::ui::WindowPtr focused, page;
+  print({press(key::PgDn), press(key::PgDn), check([&] {
+           focused = rt::ui::appFocus();
+           page = tab(2);
+         }),
+         press(key::Esc)});
+  EXPECT_EQ(focused, page);
+  EXPECT_FALSE(ranOut);
+}
+
 TEST_F(BPreviewTest, WhatTheDialogIsMadeOf) {
   rt::lang::setVariable("lVorH", Value(false));
   print({check([] {
