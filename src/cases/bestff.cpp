@@ -4,6 +4,9 @@
 #include "cases/caseform.h"
 #include "cases/ehe.h"
 #include "cases/fallsuche.h"
+#include "cases/fexport.h"
+#include "cases/monatssumme.h"
+#include "cases/neuerfall.h"
 #include "cases/suchkeys.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
@@ -104,6 +107,9 @@ const rt::ClassInfo& BestFF::staticClassInfo() {
     c->method<F>("Letzte30", [](F& f, Args& a) { return f.Letzte30(a[0], a[1], a[2], a[3]); });
     addSearchMethods(*c);
     addSpouseMethods(*c);
+    addNeuerFallMethods(*c);
+    addMonatsSummeMethods(*c);
+    addFExportMethod(*c);
     return c;
   }();
   return *info;

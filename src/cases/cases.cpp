@@ -4,7 +4,9 @@
 #include "cases/bestff.h"
 #include "cases/ehe.h"
 #include "cases/fallsuche.h"
+#include "cases/loeschen.h"
 #include "cases/navigation.h"
+#include "cases/neuerfall.h"
 #include "cases/summen.h"
 #include "rt/lang/lang.h"
 
@@ -17,6 +19,8 @@ void registerFunctions() {
   registerAdressen();
   registerFallsuche();
   registerEhe();
+  registerNeuerFall();
+  registerLoeschen();
   // The work of the search and of new orders is done by the case form's methods of these names;
   // the functions only answer.
   rt::lang::registerFunction("Fallsuche", [](rt::Args&) { return rt::Value(true); });

@@ -30,13 +30,18 @@ void leaveCase() {
   wa.unlock(wa.recNo());
 }
 
-// oBestMaske:aData1 := SatzGetBest(), when the main dialog exists.
-void resetMask() {
+}  // namespace
+
+void resetBestMask() {
   if (!rt::lang::variableExists("oBestMaske")) return;
   const Value mask = rt::lang::getVariable("oBestMaske");
   if (!mask.isObject() || !mask.object()->isDerivedFrom("XbpDialog") || !mask.object()->hasMember("aData1")) return;
   mask.object()->setMember("aData1", SatzGetBest());
 }
+
+namespace {
+
+void resetMask() { resetBestMask(); }
 
 // Whether a step of n (+1 or -1) would run off the table (end of file, or beginning of file),
 // answered without a move that the area's clients see; the pointer stays where it is.

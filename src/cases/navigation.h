@@ -18,6 +18,8 @@ bool VorSkip(int nA);
 rt::Value SatzGetBest();  // one NIL per field of the selected work area
 rt::Value SatzPutBest(const rt::Value& aData);
 bool BestGeaendert();
+// oBestMaske:aData1 := SatzGetBest(), when the main dialog exists.
+void resetBestMask();
 
 void registerNavigation();
 

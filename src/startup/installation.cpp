@@ -113,6 +113,7 @@ InstallResult createInstallation(const fs::path& dirIn, const std::function<void
     withTable(data, settingsTable(), settingsRecord);
     for (const TableDef& t : businessTables()) withTable(data, t, [](rt::db::WorkArea&) {});
     withTable(data, helpTipTable(), [](rt::db::WorkArea&) {});
+    withTable(data, exportTable(), [](rt::db::WorkArea&) {});
     withTable(data, printerTable(), printerRecords);
     for (const char* notes : operatingNotesFiles())
       rt::sys::writeTextFile(rt::Text::fromUtf8((data / notes).string()), rt::Text());

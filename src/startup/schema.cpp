@@ -286,7 +286,31 @@ std::vector<TableDef> makeBusiness() {
   return t;
 }
 
+// The case export: one case flattened into text fields, in the order of the four name lists that
+// fill it (case part A, case part B, policy, invoice line).
+TableDef makeExport() {
+  const char* names[] = {
+      "auftrnr",   "vanrede",   "vvorname",  "vname",      "vgebname",   "vstrasse",  "vort",
+      "vberuf",    "vkonfess",  "vstaatsang", "vgebdatum", "vgebort",    "vtodesurs", "vstrbdatum",
+      "stheim",    "ststrasse", "stort",     "vbeziehung",
+      "aanrede",   "avorname",  "aname",     "astrasse",   "aort",       "abeziehung", "atelefon",
+      "abank",     "akonto",    "ablz",      "akontoinh",  "bestart",    "friedhof",  "beerddat",
+      "grabart",   "kirche",
+      "fname1",    "fname2",    "fstrasse",  "fort",       "firmenbez",  "fpolbetrag", "fbezbetrag",
+      "fbezdatum", "fzahlenan", "ftext1",    "ftext2",     "ftext3",     "ftext4",    "fanl1",
+      "fanl2",     "fanl3",     "fanl4",     "fanl5",      "fanl6",
+      "rartnr",    "rartbez",   "rpreis",    "reigfremd",  "rmwstproz",  "rnachtrag"};
+  TableDef t{"fexport", {}, {}};
+  for (const char* n : names) t.fields.push_back(C(n, kExportFieldWidth));
+  return t;
+}
+
 }  // namespace
+
+const TableDef& exportTable() {
+  static const TableDef t = makeExport();
+  return t;
+}
 
 const FieldDef* TableDef::field(std::string_view name) const {
   for (const auto& f : fields)

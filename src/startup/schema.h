@@ -56,6 +56,11 @@ TableDef streetTable(const char* file, const char* index);
 // Any of the above by file name (case-insensitive); nullptr when unknown.
 const TableDef* findTable(std::string_view file);
 
+// The case export table Fexport: 59 character fields, the groups one after the other.
+const TableDef& exportTable();
+inline constexpr int kExportFieldWidth = 40;
+inline constexpr int kExportGroupSizes[] = {18, 16, 19, 6};
+
 // Start-up maintenance: every table that is packed and re-indexed at start, in that order. The
 // numbered archive tables (best2 ... vers4) are maintained only when their file exists.
 struct MaintainedTable {

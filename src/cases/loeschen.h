@@ -1,0 +1,21 @@
+#pragma once
+// Deleting a whole order: its policies (vv), its invoice lines (auftr) with each line's article
+// given back one unit, then the case itself (best). Deleted records stay until the pack at start.
+#include "rt/value/value.h"
+
+namespace sv::cases {
+
+// Loeschen(oDlg1, nAuf): nAuf the number of the case on screen (the current record of work area
+// 1); nothing happens when that case does not carry it. After Yes to the question (No is the
+// default), the order's invoice and policy work tables of other workstations are waited for with
+// their messages; Esc there deletes nothing. Every lock taken is released.
+void Loeschen(const rt::Value& oDlg1, const rt::Value& nAuf);
+
+// The in-use test of an order's work table (the file cDatver + name + ".dbf"): while it exists,
+// the message window over oDlg1 with text; Esc answers false, anything else erases the file (which
+// fails while another workstation holds it open) and tests again.
+bool waitForWorkTable(const rt::Text& name, const rt::Text& text, const rt::Value& oDlg1);
+
+void registerLoeschen();
+
+}  // namespace sv::cases
