@@ -176,7 +176,7 @@ bool lostTheNumber(WorkArea& best, double number, std::uint32_t ours) {
 class Buffer {
  public:
   Buffer(const char* name, int area) : area_(area) {
-    file_ = (scratchPath() / name).string() + ".dbf";
+    file_ = (scratchDirectory() + Text(name) + Text(".dbf")).toUtf8();
     std::error_code ec;
     std::filesystem::remove(file_, ec);
   }
@@ -399,21 +399,28 @@ class RecordLock {
 
 }  // namespace
 
-Value NeuerFall(BestFF& form, const Value& cKopie) {
+Value newCaseFromText(const Text& typed, const Value& cKopie) {
   WorkArea& best = areaOf(kCases);
   refreshAndDropEmptyCase();
   const double oldNumber = best.eof() ? 0 : best.fieldGet(best.fieldPos("auftrnr")).num();
   const std::uint32_t oldRec = best.recNo();
-  const Text marker = cKopie.isText() ? cKopie.text() : Text();
-  const Value typed = entryText(form, marker.empty() ? "cStringN" : "cStringK");
-  if (!typed.isText()) return Value(kEnter);
-  const Request r = readRequest(typed.text(), marker);
+  const Request r = readRequest(typed, cKopie.isText() ? cKopie.text() : Text());
   if (r.kind == Request::Refused) return Value(r.message);
   if (r.kind == Request::Nothing) return {};
   const Created c = create(r, oldNumber, oldRec, privateOr("oCB"));
   if (!c.made && c.message.empty()) return {};
   rt::db::areas().current().skip(0);
   return Value(c.message);
+}
+
+Value NeuerFall(BestFF& form, const Value& cKopie) {
+  const bool copy = cKopie.isText() && !cKopie.text().empty();
+  const Value typed = entryText(form, copy ? "cStringK" : "cStringN");
+  if (!typed.isText()) {
+    refreshAndDropEmptyCase();
+    return Value(kEnter);
+  }
+  return newCaseFromText(typed.text(), cKopie);
 }
 
 Value Neu(const Value& oDlg1, const Value& aData1, const Value& nXsize, const Value& nYsize, const Value& cKopie,

@@ -14,6 +14,8 @@ class BestFF;
 // BestFF:NeuerFall(cKopie, cKreis): the number from the form's entry bound to "cStringN" (new) or
 // "cStringK" (copy, cKopie the marker in front of it). Answers the message text, or NIL.
 rt::Value NeuerFall(BestFF& form, const rt::Value& cKopie);
+// NeuerFall's work once the entry has been read: typed is the entry's text.
+rt::Value newCaseFromText(const rt::Text& typed, const rt::Value& cKopie);
 // Neu(oDlg1, aData1, nXsize, nYsize, cKopie, cKreis): the same with the number asked in the input
 // dialog, asking again while it is taken or too long. Answers aData1 (element 1 the new number).
 rt::Value Neu(const rt::Value& oDlg1, const rt::Value& aData1, const rt::Value& nXsize, const rt::Value& nYsize,

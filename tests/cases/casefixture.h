@@ -3,11 +3,14 @@
 // configuration, the standard work areas shared), with rows added by each test. Offscreen, with
 // scripted boxes.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,48 @@ class CaseTest : public ::testing::Test {
     return wa.fieldGet(wa.fieldPos(field));
   }
   double num(int n, const char* field) { return get(n, field).num(); }
+};
+
+// The other workstation: a child process that holds a table open (shared) until told to let go.
+class Holder {
+ public:
+  explicit Holder(const std::string& table) {
+    if (::pipe(down_) != 0 || ::pipe(up_) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The parent's open files are not this workstation's: let go of the inherited copies.
+      for (int fd = 3; fd < 1024; ++fd)
+        if (fd != down_[0] && fd != up_[1]) ::close(fd);
+      char c = 'N';
+      try {
+        rt::db::areas().select(200);
+        if (rt::db::useArea(false, "", table, "other", true)) c = 'K';
+        (void)!::write(up_[1], &c, 1);
+        (void)!::read(down_[0], &c, 1);
+        rt::db::areas().area(200).close();
+        c = 'C';
+      } catch (...) {
+      }
+      (void)!::write(up_[1], &c, 1);
+      (void)!::read(down_[0], &c, 1);
+      ::_exit(0);
+    }
+    char c = 0;
+    if (::read(up_[0], &c, 1) != 1 || c != 'K') throw std::runtime_error("holder could not open " + table);
+  }
+  void letGo() {
+    char c = 'g';
+    (void)!::write(down_[1], &c, 1);
+    (void)!::read(up_[0], &c, 1);
+  }
+  ~Holder() {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int down_[2]{}, up_[2]{};
 };
 
 }  // namespace svtest

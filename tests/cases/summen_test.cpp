@@ -178,48 +178,6 @@ TEST_F(SummenRunTest, TheCaseTableComesBackSharedWithItsIndexesRecordAndClients)
         << ix;
 }
 
-// The other workstation: a child process that holds the case table open until told to let go.
-class Holder {
- public:
-  explicit Holder(const std::string& dataDir) {
-    if (::pipe(down_) != 0 || ::pipe(up_) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // The parent's open files are not this workstation's: let go of the inherited copies.
-      for (int fd = 3; fd < 1024; ++fd)
-        if (fd != down_[0] && fd != up_[1]) ::close(fd);
-      char c = 'N';
-      try {
-        rt::db::areas().select(200);
-        if (rt::db::useArea(false, "", dataDir + "best.dbf", "other", true)) c = 'K';
-        (void)!::write(up_[1], &c, 1);
-        (void)!::read(down_[0], &c, 1);
-        rt::db::areas().area(200).close();
-        c = 'C';
-      } catch (...) {
-      }
-      (void)!::write(up_[1], &c, 1);
-      (void)!::read(down_[0], &c, 1);
-      ::_exit(0);
-    }
-    char c = 0;
-    if (::read(up_[0], &c, 1) != 1 || c != 'K') throw std::runtime_error("holder could not open best");
-  }
-  void letGo() {
-    char c = 'g';
-    (void)!::write(down_[1], &c, 1);
-    (void)!::read(up_[0], &c, 1);
-  }
-  ~Holder() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int down_[2]{}, up_[2]{};
-};
-
 // Answers like the scripted boxes, after running what the user waited for.
 class WaitingBoxes final : public rt::ui::ScriptedBoxes {
  public:
@@ -238,7 +196,7 @@ TEST_F(SummenRunTest, AnotherWorkstationOnTheCaseTableMakesItAskToGoOn) {
   rt::sys::ScopedClock scoped(clock);
   auto waiting = std::make_shared<WaitingBoxes>();
   rt::ui::setBoxService(waiting);
-  Holder other(data().string() + "/");
+  Holder other(data().string() + "/best.dbf");
   waiting->meanwhile = [&] { other.letGo(); };
   waiting->answer(rt::ui::mb::AnsYes);
 
@@ -256,7 +214,7 @@ TEST_F(SummenRunTest, AnotherWorkstationOnTheCaseTableMakesItAskToGoOn) {
 TEST_F(SummenRunTest, NoWhileTheOtherHoldsItEndsTheProgram) {
   add(1, {{"auftrnr", Value(100001)}});
   rt::sys::ScopedClock scoped(std::make_shared<rt::sys::FakeClock>());
-  Holder other(data().string() + "/");
+  Holder other(data().string() + "/best.dbf");
   boxes->answer(rt::ui::mb::AnsNo);
   EXPECT_THROW(sv::cases::SummenSetzen(), rt::sys::QuitRequest);
   EXPECT_EQ(boxes->asked.size(), 1u);
