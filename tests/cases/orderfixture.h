@@ -3,6 +3,7 @@
 // work area 1, built from a fixture description with the two number entries (cStringN,
 // cStringK); an order 1234 with policies, lines and articles between two neighbours; what the
 // tables hold, to compare before and after; answers typed into the input dialog.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -204,41 +205,72 @@ class OrderTest : public CaseTest {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  // Answers the input dialogs that open, one after the other, typing each answer into the entry
-  // line and pressing Enter; records each dialog's title and the text it showed first.
-  void answerInputs(std::vector<const char*> answers, std::vector<Text>& titles, std::vector<Text>& shown) {
+  // Acts on the dialogs that open, one after the other, from inside their own event loops: act i
+  // runs on the i-th dialog that appears on the desktop.
+  using DialogAct = std::function<void(const std::shared_ptr<sv::dialogs::OZDialog>&)>;
+  void onDialogs(std::vector<DialogAct> acts) {
     auto probe = std::make_shared<Probe>();
     auto step = std::make_shared<std::function<void()>>();
+    // Windows left by earlier work are none of these dialogs.
     auto handled = std::make_shared<std::vector<rt::ui::Window*>>();
+    for (const auto& w : rt::ui::appDesktop()->childList()) handled->push_back(w.get());
+    const std::size_t old = handled->size();
     auto budget = std::make_shared<int>(500);
-    *step = [this, probe, step, handled, budget, answers, &titles, &shown] {
+    *step = [this, probe, step, handled, old, budget, acts] {
       std::shared_ptr<sv::dialogs::OZDialog> open;
       for (const auto& w : rt::ui::appDesktop()->childList())
         if (auto d = std::dynamic_pointer_cast<sv::dialogs::OZDialog>(w); d && !d->isDestroyed() && d != dialog)
           open = d;
       const bool fresh = open && std::find(handled->begin(), handled->end(), open.get()) == handled->end();
-      if (fresh && handled->size() < answers.size()) {
-        std::shared_ptr<rt::ui::Sle> line;
-        for (const auto& c : open->drawingArea()->childList())
-          if (auto x = std::dynamic_pointer_cast<rt::ui::Sle>(c)) line = x;
+      if (fresh && handled->size() - old < acts.size()) {
         handled->push_back(open.get());
-        titles.push_back(open->title());
-        shown.push_back(line ? line->text() : Text());
-        if (line) {
-          line->setData(Value(Text(answers[handled->size() - 1])));
-          rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Enter), {}, line);
-        }
+        acts[handled->size() - old - 1](open);
       }
-      if (handled->size() < answers.size() || fresh) {
-        if (--*budget > 0) {
-          probe->fn = [step] { (*step)(); };
-          rt::ui::postAppEvent(rt::ui::ev::User, {}, {}, probe);
-        }
+      if ((handled->size() - old < acts.size() || fresh) && --*budget > 0) {
+        probe->fn = [step] { (*step)(); };
+        rt::ui::postAppEvent(rt::ui::ev::User, {}, {}, probe);
       }
     };
     probe->fn = [step] { (*step)(); };
     rt::ui::postAppEvent(rt::ui::ev::User, {}, {}, probe);
     keep = step;
+  }
+
+  template <class T>
+  static std::vector<std::shared_ptr<T>> childrenOf(const std::shared_ptr<sv::dialogs::OZDialog>& d) {
+    std::vector<std::shared_ptr<T>> found;
+    for (const auto& c : d->drawingArea()->childList())
+      if (auto x = std::dynamic_pointer_cast<T>(c)) found.push_back(x);
+    return found;
+  }
+
+  // Answers the input dialogs that open, typing each answer into the entry line and pressing
+  // Enter; records each dialog's title and the text its line showed first.
+  void answerInputs(std::vector<const char*> answers, std::vector<Text>& titles, std::vector<Text>& shown) {
+    std::vector<DialogAct> acts;
+    for (const char* a : answers)
+      acts.push_back([a, &titles, &shown](const std::shared_ptr<sv::dialogs::OZDialog>& d) {
+        titles.push_back(d->title());
+        auto lines = childrenOf<rt::ui::Sle>(d);
+        shown.push_back(lines.empty() ? Text() : lines.back()->text());
+        if (lines.empty()) return;
+        lines.back()->setData(Value(Text(a)));
+        rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Enter), {}, lines.back());
+      });
+    onDialogs(std::move(acts));
+  }
+
+  // Presses a key in each message window that opens; records its lines joined by "|".
+  void pressInMessages(std::vector<int> keys, std::vector<std::string>& texts) {
+    std::vector<DialogAct> acts;
+    for (int k : keys)
+      acts.push_back([k, &texts](const std::shared_ptr<sv::dialogs::OZDialog>& d) {
+        std::string t;
+        for (const auto& s : childrenOf<rt::ui::Static>(d)) t += (t.empty() ? "" : "|") + s->caption().text().toUtf8();
+        texts.push_back(t);
+        rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(k), {}, d);
+      });
+    onDialogs(std::move(acts));
   }
 
   std::optional<rt::lang::PrivateFrame> frame;
