@@ -211,9 +211,10 @@ class OrderTest : public CaseTest {
   void onDialogs(std::vector<DialogAct> acts) {
     auto probe = std::make_shared<Probe>();
     auto step = std::make_shared<std::function<void()>>();
-    // Windows left by earlier work are none of these dialogs.
-    auto handled = std::make_shared<std::vector<rt::ui::Window*>>();
-    for (const auto& w : rt::ui::appDesktop()->childList()) handled->push_back(w.get());
+    // Windows left by earlier work are none of these dialogs. Weak pointers: a new dialog may take
+    // the address of one that is gone.
+    auto handled = std::make_shared<std::vector<std::weak_ptr<rt::ui::Window>>>();
+    for (const auto& w : rt::ui::appDesktop()->childList()) handled->push_back(w);
     const std::size_t old = handled->size();
     auto budget = std::make_shared<int>(500);
     *step = [this, probe, step, handled, old, budget, acts] {
@@ -221,9 +222,12 @@ class OrderTest : public CaseTest {
       for (const auto& w : rt::ui::appDesktop()->childList())
         if (auto d = std::dynamic_pointer_cast<sv::dialogs::OZDialog>(w); d && !d->isDestroyed() && d != dialog)
           open = d;
-      const bool fresh = open && std::find(handled->begin(), handled->end(), open.get()) == handled->end();
+      const auto same = [&open](const std::weak_ptr<rt::ui::Window>& w) {
+        return !w.owner_before(open) && !open.owner_before(w);
+      };
+      const bool fresh = open && std::none_of(handled->begin(), handled->end(), same);
       if (fresh && handled->size() - old < acts.size()) {
-        handled->push_back(open.get());
+        handled->push_back(open);
         acts[handled->size() - old - 1](open);
       }
       if ((handled->size() - old < acts.size() || fresh) && --*budget > 0) {
