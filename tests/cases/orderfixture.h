@@ -288,10 +288,19 @@ class OrderTest : public CaseTest {
 // A workstation of its own (a process started on an existing installation): as the program
 // starts, without windows.
 class OrderWorkstation {
+  // The other workstation may hold a table while this one starts: go on, as a user would.
+  class GoOn final : public rt::ui::BoxService {
+   public:
+    int ask(const rt::ui::BoxRequest& r) override {
+      if (r.text == Text("Weitermachen?")) return rt::ui::mb::AnsYes;
+      throw std::runtime_error("unexpected box: " + r.text.toUtf8());
+    }
+  };
+
  public:
   explicit OrderWorkstation(const std::string& dir) {
     rt::ui::ensureApplication();
-    rt::ui::setBoxService(std::make_shared<rt::ui::ScriptedBoxes>());
+    rt::ui::setBoxService(std::make_shared<GoOn>());
     rt::db::resetEngines();
     rt::sys::resetSettings();
     rt::settings::resetToDefaults();
