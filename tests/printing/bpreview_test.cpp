@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/ozdialogv.h"
+#include "printing/blattdrg.h"
 #include "printing/blattfa.h"
 #include "printing/xbppreview.h"
 #include "rt/print/printer.h"
@@ -196,6 +197,30 @@ TEST_F(BPreviewTest, CancelToTheEndQuestionGoesBackToTheSheetsPage) {
          }),
          press(key::Esc)});
   EXPECT_EQ(focused, page);
+  EXPECT_FALSE(ranOut);
+}
+
+TEST_F(BPreviewTest, LandscapeWithoutParameterTable) {
+  sheetTable("bl_q", {{.text = "Quer", .zeile = 3, .spalte = 5}});
+  steps.assign({check([] {
+                  const auto s = view()->currentSize();
+                  EXPECT_LT(s.h, s.w) << "the landscape proportion";
+                  EXPECT_EQ(form()->LeditC.num(), 1) << "the default copies row";
+                  EXPECT_EQ(text(el(form()->aParam.arr()[0], sv::printing::col::prompt)), "Anzahl Drucke:");
+                }),
+                press(key::F10)});
+  Value seenParams;
+  const Value r = sv::printing::BlattDRG({.cDatei = Text("bl_q"), .nOrientierung = Value(2)},
+                                         [&](const sv::printing::PreviewCall& p) {
+                                           rt::Args a{p.aBlattG, p.oDlg1, p.cCP, p.aSchrift, p.aParamG,
+                                                      Value(p.nOrientierung)};
+                                           seenParams = p.aParamG;
+                                           rt::lang::callFunction("BPreview", a);
+                                         });
+  EXPECT_TRUE(r.isNumber());
+  EXPECT_TRUE(seenParams.arr().empty()) << "the caller's list stays empty";
+  ASSERT_EQ(recorder->documents.size(), 1u);
+  EXPECT_EQ(recorder->documents[0].orientation, 2);
   EXPECT_FALSE(ranOut);
 }
 
