@@ -33,8 +33,12 @@ constexpr VirtualKey kVirtual[] = {
 struct PadKey {
   int vk;
   Qt::Key qt;
+  const char* name;
 };
-constexpr PadKey kPadKeys[] = {{106, Qt::Key_Asterisk}, {107, Qt::Key_Plus}, {109, Qt::Key_Minus}, {111, Qt::Key_Slash}};
+constexpr PadKey kPadKeys[] = {{106, Qt::Key_Asterisk, "Num*"},
+                               {107, Qt::Key_Plus, "Num+"},
+                               {109, Qt::Key_Minus, "Num-"},
+                               {111, Qt::Key_Slash, "Num/"}};
 
 struct CharKey {
   int code;
@@ -172,6 +176,8 @@ std::string name(int code) {
     const int vk = base - Virtual;
     for (const auto& v : kVirtual)
       if (v.vk == vk) return prefix + v.name;
+    for (const auto& p : kPadKeys)
+      if (p.vk == vk) return prefix + p.name;
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return prefix + char(vk);
     return prefix + "VK" + std::to_string(vk);
   }
@@ -246,6 +252,8 @@ std::optional<int> fromName(std::string_view s) {
     if (sameName(s, c.name)) return (c.code == Backspace && (bits & Ctrl)) ? 127 + bits : c.code + bits;
   for (const auto& v : kVirtual)
     if (sameName(s, v.name)) return Virtual + v.vk + bits;
+  for (const auto& p : kPadKeys)
+    if (sameName(s, p.name)) return Virtual + p.vk + bits;
   if (s.size() > 2 && sameName(s.substr(0, 2), "VK") && allDigits(s.substr(2)))
     return Virtual + std::stoi(std::string(s.substr(2))) + bits;
   return std::nullopt;

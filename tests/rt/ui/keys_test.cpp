@@ -132,6 +132,11 @@ TEST(Keys, NamesRoundTrip) {
       }
       if (const int code = keyFromQt(k, m, text); code > 0) codes.push_back(code);
     }
+  // The keypad's operators: virtual keys with Ctrl or Alt, else their characters.
+  for (int k : {Qt::Key_Asterisk, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Slash})
+    for (auto m : mods)
+      if (const int code = keyFromQt(k, m | Qt::KeypadModifier, QString(QChar(char16_t(k)))); code > 0)
+        codes.push_back(code);
   for (int b = 32; b < 256; ++b) codes.push_back(b);
   std::map<std::string, int> seen;
   for (int code : codes) {
@@ -150,7 +155,7 @@ TEST(Keys, NamesAreReadInAnyCaseAndCodesAsNumbers) {
       {"Ctrl+D", key::ctrl('D')}, {"ctrl+d", 4}, {"Alt+d", key::alt('d')}, {"Alt+D", 327748},
       {"Space", ' '}, {"Ctrl+Backspace", key::CtrlBackspace}, {"F10", key::F10}, {"pgdn", key::PgDn},
       {"a", 'a'}, {"A", 'A'}, {"1", '1'}, {"+", '+'}, {"Shift++", '+' + key::Shift}, {"ä", 0x84},
-      {"27", 27}, {"327798", 327798}, {"Ctrl+Alt+X", key::Ctrl + key::alt('x')}, {"VK150", key::Virtual + 150},
+      {"27", 27}, {"327798", 327798}, {"Ctrl+Alt+X", key::Ctrl + key::alt('x')}, {"VK150", key::Virtual + 150}, {"ctrl+num+", 589931},
   };
   for (const auto& [text, code] : cases) EXPECT_EQ(key::fromName(text), std::optional<int>(code)) << text;
   for (const char* bad : {"", "Escape", "Ctrl+", "Hyper+X", "F13", "ab", "ő", "00", "Alt+Ctrl"})
