@@ -1,6 +1,8 @@
 // svcli print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel]
 //                          [--preview [--keys K,K,...]] | --notes FILE)
 //             [--printer NAME | --pdf FILE] [--dump-ops] [--landscape]
+// svcli print --data DIR --sheet NAME [--order N] [--param NAME=VALUE]... [--printer NAME] [--landscape]
+//             --grab FILE.png [--page N] [--width W] [--zoom F]
 // Prints as the program does, in an installation: DIR is its start directory; the start of the
 // program is done there (data set, configuration, runtime settings, standard work areas) without
 // maintenance and without a window. --sheet: one whole print request through BlattDRG per --order
@@ -14,7 +16,9 @@
 // --dump-ops writes each document's ops to stdout, and with no printer or file named it only
 // records. Messages and questions go to stderr, a question takes its default answer. Exit 0
 // printed; 1 nothing printed (no sheet, no rows, no copies, cancelled); 2 bad option, no
-// installation, unknown order, a runtime error.
+// installation, unknown order, a runtime error. --grab prints nothing: the preview's page view for
+// the first request, offscreen on an 800 x 600 desktop, width W (600), turned to page N (1) with
+// ">" and zoomed to F (1), its page surface saved as FILE.png; the counter's caption on stdout.
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -22,12 +26,14 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 #include <algorithm>
 
 #include "printing/blattdrg.h"
+#include "grab.h"
 #include "printing/lineprint.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
@@ -51,7 +57,8 @@ using rt::Value;
 
 constexpr const char* kUsage =
     "usage: svcli print --data DIR (--sheet NAME [--order N]... [--param NAME=VALUE]... [--cancel] "
-    "[--preview [--keys K,K,...]] | --notes FILE) [--printer NAME | --pdf FILE] [--dump-ops] [--landscape]";
+    "[--preview [--keys K,K,...]] | --notes FILE) [--printer NAME | --pdf FILE] [--dump-ops] [--landscape] "
+    "[--grab FILE.png [--page N] [--width W] [--zoom F]]";
 
 struct Options {
   std::string data, sheet, notes;
@@ -60,6 +67,7 @@ struct Options {
   std::optional<std::string> printer, pdf;
   bool dump = false, landscape = false, cancel = false, preview = false;
   std::vector<int> keys;
+  std::optional<GrabRequest> grab;
 };
 
 // A fault the tool reports with its own exit code.
@@ -110,12 +118,26 @@ Options parse(const std::vector<std::string>& args) {
         at = comma + 1;
       }
       ++i;
+    } else if (a == "--grab" && hasValue) {
+      if (!o.grab) o.grab.emplace();
+      o.grab->file = args[++i];
+    } else if ((a == "--page" || a == "--width" || a == "--zoom") && hasValue) {
+      if (!o.grab) o.grab.emplace();
+      char* end = nullptr;
+      const std::string& v = args[++i];
+      const double n = std::strtod(v.c_str(), &end);
+      if (v.empty() || !end || *end) throw Stop{2, kUsage};
+      if (a == "--zoom") o.grab->zoom = n;
+      else if (n < 1 || n > 10000 || n != static_cast<int>(n)) throw Stop{2, kUsage};
+      else (a == "--page" ? o.grab->page : o.grab->width) = static_cast<int>(n);
     } else throw Stop{2, kUsage};
   }
   const bool sheet = !o.sheet.empty(), notes = !o.notes.empty();
   if (o.data.empty() || sheet == notes || (o.printer && o.pdf)) throw Stop{2, kUsage};
   if (notes && (!o.orders.empty() || !o.params.empty() || o.cancel || o.preview)) throw Stop{2, kUsage};
   if ((o.preview && (o.cancel || !o.params.empty())) || (!o.keys.empty() && !o.preview)) throw Stop{2, kUsage};
+  if (o.grab && (o.grab->file.empty() || notes || o.cancel || o.preview || o.dump || o.pdf || o.orders.size() > 1))
+    throw Stop{2, kUsage};
   return o;
 }
 
@@ -236,6 +258,21 @@ bool printSheet(const Options& o, std::size_t n) {
   });
 }
 
+// The page view of one request, grabbed; the request then ends without printing.
+void grabSheet(const Options& o) {
+  sv::printing::BatchScript script;
+  for (const auto& [name, value] : o.params) script.params.emplace_back(cp850(name), cp850(value));
+  const sv::printing::PrintCall call{cp850(o.sheet), Value(), Value(), Value("O"), Value(), nullptr,
+                                     Value(o.landscape ? 2 : 1)};
+  std::string caption;
+  sv::printing::BlattDRG(call, [&](const sv::printing::PreviewCall& p) {
+    sv::printing::batchPreview(p, script);
+    caption = grabPreview(p, *o.grab);
+  });
+  if (caption.empty()) throw Stop{1, "svcli print: nothing to grab of " + o.sheet};
+  std::printf("%s\n", caption.c_str());
+}
+
 bool printNotes(const Options& o) {
   std::ifstream in(o.notes, std::ios::binary);
   if (!in) throw Stop{2, "svcli print: cannot read " + o.notes};
@@ -250,6 +287,11 @@ int printCommand(std::vector<std::string>& args) {
     const Options o = parse(args);
     start(o);
     if (!o.notes.empty()) return printNotes(o) ? 0 : 1;
+    if (o.grab) {
+      toCase(o.orders.empty() ? std::nullopt : std::optional<long>(o.orders[0]));
+      grabSheet(o);
+      return 0;
+    }
     // --keys: each typed into the window with the focus when the preview waits for input.
     std::deque<int> keys(o.keys.begin(), o.keys.end());
     if (!keys.empty())
@@ -275,6 +317,9 @@ int printCommand(std::vector<std::string>& args) {
     std::fprintf(stderr, "%s\n", rt::lang::describeError(e).c_str());
     return 2;
   } catch (const rt::sys::QuitRequest&) {
+    return 2;
+  } catch (const std::runtime_error& e) {
+    std::fprintf(stderr, "%s\n", e.what());
     return 2;
   }
 }

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QPointer>
 #include <QResizeEvent>
 #include <algorithm>
@@ -700,5 +701,11 @@ void Desktop::create() {
 }
 
 Size Desktop::clientSize() const { return desktopSizeSetting(); }
+
+bool saveWindowImage(const WindowPtr& w, const std::string& pngFile) {
+  QWidget* q = w ? w->widget() : nullptr;
+  if (!q) return false;
+  return q->grab().save(QString::fromStdString(pngFile), "PNG");
+}
 
 }  // namespace rt::ui

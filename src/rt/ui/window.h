@@ -225,4 +225,8 @@ std::shared_ptr<T> makeCreated(A&&... a) {
   return w;
 }
 
+// Writes what a created window shows, its children and drawing included, to a PNG file of its
+// size (tools that look at a screen without one). False when it is not created or the file fails.
+bool saveWindowImage(const WindowPtr& w, const std::string& pngFile);
+
 }  // namespace rt::ui
