@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 
+#include <QImage>
+
 #include "descriptions/textsources.h"
 #include "rt/ui/presspace.h"
 #include "rt/value/functions.h"
@@ -241,6 +243,79 @@ TEST_F(DefaultSheetTest, TheCaseSheetOnOnePageAndALongNoteOverMore) {
        at = t.find("Seiten: " + std::to_string(n), at + 1))
     ++counts;
   EXPECT_EQ(counts, static_cast<std::size_t>(n)) << "the page count on every page";
+}
+
+// Ink of a picture: the pixels darker than the grey given, away from the edges where the screen
+// draws the page frame that paper has not.
+std::vector<std::vector<bool>> inkOf(const QImage& img, int grey) {
+  std::vector<std::vector<bool>> ink(img.height(), std::vector<bool>(img.width(), false));
+  for (int y = 3; y < img.height() - 3; ++y)
+    for (int x = 3; x < img.width() - 3; ++x) ink[y][x] = qGray(img.pixel(x, y)) < grey;
+  return ink;
+}
+// Ink of a that has no ink of b within two pixels, and how much ink a has. The ink sought in b is
+// fainter, so that a stroke's edge smoothed a shade lighter on one device still counts.
+std::pair<int, int> strayInk(const std::vector<std::vector<bool>>& a, const std::vector<std::vector<bool>>& b) {
+  int stray = 0, all = 0;
+  const int h = static_cast<int>(a.size()), w = h ? static_cast<int>(a[0].size()) : 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!a[y][x]) continue;
+      ++all;
+      bool near = false;
+      for (int dy = -2; dy <= 2 && !near; ++dy)
+        for (int dx = -2; dx <= 2 && !near; ++dx) {
+          const int yy = y + dy, xx = x + dx;
+          near = yy >= 0 && yy < h && xx >= 0 && xx < w && b[yy][xx];
+        }
+      stray += !near;
+    }
+  return {stray, all};
+}
+
+TEST_F(DefaultSheetTest, ThePreviewShowsTheInkWhereThePaperHasIt) {
+  note("Erste Zeile der Notiz");
+  const auto pdf = dir / "fall.pdf";
+  ASSERT_EQ(svcli(common() + "--sheet bl_b --pdf " + pdf.string()).code, 0);
+  for (const int width : {600, 420}) {
+    SCOPED_TRACE(width);
+    const auto png = dir / "grab.png";
+    const Outcome r = svcli(common() + "--sheet bl_b --grab " + png.string() + " --width " + std::to_string(width));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "1/1\n");
+    const QImage screen(QString::fromStdString(png.string()));
+    ASSERT_FALSE(screen.isNull());
+    EXPECT_EQ(screen.width(), width - 16 - 8) << "the surface inside the view's frame";
+    const auto paperPng = dir / "paper";
+    const std::string cmd = "pdftoppm -singlefile -png -f 1 -l 1 -scale-to-x " + std::to_string(screen.width()) +
+                            " -scale-to-y " + std::to_string(screen.height()) + " " + pdf.string() + " " +
+                            paperPng.string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const QImage paper(QString::fromStdString(paperPng.string() + ".png"));
+    ASSERT_EQ(paper.size(), screen.size());
+    const auto [strayScreen, inkScreen] = strayInk(inkOf(screen, 128), inkOf(paper, 224));
+    const auto [strayPaper, inkPaper] = strayInk(inkOf(paper, 128), inkOf(screen, 224));
+    EXPECT_GT(inkScreen, 2000) << "the sheet's texts are on the screen";
+    EXPECT_EQ(strayScreen, 0) << "of " << inkScreen;
+    EXPECT_EQ(strayPaper, 0) << "of " << inkPaper;
+  }
+  // Nothing printed by a grab.
+  EXPECT_FALSE(std::filesystem::exists(dir / "pdf"));
+}
+
+TEST_F(SvcliPrintTest, TheGrabTurnsToThePageAndRefusesWhatItCannotDo) {
+  const auto png = dir / "seite.png";
+  Outcome r = svcli(common() + "--sheet bl_t --order 4712 --grab " + png.string() + " --page 2 --zoom 1.5 --width 300");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "2/2\n");
+  const QImage shown(QString::fromStdString(png.string()));
+  EXPECT_EQ(shown.width(), 300 - 24);
+  r = svcli(common() + "--sheet bl_t --grab " + png.string() + " --page 7");
+  EXPECT_EQ(r.out, "2/2\n") << "\">\" stops at the last page";
+  for (const std::string bad : {"--grab", "--grab x.png --page 0", "--grab x.png --width w", "--grab x.png --cancel",
+                                "--grab x.png --pdf y.pdf", "--page 2"})
+    EXPECT_EQ(svcli(common() + "--sheet bl_t " + bad).code, 2) << bad;
+  rt::db::areas().closeAll();
 }
 
 }  // namespace
