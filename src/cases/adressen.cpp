@@ -194,6 +194,8 @@ bool chooseAddress(const Text& key, const Value& oDlg1) {
   auto browse = std::make_shared<ui::AppBrowse>(da, nullptr, ui::Point{0, 0}, da->clientSize());
   if (rt::lang::variableExists("cFont") && rt::lang::getVariable("cFont").isText())
     browse->setFontCompoundName(rt::lang::getVariable("cFont").text());
+  // Its rows on the entry background: without, the dialog's colour shows through the whole list.
+  browse->setColorBG(Value(static_cast<double>(ui::color::SysEntryBg)));
   browse->create();
   for (const AddressColumn& c : kAddressColumns)
     for (const char* f : c.fields)

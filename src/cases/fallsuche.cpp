@@ -366,6 +366,8 @@ Text BestSuch(const Text& cSuch, const Value& oDlg1) {
                                                 ui::Size{static_cast<int>(area.w * 0.95), area.h});
   if (rt::lang::variableExists("cFont") && rt::lang::getVariable("cFont").isText())
     browse->setFontCompoundName(rt::lang::getVariable("cFont").text());
+  // Its rows on the entry background: without, the dialog's colour shows through the whole list.
+  browse->setColorBG(Value(static_cast<double>(ui::color::SysEntryBg)));
   browse->create();
   for (const ListColumn& c : letter == Text("A") ? std::span<const ListColumn>(kClientColumns)
                                                  : std::span<const ListColumn>(kDeceasedColumns))
