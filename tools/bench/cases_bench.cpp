@@ -1,6 +1,8 @@
 // Sums of all cases (SummenSetzen) over 100,000 cases, 200,000 policies and 1,000,000 invoice
 // lines in a new installation's tables, against one DbEval pass over the same three tables in
 // their index orders, reading the fields the sums read. The goal: at most 2x the pass.
+// MonatsSumme over the same 100,000 cases (a period holding every case, the default condition)
+// against one DbEval pass with that condition. The goal: at most 1.5x the pass.
 //   bench_cases [--small] [benchmark flags]     (data in a new directory under $TMPDIR)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "app/registry.h"
+#include "cases/monatssumme.h"
 #include "cases/summen.h"
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
@@ -93,6 +96,9 @@ void makeData(const fs::path& dir, bool small) {
     v["vorname"] = Value("Hans");
     v["strasse"] = Value(rt::Text::fromUtf8("Hauptstraße " + std::to_string(rng() % 200)));
     v["ansp_name"] = Value(rt::Text::fromUtf8("Schäfer " + std::to_string(rng() % 1000)));
+    static const char* bearer[] = {"j", "J", "n", " "};
+    v["traeger"] = Value(bearer[rng() % 4]);
+    v["beerd_dat"] = Value(rt::dateFromYmd(2004, 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28)));
   });
   fill(data / "vv.dbf", 2 * cases, [&](long r, auto& v) {
     v["auftrnr"] = Value(1 + (r - 1) / 2);
@@ -118,6 +124,8 @@ void openStandardAreas() {
   sv::startup::DecPublic();
   rt::sys::set(rt::sys::Setting::Deleted, Value(true));
   rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
+  rt::sys::set(rt::sys::Setting::DateFormat, Value("dd.mm.yyyy"));
+  rt::sys::set(rt::sys::Setting::Century, Value(true));
   sv::startup::DATEI("1111111");
   rt::db::areas().select(1);
 }
@@ -155,6 +163,21 @@ void BM_DbEvalProgramText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DbEvalProgramText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every case of 2004 passes the period: the filter lets all through, the condition decides.
+void BM_MonatsSumme(benchmark::State& state) {
+  double sum = 0;
+  for (auto _ : state) sum += sv::cases::MonatsSumme(Value("1"), Value("01.01.2004"), Value("31.12.2004"), Value(), Value());
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_MonatsSumme)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The runtime's DbEval with the same condition and value, as a program text runs it.
+void BM_DbEvalCondition(benchmark::State& state) {
+  for (auto _ : state)
+    rt::lang::evaluate(rt::Text("nSink := 0, DbSelectArea(1), DbEval({|| nSink := nSink + 1}, {|| 1->traeger$[jJ]})"));
+}
+BENCHMARK(BM_DbEvalCondition)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -201,6 +224,9 @@ int main(int argc, char** argv) {
   const double text = reporter.times["BM_DbEvalProgramText/iterations:3"];
   if (pass > 0) std::printf("SummenSetzen / DbEval pass (native)       %.2f   (goal <= 2)\n", sums / pass);
   if (text > 0) std::printf("SummenSetzen / DbEval pass (program text) %.2f\n", sums / text);
+  const double monthly = reporter.times["BM_MonatsSumme/iterations:5"];
+  const double cond = reporter.times["BM_DbEvalCondition/iterations:5"];
+  if (cond > 0) std::printf("MonatsSumme / DbEval pass with condition  %.2f   (goal <= 1.5)\n", monthly / cond);
   rt::db::areas().closeAll();
   fs::remove_all(dir);
   return 0;
