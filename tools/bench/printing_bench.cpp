@@ -1,22 +1,26 @@
 // One sheet print request up to the preview: the loading of a 300-row sheet (printer codes,
 // parameter table, description with field and expression rows) and its preview rendering into
-// three recorded pages, texts measured on the PDF printer. The goal: under 30 ms. And a sheet whose
-// order-lines report prints 500 lines over ten pages.
+// three recorded pages, texts measured on the PDF printer. The goal: under 30 ms. A sheet whose
+// order-lines report prints 500 lines over ten pages. And the preview's redraw of a page.
 //   bench_printing [benchmark flags]     (an installation in a new directory under $TMPDIR)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/registry.h"
 #include "printing/preview.h"
 #include "printing/sheetload.h"
+#include "printing/xbppreview.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/paths.h"
 #include "rt/sys/settings.h"
+#include "rt/ui/dialog.h"
 #include "rt/ui/events.h"
 #include "rt/ui/presspace.h"
 #include "startup/installation.h"
@@ -184,6 +188,63 @@ void BM_OrderLinesReport(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OrderLinesReport)->Unit(benchmark::kMillisecond);
+
+// A full-page letterhead: 300 dpi A4 (2480 x 3508), white with a dark band and rules, as a BMP.
+void writeLetterhead(const fs::path& file) {
+  const int w = 2480, h = 3508, row = (w * 3 + 3) / 4 * 4;
+  std::string bmp(54 + static_cast<std::size_t>(row) * h, '\xff');
+  const auto u32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  u32(2, static_cast<std::uint32_t>(bmp.size()));
+  u32(6, 0);
+  u32(10, 54);
+  u32(14, 40);
+  u32(18, w);
+  u32(22, h);
+  u32(26, 1 | (24 << 16));
+  u32(30, 0);
+  u32(34, static_cast<std::uint32_t>(row) * h);
+  u32(38, 11811);
+  u32(42, 11811);
+  u32(46, 0);
+  u32(50, 0);
+  for (int y = 0; y < h; ++y) {
+    // Rows run bottom up: the band at the top, a rule every 300 rows.
+    const bool dark = y > h - 400 || y % 300 == 0;
+    if (!dark) continue;
+    for (int x = 0; x < w; ++x) bmp[54 + static_cast<std::size_t>(y) * row + x * 3 + 1] = '\x40';
+  }
+  std::ofstream(file, std::ios::binary).write(bmp.data(), static_cast<std::streamsize>(bmp.size()));
+}
+
+// The preview redrawing a page (a zoom or scroll step, a repaint): white, frame, the full-page
+// letterhead and the page's segment, 600 pixels wide. The goal: under 30 ms.
+void BM_PreviewRedraw(benchmark::State& state) {
+  writeLetterhead(gDir / sv::startup::kDataDirectory / "kopf.bmp");
+  rt::ui::setDesktopSize(800, 600);
+  rt::lang::setVariable("lVor", Value(true));
+  rt::db::areas().area(1).goTop();
+  sv::printing::SheetRequest r(sv::printing::SheetCall{Text("bl_x"), {}, {}, nullptr, {}});
+  rt::lang::setVariable("cBriefKopf", Value("kopf"));
+  auto dlg = rt::ui::makeCreated<rt::ui::Dialog>(nullptr, nullptr, rt::ui::Point{10, 30}, rt::ui::Size{640, 960});
+  auto view = sv::printing::XbpPreview::make(dlg->drawingArea(), dlg, {0, 0}, {600, 400});
+  view->aBlatt = r.aBlattG();
+  view->cCP = Value("O");
+  view->aSchrift = r.aSchrift();
+  view->drawBlock = Value(rt::makeBlock([](rt::Args& a) -> Value {
+    return sv::printing::Vorschau_Ausgabe(a[0], a[3], a[4], a[5], a[6], a[7]);
+  }));
+  view->create();
+  if (view->numPages() != 3) state.SkipWithError("not three pages");
+  for (auto _ : state) view->drawPage();
+  dlg->destroy();
+  rt::ui::processQtEvents();
+  rt::ui::clearAppEvents();
+}
+BENCHMARK(BM_PreviewRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
