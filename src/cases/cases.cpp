@@ -2,6 +2,7 @@
 
 #include "cases/adressen.h"
 #include "cases/bestff.h"
+#include "cases/bestp.h"
 #include "cases/ehe.h"
 #include "cases/fallsuche.h"
 #include "cases/loeschen.h"
@@ -21,6 +22,7 @@ void registerFunctions() {
   registerEhe();
   registerNeuerFall();
   registerLoeschen();
+  registerBestp();
   // The work of the search and of new orders is done by the case form's methods of these names;
   // the functions only answer.
   rt::lang::registerFunction("Fallsuche", [](rt::Args&) { return rt::Value(true); });

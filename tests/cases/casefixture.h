@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -37,6 +38,8 @@ class CaseTest : public ::testing::Test {
  protected:
   fs::path dir;
   std::shared_ptr<rt::ui::ScriptedBoxes> boxes;
+  // What sorvanta-setup adds to the new installation's data directory (nothing by default).
+  std::function<void(const fs::path&)> fill;
 
   void SetUp() override {
     rt::ui::ensureApplication();
@@ -59,7 +62,7 @@ class CaseTest : public ::testing::Test {
     rt::sys::setEditionName(Text("OMBRAX.EXE"));
     sv::app::registerAll();
     sv::startup::resetStartupState();
-    auto made = sv::startup::createInstallation(dir);
+    auto made = sv::startup::createInstallation(dir, fill);
     ASSERT_TRUE(made.ok) << made.message;
     start();
   }

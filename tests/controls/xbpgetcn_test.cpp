@@ -621,6 +621,9 @@ TEST_F(Pages, ArrowsAndEnterInControlsThatUseThem) {
 }
 
 TEST_F(Pages, SpinButtonKeys) {
+  // A control on a page behind takes no focus unseen: its page is in front here.
+  page1->minimize();
+  page2->maximize();
   focus(spin);
   spin->setData(Value(2));
   press(key::Alt + key::Up);

@@ -1,8 +1,8 @@
-// sorvanta-setup DIR: creates a new installation in DIR, with the shipped description sources and
-// the description tables rebuilt from them.
+// sorvanta-setup DIR: creates a new installation in DIR, with the shipped description sources, the
+// description tables rebuilt from them, the tool tips and the operating notes.
 #include <cstdio>
 
-#include "descriptions/textsources.h"
+#include "descriptions/helptexts.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/value/error.h"
@@ -16,13 +16,10 @@ int main(int argc, char** argv) {
   }
   rt::lang::registerBuiltins();
   rt::db::installLanguage();
-  const sv::startup::InstallResult r = sv::startup::createInstallation(argv[1], [](const std::filesystem::path&) {
-    using namespace sv::descriptions;
-    const RebuildResult rebuilt =
-        rebuildDescriptions({std::string(shippedSource(Half::Screens)), std::string(shippedSource(Half::Sheets))});
-    if (!rebuilt.ok)
-      throw rt::Error(rt::ErrorCode::Create, "Beschreibungen: " + rebuilt.refusal.message().toUtf8());
-  });
+  const sv::startup::InstallResult r =
+      sv::startup::createInstallation(argv[1], [](const std::filesystem::path& data) {
+        sv::descriptions::fillNewInstallation(data);
+      });
   std::fprintf(r.ok ? stdout : stderr, "%s\n", r.message.c_str());
   return r.ok ? 0 : 1;
 }

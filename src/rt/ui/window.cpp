@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "rt/ui/binding.h"
+#include "rt/ui/controls.h"
 #include "rt/ui/internal.h"
 #include "rt/ui/qtbridge.h"
 #include "rt/ui/widgets.h"
@@ -372,6 +373,20 @@ bool Window::hasInputFocus() const { return appFocus().get() == this; }
 bool Window::setInputFocusToSelf() {
   QWidget* w = widget();
   if (!w || destroyed_) return false;
+  // Never unseen: the tab pages behind which it lies come to the front first, through their own
+  // activation (outermost first); a control that stays behind a page, or lies in a container of
+  // no width or height, takes no focus.
+  std::vector<std::shared_ptr<TabPage>> pages;
+  for (auto p = parent(); p && !dynamic_cast<const Desktop*>(p.get()); p = p->parent()) {
+    const Size size = p->clientSize();
+    if (p->isCreated() && (size.w <= 0 || size.h <= 0)) return false;
+    if (auto page = std::dynamic_pointer_cast<TabPage>(p); page && page->isMinimized()) pages.insert(pages.begin(), page);
+  }
+  for (const auto& page : pages)
+    if (page->isMinimized()) page->handleEvent(ev::TabActivate, {}, {});
+  for (const auto& page : pages)
+    if (page->isMinimized()) return false;
+  if (!widget() || destroyed_) return false;
   noteFocus(selfWindow(), true);
   if (QWidget* top = w->window(); top && top->isVisible()) top->activateWindow();
   if (QWidget* t = keyTarget()) t->setFocus(Qt::OtherFocusReason);

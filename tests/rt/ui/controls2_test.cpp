@@ -169,6 +169,26 @@ TEST_F(MoreControls, ControlsOnAPageBehindOrInAnEmptyContainerAreNotVisible) {
   if (QWidget* f = QApplication::focusWidget()) QTest::keyClicks(f, "x");
   drain();
   EXPECT_EQ(a->text(), Text("Lindenstr"));
+
+  // The focus given to a control on a page behind: its page's own activation brings it to the
+  // front first. One whose activation leaves it behind, and one in the empty container, take none.
+  p1->setSlot("tabActivate", Value(makeBlock([&](Args&) {
+    p2->minimize();
+    p1->maximize();
+    return Value();
+  })));
+  setAppFocus(a);
+  drain();
+  EXPECT_FALSE(p1->isMinimized());
+  EXPECT_TRUE(a->isVisible());
+  EXPECT_EQ(appFocus(), a);
+  p2->setSlot("tabActivate", Value());
+  setAppFocus(b);
+  drain();
+  EXPECT_EQ(appFocus(), a);
+  setAppFocus(c);
+  drain();
+  EXPECT_EQ(appFocus(), a);
 }
 
 TEST_F(MoreControls, MenuItemsRunTheirBlockOrTheSlot) {

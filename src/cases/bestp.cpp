@@ -1,0 +1,446 @@
+#include "cases/bestp.h"
+
+#include <memory>
+
+#include "cases/bestff.h"
+#include "cases/navigation.h"
+#include "cases/orderkey.h"
+#include "cases/summen.h"
+#include "controls/xbpgetcn.h"
+#include "dialogs/ozdialogv.h"
+#include "dialogs/tooltip.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/files.h"
+#include "rt/sys/program.h"
+#include "rt/sys/settings.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/ui/menu.h"
+#include "rt/value/functions.h"
+#include "rt/value/settings.h"
+#include "startup/ombra_mainx.h"
+#include "startup/startup.h"
+#include "startup/texthelpers.h"
+
+namespace sv::cases {
+
+namespace {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+namespace ui = rt::ui;
+namespace key = rt::ui::key;
+
+Value call(std::string_view name, std::vector<Value> args) {
+  Args a(std::move(args));
+  return rt::lang::callFunction(name, a);
+}
+
+// The confirmation boxes of the window's keys: Yes/No, warning icon, No the default.
+bool confirmed(const Value& owner, const char* title) {
+  return call("ConfirmBox", {owner, Value("Abbrechen mit <NEIN>"), Value(title), Value(ui::mb::YesNo),
+                             Value(ui::mb::IconWarning), Value(2)})
+             .num() == ui::mb::AnsYes;
+}
+
+bool fileInData(const Text& dataDir, const char* name) {
+  return rt::sys::fileExists(dataDir + Text(name));
+}
+
+Text dataDirectory() {
+  return rt::lang::variableExists("cDatver") ? rt::lang::getVariable("cDatver").text() : Text();
+}
+
+// The privates of the window, in the table's order.
+void declarePrivates(rt::lang::PrivateFrame& p, double nV, int fields) {
+  p.declare("cV", Value(" "));
+  for (const char* n : {"cTN", "cTK", "cTS", "cTF"}) p.declare(n, Value(Text()));
+  p.declare("nFontR", Value(rt::sys::nationMsg(nV <= 1 ? 110 : 111)));
+  p.declare("nXmod", Value(static_cast<double>(static_cast<int>(350 * nV))));
+  p.declare("nYmod", Value(static_cast<double>(static_cast<int>(250 * nV))));
+  for (const char* n : {"cFeldC", "cFeldN", "cFeldD"}) p.declare(n, Value(Text()));
+  p.declare("aFeld", Value::array(rt::Array(static_cast<std::size_t>(fields))));
+  for (const char* n : {"cString", "cStringN", "cStringK", "cStringS", "cStringF"}) p.declare(n, Value(Text("      ")));
+  p.declare("oCB");
+  p.declare("oBEDA");
+  p.declare("oFocSle", Value(ui::appFocus()));
+  for (const char* n : {"cFont", "oFont", "oSleSuch"}) p.declare(n);
+  p.declare("nVers", Value(1));
+  p.declare("oBest");
+  for (const char* n : {"aF1a", "aF1b", "aF2", "aF3"}) p.declare(n);
+  p.declare("aAdrKl", Value::array({Value(Text()), Value(Text()), Value(Text()), Value(Text())}));
+  p.declare("aAdrGr");
+  p.declare("cVariable", Value("vorname"));
+  for (const char* n : {"FAM", "STO1", "STO2", "STO3", "TO1", "TO2", "TO3", "TO4", "TD1", "TD2", "TD3", "TD4",
+                        "TZ1", "TZ2", "TZ3", "TZ4", "EHGD", "EHSD", "EHGO", "EHSO", "EHHEI", "ANSPE", "FRIED",
+                        "NACHO", "DUM1", "DUM2", "DUM3", "DUM4", "DUM5", "DUM6", "DUM7", "DUM8", "DUM9"})
+    p.declare(n);
+  // Kept from one print to the next (Alt+D), and the order-number text of the print.
+  p.declare("nAnz", Value(1));
+  p.declare("nt", Value(0));
+  p.declare("cAuf", Value(Text()));
+}
+
+// Step 4: the description must be there, or be made from both text sources.
+bool descriptionReady(const Text& dataDir) {
+  if (fileInData(dataDir, "s_best.dbf")) return true;
+  if (fileInData(dataDir, "s_.toz") && fileInData(dataDir, "bl_.toz")) {
+    if (!confirmed(Value(ui::appWindow()), "Screen/Blatt-Dateien erzeugen?")) return false;
+    call("TXT_zu_DBF", {});
+    return fileInData(dataDir, "s_best.dbf");
+  }
+  call("ModalFen", {Value("Bildschirmbeschreibung fehlt! ; (Dateiname: s_.toz oder s_best.dbf) ; Das Programm "
+                          "wird abgebrochen! "),
+                    Value("A C H T U N G !"), Value(ui::appWindow())});
+  return false;
+}
+
+// Step 5: the order shown last (its value sought in the key's form), else the first.
+void startRecord() {
+  rt::db::areas().select(1);
+  rt::db::WorkArea& w = rt::db::areas().current();
+  if (!w.used()) return;
+  const Value pub = rt::lang::variableExists("cPubAuf") ? rt::lang::getVariable("cPubAuf") : Value();
+  if (pub.isText() && !rt::empty(pub)) {
+    w.seek(Value(orderKey(rt::val(pub.text()))));
+    if (w.eof()) w.goBottom();
+  } else {
+    w.goTop();
+  }
+}
+
+Text shownValue(const Value& control) {
+  if (!control.isObject()) return {};
+  const rt::ObjectPtr o = control.object();
+  Value v;
+  if (o->hasMember("value")) {
+    v = o->getMember("value");
+  } else if (o->hasMethod("editBuffer")) {
+    Args none;
+    v = o->callMethod("editBuffer", none);
+  }
+  if (v.isNumber()) return rt::str(v);
+  if (v.isDate()) return rt::dToC(v.date());
+  if (v.isLogical()) return Text(v.logical() ? ".T." : ".F.");
+  if (v.isText()) return v.text();
+  return {};
+}
+
+// Steps 17-22 and the tear-down, once, however the pass ends (a quit from inside the loop too).
+class Pass {
+ public:
+  Pass() : help_(sv::dialogs::MagicHelp::make()) {}
+  ~Pass() { tearDown(); }
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+
+  std::shared_ptr<sv::dialogs::MagicHelp>& help() { return help_; }
+  std::shared_ptr<sv::dialogs::OZDialog> dlg;
+  std::shared_ptr<BestFF> form;
+  std::shared_ptr<sv::controls::XbpGetController> controller;
+
+  void tearDown() {
+    if (help_) help_->stop();
+    help_.reset();
+    if (form) form->destroy();
+    if (dlg) {
+      dlg->setModalState(ui::modal::None);
+      dlg->destroy();
+    }
+    form.reset();
+    dlg.reset();
+    controller.reset();
+  }
+
+ private:
+  std::shared_ptr<sv::dialogs::MagicHelp> help_;
+};
+
+// The entry that the form binds to a field, by its numeric window name (the field's position).
+std::shared_ptr<ui::Window> entryOfField(const BestFF& form, int pos) {
+  if (!form.editControls.isArray()) return nullptr;
+  for (const Value& c : form.editControls.arr())
+    if (auto w = c.as<ui::Window>(); w && w->name().isNumber() && static_cast<int>(w->name().num()) == pos) return w;
+  return nullptr;
+}
+
+// Steps 16.3/16.4: a line of the last-orders list into the number search.
+void takeListLine(const BestFF& form, const ui::AppEventRecord& e, bool selected) {
+  auto list = std::dynamic_pointer_cast<ui::ListBox>(e.obj);
+  if (!list || !form.ListBox.isArray()) return;
+  bool ours = false;
+  for (const Value& l : form.ListBox.arr()) ours = ours || l.object() == e.obj;
+  if (!ours) return;
+  const std::vector<int> marked = list->marked();
+  if (marked.empty()) return;
+  const Text item = list->getItem(marked.front());
+  const long dash = rt::at(Text("-"), item);
+  Text number = dash > 0 ? rt::left(item, dash - 1) : item;
+  if (selected) number = rt::lTrim(number);
+  const int n = sv::dialogs::DialogFF::XbpNummer(form.SingleZeile, Value("cStringS"));
+  if (n == 0) return;
+  const Value entry = form.SingleZeile.arr()[static_cast<std::size_t>(n - 1)];
+  if (!entry.isObject()) return;
+  Args text{Value(number)};
+  entry.object()->callMethod("setData", text);
+  Value shown = Value(number);
+  if (auto w = entry.as<ui::Window>(); w && w->hasMethod("editBuffer")) {
+    Args none;
+    shown = w->callMethod("editBuffer", none);
+  }
+  rt::lang::setVariable("cStringS", Value(selected ? rt::lTrim(shown.text()) : shown.text()));
+  if (auto w = entry.as<ui::Window>()) ui::setAppFocus(w);
+  if (!selected) return;
+  const int b = sv::dialogs::DialogFF::XbpNummer(form.DruckKnopf, Value("suche Nr."));
+  if (b > 0)
+    ui::postAppEvent(ui::ev::Activate, {}, {}, form.DruckKnopf.arr()[static_cast<std::size_t>(b - 1)].object());
+}
+
+void focusBack() {
+  const Value o = rt::lang::getVariable("oFocSle");
+  if (auto w = o.as<ui::Window>(); w && w->isCreated() && !w->isDestroyed()) ui::setAppFocus(w);
+}
+
+// Alt+F7 / Alt+F8: the four invoice numbers of the shown case, under its lock.
+void invoiceNumbers(const Value& oBEDA, bool fill) {
+  rt::db::areas().select(1);
+  rt::db::WorkArea& w = rt::db::areas().current();
+  if (!w.used() || w.eof()) return;
+  sv::startup::Satzsp(oBEDA);
+  const char* names[] = {"rechnr", "rechnrn", "rechnrn2", "rechnrn3"};
+  for (int i = 0; i < 4; ++i) {
+    const int pos = w.fieldPos(names[i]);
+    if (pos == 0) continue;
+    if (!fill) w.fieldPut(pos, Value(Text()));
+    else if (rt::empty(w.fieldGet(pos))) w.fieldPut(pos, Value(rt::lTrim(rt::str(Value(i + 1)))));
+  }
+  w.commit();
+  w.unlock();
+}
+
+// An invoice program text of Alt+X/Alt+Y, run as a button runs one; only when its function is
+// there, since none of the system's is.
+void runInvoiceText(sv::dialogs::OZDialog& dlg, const char* function, const char* text) {
+  if (!rt::lang::functionExists(function)) return;
+  dlg.writeData();
+  rt::lang::evaluate(Text(text));
+  dlg.readData();
+}
+
+// The event loop of one pass (step 16); answers when the window closes.
+void runLoop(Pass& pass) {
+  auto& dlg = *pass.dlg;
+  BestFF& form = *pass.form;
+  const Value oBEDA = rt::lang::getVariable("oBEDA");
+  for (;;) {
+    const ui::AppEventRecord e = ui::appEvent();
+    if (e.event == ui::ev::Close) {
+      // A close for another window is no exit request: it goes to that window.
+      if (e.obj && e.obj != pass.dlg && e.obj != dlg.drawingArea()) {
+        ui::dispatchAppEvent(e);
+        continue;
+      }
+      const Value cV = rt::lang::getVariable("cV");
+      if (rt::val(cV.text()).num() == 0 && rt::empty(e.mp1)) {
+        const int answer = sv::startup::AppQuit(Value(pass.dlg));
+        if (answer == ui::mb::AnsCancel || answer == ui::mb::AnsNo) continue;
+      }
+      // The dialog is destroyed after its entries are written (steps 17-21), not by the close.
+      return;
+    }
+    if (e.event == ui::ev::ItemSelected || e.event == ui::ev::ItemMarked) {
+      takeListLine(form, e, e.event == ui::ev::ItemSelected);
+    } else if (e.event == ui::ev::Keyboard) {
+      const int k = static_cast<int>(e.mp1.num());
+      if (k == key::Enter) form.killTip();
+      if (k == key::Esc || k == key::F10) {
+        const int answer = sv::startup::AppQuit(Value(pass.dlg));
+        if (answer == ui::mb::AnsCancel || answer == ui::mb::AnsNo) continue;
+      } else if (k == key::alt('D') || k == key::ctrl('D')) {
+        rt::db::areas().select(1);
+        rt::lang::setVariable("cAuf", Value(sv::startup::StrX(rt::lang::evaluate(Text("1->auftrnr")), 6, 0)));
+        if (rt::lang::functionExists("BlattDRG")) {
+          Args a{Value("Bl_b"), Value(), oBEDA, Value(), Value(), Value("P"), Value("O")};
+          a.push(rt::lang::getVariable("nAnz"), rt::lang::variableRef("nAnz"));
+          a.push(rt::lang::getVariable("nt"), rt::lang::variableRef("nt"));
+          rt::lang::callFunction("BlattDRG", a);
+        } else {
+          ui::tone(1000);
+        }
+        focusBack();
+      } else if (k == key::Alt + key::F11) {
+        if (confirmed(oBEDA, "Screen/Blatt-Dateien erzeugen?")) call("TXT_zu_DBF", {});
+      } else if (k == key::Alt + key::F12) {
+        if (confirmed(oBEDA, "Summen in Best-Datei erzeugen?")) SummenSetzen();
+      } else if (k == key::Alt + key::F7 || k == key::Alt + key::F8) {
+        const bool fill = k == key::Alt + key::F8;
+        if (confirmed(oBEDA, fill ? "Rechnungsnummern 1234-setzen?" : "Rechnungsnummern löschen?")) {
+          invoiceNumbers(oBEDA, fill);
+          // The entries show what was stored, not what they held before.
+          dlg.readData();
+        }
+      } else if (k == key::F1) {
+        const double nV = rt::lang::getVariable("nV").num();
+        call("Modaldialog", {Value(dataDirectory() + Text("f1.dbf")), Value("Bedienungshinweise"), oBEDA,
+                             Value(600 * nV), Value(480 * nV)});
+        focusBack();
+      } else if (k == key::alt('X')) {
+        runInvoiceText(dlg, "Rech3Eingabe", "Rech3Eingabe(StrX(1->auftrnr,6,0),oBEDA,nFontR,[bl_Ur])");
+      } else if (k == key::alt('Y') && rt::left(rt::upper(rt::sys::editionName()), 11) == Text("TORVANX.EXE")) {
+        runInvoiceText(dlg, "Rech3EingabeH", "Rech3EingabeH(StrX(1->auftrnr,6,0),oBEDA,nFontR,[bl_Uhr])");
+      } else if (k == key::alt('Z')) {
+        ui::clipboard::setText(clipboardText(form.editControls));
+      }
+    }
+    ui::dispatchAppEvent(e);
+  }
+}
+
+// Steps 17-22: what the window leaves when it closes.
+void leave(Pass& pass) {
+  pass.dlg->writeData();
+  BestGeaendert();
+  rt::db::areas().select(1);
+  rt::db::WorkArea& w = rt::db::areas().current();
+  const Value order = w.used() && w.fieldPos("auftrnr") > 0 ? w.fieldGet(w.fieldPos("auftrnr")) : Value(0);
+  const Text shown = sv::startup::StrX(order, 6, 0);
+  sv::dialogs::__SETFUNCTION(9, shown);
+  rt::lang::setVariable("cPubAuf", Value(shown));
+  {
+    rt::db::AreaGuard settings(20);
+    sv::startup::DBaufmachen(Value("mwstdat"), Value(), Value("S"));
+    rt::db::WorkArea& m = rt::db::areas().current();
+    if (m.used()) {
+      sv::startup::Satzsp(Value(pass.dlg));
+      if (const int pos = m.fieldPos("pubauf"); pos > 0) m.fieldPut(pos, Value(shown));
+      m.commit();
+      m.close();
+    }
+  }
+  rt::db::areas().select(1);
+  pass.tearDown();
+  if (w.used()) {
+    w.skip(0);
+    w.unlock();
+  }
+}
+
+}  // namespace
+
+Text clipboardText(const Value& editControls) {
+  Text out;
+  if (!editControls.isArray()) return out;
+  for (const Value& c : editControls.arr()) out += Text("\r\n") + shownValue(c);
+  return out;
+}
+
+void bestp(const Text& title) {
+  const ui::Size desktop = ui::appDesktop()->clientSize();
+  const double nV = rt::lang::variableExists("nV") ? rt::lang::getVariable("nV").num() : desktop.w / 800.0;
+  const auto s = [nV](double k) { return static_cast<int>(k * nV); };
+
+  rt::lang::PrivateFrame privates;
+  for (const char* n : {"cVerst1", "cVerst2", "cVerst3"}) privates.declare(n, Value(Text()));
+  privates.declare("nXehe", Value(static_cast<double>(s(350))));
+  privates.declare("nYehe", Value(static_cast<double>(s(350))));
+  const std::shared_ptr<ui::Window> focusBefore = ui::appFocus();
+  rt::db::areas().select(1);
+  const int fields = rt::db::areas().current().used() ? rt::db::areas().current().fieldCount() : 0;
+  declarePrivates(privates, nV, fields);
+  rt::lang::declarePublic("cBegleit", Value::array(rt::Array(25, Value(0))));
+  if (!rt::lang::variableExists("oBestMaske")) rt::lang::declarePublic("oBestMaske");
+  Text windowTitle = title;
+
+  while (rt::lang::getVariable("cV").text() == Text(" ")) {
+    if (!descriptionReady(dataDirectory())) return;
+    startRecord();
+    {
+      const std::string alias = rt::db::areas().current().used() ? rt::db::areas().current().alias() : "";
+      rt::lang::setVariable("cV", Value(rt::left(rt::upper(Text::fromUtf8(alias)), 5) == Text("VBEST") ? "V" : "B"));
+    }
+    Pass pass;
+
+    sv::dialogs::OZDialog::Init init;
+    init.parent = ui::appDesktop();
+    init.owner = ui::appWindow();
+    init.pos = ui::Point{s(5), s(30)};
+    init.size = ui::Size{desktop.w - s(10), desktop.h - s(30)};
+    init.visible = false;
+    pass.dlg = sv::dialogs::OZDialog::make(std::move(init));
+    pass.dlg->taskList = true;
+    pass.dlg->setTitle(windowTitle);
+    pass.dlg->create();
+    ui::setAppFocus(pass.dlg);
+    rt::lang::setVariable("oBestMaske", Value(pass.dlg));
+    auto da = pass.dlg->drawingArea();
+    da->cargo = Value(pass.dlg);
+    da->setColorBG(Value(static_cast<double>(ui::color::Transparent)));
+    rt::lang::setVariable("oCB", Value(da));
+    rt::lang::setVariable("oBEDA", Value(da));
+
+    sv::dialogs::FormArgs fa;
+    fa.parent = da;
+    fa.owner = pass.dlg;
+    fa.pos = Value::array({Value(0), Value(0)});
+    fa.size = Value::array({Value(desktop.w - s(10)), Value(desktop.h - s(30) - s(30))});
+    fa.nBz = rt::lang::variableExists("nBz") ? rt::lang::getVariable("nBz").num() : 25 * nV;
+    fa.desc = Text("s_best");
+    fa.from = 1;
+    fa.to = 499;
+    fa.area = 1;
+    pass.form = BestFF::make(fa);
+    rt::lang::setVariable("oBest", Value(pass.form));
+    pass.form->create(fa);
+
+    for (const Value& c : pass.form->editControls.arr()) pass.dlg->addEditControl(c.object());
+    const int orderPos = rt::db::areas().area(1).used() ? rt::db::areas().area(1).fieldPos("auftrnr") : 0;
+    if (auto entry = entryOfField(*pass.form, orderPos)) entry->disable();
+    pass.dlg->setModalState(ui::modal::Application);
+    pass.dlg->aData1 = SatzGetBest();
+
+    pass.controller = std::make_shared<sv::controls::XbpGetController>(pass.dlg);
+    pass.controller->create();
+    pass.controller->read(Value(rt::val(pass.form->StartFocus.isText() ? pass.form->StartFocus.text() : Text("5"))),
+                          Value(false));
+    // The notice that the build painted lies on the desktop under the window shown since.
+    if (auto tip = pass.form->oTip.as<ui::Window>(); tip && tip->isCreated()) tip->toFront();
+    pass.dlg->initShortCuts(pass.dlg);
+    pass.help()->start();
+
+    runLoop(pass);
+    leave(pass);
+
+    const double chosen = rt::val(rt::lang::getVariable("cV").text()).num();
+    if (chosen > 0) {
+      const Text cV = rt::lang::getVariable("cV").text();
+      if (rt::at(Text("KAVREX.EXE"), rt::upper(rt::sys::editionName())) > 0) {
+        const auto firm = [](const char* name) {
+          return rt::lang::variableExists(name) ? rt::lang::getVariable(name) : Value(Text());
+        };
+        if (cV == Text("1") && firm("cFirma").isText() && rt::at(Text("Kavre"), firm("cFirma").text()) > 0)
+          windowTitle = Text("Sorvanta  -  ") + firm("cFirma").text();
+        else if (cV == Text("2") && firm("cFirma2").isText() && rt::at(Text("Tier"), firm("cFirma2").text()) > 0)
+          windowTitle = Text("Sorvanta  -  ") + firm("cFirma2").text();
+      }
+      sv::startup::DatVerUm(Value(chosen));
+      rt::lang::setVariable("cV", Value(" "));
+    }
+  }
+
+  if (focusBefore && focusBefore->isCreated() && !focusBefore->isDestroyed()) ui::setAppFocus(focusBefore);
+  const bool century = rt::sys::set(rt::sys::Setting::Century).logical();
+  rt::sys::set(rt::sys::Setting::DateFormat, Value(century ? "dd.mm.yyyy" : "dd.mm.yy"));
+  if (rt::db::areas().current().used()) rt::db::areas().current().ordSetFocus(1);
+}
+
+void registerBestp() {
+  rt::lang::registerFunction("bestp", [](Args& a) {
+    bestp(a[0].isText() ? a[0].text() : Text());
+    return Value();
+  });
+}
+
+}  // namespace sv::cases
