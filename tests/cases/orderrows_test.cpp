@@ -50,13 +50,13 @@ TEST_F(OrderRowsTest, NewCopyExportAndDeleteFromTheirButtons) {
   EXPECT_EQ(size("aF3"), 6u);
 
   type("cStringN", "4711");
-  press("Ne~u");
+  press("Neu");
   EXPECT_EQ(form->tipText().toUtf8(), "Neue Auftrag-Nr.:   4711 angelegt.");
   EXPECT_EQ(num(1, "auftrnr"), 4711);
 
   area(1).goTo(onScreen);
   type("cStringK", "4712");
-  press("Ko~pieren");
+  press("Kop~ieren");
   EXPECT_EQ(form->tipText().toUtf8(), "Auf neue Auftrag-Nr.:   4712 kopiert.");
   EXPECT_EQ(num(1, "auftrnr"), 4712);
 
