@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cases/bestff.h"
+#include "cases/listdialog.h"
 #include "cases/navigation.h"
 #include "cases/orderkey.h"
 #include "cases/suchkeys.h"
@@ -373,34 +374,7 @@ Text BestSuch(const Text& cSuch, const Value& oDlg1) {
                                                  : std::span<const ListColumn>(kDeceasedColumns))
     browse->addField(Text(c.field), Text::fromUtf8(c.heading), static_cast<int>(std::lround(c.width * kWidthUnit)));
 
-  dlg->setModalState(ui::modal::Application);
-  dlg->show();
-  browse->forceStable();
-  ui::setAppFocus(browse);
-
-  bool cancelled = false, closing = false;
-  const auto close = [&] {
-    if (!closing) ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-    closing = true;
-  };
-  for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
-    // Our browse's only: the one an Enter posts comes after our close and may reach the next list.
-    if (e.event == ui::ev::ItemSelected && e.obj == browse) close();
-    if (e.event == ui::ev::Keyboard) {
-      const int k = static_cast<int>(e.mp1.num());
-      if (k == ui::key::Enter || k == ui::key::F10) close();
-      else if (k == ui::key::Esc) {
-        cancelled = true;
-        close();
-      }
-    }
-    ui::dispatchAppEvent(e);
-    if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg)) break;
-  }
-  dlg->setModalState(ui::modal::None);
-  dlg->destroy();
-  return cancelled ? Text() : orderText(caseNumber());
+  return runListDialog(dlg, browse) ? orderText(caseNumber()) : Text();
 }
 
 // ------------------------------------------------------------------------------------ registration
