@@ -1,13 +1,11 @@
 #include "controls/mpbutton.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "controls/datalink.h"
 #include "controls/mget.h"
 #include "dialogs/ozdialogv.h"
+#include "../dialogs/lockholder.h"
 #include "fixture.h"
 #include "rt/ui/controls.h"
 #include "rt/value/error.h"
@@ -174,47 +172,7 @@ TEST_F(Buttons, ProgramTextsReachPButtProgAndTheButtonByName) {
   EXPECT_TRUE(b.as<MPButton>()->tabStop);
 }
 
-// Another workstation holding the lock of one record until it is destroyed.
-class LockHolder {
- public:
-  LockHolder(const std::string& path, std::uint32_t recno) {
-    int up[2], down[2];
-    if (::pipe(up) != 0 || ::pipe(down) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      int fd = ::open(path.c_str(), O_RDWR);
-      struct flock fl {};
-      fl.l_type = F_WRLCK;
-      fl.l_whence = SEEK_SET;
-      fl.l_start = 1000000000 + static_cast<off_t>(recno);
-      fl.l_len = 1;
-      char ok = (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &fl) == 0) ? '1' : '0';
-      (void)!::write(up[1], &ok, 1);
-      char c;
-      (void)!::read(down[0], &c, 1);
-      ::_exit(0);
-    }
-    ::close(up[1]);
-    ::close(down[0]);
-    release_ = down[1];
-    char ok = '0';
-    locked_ = ::read(up[0], &ok, 1) == 1 && ok == '1';
-    ::close(up[0]);
-  }
-  ~LockHolder() {
-    char c = 'x';
-    (void)!::write(release_, &c, 1);
-    ::close(release_);
-    int status;
-    ::waitpid(pid_, &status, 0);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool locked_ = false;
-};
+using sv::dialogs::test::LockHolder;
 
 TEST_F(Buttons, TheDialogsRefusedLockKeepsTheTypingOnScreen) {
   rt::db::areas().select(2);
