@@ -8,6 +8,7 @@
 #include "rt/ui/events.h"
 #include "cases/cases.h"
 #include "cases/termin.h"
+#include "cashbook/cashbook.h"
 #include "controls/bitview.h"
 #include "controls/flexstatic.h"
 #include "controls/mget.h"
@@ -19,6 +20,8 @@
 #include "dialogs/dialogff.h"
 #include "dialogs/mwin.h"
 #include "dialogs/ozdialogv.h"
+#include "insurance/insurance.h"
+#include "invoices/invoices.h"
 #include "printing/printing.h"
 #include "startup/hilitesle.h"
 #include "startup/modaldialog.h"
@@ -47,6 +50,9 @@ void registerAll() {
   sv::cases::registerTermine();
   sv::descriptions::registerFunctions();
   sv::printing::registerFunctions();
+  sv::invoices::registerFunctions();
+  sv::insurance::registerFunctions();
+  sv::cashbook::registerFunctions();
 }
 
 }  // namespace sv::app

@@ -1,0 +1,7 @@
+#include "cashbook/cashbook.h"
+
+namespace sv::cashbook {
+
+void registerFunctions() {}
+
+}  // namespace sv::cashbook

@@ -1,0 +1,7 @@
+#include "insurance/insurance.h"
+
+namespace sv::insurance {
+
+void registerFunctions() {}
+
+}  // namespace sv::insurance

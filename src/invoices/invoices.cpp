@@ -1,0 +1,7 @@
+#include "invoices/invoices.h"
+
+namespace sv::invoices {
+
+void registerFunctions() {}
+
+}  // namespace sv::invoices

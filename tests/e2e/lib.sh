@@ -1,0 +1,58 @@
+# Sourced by every end-to-end script. The programs come from ctest's environment (OMBRAX, SV_SETUP,
+# RTCLI, SVCLI); run by hand, they default to the build directory next to the sources.
+set -euo pipefail
+_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+_build="${SORVANTA_BUILD:-$_here/../../build}"
+: "${OMBRAX:=$_build/src/app/ombrax}" "${SV_SETUP:=$_build/tools/sorvanta-setup/sorvanta-setup}"
+: "${RTCLI:=$_build/tools/rtcli/rtcli}" "${SVCLI:=$_build/tools/svcli/svcli}"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/sv_e2e.XXXXXX")"
+trap 'rm -rf "$E2E_TMP"' EXIT
+INST="$E2E_TMP/inst"   # the installation (start directory)
+DATA="$INST/daten/"    # its data directory
+OUT=""                 # what the last play printed (stdout and stderr)
+RC=0                   # its exit code
+SCRIPT=""              # the last script played
+_plays=0
+
+# A new installation as sorvanta-setup makes it, with a fresh HOME.
+new_installation() {
+  export HOME="$E2E_TMP/home"; mkdir -p "$HOME"
+  "$SV_SETUP" "$INST" >/dev/null
+}
+
+# play < SCRIPT: starts the program in the installation and plays the script from stdin.
+# Sets OUT and RC; never fails by itself (check RC with expect_rc).
+play() {
+  _plays=$((_plays + 1))
+  SCRIPT="$E2E_TMP/play$_plays.txt"
+  cat >"$SCRIPT"
+  set +e
+  OUT="$(cd "$INST" && timeout -k 5 120 "$OMBRAX" --play "$SCRIPT" 2>&1)"
+  RC=$?
+  set -e
+}
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- script ($SCRIPT):"; cat -n "$SCRIPT" 2>/dev/null || true
+  echo "--- output (exit $RC):"; printf '%s\n' "$OUT"
+  exit 1
+}
+expect_rc() { [ "$RC" -eq "$1" ] || fail "exit code $RC, expected $1"; }
+# A whole line of the output.
+expect_line() { grep -qxF -- "$1" <<<"$OUT" || fail "no line: $1"; }
+expect_no_line() { ! grep -qxF -- "$1" <<<"$OUT" || fail "unexpected line: $1"; }
+# A text anywhere in the output.
+expect_text() { grep -qF -- "$1" <<<"$OUT" || fail "no text: $1"; }
+expect_no_text() { ! grep -qF -- "$1" <<<"$OUT" || fail "unexpected text: $1"; }
+
+# dump TABLE: the table of the data directory as rtcli prints it.
+dump() { "$RTCLI" dump --data "$DATA" "$1"; }
+# expect_in_table TABLE TEXT: the text occurs in the table's dump.
+expect_in_table() {
+  local d; d="$(dump "$1")" || fail "rtcli dump $1 failed"
+  grep -qF -- "$2" <<<"$d" || { OUT="$d"; fail "table $1 holds no: $2"; }
+}
+pass() { echo "ok: $(basename "$0" .sh)"; }
