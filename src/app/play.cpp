@@ -1,8 +1,10 @@
 #include "app/play.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/events.h"
+#include "rt/ui/filedialogs.h"
 #include "rt/ui/keys.h"
 
 namespace sv::app {
@@ -28,13 +31,13 @@ namespace ui = rt::ui;
 using rt::Text;
 using rt::Value;
 
-enum class Kind { Key, Type, Answer, Focus, Press, Pick, Mark, Close, Eval, Dump };
+enum class Kind { Key, Type, Answer, Choose, Focus, Press, Pick, Mark, Close, Eval, Dump };
 
 struct Command {
   int line = 0;
   Kind kind = Kind::Dump;
   std::vector<int> keys;  // key, type: one event each
-  std::string word;       // answer: as written; focus, press, pick, mark: the control's name
+  std::string word;       // answer, choose: as written; focus, press, pick, mark: the control's name
   int item = 0;           // pick, mark: 1-based
   Text program;           // eval
 };
@@ -133,6 +136,10 @@ std::optional<Command> parse(int line, const std::string& text, std::string& why
       return std::nullopt;
     }
     c.word = arg;
+  } else if (name == "choose") {
+    // Alone it cancels the dialog.
+    c.kind = Kind::Choose;
+    c.word = arg;
   } else if (name == "focus" || name == "press") {
     c.kind = name == "focus" ? Kind::Focus : Kind::Press;
     if (!needs("a name")) return std::nullopt;
@@ -218,14 +225,33 @@ class Player {
   // The typist: one step each time the program waits with nothing queued.
   bool step();
   int answer(const ui::BoxRequest& r);
+  // The choice for a printer chooser, file or font dialog titled so; nullopt cancels. `fits` says
+  // why a choice does not fit the dialog, or nothing.
+  std::optional<std::string> choose(const std::string& title,
+                                    const std::function<std::string(const std::string&)>& fits);
   int finish(int code);
 
  private:
   int lineAhead() const { return next_ < commands.size() ? commands[next_].line : lines + 1; }
-  // Answers are queued as soon as the script reaches them, without waiting.
+  // Answers and choices are queued as soon as the script reaches them, without waiting.
   void takeAnswers() {
     if (keyPos_ != 0) return;
-    while (next_ < commands.size() && commands[next_].kind == Kind::Answer) answers_.push_back(&commands[next_++]);
+    for (; next_ < commands.size(); ++next_) {
+      if (commands[next_].kind == Kind::Answer) answers_.push_back(&commands[next_]);
+      else if (commands[next_].kind == Kind::Choose) chooses_.push_back(&commands[next_]);
+      else break;
+    }
+  }
+  // The first answer or choice left over, with what to say about it.
+  const Command* leftOver(std::string& why) const {
+    const Command* a = answers_.empty() ? nullptr : answers_.front();
+    const Command* c = chooses_.empty() ? nullptr : chooses_.front();
+    if (c && (!a || c->line < a->line)) {
+      why = "no dialog asked for the choice" + (c->word.empty() ? std::string(" to cancel") : " " + c->word);
+      return c;
+    }
+    if (a) why = "no box asked for the answer " + a->word;
+    return a;
   }
   [[noreturn]] void fail(int line, const std::string& why) {
     failed_ = true;
@@ -243,6 +269,7 @@ class Player {
   std::size_t next_ = 0;    // the command to run next
   std::size_t keyPos_ = 0;  // keys of that command already typed
   std::deque<const Command*> answers_;
+  std::deque<const Command*> chooses_;
   bool failed_ = false;
 };
 
@@ -254,7 +281,8 @@ Player& player() {
 bool Player::step() {
   takeAnswers();
   if (next_ >= commands.size()) {
-    if (!answers_.empty()) fail(answers_.front()->line, "no box asked for the answer " + answers_.front()->word);
+    std::string why;
+    if (const Command* left = leftOver(why)) fail(left->line, why);
     // The script is done: the program ends in order (work areas committed and closed).
     rt::sys::quit(0);
   }
@@ -420,9 +448,8 @@ int Player::finish(int code) {
   if (!playing || failed_) return code;
   std::string why;
   int line = 0;
-  if (!answers_.empty()) {
-    line = answers_.front()->line;
-    why = "no box asked for the answer " + answers_.front()->word;
+  if (const Command* left = leftOver(why)) {
+    line = left->line;
   } else if (next_ < commands.size()) {
     line = commands[next_].line;
     why = keyPos_ ? "not played to its end (the program had ended)" : "never reached (the program had ended)";
@@ -434,9 +461,53 @@ int Player::finish(int code) {
   return 3;
 }
 
+std::optional<std::string> Player::choose(const std::string& title,
+                                          const std::function<std::string(const std::string&)>& fits) {
+  takeAnswers();
+  if (chooses_.empty()) fail(lineAhead(), "no choice for the dialog " + title);
+  const Command& c = *chooses_.front();
+  chooses_.pop_front();
+  if (!c.word.empty())
+    if (const std::string why = fits(c.word); !why.empty()) fail(c.line, why);
+  std::printf("%s\n", cutTrailing("@choose " + title + " -> " + c.word).c_str());
+  std::fflush(stdout);
+  if (c.word.empty()) return std::nullopt;
+  return c.word;
+}
+
 class PlayedBoxes : public ui::BoxService {
  public:
   int ask(const ui::BoxRequest& r) override { return player().answer(r); }
+};
+
+class PlayedDialogs : public ui::DialogService {
+ public:
+  std::optional<std::string> chooseFile(const ui::FileRequest& r) override {
+    const std::string title = r.title.empty() ? "Datei" : r.title.toUtf8();
+    return player().choose(title, [](const std::string&) { return std::string(); });
+  }
+  std::optional<Text> chooseFont(const Text&, const ui::WindowPtr&) override {
+    Text font;
+    const auto chosen = player().choose(ui::kFontDialogTitle, [&](const std::string& w) {
+      return Text::tryFromUtf8(w, font) ? std::string() : "a character of the font \"" + w + "\" is not in code page 850";
+    });
+    if (!chosen) return std::nullopt;
+    return font;
+  }
+  std::optional<std::string> choosePrinter(const ui::PrinterRequest& r) override {
+    std::string title = r.title.toUtf8();
+    if (!r.text.empty()) title += " | " + r.text.toUtf8();
+    std::replace(title.begin(), title.end(), '\n', ' ');
+    return player().choose(title, [&](const std::string& w) {
+      std::string offered;
+      for (const Text& p : r.printers) {
+        if (p.toUtf8() == w) return std::string();
+        offered += (offered.empty() ? "" : ", ") + p.toUtf8();
+      }
+      if (ui::isPdfPath(w)) return std::string();
+      return "the printer chooser offers no printer \"" + w + "\" (only " + offered + " or a path ending in .pdf)";
+    });
+  }
 };
 
 }  // namespace
@@ -468,6 +539,7 @@ bool startPlay(const std::string& file) {
   p.lines = n;
   p.playing = true;
   ui::setBoxService(std::make_shared<PlayedBoxes>());
+  ui::setDialogService(std::make_shared<PlayedDialogs>());
   return true;
 }
 

@@ -1,13 +1,16 @@
 // The program as ombrax runs it, with a stand-in for the case window: a small dialog of the
 // runtime's controls and an event loop of the case window's kind (list events read by the loop, a
-// close questioned, a button whose program asks and tells), and `Zusatz()`, a second modal dialog
-// with a loop of its own. The play scripts of tests/app/play_test.cpp drive it.
+// close questioned, a button whose program asks and tells), `Zusatz()`, a second modal dialog with
+// a loop of its own, and `Waehle()`, which opens the file, font or printer dialog. The play scripts
+// of tests/app/play_test.cpp drive it.
 #include "app/ombrax.h"
 #include "dialogs/ozdialogv.h"
 #include "rt/lang/lang.h"
+#include "rt/print/printer.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
+#include "rt/ui/filedialogs.h"
 
 namespace {
 
@@ -132,11 +135,29 @@ Value standInCaseWindow(rt::Args& a) {
   return {};
 }
 
+// Waehle("datei" | "schrift" | "drucker"): the file, font or printer dialog; answers the choice,
+// or "abgebrochen".
+Value waehle(rt::Args& a) {
+  std::optional<std::string> chosen;
+  const std::string what = a[0].text().toUtf8();
+  if (what == "datei") {
+    ui::FileRequest r;
+    r.title = Text::fromUtf8("Brief öffnen");
+    chosen = ui::dialogService().chooseFile(r);
+  } else if (what == "schrift") {
+    if (auto f = ui::dialogService().chooseFont(Text("10.Arial"), nullptr)) chosen = f->toUtf8();
+  } else {
+    chosen = rt::print::choosePrinter();
+  }
+  return Value(Text::fromUtf8(chosen.value_or("abgebrochen")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return sv::app::runOmbrax(argc, argv, [] {
     rt::lang::registerFunction("bestp", standInCaseWindow);
     rt::lang::registerFunction("Zusatz", zusatz);
+    rt::lang::registerFunction("Waehle", waehle);
   });
 }

@@ -111,6 +111,32 @@ TEST_F(Play, AnswersAreQueuedAtOnceForTheNextBoxesInScriptOrder) {
             "@box Ende | Programm beenden? -> Yes\n");
 }
 
+TEST_F(Play, ChoicesAnswerThePrinterFileAndFontDialogsInScriptOrder) {
+  const auto r = play(
+      "choose /tmp/brief.txt\n"
+      "answer Yes\n"                  // boxes and dialogs each take their own in order
+      "eval Waehle(\"datei\")\n"
+      "eval Waehle(\"schrift\")\n"
+      "choose 12.Courier New FETT\n"  // may follow the line that opens the dialog
+      "answer ok\n"
+      "press Prüfen\n"
+      "choose\n"                      // alone: cancelled
+      "eval Waehle(\"drucker\")\n"
+      "choose PDF\n"
+      "eval Waehle(\"drucker\")\n"
+      "choose ./Fall 1001.PDF\n"
+      "eval Waehle(\"drucker\")\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(playMessages(r.err), "");
+  EXPECT_EQ(r.out,
+            "@choose Brief öffnen -> /tmp/brief.txt\n= /tmp/brief.txt\n"
+            "@choose Schriftart -> 12.Courier New FETT\n= 12.Courier New FETT\n"
+            "@box Prüfen | Eingaben prüfen? -> Yes\n@box Ergebnis | Name:  -> ok\n"
+            "@choose Drucken ->\n= abgebrochen\n"
+            "@choose Drucken -> PDF\n= PDF\n"
+            "@choose Drucken -> ./Fall 1001.PDF\n= ./Fall 1001.PDF\n");
+}
+
 TEST_F(Play, EvalRunsWhereTheProgramWaitsAndTheNextLinesDriveTheDialogsItOpens) {
   const auto r = play(
       "eval cStand + \"!\"\n"         // a private of the waiting window
@@ -174,6 +200,12 @@ TEST_F(Play, AScriptThatCannotBePlayedEndsTheProgramWithExitCodeThree) {
       {"a list box is no button", "press liste\n",
        "play: line 1: no button \"liste\" in the dialog \"Sorvanta  -  Bestattungen Ombra  -  Velmingen\"\n"},
       {"an item past the end", "mark liste 4\n", "play: line 1: the list box \"liste\" has 3 items\n"},
+      {"a dialog without a choice", "eval Waehle(\"datei\")\n", "play: line 2: no choice for the dialog Brief öffnen\n"},
+      {"a choice no dialog asked for", "choose Fall.pdf\ndump\n",
+       "play: line 1: no dialog asked for the choice Fall.pdf\n"},
+      {"a cancel no dialog asked for", "choose\n", "play: line 1: no dialog asked for the choice to cancel\n"},
+      {"a printer the chooser does not offer", "choose Nirgendwo\neval Waehle(\"drucker\")\n",
+       "play: line 1: the printer chooser offers no printer \"Nirgendwo\" (only PDF or a path ending in .pdf)\n"},
       {"a program text that fails: the error dialog", "eval 1 + \"a\"\n",
        "play: line 2: no answer for the box Fehler | Ein Wert passt nicht zum Vorgang +.\n"},
   };

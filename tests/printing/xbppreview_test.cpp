@@ -172,7 +172,8 @@ TEST_P(ChooserTest, AnEmptyPrinterNameAsksOnceAndKeepsTheAnswer) {
   EXPECT_EQ(dialogs->asked.size(), 1u);
 }
 INSTANTIATE_TEST_SUITE_P(Printer, ChooserTest,
-                         ::testing::Values(ChooserCase{"Chosen", "PDF", "PDF"}, ChooserCase{"Cancelled", std::nullopt, ""}),
+                         ::testing::Values(ChooserCase{"Chosen", "PDF", "PDF"}, ChooserCase{"Cancelled", std::nullopt, ""},
+                                           ChooserCase{"PdfFile", "/tmp/Fall 1001.pdf", "/tmp/Fall 1001.pdf"}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 struct FaultCase {

@@ -104,11 +104,11 @@ std::string defaultPrinterName() {
 }
 
 std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner) {
-  std::vector<Text> names;
-  for (const PrinterInfo& p : printers()) names.push_back(Text::fromUtf8(p.name));
-  auto chosen = rt::ui::dialogService().choosePrinter(names, Text::fromUtf8(defaultPrinterName()), owner);
-  if (!chosen) return std::nullopt;
-  return chosen->toUtf8();
+  rt::ui::PrinterRequest r;
+  for (const PrinterInfo& p : printers()) r.printers.push_back(Text::fromUtf8(p.name));
+  r.defaultPrinter = Text::fromUtf8(defaultPrinterName());
+  r.owner = owner;
+  return rt::ui::dialogService().choosePrinter(r);
 }
 
 std::shared_ptr<Recorder> setRecorder(std::shared_ptr<Recorder> r) {
@@ -127,7 +127,9 @@ Printer::Printer(const Text& name) {
   if (n.empty()) n = defaultPrinterName();
   name_ = Text::fromUtf8(n);
   portrait_ = kA4;
-  if (n != kPdf) {
+  if (rt::ui::isPdfPath(n)) {
+    outputFile_ = n;
+  } else if (n != kPdf) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(q(n));
     if (!info.isNull()) {
       queue_ = true;

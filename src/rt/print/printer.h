@@ -1,6 +1,7 @@
 #pragma once
 // Printers by name: the system's print queues (CUPS) and, always, "PDF". A name is a queue when one
-// has it; "" is the default (the CUPS default, else "PDF"); any other name prints to a PDF file.
+// has it; "" is the default (the CUPS default, else "PDF"); a path ending in ".pdf" prints to that
+// file; any other name prints to a PDF file.
 // A document is drawn page by page as display lists (rt::ui::Segment) and goes out when it ends:
 // a PDF file, a print job, or, while a recorder is installed (tests, tools), the recorder. A
 // document on which nothing was drawn writes no file and sends no job. docs/printing.md.
@@ -40,7 +41,8 @@ struct PrinterInfo {
 std::vector<PrinterInfo> printers();
 // The CUPS default, else "PDF".
 std::string defaultPrinterName();
-// Asks the user for a printer among printers(), the default marked; nullopt when cancelled.
+// Asks the user for a printer among printers(), the default marked, or a PDF file to print to;
+// nullopt when cancelled.
 std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner = nullptr);
 
 // One ended document.

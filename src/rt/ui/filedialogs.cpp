@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <cctype>
 #include <cmath>
 #include <mutex>
 
@@ -22,6 +23,13 @@ Text fontDescription(double points, const std::string& family, bool bold, bool i
   if (bold) s += " FETT";
   if (italic) s += " KURSIV";
   return Text::fromUtf8(s);
+}
+
+bool isPdfPath(const std::string& name) {
+  if (name.size() <= 4) return false;
+  std::string end = name.substr(name.size() - 4);
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".pdf";
 }
 
 namespace {
@@ -45,32 +53,41 @@ class QtDialogs : public DialogService {
   std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) override {
     ensureApplication();
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, qtFont(current).value_or(QApplication::font()), ownerWidget(owner));
+    const QFont f = QFontDialog::getFont(&ok, qtFont(current).value_or(QApplication::font()), ownerWidget(owner),
+                                         QString::fromUtf8(kFontDialogTitle));
     if (!ok) return std::nullopt;
     return fontDescription(f.pointSizeF(), f.family().toStdString(), f.bold(), f.italic());
   }
-  std::optional<Text> choosePrinter(const std::vector<Text>& printers, const Text& defaultPrinter,
-                                    const WindowPtr& owner) override {
+  std::optional<std::string> choosePrinter(const PrinterRequest& r) override {
     ensureApplication();
     QStringList items;
     int current = 0;
-    for (std::size_t i = 0; i < printers.size(); ++i) {
-      const bool isDefault = printers[i] == defaultPrinter;
-      items << toQ(printers[i]) + (isDefault ? QStringLiteral(" (Standard)") : QString());
+    for (std::size_t i = 0; i < r.printers.size(); ++i) {
+      const bool isDefault = r.printers[i] == r.defaultPrinter;
+      items << toQ(r.printers[i]) + (isDefault ? QStringLiteral(" (Standard)") : QString());
       if (isDefault) current = static_cast<int>(i);
     }
-    QInputDialog d(ownerWidget(owner));
-    d.setWindowTitle(QStringLiteral("Drucken"));
-    d.setLabelText(QStringLiteral("Drucker:"));
-    d.setComboBoxItems(items);
-    d.setComboBoxEditable(false);
-    if (!items.isEmpty()) d.setTextValue(items[current]);
-    d.setOkButtonText(QStringLiteral("OK"));
-    d.setCancelButtonText(QStringLiteral("Abbrechen"));
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    const auto at = items.indexOf(d.textValue());
-    if (at < 0) return std::nullopt;
-    return printers[static_cast<std::size_t>(at)];
+    const QString toFile = QStringLiteral("In PDF-Datei drucken ...");
+    items << toFile;
+    for (;;) {
+      QInputDialog d(ownerWidget(r.owner));
+      d.setWindowTitle(toQ(r.title));
+      d.setLabelText((r.text.empty() ? QString() : toQ(r.text) + QStringLiteral("\n\n")) + QStringLiteral("Drucker:"));
+      d.setComboBoxItems(items);
+      d.setComboBoxEditable(false);
+      d.setTextValue(items[current]);
+      d.setOkButtonText(QStringLiteral("OK"));
+      d.setCancelButtonText(QStringLiteral("Abbrechen"));
+      if (d.exec() != QDialog::Accepted) return std::nullopt;
+      const auto at = items.indexOf(d.textValue());
+      if (at < 0) return std::nullopt;
+      if (d.textValue() != toFile) return r.printers[static_cast<std::size_t>(at)].toUtf8();
+      QString f = QFileDialog::getSaveFileName(ownerWidget(r.owner), QStringLiteral("In PDF-Datei drucken"), QString(),
+                                               QStringLiteral("PDF-Dateien (*.pdf)"));
+      if (f.isEmpty()) continue;  // back to the list
+      if (!f.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) f += QLatin1String(".pdf");
+      return f.toStdString();
+    }
   }
 };
 
@@ -110,14 +127,14 @@ std::optional<Text> ScriptedDialogs::chooseFont(const Text& current, const Windo
   return Text::fromUtf8(*a);
 }
 
-std::optional<Text> ScriptedDialogs::choosePrinter(const std::vector<Text>& printers, const Text& defaultPrinter,
-                                                   const WindowPtr&) {
+std::optional<std::string> ScriptedDialogs::choosePrinter(const PrinterRequest& r) {
   std::string offered;
-  for (const Text& p : printers) offered += (offered.empty() ? "" : ", ") + std::string(p == defaultPrinter ? "*" : "") + p.toUtf8();
+  for (const Text& p : r.printers)
+    offered += (offered.empty() ? "" : ", ") + std::string(p == r.defaultPrinter ? "*" : "") + p.toUtf8();
   auto a = next(*this, "printer: " + offered);
-  if (!a) return std::nullopt;
-  for (const Text& p : printers)
-    if (p.toUtf8() == *a) return p;
+  if (!a || isPdfPath(*a)) return a;
+  for (const Text& p : r.printers)
+    if (p.toUtf8() == *a) return a;
   throw Error(ErrorCode::Program, "the scripted printer was not offered", *a);
 }
 

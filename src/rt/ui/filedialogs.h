@@ -20,6 +20,19 @@ struct FileRequest {
   WindowPtr owner;
 };
 
+// The printer chooser: a printer of the list (the default marked), or a PDF file to print to.
+struct PrinterRequest {
+  Text title = Text("Drucken");
+  Text text;                    // said above the list, e.g. why the chooser asks
+  std::vector<Text> printers;
+  Text defaultPrinter;
+  WindowPtr owner;
+};
+inline const char* const kFontDialogTitle = "Schriftart";
+
+// A printer name that stands for a PDF file to print to: a path ending in ".pdf", any case.
+bool isPdfPath(const std::string& name);
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
@@ -27,9 +40,8 @@ class DialogService {
   virtual std::optional<std::string> chooseFile(const FileRequest& r) = 0;
   // A font description "size.Face [FETT] [KURSIV]", nullopt when cancelled.
   virtual std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) = 0;
-  // One of the printers offered (the default marked), nullopt when cancelled.
-  virtual std::optional<Text> choosePrinter(const std::vector<Text>& printers, const Text& defaultPrinter,
-                                            const WindowPtr& owner) = 0;
+  // One of the printers offered or the path of a PDF file (UTF-8), nullopt when cancelled.
+  virtual std::optional<std::string> choosePrinter(const PrinterRequest& r) = 0;
 };
 std::shared_ptr<DialogService> setDialogService(std::shared_ptr<DialogService> s);  // nullptr: Qt's
 DialogService& dialogService();
@@ -40,9 +52,8 @@ class ScriptedDialogs : public DialogService {
  public:
   std::optional<std::string> chooseFile(const FileRequest& r) override;
   std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) override;
-  // The answer is a printer's name; one that was not offered raises rt::Error.
-  std::optional<Text> choosePrinter(const std::vector<Text>& printers, const Text& defaultPrinter,
-                                    const WindowPtr& owner) override;
+  // The answer is a printer's name or a PDF path; a name that was not offered raises rt::Error.
+  std::optional<std::string> choosePrinter(const PrinterRequest& r) override;
   std::deque<std::optional<std::string>> answers;  // UTF-8
   // "file: title", "font: 8.Arial", "printer: A, *PDF" (the default starred)
   std::vector<std::string> asked;

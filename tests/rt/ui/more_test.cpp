@@ -174,16 +174,22 @@ TEST_F(Parts, ThreadRunsItsStepsAndPostsToTheGuiThread) {
 TEST_F(Parts, FileFontAndPrintDialogsAnswerFromTheScript) {
   auto s = std::make_shared<ScriptedDialogs>();
   setDialogService(s);
-  s->answers = {std::string("/tmp/brief.txt"), std::nullopt, std::string("10.Arial FETT"), std::string("PDF")};
+  s->answers = {std::string("/tmp/brief.txt"), std::nullopt, std::string("10.Arial FETT"), std::string("PDF"),
+                std::string("/tmp/Bl_b.PDF"), std::string("Tinte")};
   FileRequest r;
   r.title = Text("Textbaustein");
   r.filters = {{Text("Texte"), Text("*.txt")}};
   EXPECT_EQ(dialogService().chooseFile(r), std::optional<std::string>("/tmp/brief.txt"));
   EXPECT_EQ(dialogService().chooseFile(r), std::nullopt);
   EXPECT_EQ(dialogService().chooseFont(Text("8.Arial"), nullptr), std::optional<Text>(Text("10.Arial FETT")));
-  EXPECT_EQ(dialogService().choosePrinter({Text("Laser"), Text("PDF")}, Text("PDF"), nullptr),
-            std::optional<Text>(Text("PDF")));
+  PrinterRequest printers;
+  printers.printers = {Text("Laser"), Text("PDF")};
+  printers.defaultPrinter = Text("PDF");
+  EXPECT_EQ(dialogService().choosePrinter(printers), std::optional<std::string>("PDF"));
   EXPECT_EQ(s->asked.back(), "printer: Laser, *PDF");
+  // A PDF file is always a choice; a printer that was not offered is not.
+  EXPECT_EQ(dialogService().choosePrinter(printers), std::optional<std::string>("/tmp/Bl_b.PDF"));
+  EXPECT_THROW(dialogService().choosePrinter(printers), Error);
   EXPECT_THROW(dialogService().chooseFile(r), Error);
   EXPECT_EQ(s->asked.front(), "file: Textbaustein");
   setDialogService(nullptr);
