@@ -1,7 +1,9 @@
 #include "invoices/invoices.h"
 
+#include "invoices/rechnungsnr.h"
+
 namespace sv::invoices {
 
-void registerFunctions() {}
+void registerFunctions() { registerRechnungsNr(); }
 
 }  // namespace sv::invoices

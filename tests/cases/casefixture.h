@@ -112,10 +112,11 @@ class CaseTest : public ::testing::Test {
   double num(int n, const char* field) { return get(n, field).num(); }
 };
 
-// The other workstation: a child process that holds a table open (shared) until told to let go.
+// The other workstation: a child process that holds a table open (shared), and with lockFirst its
+// first record locked, until told to let go.
 class Holder {
  public:
-  explicit Holder(const std::string& table) {
+  explicit Holder(const std::string& table, bool lockFirst = false) {
     if (::pipe(down_) != 0 || ::pipe(up_) != 0) throw std::runtime_error("pipe");
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -125,7 +126,11 @@ class Holder {
       char c = 'N';
       try {
         rt::db::areas().select(200);
-        if (rt::db::useArea(false, "", table, "other", true)) c = 'K';
+        if (rt::db::useArea(false, "", table, "other", true)) {
+          rt::db::WorkArea& other = rt::db::areas().area(200);
+          other.goTop();
+          if (!lockFirst || other.rlock()) c = 'K';
+        }
         (void)!::write(up_[1], &c, 1);
         (void)!::read(down_[0], &c, 1);
         rt::db::areas().area(200).close();

@@ -1,12 +1,15 @@
-// svcli eval --home DIR TEXT...: the program's start in the start directory DIR (MAIN, with every
-// function registered as the program registers it), then, in place of the case window, the texts
-// in order with work area 1 selected; each result on its own line as rtcli eval prints it. The
+// svcli eval --home DIR [--edition NAME] [--printing] TEXT...: the program's start in the start
+// directory DIR (MAIN, with every function registered as the program registers it) as the edition
+// NAME, then, in place of the case window, the texts in order with work area 1 selected; each
+// result on its own line as rtcli eval prints it. --printing declares a private xR around the
+// texts, as BlattDruck does while a sheet prints (invoice numbers are drawn). The
 // texts see a private oCB: the drawing area of a hidden OZDialog whose cargo is the dialog, so
 // that entry functions have their caller. With a display the dialogs they open are shown; without
 // one they run offscreen and message boxes go to stderr.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "rt/sys/paths.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
+#include "rt/value/functions.h"
 #include "startup/startup.h"
 #include "svcli.h"
 
@@ -28,7 +32,7 @@ namespace fs = std::filesystem;
 using rt::Text;
 using rt::Value;
 
-constexpr const char* kUsage = "usage: svcli eval --home DIR TEXT...\n";
+constexpr const char* kUsage = "usage: svcli eval --home DIR [--edition NAME] [--printing] TEXT...\n";
 
 // Boxes on stderr, answered No, Cancel or OK: nothing is confirmed that nobody saw.
 class StderrBoxes : public rt::ui::BoxService {
@@ -51,6 +55,7 @@ class StderrBoxes : public rt::ui::BoxService {
 
 struct Run {
   std::vector<Text> texts;
+  bool printing = false;
   bool failed = false;
 };
 
@@ -58,6 +63,7 @@ struct Run {
 void evaluateTexts(Run& run) {
   rt::lang::PrivateFrame privates;
   privates.declare("oCB");
+  if (run.printing) privates.declare("xR");
   sv::dialogs::OZDialog::Init init;
   init.pos = rt::ui::Point{0, 0};
   init.size = rt::ui::Size{200, 100};
@@ -87,10 +93,24 @@ void evaluateTexts(Run& run) {
 
 int evalCommand(std::vector<std::string>& args) {
   std::string home;
+  std::optional<Text> edition;
   Run run;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--home" && i + 1 < args.size() && home.empty()) {
       home = args[++i];
+      continue;
+    }
+    if (args[i] == "--edition" && i + 1 < args.size() && !edition) {
+      Text name;
+      if (!Text::tryFromUtf8(args[++i], name) || name.empty()) {
+        std::fprintf(stderr, "svcli eval: no edition name: %s\n", args[i].c_str());
+        return 2;
+      }
+      edition = rt::upper(name);
+      continue;
+    }
+    if (args[i] == "--printing" && !run.printing) {
+      run.printing = true;
       continue;
     }
     Text t;
@@ -118,6 +138,7 @@ int evalCommand(std::vector<std::string>& args) {
   rt::ui::ensureApplication();
   if (!display) rt::ui::setBoxService(std::make_shared<StderrBoxes>());
   rt::sys::setStartDirectory(dir);
+  if (edition) rt::sys::setEditionName(*edition);
   // The runtime's own settings, as MAIN finds them at a program start (MAIN makes its own).
   sv::app::registerAll();
   // An error ends the tool with its description rather than a dialog.
