@@ -16,6 +16,7 @@
 #include "controls/xbpdisp.h"
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetspin.h"
+#include "descriptions/management.h"
 #include "descriptions/textsources.h"
 #include "dialogs/dialogff.h"
 #include "dialogs/mwin.h"
@@ -49,6 +50,7 @@ void registerAll() {
   sv::cases::registerFunctions();
   sv::cases::registerTermine();
   sv::descriptions::registerFunctions();
+  sv::descriptions::registerManagement();
   sv::printing::registerFunctions();
   sv::invoices::registerFunctions();
   sv::insurance::registerFunctions();

@@ -93,19 +93,7 @@ DialogFF& TerminFF::create(const FormArgs& a) {
 }
 
 void TerminFF::notify(int event, const Value& mp1, const Value&) {
-  if (event != db::kDbNotification || !mp1.isNumber() || static_cast<int>(mp1.num()) != db::kAfterMove) return;
-  if (auto focus = ui::appFocus(); focus && focus->isDerivedFrom("XbpBrowse")) return;
-  if (!BrowseFeld.isArray() || BrowseFeld.arr().empty() || !VArea.isNumber()) return;
-  db::WorkArea& wa = db::areas().area(static_cast<int>(VArea.num()));
-  if (!wa.used()) return;
-  // The browses move the pointer over the rows they show: nobody may hear of those moves.
-  wa.suspendNotifications();
-  const std::uint32_t rec = wa.recNo();
-  for (const Value& b : BrowseFeld.arr())
-    if (auto browse = b.as<ui::Browse>(); browse && browse->isCreated() && !browse->isDestroyed())
-      browse->refreshAll();
-  wa.goTo(rec);
-  wa.resumeNotifications();
+  if (followsMove(event, mp1)) refreshBrowses();
 }
 
 const rt::ClassInfo& TerminFF::staticClassInfo() {

@@ -11,6 +11,7 @@
 #include "rt/lang/lang.h"
 #include "rt/sys/errorlog.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/browse.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
 
@@ -273,6 +274,26 @@ DialogFF& FormBase::init(const FormArgs& a) {
   VArea = Value(a.area);
   Fancy = Value(fancy_);
   return *this;
+}
+
+bool FormBase::followsMove(int event, const Value& mp1) const {
+  if (event != rt::db::kDbNotification || !mp1.isNumber() || static_cast<int>(mp1.num()) != rt::db::kAfterMove)
+    return false;
+  if (auto focus = rt::ui::appFocus(); focus && focus->isDerivedFrom("XbpBrowse")) return false;
+  return BrowseFeld.isArray() && !BrowseFeld.arr().empty() && VArea.isNumber();
+}
+
+void FormBase::refreshBrowses() {
+  rt::db::WorkArea& wa = rt::db::areas().area(static_cast<int>(VArea.num()));
+  if (!wa.used()) return;
+  // The browses move the pointer over the rows they show: nobody may hear of those moves.
+  wa.suspendNotifications();
+  const std::uint32_t rec = wa.recNo();
+  for (const Value& b : BrowseFeld.arr())
+    if (auto browse = b.as<rt::ui::Browse>(); browse && browse->isCreated() && !browse->isDestroyed())
+      browse->refreshAll();
+  wa.goTo(rec);
+  wa.resumeNotifications();
 }
 
 void registerFormClasses() {

@@ -159,6 +159,13 @@ class FormBase : public DialogFF {
   explicit FormBase(rt::Text fancy = {}) : fancy_(std::move(fancy)) {}
   DialogFF& init(const FormArgs& a) override;
 
+ protected:
+  // Whether a notification is a completed move (9) that the form's browses follow: the form has a
+  // browse and none of them has the focus.
+  bool followsMove(int event, const rt::Value& mp1) const;
+  // Every browse re-reads its rows; area VArea keeps its record and hears nothing of the moves.
+  void refreshBrowses();
+
  private:
   rt::Text fancy_;
 };

@@ -22,6 +22,7 @@ const Command kCommands[] = {
      "[--printer NAME | --pdf FILE] [--dump-ops] [--landscape]",
      &printCommand},
     {"eval", "eval --home DIR TEXT...", &evalCommand},
+    {"draw", "draw --data DIR --desc NAME [--from N] [--to M] [--sheet] [--desktop WxH] [--png FILE]", &drawCommand},
 };
 
 int usage() {

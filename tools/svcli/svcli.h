@@ -25,5 +25,6 @@ int rowsCommand(std::vector<std::string>& args);     // rows.cpp
 int formCommand(std::vector<std::string>& args);     // form.cpp
 int printCommand(std::vector<std::string>& args);    // print.cpp
 int evalCommand(std::vector<std::string>& args);     // eval.cpp
+int drawCommand(std::vector<std::string>& args);     // draw.cpp
 
 }  // namespace svcli

@@ -1,0 +1,527 @@
+// The description editor: FilesEingabe with its dialog and loop, the write-back, the buttons'
+// functions and the form class FilesFF.
+#include "descriptions/editor.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "cases/terminshared.h"
+#include "controls/xbpgetcn.h"
+#include "descriptions/drawing.h"
+#include "descriptions/files.h"
+#include "descriptions/sourceformat.h"
+#include "dialogs/ozdialogv.h"
+#include "rt/db/copy.h"
+#include "rt/db/db.h"
+#include "rt/db/fileio.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/settings.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/browse.h"
+#include "rt/ui/events.h"
+#include "rt/ui/filedialogs.h"
+#include "rt/ui/keys.h"
+#include "rt/ui/presspace.h"
+#include "rt/value/functions.h"
+
+namespace sv::descriptions {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using sv::dialogs::DialogFF;
+using sv::dialogs::FormArgs;
+using sv::dialogs::OZDialog;
+namespace db = rt::db;
+namespace ui = rt::ui;
+namespace fs = std::filesystem;
+namespace termin = sv::cases::termin;
+
+// ---------------------------------------------------------------- FilesFF
+
+std::shared_ptr<FilesFF> FilesFF::make(const FormArgs& a) {
+  auto f = std::make_shared<FilesFF>();
+  f->init(a);
+  return f;
+}
+
+DialogFF& FilesFF::create(const FormArgs& a) {
+  db::AreaGuard area(a.area);
+  return DialogFF::create(a);
+}
+
+void FilesFF::notify(int event, const Value& mp1, const Value&) {
+  if (!followsMove(event, mp1)) return;
+  refreshBrowses();
+  if (auto w = followingArea.lock(); w && w->isCreated() && !w->isDestroyed()) w->invalidateRect();
+}
+
+const rt::ClassInfo& FilesFF::staticClassInfo() {
+  static rt::ClassInfo* info = new rt::ClassInfo("FilesFF", &DialogFF::staticClassInfo());
+  return *info;
+}
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+enum class Variant { Screens, Sheets, Neither };
+
+Variant variantOf(const Value& cDat) {
+  const std::string u = cDat.isText() ? rt::upper(cDat.text()).bytes() : std::string();
+  if (u.find("FILES") != std::string::npos) return Variant::Screens;
+  if (u.find("PRNT") != std::string::npos) return Variant::Sheets;
+  return Variant::Neither;
+}
+
+bool contains(const Text& t, const char* part) { return rt::upper(t).bytes().find(part) != std::string::npos; }
+
+void message(const Value& oDlg1, const Text& text) {
+  Args say{Value(text), Value(), oDlg1};
+  rt::lang::callFunction("ModalFen", say);
+}
+
+Text utf8(const char* s) { return Text::fromUtf8(s); }
+
+bool bareName(const Text& name) {
+  const std::string n = rt::rTrim(name).bytes();
+  return isTableName(Half::Screens, n) || isTableName(Half::Sheets, n);
+}
+
+Text notADescription(const Text& name) {
+  return Text("\"") + rt::rTrim(name) + utf8("\" ist kein Name einer Bildschirm- oder Blattbeschreibung.");
+}
+Text inUse(const Text& name) {
+  return rt::rTrim(name) + utf8(" ist z.Zt. in Benutzung (an diesem oder einem anderen Arbeitsplatz).");
+}
+
+// The file of a bare table name in the data directory (letter case ignored); empty when none.
+fs::path tableFile(const Text& name) {
+  return findFile(dataDirectory(), rt::rTrim(name).bytes() + ".dbf");
+}
+
+// The user's choice in the file dialog, cut to the bare name; nullopt when cancelled.
+std::optional<Text> chooseTable(const Value& oDlg1, Variant v) {
+  ui::FileRequest r;
+  r.kind = ui::FileRequest::Open;
+  r.title = utf8("Wählen Sie eine Datei");
+  r.directory = dataDirectory().string();
+  r.filters = {{utf8("Beschreibungen"), Text(v == Variant::Screens ? "S_*.dbf" : "BL_*.dbf")}};
+  r.owner = termin::callerOwner(oDlg1);
+  const auto chosen = ui::dialogService().chooseFile(r);
+  if (!chosen) return std::nullopt;
+  const std::string& path = *chosen;
+  const std::size_t cut = path.find_last_of("/\\");
+  return Text::fromUtf8(cut == std::string::npos ? path : path.substr(cut + 1));
+}
+
+// The columns a kind of description must have.
+bool ofKind(db::WorkArea& wa, Variant v) {
+  if (v == Variant::Screens) return wa.fieldPos("FIELD_POS") != 0;
+  if (v == Variant::Sheets) return wa.fieldPos("zeile") != 0 && wa.fieldPos("spalte") != 0;
+  return true;
+}
+
+bool blank(const Value& v) { return v.isText() ? rt::allTrim(v.text()).empty() : !v.isNumber() || v.num() == 0; }
+
+// Whether the current row of wa is written back.
+bool nonEmpty(db::WorkArea& wa, Variant v) {
+  auto col = [&](const char* name) {
+    const int n = wa.fieldPos(name);
+    return n ? wa.fieldGet(n) : Value();
+  };
+  if (v == Variant::Screens) return !blank(col("FIELD_POS")) || !blank(col("FIELD_NAME")) || !blank(col("TEXT"));
+  return !blank(col("spalte")) || !blank(col("zeile")) || !blank(col("text")) || !blank(col("feld"));
+}
+
+std::string workTablePath() { return db::tablePath("s_temp"); }
+
+// The table's bare name as its file is called ("S_BEST" for S_BEST.DBF).
+Text nameOfFile(const std::string& path) { return Text::fromUtf8(fs::path(path).stem().string()); }
+
+// Writes the rows of area 16 back: every row stamped with the table's name, the non-empty ones
+// into a new file renamed over the table. Answers the name written, or nullopt (said why).
+std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei) {
+  db::WorkArea& wa = db::areas().area(kEditArea);
+  if (!wa.used()) return std::nullopt;
+  // After a pick area 16 holds a description itself: it goes back under its own name.
+  const bool workCopy = fs::path(wa.table().path()) == fs::path(workTablePath());
+  const Text name = workCopy ? cDatei : nameOfFile(wa.table().path());
+  if (!bareName(name)) {
+    message(oDlg1, notADescription(name));
+    return std::nullopt;
+  }
+  const int fname = wa.fieldPos("fname");
+  if (fname) {
+    for (wa.goTop(); !wa.eof(); wa.skip(1)) wa.fieldPut(fname, Value(name));
+    wa.commit();
+  }
+  wa.goTop();
+  std::optional<Text> reported;
+  if (fname) {
+    const Value first = wa.fieldGet(fname);
+    reported = first.isText() ? first.text() : Text();
+  }
+  std::vector<std::string> records;
+  const db::Layout layout = wa.table().layout();
+  for (wa.goTop(); !wa.eof(); wa.skip(1))
+    if (nonEmpty(wa, v)) records.push_back(wa.recordBytes());
+  wa.goTop();
+  const fs::path target = workCopy ? targetFile(dataDirectory(), name.bytes() + ".dbf") : fs::path(wa.table().path());
+  if (!workCopy) wa.close();  // the table itself is replaced
+  try {
+    // Nobody may have the table open while it is replaced (another workstation, another area).
+    db::File held;
+    if (held.open(target.string(), true) && !held.tryLock(db::kShareByte, 1, true)) {
+      message(oDlg1, inUse(name) + utf8(" Die Änderungen stehen noch in s_temp."));
+      return std::nullopt;
+    }
+    const std::string tmp = db::tempNameBeside(target.string());
+    try {
+      writeTable(tmp, layout, records);
+      db::replaceFile(tmp, target.string());
+    } catch (...) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      throw;
+    }
+  } catch (const rt::Error& e) {
+    message(oDlg1, name + utf8(" kann nicht geschrieben werden: ") + Text::fromUtf8(rt::lang::describeError(e)));
+    return std::nullopt;
+  }
+  return reported ? reported : std::optional<Text>(Text());
+}
+
+// Opens the chosen table, exclusive in area 16 ("sd"), and puts its work copy s_temp there.
+// False (said why) when it is of the other kind or in use; area 16 is empty then.
+bool openWorkCopy(const Value& oDlg1, Variant v, const Text& cDatei) {
+  db::WorkArea& wa = db::areas().area(kEditArea);
+  auto refuse = [&](const Text& why) {
+    wa.close();
+    message(oDlg1, why);
+    return false;
+  };
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    if (!db::useArea(false, "", cDatei.bytes(), "sd", false)) return refuse(inUse(cDatei));
+    if (!ofKind(wa, v))
+      return refuse(cDatei + (v == Variant::Screens ? utf8(" ist keine Bildschirmbeschreibung.")
+                                                    : utf8(" ist keine Blattbeschreibung.")));
+    if (contains(cDatei, "S_") || contains(cDatei, "BL_PRNT")) {
+      if (!wa.fieldPos("field_pos")) return refuse(cDatei + utf8(" hat keine Spalte FIELD_POS."));
+      wa.createIndex(db::indexPath("dFldPos"), "", Text("field_pos"), {}, false);
+    }
+    wa.goTop();
+    db::copyTo(wa, "s_temp");
+  } catch (const rt::Error& e) {
+    if (e.code() == rt::ErrorCode::Share)
+      return refuse(inUse(Text::fromUtf8(e.filename().empty() ? "s_temp" : fs::path(e.filename()).stem().string())));
+    return refuse(cDatei + utf8(": ") + Text::fromUtf8(rt::lang::describeError(e)));
+  }
+  wa.close();
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    if (!db::useArea(false, "", "s_temp", "sd", false)) return refuse(inUse(Text("s_temp")));
+  } catch (const rt::Error& e) {
+    return refuse(Text("s_temp: ") + Text::fromUtf8(rt::lang::describeError(e)));
+  }
+  return true;
+}
+
+// Areas 12 and 13 of the sheet variant: the current order's policies and order rows, shared.
+std::vector<int> openOrderTables() {
+  std::vector<int> opened;
+  const Value order = rt::lang::evaluate(Text("StrX(1->auftrnr,6,0)"));
+  for (const auto& [area, table] : {std::pair{12, "vv"}, std::pair{13, "auftr"}}) {
+    if (tableFile(Text(table)).empty()) continue;  // no retry question over a table that is not there
+    db::AreaGuard guard(area);
+    // The case window holds both in its standard areas under their names: these get the area's.
+    const std::string alias = db::areas().byAlias(table) ? table + std::to_string(area) : table;
+    try {
+      rt::lang::ErrorsToCaller quiet;
+      if (!db::useArea(false, "", table, alias, true)) continue;
+    } catch (const rt::Error&) {
+      continue;
+    }
+    db::WorkArea& wa = db::areas().current();
+    opened.push_back(area);
+    // Opened without index files: there is no order to seek in.
+    if (wa.ordNumber() > 0) wa.seek(order);
+  }
+  return opened;
+}
+
+// The schematic on the form's last area: a page of 770 x 530 in 308 x 200 pixels, rows 1-499 of
+// area 16 drawn anew at every paint.
+std::shared_ptr<ui::PresSpace> attachSchematic(FilesFF& form) {
+  auto area = form.area(form.areaCount());
+  if (!area) return nullptr;
+  auto ps = std::make_shared<ui::PresSpace>(ui::SizeF{770, 530}, 1.0);
+  ps->bind(ui::windowDevice(area));
+  ps->setViewport({0, 0, 308, 200});
+  std::weak_ptr<ui::PresSpace> weak = ps;
+  area->setSlot("paint", Value(rt::makeBlock([weak](Args&) -> Value {
+    if (auto p = weak.lock()) {
+      p->erase();
+      PresSpacePainter painter(*p);
+      zeichnen(painter, kEditArea, 1, 499);
+    }
+    return {};
+  })));
+  form.followingArea = area;
+  area->invalidateRect();
+  return ps;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- FilesEingabe
+
+void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
+  const auto focusBefore = ui::appFocus();
+  if (auto w = oDlg1.as<ui::Window>(); w && w->isCreated() && !w->isDestroyed()) ui::setAppFocus(w);
+  const int areaBefore = db::areas().selected();
+  bool lFlucht = false;
+  rt::lang::PrivateFrame privates;
+  for (const char* name : {"oCB", "oFEDA", "oSle0", "oSle", "oPS", "cDatei"}) privates.declare(name);
+  const Variant variant = variantOf(cDat);
+  auto leave = [&] {
+    db::areas().select(areaBefore);
+    termin::restoreFocus(focusBefore);
+  };
+
+  // ---- the table
+  const Text given = cForm.isText() ? rt::rTrim(cForm.text()) : Text();
+  if (!given.empty() && !bareName(given)) {
+    message(oDlg1, notADescription(given));
+    return leave();
+  }
+  Text cDatei = given;
+  const bool ask = given.empty() || tableFile(given).empty() ||
+                   (variant == Variant::Screens && contains(given, "BL_")) ||
+                   (variant == Variant::Sheets && contains(given, "S_"));
+  if (ask) {
+    if (variant == Variant::Neither) return leave();
+    const auto chosen = chooseTable(oDlg1, variant);
+    if (!chosen) return leave();
+    const fs::path file = findFile(dataDirectory(), chosen->toUtf8());
+    if (file.empty()) return leave();
+    const Text bare = *chosen;
+    const long dot = rt::at(Text("."), bare);
+    cDatei = dot ? rt::left(bare, dot - 1) : bare;
+    if (!bareName(cDatei)) {
+      message(oDlg1, notADescription(cDatei));
+      return leave();
+    }
+  }
+  rt::lang::setVariable("cDatei", Value(cDatei));
+  db::areas().select(kEditArea);
+  if (!openWorkCopy(oDlg1, variant, cDatei)) return leave();
+
+  // ---- the dialog
+  const double nV = termin::scale();
+  OZDialog::Init init;
+  init.parent = ui::appDesktop();
+  init.owner = termin::callerOwner(oDlg1);
+  init.pos = ui::Point{10, static_cast<int>(30 * nV)};
+  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
+  auto dlg = OZDialog::make(std::move(init));
+  dlg->taskList = true;
+  dlg->setTitle(utf8("Eingabe/Änderung von: ") + cDatei);
+  dlg->maxButton = false;
+  dlg->borderStyle = 10;
+  dlg->create();  // a client of area 16, which is selected
+  dlg->setInputFocusToSelf();
+  auto da = dlg->drawingArea();
+  da->setColorBG(Value(static_cast<double>(ui::color::Transparent)));
+  da->cargo = Value(rt::ObjectPtr(dlg));
+  const Value oCB{rt::ObjectPtr(da)};
+  rt::lang::setVariable("oCB", oCB);
+  rt::lang::setVariable("oFEDA", oCB);
+
+  FormArgs fa;
+  fa.parent = da;
+  fa.owner = dlg;
+  fa.pos = Value::array({Value(330 * nV), Value(0)});
+  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
+  fa.nBz = termin::publicNumber("nBz", 25 * nV);
+  fa.desc = cDat.isText() ? rt::rTrim(cDat.text()) : Text();
+  fa.from = 1;
+  fa.to = 299;
+  fa.area = kEditArea;
+  auto form = FilesFF::make(fa);
+  form->create(fa);
+  if (form->editControls.isArray())
+    for (const Value& c : form->editControls.arr())
+      if (c.isObject()) dlg->addEditControl(c.object());
+
+  if (variant == Variant::Screens && form->areaCount() > 3)
+    if (auto ps = attachSchematic(*form)) rt::lang::setVariable("oPS", Value(rt::ObjectPtr(ps)));
+  std::vector<int> orderAreas;
+  if (variant == Variant::Sheets && form->areaCount() > 3 && !rt::sys::set(rt::sys::Setting::Exclusive).logical())
+    orderAreas = openOrderTables();
+  db::areas().select(kEditArea);
+
+  dlg->setModalState(ui::modal::Application);
+  auto controller = std::make_shared<sv::controls::XbpGetController>(dlg);
+  controller->create();
+  controller->read(Value(1), Value(false));
+  dlg->initShortCuts(dlg);
+  dlg->invalidateRect();
+
+  for (;;) {
+    const ui::AppEventRecord e = ui::appEvent();
+    if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
+      const int key = static_cast<int>(e.mp1.num());
+      if (key == ui::key::Esc) {
+        lFlucht = true;
+        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+      } else if (key == ui::key::F1) {
+        Args notes{Value(termin::textVariable("cDatver") + Text("f1_AE.dbf")), Value(Text("Bedienungshinweise")), oCB,
+                   Value(680 * nV), Value(460 * nV)};
+        rt::lang::callFunction("Modaldialog", notes);
+      } else if (key == ui::key::F10) {
+        lFlucht = false;
+        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+      }
+    }
+    ui::dispatchAppEvent(e);
+    if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da)) break;
+  }
+
+  // Esc is closed twice (here and by the entries' controller): no close of this window may
+  // outlive it and end the next loop.
+  for (rt::ObjectPtr obj; ui::nextAppEvent(nullptr, nullptr, &obj) == ui::ev::Close &&
+                          (!obj || obj == dlg || obj == da);
+       obj = nullptr)
+    ui::appEvent();
+  dlg->setModalState(ui::modal::None);
+  if (!controller->isDestroyed()) controller->destroy();
+  form->destroy();  // leaves the client list of area 16
+  dlg->destroy();
+  termin::restoreFocus(focusBefore);
+
+  if (!lFlucht && variant != Variant::Neither) {
+    if (const auto written = writeBack(oCB, variant, cDatei))
+      rt::lang::setVariable(variant == Variant::Screens ? "cNameS" : "cNameB", Value(*written));
+  }
+  db::areas().area(kEditArea).close();
+  for (int a : orderAreas) db::areas().area(a).close();
+  db::areas().select(areaBefore);
+}
+
+// ---------------------------------------------------------------- the buttons
+
+namespace {
+
+// The entry named by a field's position: among the children of oDlg1's parent, then of oDlg1,
+// then any edit control of the dialog that carries the name.
+ui::WindowPtr namedEntry(const Value& oDlg1, int number) {
+  auto w = oDlg1.as<ui::Window>();
+  if (!w) return nullptr;
+  if (auto parent = w->parent())
+    if (auto named = parent->childFromName(Value(number))) return named;
+  if (auto named = w->childFromName(Value(number))) return named;
+  if (auto dlg = termin::callerDialog(oDlg1))
+    for (const auto& c : dlg->editControls())
+      if (auto entry = std::dynamic_pointer_cast<ui::Window>(c); entry && entry->name().isNumber() &&
+                                                                  entry->name().num() == number)
+        return entry;
+  return nullptr;
+}
+
+}  // namespace
+
+bool FilesNeu(const Value& oDlg1) {
+  const bool indexed = db::areas().current().used() && db::areas().current().ordNumber() > 0;
+  const bool hasFname = db::areas().current().used() && db::areas().current().fieldPos("fname") != 0;
+  db::WorkArea& wa = db::areas().area(kEditArea);
+  if (!wa.used()) return true;
+  wa.append();
+  if (indexed) wa.goTop();
+  wa.skip(0);
+  if (auto entry = namedEntry(oDlg1, hasFname ? 2 : 1); entry && entry->isCreated() && !entry->isDestroyed())
+    ui::setAppFocus(entry);
+  return true;
+}
+
+bool FilesEntf(const Value& oDlg1) {
+  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), utf8("Soll der Datensatz gelöscht werden?"),
+                                    utf8("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
+  if (answer != ui::mb::AnsYes) return true;
+  db::WorkArea& wa = db::areas().area(kEditArea);
+  if (!wa.used() || wa.eof()) return true;
+  {
+    db::AreaGuard guard(kEditArea);
+    Args lock{rt::lang::variableOrNil("oCB")};
+    rt::lang::callFunction("Satzsp", lock);
+  }
+  wa.deleteRecord();
+  wa.skip(0);
+  return true;
+}
+
+std::vector<Value> currentRecord() {
+  db::WorkArea& wa = db::areas().current();
+  std::vector<Value> out;
+  if (!wa.used()) return out;
+  for (int n = 1; n <= wa.fieldCount(); ++n) out.push_back(wa.fieldGet(n));
+  return out;
+}
+
+bool insertOrRemoveRow(bool remove) {
+  db::WorkArea& wa = db::areas().current();
+  if (!wa.used()) return true;
+  const std::uint32_t current = wa.recNo();
+  const int fieldPos = wa.fieldPos("Field_Pos");
+  const Value newPos = fieldPos && !wa.eof() ? Value(wa.fieldGet(fieldPos).num() - 1) : Value();
+  wa.suspendNotifications();
+  Args none;
+  rt::lang::callFunction("Satzappend", none);
+  const std::vector<Value> blankRow = currentRecord();
+  std::vector<std::vector<Value>> rows;
+  for (wa.goTop(); !wa.eof(); wa.skip(1)) {
+    if (wa.deleted()) continue;
+    if (wa.recNo() == current) {
+      if (remove) continue;
+      rows.push_back(blankRow);
+    }
+    rows.push_back(currentRecord());
+  }
+  wa.zap();
+  for (const auto& row : rows) {
+    rt::lang::callFunction("Satzappend", none);
+    for (std::size_t n = 0; n < row.size(); ++n) wa.fieldPut(static_cast<int>(n + 1), row[n]);
+  }
+  wa.commit();
+  wa.goTo(current);
+  if (fieldPos && !remove && newPos.isNumber() && !wa.eof() && wa.fieldGet(fieldPos).num() == 0)
+    wa.fieldPut(fieldPos, newPos);
+  wa.commit();
+  wa.resumeNotifications();
+  wa.skip(0);
+  return true;
+}
+
+// ---------------------------------------------------------------- registration
+
+void registerEditor() {
+  rt::lang::registerClass(
+      "FilesFF", [](Args& a) -> rt::ObjectPtr { return FilesFF::make(FormArgs::fromArgs(a)); },
+      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  rt::lang::registerFunction("FilesEingabe", [](Args& a) {
+    FilesEingabe(a[0], a[1], a[2]);
+    return Value();
+  });
+  rt::lang::registerFunction("FilesNeu", [](Args& a) { return Value(FilesNeu(a[0])); });
+  rt::lang::registerFunction("FilesEntf", [](Args& a) { return Value(FilesEntf(a[0])); });
+  rt::lang::registerFunction("FESatzEinfg", [](Args& a) { return Value(insertOrRemoveRow(a[0].logical())); });
+  rt::lang::registerFunction("FESatzLese", [](Args&) {
+    Value out = Value::array();
+    for (const Value& v : currentRecord()) out.arr().push_back(v);
+    return out;
+  });
+  registerDrawing();
+}
+
+}  // namespace sv::descriptions

@@ -1,0 +1,45 @@
+#pragma once
+// The description editor: one screen or sheet description copied into the work table s_temp
+// (work area 16), edited in a dialog built from the editor's own description (s_files for
+// screens, with the layout schematic; s_prnt for sheets), and written back over the table on F10
+// or the close button. The buttons' functions: FilesNeu, FilesEntf, FESatzEinfg; the shared
+// insert/remove rebuild serves form management's FVSatzEinfg as well.
+#include <memory>
+#include <vector>
+
+#include "dialogs/dialogff.h"
+#include "rt/value/value.h"
+
+namespace sv::descriptions {
+
+// The editor's work area and the form management's.
+inline constexpr int kEditArea = 16;
+
+// FilesFF: the form of the editor and of the description pick, bound to work area VArea; after a
+// completed move it refreshes its browses (not while a browse has the focus) and the schematic.
+class FilesFF : public sv::dialogs::FormBase {
+ public:
+  FilesFF() : FormBase(rt::Text("0")) {}
+  static std::shared_ptr<FilesFF> make(const sv::dialogs::FormArgs& a);
+  static const rt::ClassInfo& staticClassInfo();  // "FilesFF", derived from DialogFF
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  sv::dialogs::DialogFF& create(const sv::dialogs::FormArgs& a) override;
+  void notify(int event, const rt::Value& mp1, const rt::Value& mp2) override;
+  // The window repainted after every followed move (the schematic); none by default.
+  std::weak_ptr<rt::ui::Window> followingArea;
+};
+
+// FilesEingabe(oDlg1, cDat, cForm): answers when the editor is closed.
+void FilesEingabe(const rt::Value& oDlg1, const rt::Value& cDat, const rt::Value& cForm);
+bool FilesNeu(const rt::Value& oDlg1);
+bool FilesEntf(const rt::Value& oDlg1);
+// A blank row before the current row of the selected work area (remove: the current row dropped),
+// by rewriting the table; an inserted row gets the line number before the row it precedes.
+bool insertOrRemoveRow(bool remove);
+// The current record of the selected work area, field by field.
+std::vector<rt::Value> currentRecord();
+
+// All of the above for program texts (FilesFF as a class, FESatzEinfg, FESatzLese).
+void registerEditor();
+
+}  // namespace sv::descriptions
