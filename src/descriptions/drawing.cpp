@@ -5,6 +5,7 @@
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/events.h"
+#include "rt/ui/presentation.h"
 #include "rt/ui/presspace.h"
 #include "rt/ui/window.h"
 #include "rt/value/functions.h"
@@ -15,8 +16,10 @@ using rt::Text;
 using rt::Value;
 namespace db = rt::db;
 
+long long paletteColour(int n) { return n == -255 ? rt::ui::color::SysDialogBg : n; }
+
 void PresSpacePainter::box(double x1, double y1, double x2, double y2, int fill) {
-  ps_.setAreaAttrs({fill, rt::ui::gra::PatternSolid});
+  ps_.setAreaAttrs({paletteColour(fill), rt::ui::gra::PatternSolid});
   ps_.box({x1, y1}, {x2, y2}, rt::ui::gra::OutlineFill);
 }
 

@@ -15,6 +15,11 @@ class PresSpace;
 
 namespace sv::descriptions {
 
+// The colours description management names by number: the boxes' 0, 2, 7, 15 and -2 and the
+// pick list's 13 are the runtime's palette; -255, the dialogs' background, is the dialog colour
+// (the runtime's -255 is transparent, which would show the window below through the dialog).
+long long paletteColour(int n);
+
 // A box between two corners, filled with a colour number of the runtime's palette (0, 2, 7, 15,
 // -2; the schematic uses no others) and outlined.
 class BoxPainter {

@@ -333,7 +333,7 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   dlg->create();  // a client of area 16, which is selected
   dlg->setInputFocusToSelf();
   auto da = dlg->drawingArea();
-  da->setColorBG(Value(static_cast<double>(ui::color::Transparent)));
+  da->setColorBG(Value(static_cast<double>(paletteColour(-255))));
   da->cargo = Value(rt::ObjectPtr(dlg));
   const Value oCB{rt::ObjectPtr(da)};
   rt::lang::setVariable("oCB", oCB);
@@ -385,8 +385,12 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
         ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
       }
     }
+    const bool closing = e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da);
+    // What is typed into the current row counts when the editor saves; the close destroys the
+    // window and its entries.
+    if (closing && !lFlucht && dlg->isCreated() && !dlg->isDestroyed()) dlg->writeData();
     ui::dispatchAppEvent(e);
-    if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da)) break;
+    if (closing) break;
   }
 
   // Esc is closed twice (here and by the entries' controller): no close of this window may

@@ -10,6 +10,7 @@ namespace sv::descriptions {
 
 extern const std::string_view kShippedHelpTips;
 extern const std::string_view kShippedOperatingNotes;
+extern const std::string_view kShippedNotesAE;
 
 std::vector<std::pair<int, std::string>> shippedHelpTips() {
   std::vector<std::pair<int, std::string>> out;
@@ -45,12 +46,19 @@ void shipHelpTexts(const std::string& dataDir) {
     w.commit();
     w.close();
   }
-  std::string notes;
-  for (char c : shippedOperatingNotes()) {
-    if (c == '\n') notes += '\r';
-    notes += c;
+  // The operating notes: UTF-8 with LF here, code page 850 with CR LF in the data directory.
+  const std::pair<const char*, std::string_view> shipped[] = {
+      {"f1.dbf", shippedOperatingNotes()},
+      {"f1_AE.dbf", kShippedNotesAE},
+  };
+  for (const auto& [file, text] : shipped) {
+    std::string notes;
+    for (char c : text) {
+      if (c == '\n') notes += '\r';
+      notes += c;
+    }
+    rt::sys::writeTextFile(rt::Text::fromUtf8(dataDir + "/" + file), rt::Text::fromUtf8(notes));
   }
-  rt::sys::writeTextFile(rt::Text::fromUtf8(dataDir + "/f1.dbf"), rt::Text::fromUtf8(notes));
 }
 
 void fillNewInstallation(const std::filesystem::path& dataDir) {
