@@ -36,8 +36,8 @@ class AskedDialogs : public ui::DialogService {
     if (!a) return std::nullopt;
     return Text::fromUtf8(*a);
   }
-  std::optional<Text> choosePrinter(const std::vector<Text>&, const Text& d, const ui::WindowPtr&) override {
-    return d;
+  std::optional<std::string> choosePrinter(const ui::PrinterRequest& r) override {
+    return r.defaultPrinter.toUtf8();
   }
   std::deque<std::optional<std::string>> answers;
   std::vector<ui::FileRequest> files;
