@@ -4,13 +4,11 @@
 
 #include "cases/articles.h"
 #include "cases/orderkey.h"
+#include "dialogs/worktable.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
-#include "rt/sys/files.h"
-#include "rt/sys/paths.h"
 #include "rt/ui/boxes.h"
 #include "rt/value/functions.h"
-#include "startup/modalfen.h"
 #include "startup/ombra_mainx.h"
 #include "startup/texthelpers.h"
 
@@ -26,10 +24,6 @@ constexpr int kCases = 1, kPolicies = 2, kLines = 3;
 
 WorkArea& areaOf(int n) { return rt::db::areas().area(n); }
 
-Text dataDirectory() {
-  return rt::lang::variableExists("cDatver") ? rt::trim(rt::lang::getVariable("cDatver").text()) : Text();
-}
-
 // Deletes the current record of wa under its lock and lets the lock go.
 void deleteCurrent(WorkArea& wa) {
   rt::db::AreaGuard g(wa.number());
@@ -44,16 +38,6 @@ rt::ui::WindowPtr windowOf(const Value& v) {
 
 }  // namespace
 
-bool waitForWorkTable(const Text& name, const Text& text, const Value& oDlg1) {
-  const Text file = dataDirectory() + name + Text(".dbf");
-  while (rt::sys::fileExists(file)) {
-    if (sv::startup::ModalFen(Value(text), Value("A C H T U N G !"), oDlg1) == Text("ESC")) return false;
-    const auto path = rt::sys::resolvePath(file, rt::sys::Base::Start, "FErase");
-    rt::db::eraseFile(path.string());
-  }
-  return true;
-}
-
 void Loeschen(const Value& oDlg1, const Value& nAuf) {
   WorkArea& best = areaOf(kCases);
   const int caseNr = best.fieldPos("auftrnr");
@@ -65,10 +49,10 @@ void Loeschen(const Value& oDlg1, const Value& nAuf) {
                          rt::ui::mb::IconWarning, 2) != rt::ui::mb::AnsYes)
     return;
   // A workstation editing the order would bring its lines or policies back when it saves.
-  if (!waitForWorkTable(Text("r_") + rt::strZero(nAuf, 6, 0),
+  if (!sv::dialogs::waitForWorkTable(Text("r_") + rt::strZero(nAuf, 6, 0),
                         Text("Rechnung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) "), oDlg1))
     return;
-  if (!waitForWorkTable(Text("v_") + rt::lTrim(sv::startup::StrX(nAuf, 6, 0)),
+  if (!sv::dialogs::waitForWorkTable(Text("v_") + rt::lTrim(sv::startup::StrX(nAuf, 6, 0)),
                         Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) "),
                         oDlg1))
     return;

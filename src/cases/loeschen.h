@@ -11,11 +11,6 @@ namespace sv::cases {
 // their messages; Esc there deletes nothing. Every lock taken is released.
 void Loeschen(const rt::Value& oDlg1, const rt::Value& nAuf);
 
-// The in-use test of an order's work table (the file cDatver + name + ".dbf"): while it exists,
-// the message window over oDlg1 with text; Esc answers false, anything else erases the file (which
-// fails while another workstation holds it open) and tests again.
-bool waitForWorkTable(const rt::Text& name, const rt::Text& text, const rt::Value& oDlg1);
-
 void registerLoeschen();
 
 }  // namespace sv::cases

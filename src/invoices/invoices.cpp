@@ -1,9 +1,13 @@
 #include "invoices/invoices.h"
 
+#include "invoices/rechff.h"
 #include "invoices/rechnungsnr.h"
 
 namespace sv::invoices {
 
-void registerFunctions() { registerRechnungsNr(); }
+void registerFunctions() {
+  registerRechnungsNr();
+  registerRechFF();
+}
 
 }  // namespace sv::invoices

@@ -137,6 +137,13 @@ Value charOf(const Value& text, int n) { return Value(rt::subStr(text.text(), n,
 
 }  // namespace
 
+bool dmEdition() { return rt::at(rt::sys::editionName(), rt::Text("TORVANX.EXE-TESMIX.EXE")) > 0; }
+
+bool dmPrimary() {
+  return dmEdition() ||
+         (rt::lang::variableExists("xdmeu") && access::beginsWith(rt::lang::getVariable("xdmeu"), "D"));
+}
+
 void EUROV(const Value& cFV) {
   using access::field;
   using access::hasField;
@@ -215,25 +222,24 @@ void EUROV(const Value& cFV) {
 
   // Which of each amount pair is the primary-currency field.
   const rt::Text edition = rt::sys::editionName();
-  const bool dmEdition = rt::at(edition, rt::Text("TORVANX.EXE-TESMIX.EXE")) > 0;
   const bool durmix = edition == rt::Text("DURMIX.EXE");
-  const bool dmPrimary = access::beginsWith(rt::lang::getVariable("xdmeu"), "D") || dmEdition;
-  if (dmPrimary) {
-    set("w_g", Value(dmEdition ? "EUR" : "DM "));
-    set("w_gh", Value(dmEdition ? "DM " : "EUR"));
+  const bool dm = dmPrimary();
+  if (dm) {
+    set("w_g", Value(dmEdition() ? "EUR" : "DM "));
+    set("w_gh", Value(dmEdition() ? "DM " : "EUR"));
   } else {
     set("w_g", Value("EUR"));
     set("w_gh", Value("DM "));
   }
-  for (const Pair& p : kPairs) assign(p, dmPrimary);
+  for (const Pair& p : kPairs) assign(p, dm);
   if (durmix) {
-    for (const Pair& p : kDurmixInvoicePairs) assign(p, dmPrimary);
+    for (const Pair& p : kDurmixInvoicePairs) assign(p, dm);
   } else {
-    for (const Pair& p : kInvoicePairs) assign(p, dmPrimary);
+    for (const Pair& p : kInvoicePairs) assign(p, dm);
     // Outside that edition the further invoice total is named only with euro primary.
-    if (!dmPrimary) assign({"r_b_n", "rechbetrn", "rechbtreun"}, false);
+    if (!dm) assign({"r_b_n", "rechbetrn", "rechbtreun"}, false);
   }
-  for (const Pair& p : kSumPairs) assign(p, dmPrimary);
+  for (const Pair& p : kSumPairs) assign(p, dm);
 
   if (!rt::empty(cFV) || edition.view().starts_with("GLOBRIX.EXE")) {
     access::select(9);

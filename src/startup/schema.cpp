@@ -220,6 +220,7 @@ std::vector<TableDef> makeBusiness() {
                    C("neu", 2),
                    C("ttmm", 4),
                    C("gebucht", 1),
+                   opt(C("prakt", 1)),
                },
                {{"xaufauf", kLineKey, nullptr}}});
   t.push_back({"art",

@@ -25,6 +25,11 @@ void MAIN();
 void DecPublic();
 // Configuration from the settings table; with a non-empty argument also the printer offsets.
 void EUROV(const rt::Value& cFV = {});
+// The editions whose amounts live in the DM-named fields whatever the setting (TORVANX.EXE, TESMIX.EXE).
+bool dmEdition();
+// Whether the DM-named field of each amount pair is the primary one: in those editions, or when the
+// setting xdmeu begins with "D". EUROV fills the field-name variables by it.
+bool dmPrimary();
 // Data-set switch; NIL or 0 at start.
 void DatVerUm(const rt::Value& nVer = {});
 // Reopens the standard work areas whose flag is "1".

@@ -158,7 +158,7 @@ void copyStructureExtended(WorkArea& src, const std::string& file) {
   writeRows(file, ext, rows, "DBFNTX", "DbCopyExtStruct");
 }
 
-void createFrom(const std::string& file, const std::string& extendedFile, const std::string& engine) {
+Layout layoutFromExtended(const std::string& extendedFile) {
   auto t = DbfTable::open(tablePath(extendedFile, "DBFNTX", "DbCreateFrom"), OpenMode::ReadOnly);
   const Layout& l = t->layout();
   int iName = l.find("FIELD_NAME"), iType = l.find("FIELD_TYPE"), iLen = l.find("FIELD_LEN"), iDec = l.find("FIELD_DEC");
@@ -185,7 +185,11 @@ void createFrom(const std::string& file, const std::string& extendedFile, const 
     }
     fields.push_back(std::move(f));
   }
-  createTable(file, Layout(std::move(fields)), engine, "DbCreateFrom");
+  return Layout(std::move(fields));
+}
+
+void createFrom(const std::string& file, const std::string& extendedFile, const std::string& engine) {
+  createTable(file, layoutFromExtended(extendedFile), engine, "DbCreateFrom");
 }
 
 long sortTo(WorkArea& src, const std::string& file, const std::vector<std::string>& keys,

@@ -29,6 +29,8 @@ long appendFrom(WorkArea& dst, const std::string& file, const std::vector<std::s
 void copyStructure(WorkArea& src, const std::string& file, const std::vector<std::string>& fields = {});
 // The structure as a table of FIELD_NAME C10, FIELD_TYPE C1, FIELD_LEN N3, FIELD_DEC N3.
 void copyStructureExtended(WorkArea& src, const std::string& file);
+// The layout that a structure-extended table describes.
+Layout layoutFromExtended(const std::string& extendedFile);
 void createFrom(const std::string& file, const std::string& extendedFile, const std::string& engine = {});
 // SORT TO: keys are field names, each optionally followed by "/D" (descending) or "/C" (ignoring
 // case) or both.

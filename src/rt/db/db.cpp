@@ -128,6 +128,31 @@ std::string indexPath(const std::string& file, const std::string& engine, const 
   return resolveFile(file, e.orderExt.empty() ? ".ntx" : e.orderExt.c_str(), op);
 }
 
+namespace {
+std::string aliasFor(WorkAreas& A, WorkArea& wa, const std::string& path, const std::string& aliasIn) {
+  std::string alias = aliasIn;
+  while (!alias.empty() && alias.back() == ' ') alias.pop_back();
+  if (alias.empty()) alias = baseName(path);
+  alias = upper(alias);
+  int other = A.byAlias(alias);
+  if (other != 0 && other != wa.number())
+    throw Error(ErrorCode::Alias, "alias already in use: " + alias, "DbUseArea", {}, path);
+  return alias;
+}
+}  // namespace
+
+bool createAndUseExclusive(const std::string& file, const Layout& layout, const std::string& aliasIn) {
+  WorkAreas& A = areas();
+  WorkArea& wa = A.current();
+  wa.close();
+  const std::string path = resolveFile(file, ".dbf", "DbCreate");
+  const std::string alias = aliasFor(A, wa, path, aliasIn);
+  std::unique_ptr<Table> t = DbfTable::createNew(path, layout);
+  if (!t) return false;
+  wa.use(path, alias, OpenMode::Exclusive, "DBFNTX", std::move(t));
+  return true;
+}
+
 bool useArea(bool newArea, const std::string& engineName, const std::string& file, const std::string& aliasIn,
              std::optional<bool> shared, bool readOnly) {
   WorkAreas& A = areas();
@@ -136,13 +161,7 @@ bool useArea(bool newArea, const std::string& engineName, const std::string& fil
   wa.close();
   EngineInfo eng = engineOrDefault(engineName);
   std::string path = resolveFile(file, eng.dataExt.c_str());
-  std::string alias = aliasIn;
-  while (!alias.empty() && alias.back() == ' ') alias.pop_back();
-  if (alias.empty()) alias = baseName(path);
-  alias = upper(alias);
-  int other = A.byAlias(alias);
-  if (other != 0 && other != wa.number())
-    throw Error(ErrorCode::Alias, "alias already in use: " + alias, "DbUseArea", {}, path);
+  std::string alias = aliasFor(A, wa, path, aliasIn);
   bool excl = shared.has_value() ? !*shared : exclusiveDefault();
   OpenMode mode = readOnly && !excl ? OpenMode::ReadOnly : excl ? OpenMode::Exclusive : OpenMode::Shared;
   std::unique_ptr<Table> t;

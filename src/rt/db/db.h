@@ -38,6 +38,10 @@ void resetEngines();
 // Answers true when opened.
 bool useArea(bool newArea, const std::string& engine, const std::string& file, const std::string& alias = {},
              std::optional<bool> shared = std::nullopt, bool readOnly = false);
+// The in-use marker of a list being edited: creates the DBF table file only when no file of that
+// name exists and opens it exclusively in the selected work area, with no moment in which another
+// process could open or erase it first. false when the file exists (the area is left empty).
+bool createAndUseExclusive(const std::string& file, const Layout& layout, const std::string& alias = {});
 // Creates a table from a layout with the engine (DBF, or an SDF file without header). op names
 // the operation in errors.
 void createTable(const std::string& file, const Layout& layout, const std::string& engine = {},

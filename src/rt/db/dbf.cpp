@@ -133,6 +133,27 @@ void DbfTable::create(const std::string& path, const Layout& layout, const char*
   if (memo) memo->publish();
 }
 
+std::unique_ptr<DbfTable> DbfTable::createNew(const std::string& path, const Layout& layout, const char* op) {
+  if (layout.count() == 0) throw Error(ErrorCode::Create, "a table needs at least one field", op, {}, path);
+  std::string h = headerFor(layout, {});
+  h.push_back('\x1A');
+  TempFile f(path);
+  f.file().writeAt(0, h.data(), h.size());
+  std::optional<TempFile> memo;
+  if (layout.hasMemo()) memo.emplace(writeNewMemo(memoPathFor(path)));
+  if (!f.publishNew()) return nullptr;
+  // A memo file beside it belonged to a table that is gone: the new one replaces it.
+  if (memo) memo->publish();
+  std::unique_ptr<DbfTable> t(new DbfTable);
+  t->path_ = path;
+  t->mode_ = OpenMode::Exclusive;
+  t->file_ = f.release();
+  t->mappable_ = true;
+  t->readHeader();
+  if (t->layout_.hasMemo()) t->openMemo();
+  return t;
+}
+
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
   std::unique_ptr<DbfTable> t(new DbfTable);
   t->path_ = path;

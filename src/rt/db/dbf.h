@@ -32,6 +32,11 @@ class DbfTable final : public Table {
   // Creates a new table (and its DBT when it has memo fields), replacing an existing file whole.
   // op names the operation in errors.
   static void create(const std::string& path, const Layout& layout, const char* op = "DbCreate");
+  // Creates a new table only when no file of that name exists, and answers it opened exclusively:
+  // its share byte is locked before the name appears, so no other process ever opens or erases
+  // it first. nullptr when the file exists (nothing changed).
+  static std::unique_ptr<DbfTable> createNew(const std::string& path, const Layout& layout,
+                                             const char* op = "DbCreate");
   // The layout of a table, read without taking part in its share locks.
   static Layout readLayout(const std::string& path);
   ~DbfTable() override;

@@ -199,16 +199,23 @@ bool isEngineTempName(std::string_view name) {
   return us != std::string_view::npos && digits(rest.substr(0, us)) && digits(rest.substr(us + 1));
 }
 
-void replaceFile(const std::string& tmp, const std::string& path) {
-  operationDone();
-  if (::rename(tmp.c_str(), path.c_str()) != 0) fail(ErrorCode::Write, "cannot replace file", path);
-  operationDone();
+namespace {
+// A new or renamed name survives a crash only once its directory is synced.
+void syncDirectoryOf(const std::string& path) {
   std::string dir = std::filesystem::path(path).parent_path().string();
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+}  // namespace
+
+void replaceFile(const std::string& tmp, const std::string& path) {
+  operationDone();
+  if (::rename(tmp.c_str(), path.c_str()) != 0) fail(ErrorCode::Write, "cannot replace file", path);
+  operationDone();
+  syncDirectoryOf(path);
 }
 
 TempFile::TempFile(const std::string& target) : target_(target) {
@@ -237,6 +244,21 @@ void TempFile::publish() {
   replaceFile(name_, target_);
   file_.renamed(target_);
   published_ = true;
+}
+
+bool TempFile::publishNew() {
+  file_.sync();
+  operationDone();
+  if (::link(name_.c_str(), target_.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    fail(ErrorCode::Create, "cannot create file", target_);
+  }
+  operationDone();
+  ::unlink(name_.c_str());
+  file_.renamed(target_);
+  published_ = true;
+  syncDirectoryOf(target_);
+  return true;
 }
 
 }  // namespace rt::db

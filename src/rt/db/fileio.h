@@ -84,6 +84,11 @@ class TempFile {
   // Syncs the file, renames it over the target (and syncs the directory). The descriptor stays
   // open and now belongs to the target; take it with release().
   void publish();
+  // Links the file under the target's name only when no file of that name exists (atomic, like
+  // O_EXCL), then drops the temporary name; false (nothing published) when the target exists.
+  // The descriptor and its locks stay open and now belong to the target: no other process can
+  // see the target without its share byte already locked by us.
+  bool publishNew();
   File release() { return std::move(file_); }
 
  private:

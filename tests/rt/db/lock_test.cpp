@@ -179,6 +179,56 @@ TEST_F(LockTest, EraseFailsWhileAnotherProcessHoldsTheFileOpen) {
   EXPECT_FALSE(fileExists(path("w.dbf")));
 }
 
+// The in-use marker: of two processes creating one marker at once exactly one wins, every time,
+// and a third one erasing it all the while never removes a marker that its creator holds.
+TEST_F(LockTest, CreatingAnInUseMarkerHasExactlyOneWinnerAndNoGapForAnEraser) {
+  const Layout layout({{"A", 'C', 5, 0}, {"M", 'M', 10, 0}});
+  auto racer = [&](Peer& p) {
+    for (char c; (c = p.hear()) == 'g';) {
+      const bool won = createAndUseExclusive("marker", layout);
+      p.say(won ? 'W' : 'L');
+      if (won) {
+        areas().current().append();
+        p.hear();  // hold it until the round is checked
+        areas().current().close();
+        p.say('c');
+      }
+    }
+  };
+  auto eraser = [&](Peer& p) {
+    const std::string file = path("marker.dbf");
+    for (char c; (c = p.hear()) == 'g';) {
+      for (int i = 0; i < 200; ++i) (void)eraseFile(file);
+      p.say('e');
+    }
+  };
+  Peer a(racer), b(racer), e(eraser);
+  for (int round = 0; round < 100; ++round) {
+    a.tell('g');
+    b.tell('g');
+    e.tell('g');
+    const char ra = a.listen(), rb = b.listen();
+    ASSERT_EQ(e.listen(), 'e');
+    ASSERT_TRUE((ra == 'W') != (rb == 'W')) << "round " << round << ": " << ra << rb;
+    EXPECT_TRUE(fileExists(path("marker.dbf")));
+    EXPECT_FALSE(eraseFile(path("marker.dbf")));
+    Peer& winner = ra == 'W' ? a : b;
+    winner.tell('r');
+    ASSERT_EQ(winner.listen(), 'c');
+    ASSERT_TRUE(eraseFile(path("marker.dbf")));
+  }
+  for (Peer* p : {&a, &b, &e}) {
+    p->tell('q');
+    EXPECT_EQ(p->wait(), 0);
+  }
+  // Nothing of the creation is left beside it, and an existing file is never replaced.
+  createTable("marker", layout);
+  EXPECT_FALSE(createAndUseExclusive("MARKER", layout));
+  EXPECT_FALSE(wa().used());
+  for (auto& f : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(f.path().string().find(".svtmp"), std::string::npos) << f.path();
+}
+
 TEST_F(LockTest, TwoProcessesAppendingEndWithAllRecordsAndASoundIndex) {
   createTable("log", Layout({{"WER", 'C', 1, 0}, {"NR", 'N', 6, 0}}));
   useArea(false, "", "log", "", false);

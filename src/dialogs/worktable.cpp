@@ -1,0 +1,45 @@
+#include "dialogs/worktable.h"
+
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/files.h"
+#include "rt/sys/paths.h"
+#include "rt/value/functions.h"
+
+namespace sv::dialogs {
+
+using rt::Text;
+using rt::Value;
+
+namespace {
+
+Text dataDirectory() {
+  return rt::lang::variableExists("cDatver") ? rt::trim(rt::lang::getVariable("cDatver").text()) : Text();
+}
+
+// The message window lives in the start-up layer above this one: reached by name.
+bool retryWanted(const Text& text, const Value& oDlg1) {
+  rt::Args a{Value(text), Value("A C H T U N G !"), oDlg1};
+  return !(rt::lang::callFunction("ModalFen", a).text() == Text("ESC"));
+}
+
+}  // namespace
+
+bool waitForWorkTable(const Text& name, const Text& text, const Value& oDlg1) {
+  const Text file = dataDirectory() + name + Text(".dbf");
+  while (rt::sys::fileExists(file)) {
+    if (!retryWanted(text, oDlg1)) return false;
+    const auto path = rt::sys::resolvePath(file, rt::sys::Base::Start, "FErase");
+    rt::db::eraseFile(path.string());
+  }
+  return true;
+}
+
+bool claimWorkTable(const Text& name, const Text& text, const Value& oDlg1, const std::function<bool()>& create) {
+  for (;;) {
+    if (!waitForWorkTable(name, text, oDlg1)) return false;
+    if (create()) return true;
+  }
+}
+
+}  // namespace sv::dialogs

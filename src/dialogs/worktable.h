@@ -1,0 +1,23 @@
+#pragma once
+// Work tables as in-use markers: a list being edited (an order's invoice or policies, the cash
+// book ...) is copied into a work table in the data directory whose existence tells every other
+// workstation that the list is taken.
+#include <functional>
+
+#include "rt/value/value.h"
+
+namespace sv::dialogs {
+
+// The in-use test of a work table (the file cDatver + name + ".dbf"): while it exists, the message
+// window (ModalFen) over oDlg1 with text and the title "A C H T U N G !"; Esc answers false,
+// anything else erases the file (which fails while another workstation holds it open) and tests
+// again. true once the file is gone.
+bool waitForWorkTable(const rt::Text& name, const rt::Text& text, const rt::Value& oDlg1);
+
+// Takes the work table as this workstation's marker: waits as waitForWorkTable does, then runs
+// create, which makes the table only when no file of the name exists (rt::db::createAndUseExclusive)
+// and answers false when one appeared meanwhile; that leads back to the message. false after Esc.
+bool claimWorkTable(const rt::Text& name, const rt::Text& text, const rt::Value& oDlg1,
+                    const std::function<bool()>& create);
+
+}  // namespace sv::dialogs

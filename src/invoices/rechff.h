@@ -1,0 +1,107 @@
+#pragma once
+// RechFF: the form of the invoice window and of the batch window over the work table (area 13).
+// Beside the controls of its description it holds the order, the field list of auftr, a copied
+// row, the invoice part for new lines and the running sums; program texts and the entries of its
+// description reach every member and method by name (entries through the private oEdit).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "dialogs/dialogff.h"
+#include "rt/db/workarea.h"
+
+namespace sv::invoices {
+
+class RechFF : public sv::dialogs::FormBase {
+ public:
+  RechFF() = default;
+  static std::shared_ptr<RechFF> make(const sv::dialogs::FormArgs& a);
+  static const rt::ClassInfo& staticClassInfo();  // "RechFF", derived from DialogFF
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // The order of the case in area 1, the fields of auftr (area 3), Fancy := cLeistBM.
+  sv::dialogs::DialogFF& init(const sv::dialogs::FormArgs& a) override;
+  // The build, then the form is a client of work area nA.
+  sv::dialogs::DialogFF& create(const sv::dialogs::FormArgs& a) override;
+  // The browse follows the work table itself.
+  void notify(int, const rt::Value&, const rt::Value&) override {}
+
+  // ---- fields between auftr and the work table (defaults aRechFelder, 3, 13; an empty aFelder2:
+  // the same names). SwapIn copies into nA1 from nA2, SwapOut the other way; only a lock the
+  // method took itself is released.
+  RechFF& SwapIn(const rt::Value& aFelder, const rt::Value& nA1, const rt::Value& nA2, const rt::Value& aFelder2);
+  RechFF& SwapOut(const rt::Value& aFelder, const rt::Value& nA1, const rt::Value& nA2, const rt::Value& aFelder2);
+
+  // ---- rows of the current work area
+  // Rebuilds the table with a blank row inserted before the current one (del false) or the
+  // current one removed; zeile renumbered, rows added to the sums, which the caller zeroed.
+  RechFF& Satzeinfg(bool del);
+  rt::Value Satzlese();
+  // A row image into the current record; an image shorter than the fields writes nothing.
+  RechFF& SatzSchreibe(const rt::Value& aValue);
+
+  // ---- sums (summen.cpp), in cents
+  RechFF& SummenStart();
+  RechFF& SummenNull();
+  // nWert in cents, nullopt: the line's amount. oXbp: the entry being changed (nullptr: none).
+  RechFF& SummenVor(int nA, const rt::ObjectPtr& oXbp, std::optional<std::int64_t> nWert);
+  // recompute false: s was 0 (the grand total is left, the result is NIL).
+  RechFF& SummenNach(int nA, bool recompute, const rt::ObjectPtr& oXbp, std::optional<std::int64_t> nWert);
+  RechFF& SummenSet();
+  // The four part totals into the case record of area nA1 under its lock.
+  RechFF& RechBetr(const std::array<std::int64_t, 4>& aN, int nA1, const rt::Value& oDlg1);
+
+  // ---- line entry (zeileneingabe.cpp): the killers of the line browse's columns
+  // The article of the line: column 1 by its number (exact, else the pick list from the next one;
+  // Tab with marker 5/6 steps the series first), column 2 by its text (Tab with marker 4: the pick
+  // list of articles holding it) or as a free-text line. Esc in the list restores the cell.
+  RechFF& RSuch(const rt::Value& oDlg1, const rt::Text& cProg, double nAnf, double nEnd, int nA, int nCol,
+                const rt::ObjectPtr& oXbp);
+  // The current row of the work table from the article current in area 6.
+  RechFF& ZeileSpeichern();
+  // A typed amount into the line and the sums (the cell's cargo names the field, "&var" through
+  // the variable's value).
+  RechFF& Preis(const rt::ObjectPtr& oXbp);
+  // The price switch: " nN0#" not charged, "<" remember the price, "j" charge it again.
+  RechFF& Preisaktivieren(const rt::ObjectPtr& oXbp);
+
+  // ---- saving and stock (speichern.cpp)
+  // The work table back onto the order's lines in auftr (record numbers a3 reused while they still
+  // belong to the order), stock moved unless cDruck is "BL_VR", part totals into the case. false
+  // (nothing written, the message shown) when more than 99 rows hold a line.
+  bool RechnungSpeichern(const rt::Value& oDlg1, const rt::Text& cDruck, const rt::Value& a3);
+  // One line of area nA comes back to stock (Mehr) or goes out (Weniger) by nM units; only the
+  // primary turnover moves.
+  RechFF& ArtikelMehr(const rt::Value& oDlg1, int nA, double nM);
+  RechFF& ArtikelWeniger(const rt::Value& oDlg1, int nA, double nM);
+  // The date printed for invoice part nt, from the ttmm of the work table's row (the part's
+  // first row of the order for a supplementary invoice).
+  rt::Date RDatum(const rt::Value& cTtmm);
+  // After a keyboard event other than F4 the event's entry shows its previous value again.
+  RechFF& RechFolge();
+
+  // The batch table has the cash column.
+  bool isBatchTable() const;
+
+  rt::Value cAuf, cArt, aRechFelder, aMwSt, aZeile, cNt, nSummeV;
+  std::int64_t nSumme0 = 0, nSumme1 = 0, nSumme2 = 0, nSumme3 = 0, nSumme = 0, nSummeK = 0;
+
+ private:
+  int area() const;
+  RechFF& swap(bool in, const rt::Value& aFelder, const rt::Value& nA1, const rt::Value& nA2, const rt::Value& aFelder2);
+  // Adds sign * amount to the sums whose condition the current line of nA meets; which changed.
+  std::array<bool, 4> count(int nA, int sign, std::int64_t amount);
+  std::array<bool, 4> left_{};  // the sums the last SummenVor took a line out of
+  void freeText(rt::db::WorkArea& work);
+  void refreshLines();
+  // nSummeK afresh: kass_betr of the rows not yet booked (empty gebucht). The record moves.
+  void recountCash();
+  // The entry of SingleZeile named after the member re-reads it; none: nothing is shown.
+  void show(const char* member);
+};
+
+// RechFF as a class for program texts.
+void registerRechFF();
+
+}  // namespace sv::invoices

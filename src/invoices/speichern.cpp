@@ -1,0 +1,170 @@
+// Saving an invoice: the work table written back onto the order's lines, the articles' stock
+// moved, the part totals stored; the invoice date of a part and the undo of an unconfirmed entry.
+#include "cases/articles.h"
+#include "cases/suspension.h"
+#include "dialogs/calls.h"
+#include "invoices/rechff.h"
+#include "invoices/tables.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+#include "startup/modalfen.h"
+#include "startup/ombra_mainx.h"
+
+namespace sv::invoices {
+
+using rt::Text;
+using rt::Value;
+using rt::db::WorkArea;
+
+namespace {
+
+WorkArea& areaOf(int n) { return rt::db::areas().area(n); }
+
+Text fieldText(WorkArea& wa, const char* name) {
+  const int p = wa.fieldPos(name);
+  return p ? wa.fieldGet(p).text() : Text();
+}
+
+// A remembered record still holds a line of the order: a goto also lands on deleted records.
+bool belongsTo(WorkArea& lines, double order) {
+  const int nr = lines.fieldPos("auftrnr");
+  return !lines.eof() && !lines.deleted() && nr && lines.fieldGet(nr).num() == order;
+}
+
+constexpr int kMaxLines = 99;
+
+}  // namespace
+
+RechFF& RechFF::ArtikelMehr(const Value& oDlg1, int nA, double nM) {
+  sv::cases::moveArticle(areaOf(nA), sv::cases::LineMove::Back, oDlg1, nM, sv::cases::Turnover::Primary);
+  return *this;
+}
+
+RechFF& RechFF::ArtikelWeniger(const Value& oDlg1, int nA, double nM) {
+  sv::cases::moveArticle(areaOf(nA), sv::cases::LineMove::Out, oDlg1, nM, sv::cases::Turnover::Primary);
+  return *this;
+}
+
+bool RechFF::RechnungSpeichern(const Value& oDlg1, const Text& cDruck, const Value& a3) {
+  WorkArea& work = areaOf(area());
+  WorkArea& lines = areaOf(kLineArea);
+  const double order = rt::val(cAuf.isText() ? cAuf.text() : Text()).num();
+  const bool moveStock = !(rt::upper(rt::trim(cDruck)) == Text("BL_VR"));
+  std::vector<std::uint32_t> remembered;
+  if (a3.isArray())
+    for (const Value& v : a3.arr())
+      if (v.isNumber()) remembered.push_back(static_cast<std::uint32_t>(v.num()));
+
+  sv::cases::NotifySuspension quiet(work.number());
+  const int kennz = work.fieldPos("kennz"), nr = work.fieldPos("auftrnr");
+  // zeile has two characters: a 100th line would get "**" and break the order of the lines.
+  long filled = 0;
+  for (work.goTop(); !work.eof(); work.skip(1))
+    if (kennz && !rt::empty(work.fieldGet(kennz))) ++filled;
+  if (filled > kMaxLines) {
+    sv::startup::ModalFen(Value(Text::fromUtf8("Höchstens 99 Rechnungszeilen je Auftrag! ; Bitte Zeilen zusammenfassen.")),
+                          Value(), oDlg1);
+    work.goTop();
+    return false;
+  }
+
+  SummenNull();
+  for (work.goTop(); !work.eof(); work.skip(1)) {
+    if (!kennz || rt::empty(work.fieldGet(kennz))) work.deleteRecord();
+    else if (nr) work.fieldPut(nr, Value(order));
+  }
+  work.commit();
+  work.pack();
+
+  std::int64_t* parts[] = {&nSumme0, &nSumme1, &nSumme2, &nSumme3};
+  std::size_t n = 0;
+  const int z = work.fieldPos("zeile");
+  for (work.goTop(); !work.eof(); work.skip(1)) {
+    ++n;
+    {
+      rt::db::AreaGuard onLines(kLineArea);
+      bool reuse = false;
+      if (n <= remembered.size()) {
+        lines.goTo(remembered[n - 1]);
+        reuse = belongsTo(lines, order);
+        if (reuse && moveStock) ArtikelMehr(oDlg1, kLineArea, 1);
+      }
+      if (reuse) sv::startup::Satzsp(oDlg1);
+      else sv::startup::Satzappend();
+      if (z) work.fieldPut(z, Value(lineNumber(static_cast<double>(n))));
+      const std::uint32_t rec = lines.recNo();
+      SwapIn(Value(), Value(kLineArea), Value(work.number()), Value());
+      lines.unlock(rec);
+      if (moveStock) ArtikelWeniger(oDlg1, kLineArea, 1);
+    }
+    const int part = invoicePart(fieldText(work, "rn"));
+    if (part >= 0 && part <= 3) *parts[part] += lineAmount(work);
+  }
+  work.commit();
+  RechBetr({nSumme0, nSumme1, nSumme2, nSumme3}, kCaseArea, oDlg1);
+
+  rt::db::areas().select(kLineArea);
+  for (std::size_t i = n; i < remembered.size(); ++i) {
+    lines.goTo(remembered[i]);
+    if (!belongsTo(lines, order)) continue;
+    // The line leaves the invoice: its article comes back before the line goes.
+    if (moveStock) ArtikelMehr(oDlg1, kLineArea, 1);
+    const std::uint32_t rec = lines.recNo();
+    sv::startup::Satzsp(oDlg1);
+    lines.deleteRecord();
+    lines.commit();
+    lines.unlock(rec);
+  }
+  work.goTop();
+  return true;
+}
+
+rt::Date RechFF::RDatum(const Value& cTtmm) {
+  WorkArea& work = areaOf(area());
+  WorkArea& cases = areaOf(kCaseArea);
+  const int bd = cases.used() ? cases.fieldPos("beerd_dat") : 0;
+  const rt::Date funeral = bd && !cases.eof() ? cases.fieldGet(bd).date() : rt::Date{};
+  const Value ntVar = rt::lang::variableOrNil("nt");
+  const int nt = ntVar.isNumber() ? static_cast<int>(ntVar.num()) : 0;
+  if (rt::empty(cTtmm)) return nt == 0 && !funeral.empty() ? funeral : rt::today();
+
+  sv::cases::NotifySuspension quiet(work.number());
+  const std::uint32_t here = work.recNo();
+  if (nt != 0) {
+    const int nr = work.fieldPos("auftrnr");
+    const double order = nr ? work.fieldGet(nr).num() : 0;
+    bool found = false;
+    for (; !work.eof() && nr && work.fieldGet(nr).num() == order; work.skip(1))
+      if (invoicePart(fieldText(work, "rn")) == nt) {
+        found = true;
+        break;
+      }
+    if (!found) work.goTo(here);
+  }
+  const Text ttmm = fieldText(work, "ttmm");
+  const int day = static_cast<int>(rt::val(rt::subStr(ttmm, 1, 2)).num());
+  const int month = static_cast<int>(rt::val(rt::subStr(ttmm, 3, 2)).num());
+  int year = rt::year(funeral);
+  if (funeral.empty()) {
+    const rt::Date now = rt::today();
+    year = rt::month(now) >= month ? rt::year(now) : rt::year(now) - 1;
+  }
+  const rt::Date result = day > 0 && month > 0 ? rt::dateFromYmd(year, month, day) : rt::Date{};
+  work.goTo(here);
+  return result;
+}
+
+RechFF& RechFF::RechFolge() {
+  Value mp1, mp2;
+  rt::ObjectPtr oXbp;
+  const int event = rt::ui::lastAppEvent(&mp1, &mp2, &oXbp);
+  if (event == rt::ui::ev::Keyboard && !(mp1.isNumber() && mp1.num() == rt::ui::key::F4) && oXbp &&
+      oXbp->hasMember("vorigerWert"))
+    sv::dialogs::send(oXbp, "setData", {oXbp->getMember("vorigerWert")});
+  return *this;
+}
+
+}  // namespace sv::invoices
