@@ -19,8 +19,6 @@ using sv::dialogs::FormArgs;
 
 namespace {
 
-WorkArea& areaOf(int n) { return rt::db::areas().area(n); }
-
 int numberOr(const Value& v, int fallback) { return v.isNumber() ? static_cast<int>(v.num()) : fallback; }
 
 // The names of a field list argument; NIL or an empty list give nothing.

@@ -21,13 +21,6 @@ using rt::db::WorkArea;
 
 namespace {
 
-WorkArea& areaOf(int n) { return rt::db::areas().area(n); }
-
-Text fieldText(WorkArea& wa, const char* name) {
-  const int p = wa.fieldPos(name);
-  return p ? wa.fieldGet(p).text() : Text();
-}
-
 // A remembered record still holds a line of the order: a goto also lands on deleted records.
 bool belongsTo(WorkArea& lines, double order) {
   const int nr = lines.fieldPos("auftrnr");

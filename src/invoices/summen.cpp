@@ -17,13 +17,6 @@ using rt::db::WorkArea;
 
 namespace {
 
-WorkArea& areaOf(int n) { return rt::db::areas().area(n); }
-
-Text fieldText(WorkArea& wa, const char* name) {
-  const int p = wa.fieldPos(name);
-  return p ? wa.fieldGet(p).text() : Text();
-}
-
 bool isCashEntry(const rt::ObjectPtr& oXbp) {
   if (!oXbp || !oXbp->hasMember("cargo")) return false;
   const Value cargo = oXbp->getMember("cargo");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/value/functions.h"
@@ -10,6 +11,14 @@ namespace sv::invoices {
 
 using rt::Text;
 using rt::Value;
+
+rt::db::WorkArea& areaOf(int n) { return rt::db::areas().area(n); }
+
+Text fieldText(rt::db::WorkArea& wa, std::string_view name) {
+  const int p = wa.fieldPos(name);
+  const Value v = p ? wa.fieldGet(p) : Value();
+  return v.isText() ? v.text() : Text();
+}
 
 Text workTableName(const Value& n) { return Text("r_") + rt::strZero(n, 6, 0); }
 

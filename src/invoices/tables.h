@@ -26,6 +26,9 @@ int invoicePart(const rt::Text& rn);
 int lineKind(const rt::Text& kennz);
 // The first text field of a line: the field in front of BEZEICH2 (0 when the table has none).
 int firstTextField(const rt::db::WorkArea& wa);
+// Work area n, and a character field of its current record by name ("" without that field).
+rt::db::WorkArea& areaOf(int n);
+rt::Text fieldText(rt::db::WorkArea& wa, std::string_view name);
 // A line number as zeile holds it: Str(n,2,0), right-aligned in two characters.
 rt::Text lineNumber(double n);
 

@@ -25,8 +25,6 @@ using rt::db::WorkArea;
 
 namespace {
 
-WorkArea& areaOf(int n) { return rt::db::areas().area(n); }
-
 Text textVariable(std::string_view name) {
   const Value v = rt::lang::variableOrNil(name);
   return v.isText() ? rt::trim(v.text()) : Text();

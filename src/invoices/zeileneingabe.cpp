@@ -22,18 +22,12 @@ using rt::db::WorkArea;
 
 namespace {
 
-WorkArea& areaOf(int n) { return rt::db::areas().area(n); }
-
 Value fieldOf(WorkArea& wa, std::string_view name) {
   const int p = wa.fieldPos(name);
   return p ? wa.fieldGet(p) : Value();
 }
 void putField(WorkArea& wa, std::string_view name, const Value& v) {
   if (const int p = wa.fieldPos(name)) wa.fieldPut(p, v);
-}
-Text textOf(WorkArea& wa, std::string_view name) {
-  const Value v = fieldOf(wa, name);
-  return v.isText() ? v.text() : Text();
 }
 // The field a public variable names (b_g, v_p_s ...).
 std::string nameIn(std::string_view var) {
@@ -134,7 +128,7 @@ RechFF& RechFF::RSuch(const Value& oDlg1, const Text& cProg, double nAnf, double
     } else if (nCol == 2) {
       const std::uint32_t back = art.recNo();
       if (marker == 4) {
-        filterByText(art, textOf(work, "bezeich"));
+        filterByText(art, fieldText(work, "bezeich"));
         art.goTop();
         if (pick(back)) {
           cancel = true;
@@ -158,9 +152,9 @@ RechFF& RechFF::RSuch(const Value& oDlg1, const Text& cProg, double nAnf, double
 
 void RechFF::freeText(WorkArea& work) {
   SummenVor(work.number(), nullptr, std::nullopt);
-  Text kind = textOf(work, "kennz");
+  Text kind = fieldText(work, "kennz");
   double order = fieldOf(work, "auftrnr").num();
-  const double article = rt::val(textOf(work, "zugr_z_st")).num();
+  const double article = rt::val(fieldText(work, "zugr_z_st")).num();
   if (article == 0 && order == 0) {
     // The line continues the one above it; the first line (or one under a row without an order)
     // belongs to the case as an own service, so that saving keeps it.
@@ -169,7 +163,7 @@ void RechFF::freeText(WorkArea& work) {
     if (here > 1) {
       work.skip(-1);
       if (!work.bof() && fieldOf(work, "auftrnr").num() != 0) {
-        kind = textOf(work, "kennz");
+        kind = fieldText(work, "kennz");
         order = fieldOf(work, "auftrnr").num();
         taken = true;
       }
@@ -202,7 +196,7 @@ RechFF& RechFF::ZeileSpeichern() {
   };
   const Value nBezZeil = rt::lang::variableOrNil("nBezZeil");
   const bool twoLines = nBezZeil.isNumber() && nBezZeil.num() == 2;
-  const bool secondText = twoLines && !rt::trim(textOf(art, "bez2")).empty();
+  const bool secondText = twoLines && !rt::trim(fieldText(art, "bez2")).empty();
 
   SummenVor(work.number(), nullptr, std::nullopt);
   const double order = caseOrder();
@@ -211,7 +205,7 @@ RechFF& RechFF::ZeileSpeichern() {
   putField(work, "kennz", fieldOf(art, "ausg"));
   putField(work, "mwst_schl", fieldOf(art, "mwst_schl"));
   putField(work, "zugr_z_st", fieldOf(art, "art_lei"));
-  const Text konto = textOf(art, "konto");
+  const Text konto = fieldText(art, "konto");
   Text neu("  ");
   if (konto.view().starts_with("1000")) neu = Text("ka");
   else if (konto.view().starts_with("g")) neu = rt::subStr(konto, 1, 2);
@@ -234,13 +228,13 @@ RechFF& RechFF::ZeileSpeichern() {
   SummenNach(work.number(), true, nullptr, std::nullopt);
 
   if (secondText) {
-    const Text kind = textOf(work, "kennz");
-    cNt = Value(textOf(work, "rn"));
+    const Text kind = fieldText(work, "kennz");
+    cNt = Value(fieldText(work, "rn"));
     work.skip(1);
     if (work.eof()) {
       sv::startup::Satzappend();
       work.unlock();
-    } else if (!rt::trim(textOf(work, "bezeich")).empty()) {
+    } else if (!rt::trim(fieldText(work, "bezeich")).empty()) {
       SummenNull();
       Satzeinfg(false);
     }
@@ -267,7 +261,7 @@ RechFF& RechFF::Preis(const rt::ObjectPtr& oXbp) {
   const Value before = member(oXbp, "vorigerWert"), now = member(oXbp, "value");
   SummenVor(work.number(), oXbp, before.isNumber() ? std::optional(toCents(before.num())) : std::nullopt);
   // An amount typed into a row without a line makes it one, so that saving keeps it.
-  if (onInvoiceScreen() && rt::trim(textOf(work, "kennz")).empty() && now.isNumber() && now.num() != 0) {
+  if (onInvoiceScreen() && rt::trim(fieldText(work, "kennz")).empty() && now.isNumber() && now.num() != 0) {
     putField(work, "auftrnr", Value(caseOrder()));
     putField(work, "kennz", Value("1"));
   }
