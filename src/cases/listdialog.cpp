@@ -7,7 +7,7 @@ namespace sv::cases {
 
 namespace ui = rt::ui;
 
-bool runListDialog(const std::shared_ptr<ui::Dialog>& dlg, const std::shared_ptr<ui::AppBrowse>& browse) {
+bool runListDialog(const std::shared_ptr<ui::Dialog>& dlg, const std::shared_ptr<ui::Browse>& browse) {
   dlg->setModalState(ui::modal::Application);
   dlg->show();
   browse->forceStable();

@@ -9,6 +9,6 @@ namespace sv::cases {
 
 // Shows the dialog application-modal with the browse focused, until Enter, F10, a selection in the
 // browse or the close button (true) or Esc (false) ends it; then destroys the dialog.
-bool runListDialog(const std::shared_ptr<rt::ui::Dialog>& dlg, const std::shared_ptr<rt::ui::AppBrowse>& browse);
+bool runListDialog(const std::shared_ptr<rt::ui::Dialog>& dlg, const std::shared_ptr<rt::ui::Browse>& browse);
 
 }  // namespace sv::cases

@@ -203,7 +203,7 @@ bool openWorkCopy(const Value& oDlg1, Variant v, const Text& cDatei) {
   };
   try {
     rt::lang::ErrorsToCaller quiet;
-    if (!db::useArea(false, "", cDatei.bytes(), "sd", false)) return refuse(inUse(cDatei));
+    if (!db::useArea(false, "", cDatei.bytes(), descriptionAlias(kEditArea), false)) return refuse(inUse(cDatei));
     if (!ofKind(wa, v))
       return refuse(cDatei + (v == Variant::Screens ? utf8(" ist keine Bildschirmbeschreibung.")
                                                     : utf8(" ist keine Blattbeschreibung.")));
@@ -221,7 +221,7 @@ bool openWorkCopy(const Value& oDlg1, Variant v, const Text& cDatei) {
   wa.close();
   try {
     rt::lang::ErrorsToCaller quiet;
-    if (!db::useArea(false, "", "s_temp", "sd", false)) return refuse(inUse(Text("s_temp")));
+    if (!db::useArea(false, "", "s_temp", descriptionAlias(kEditArea), false)) return refuse(inUse(Text("s_temp")));
   } catch (const rt::Error& e) {
     return refuse(Text("s_temp: ") + Text::fromUtf8(rt::lang::describeError(e)));
   }
@@ -274,6 +274,11 @@ std::shared_ptr<ui::PresSpace> attachSchematic(FilesFF& form) {
 }
 
 }  // namespace
+
+std::string descriptionAlias(int area) {
+  const int holder = db::areas().byAlias("sd");
+  return holder == 0 || holder == area ? std::string("sd") : "sd" + std::to_string(area);
+}
 
 // ---------------------------------------------------------------- FilesEingabe
 
@@ -436,6 +441,11 @@ ui::WindowPtr namedEntry(const Value& oDlg1, int number) {
 
 }  // namespace
 
+void focusNamedEntry(const Value& oDlg1, int number) {
+  if (auto entry = namedEntry(oDlg1, number); entry && entry->isCreated() && !entry->isDestroyed())
+    ui::setAppFocus(entry);
+}
+
 bool FilesNeu(const Value& oDlg1) {
   const bool indexed = db::areas().current().used() && db::areas().current().ordNumber() > 0;
   const bool hasFname = db::areas().current().used() && db::areas().current().fieldPos("fname") != 0;
@@ -444,19 +454,18 @@ bool FilesNeu(const Value& oDlg1) {
   wa.append();
   if (indexed) wa.goTop();
   wa.skip(0);
-  if (auto entry = namedEntry(oDlg1, hasFname ? 2 : 1); entry && entry->isCreated() && !entry->isDestroyed())
-    ui::setAppFocus(entry);
+  focusNamedEntry(oDlg1, hasFname ? 2 : 1);
   return true;
 }
 
-bool FilesEntf(const Value& oDlg1) {
+bool deleteCurrentRow(const Value& oDlg1, int area) {
   const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), utf8("Soll der Datensatz gelöscht werden?"),
                                     utf8("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
   if (answer != ui::mb::AnsYes) return true;
-  db::WorkArea& wa = db::areas().area(kEditArea);
+  db::WorkArea& wa = db::areas().area(area);
   if (!wa.used() || wa.eof()) return true;
   {
-    db::AreaGuard guard(kEditArea);
+    db::AreaGuard guard(area);
     Args lock{rt::lang::variableOrNil("oCB")};
     rt::lang::callFunction("Satzsp", lock);
   }
@@ -464,6 +473,8 @@ bool FilesEntf(const Value& oDlg1) {
   wa.skip(0);
   return true;
 }
+
+bool FilesEntf(const Value& oDlg1) { return deleteCurrentRow(oDlg1, kEditArea); }
 
 std::vector<Value> currentRecord() {
   db::WorkArea& wa = db::areas().current();

@@ -36,8 +36,17 @@ bool FilesEntf(const rt::Value& oDlg1);
 // A blank row before the current row of the selected work area (remove: the current row dropped),
 // by rewriting the table; an inserted row gets the line number before the row it precedes.
 bool insertOrRemoveRow(bool remove);
+// The alias "sd" of a description table in a work area, or "sd" with the area's number when
+// another area holds that alias (form management keeps its table as "sd" while the editor runs).
+std::string descriptionAlias(int area);
 // The current record of the selected work area, field by field.
 std::vector<rt::Value> currentRecord();
+// Gives the focus to the entry named by a field's position: among the children of oDlg1's
+// parent, then of oDlg1, then the edit controls of oDlg1's dialog.
+void focusNamedEntry(const rt::Value& oDlg1, int number);
+// Asks "Soll der Datensatz gelöscht werden?", then deletes the current row of the area under its
+// lock (Satzsp(oCB)). Answers true.
+bool deleteCurrentRow(const rt::Value& oDlg1, int area);
 
 // All of the above for program texts (FilesFF as a class, FESatzEinfg, FESatzLese).
 void registerEditor();

@@ -11,6 +11,7 @@ namespace sv::descriptions {
 extern const std::string_view kShippedHelpTips;
 extern const std::string_view kShippedOperatingNotes;
 extern const std::string_view kShippedNotesAE;
+extern const std::string_view kShippedNotesFV;
 
 std::vector<std::pair<int, std::string>> shippedHelpTips() {
   std::vector<std::pair<int, std::string>> out;
@@ -50,6 +51,7 @@ void shipHelpTexts(const std::string& dataDir) {
   const std::pair<const char*, std::string_view> shipped[] = {
       {"f1.dbf", shippedOperatingNotes()},
       {"f1_AE.dbf", kShippedNotesAE},
+      {"f1_FV.dbf", kShippedNotesFV},
   };
   for (const auto& [file, text] : shipped) {
     std::string notes;

@@ -16,7 +16,7 @@ std::vector<std::pair<int, std::string>> shippedHelpTips();
 std::string_view shippedOperatingNotes();
 
 // Into the data directory of a new installation: appends the tips to HilfeTip (language 1) and
-// writes the operating notes (f1.dbf, f1_AE.dbf). Throws rt::Error when either cannot be written.
+// writes the operating notes (f1.dbf, f1_AE.dbf, f1_FV.dbf). Throws rt::Error when either cannot be written.
 void shipHelpTexts(const std::string& dataDir);
 
 // What sorvanta-setup puts into the data directory of a new installation (the default directory

@@ -1,6 +1,7 @@
 #include "descriptions/management.h"
 
 #include "descriptions/editor.h"
+#include "descriptions/formmgmt.h"
 #include "descriptions/listings.h"
 
 namespace sv::descriptions {
@@ -8,6 +9,7 @@ namespace sv::descriptions {
 void registerManagement() {
   registerEditor();
   registerListings();
+  registerFormManagement();
 }
 
 }  // namespace sv::descriptions

@@ -47,7 +47,7 @@ class ToolsTest : public SourcesTest {
     for (std::size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at + 2)) ++n;
     return n;
   }
-  static std::string bestLine() { return "s_best " + std::to_string(screenLines() - 35 - 35 - 20) + "\n"; }
+  static std::string bestLine() { return "s_best " + std::to_string(screenLines() - 36 - 36 - 23 - 20) + "\n"; }
   std::vector<std::string> names(const std::string& directoryFile) {
     std::vector<std::string> out;
     for (const auto& rec : records(directoryFile)) out.push_back(std::string(trimRight(rec.substr(0, 8))));
@@ -77,11 +77,11 @@ TEST_F(ToolsTest, ANewInstallationHasItsDescriptions) {
   const std::string data = "neu/daten/";
   EXPECT_EQ(read(data + "s_.toz"), shipped("s_.toz"));
   EXPECT_EQ(read(data + "bl_.toz"), shipped("bl_.toz"));
-  EXPECT_EQ(names(data + "s_dir.dbf"), (std::vector<std::string>{"s_best", "s_files", "s_prnt", "s_term"}));
+  EXPECT_EQ(names(data + "s_dir.dbf"), (std::vector<std::string>{"s_best", "s_files", "s_form", "s_prnt", "s_term"}));
   EXPECT_EQ(names(data + "bl_dir.dbf"), (std::vector<std::string>{"bl_b", "bl_bp"})) << "the case sheet";
   std::vector<std::string> rows = records(data + "s_files.dbf");
-  ASSERT_EQ(rows.size(), 35u) << "the editor's screen (1-299) and the pick list (300-399)";
-  rows.erase(rows.begin(), rows.begin() + 32);
+  ASSERT_EQ(rows.size(), 36u) << "the editor's screen (1-299) and the pick list (300-399)";
+  rows.erase(rows.begin(), rows.begin() + 33);
   // The pick list of description files: a browse with the name and the description.
   const rt::db::Layout l = builtinLayout(Half::Screens);
   auto col = [&](const std::string& rec, const char* name) {
@@ -100,21 +100,21 @@ TEST_F(ToolsTest, ANewInstallationHasItsDescriptions) {
 TEST_F(ToolsTest, SvcliRebuildsAndExports) {
   Outcome r = run(svcli("rebuild --shipped " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, bestLine() + "s_files 35\ns_prnt 35\ns_term 20\nbl_b 61\nbl_bp 1\ns_dir 4\nbl_dir 2\n");
+  EXPECT_EQ(r.out, bestLine() + "s_files 36\ns_form 23\ns_prnt 36\ns_term 20\nbl_b 61\nbl_bp 1\ns_dir 5\nbl_dir 2\n");
   EXPECT_EQ(read("s_.toz"), shipped("s_.toz"));
   r = run(svcli("rebuild " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, bestLine() + "s_files 35\ns_prnt 35\ns_term 20\nbl_b 61\nbl_bp 1\n");
+  EXPECT_EQ(r.out, bestLine() + "s_files 36\ns_form 23\ns_prnt 36\ns_term 20\nbl_b 61\nbl_bp 1\n");
 
   r = run(svcli("export " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "s_.toz " + std::to_string(screenLines()) + "\nbl_.toz 62\n");
   EXPECT_EQ(r.err, "");
-  directory("s_dir.dbf", {"s_best", "s_files", "s_prnt", "s_term", "best"});
+  directory("s_dir.dbf", {"s_best", "s_files", "s_form", "s_prnt", "s_term", "best"});
   r = run(svcli("export --screens " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "s_.toz " + std::to_string(screenLines()) + "\n");
-  EXPECT_EQ(r.err, "s_dir.dbf, Satz 5: \"best\" ist kein Name einer Bildschirmbeschreibung, übersprungen\n");
+  EXPECT_EQ(r.err, "s_dir.dbf, Satz 6: \"best\" ist kein Name einer Bildschirmbeschreibung, übersprungen\n");
   EXPECT_EQ(read("s_.toz"), shipped("s_.toz"));
 
   // A refused source: the reason with its line, exit 1, nothing changed.

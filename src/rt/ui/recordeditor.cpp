@@ -10,6 +10,19 @@ namespace rt::ui {
 namespace {
 Value call(const char* name, Args a = {}) { return rt::lang::callFunction(name, a); }
 
+// The editor's own work area selected while it reads or writes: focus changes in other windows
+// may select theirs meanwhile.
+class InArea {
+ public:
+  explicit InArea(const Value& area) : before_(call("Select")) {
+    if (area.isNumber()) call("DbSelectArea", Args{area});
+  }
+  ~InArea() { call("DbSelectArea", Args{before_}); }
+
+ private:
+  Value before_;
+};
+
 Text shown(const Value& v) {
   if (v.isLogical()) return Text(v.logical() ? "T" : "F");
   if (v.isText()) return rTrim(v.text());  // the blanks of the field would fill the entry
@@ -47,6 +60,7 @@ RecordEditor::RecordEditor(WindowPtr parent, Point pos, Size size)
 
 void RecordEditor::create() {
   if (isCreated()) return;
+  area_ = call("Select");
   Dialog::create();
   auto da = drawingArea();
   const int count = int(call("FCount").num());
@@ -64,6 +78,7 @@ void RecordEditor::create() {
     auto e = make<Sle>(da, nullptr, Point{136, y}, Size{std::min(360, 8 * std::max(4, len) + 10), 22});
     e->bufferLength = type == 'M' ? 65000 : std::max(1, type == 'D' ? 10 : len);
     e->tabStop = true;
+    e->cargo = Value(name);  // named after its field, for play scripts and dump
     e->create();
     entries_.push_back(e);
     types_.push_back(type);
@@ -88,6 +103,7 @@ void RecordEditor::create() {
 }
 
 void RecordEditor::readRecord() {
+  InArea in(area_);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const Value v = call("FieldGet", Args{Value(int(i) + 1)});
     entries_[i]->setData(Value(shown(v)));
@@ -95,6 +111,7 @@ void RecordEditor::readRecord() {
 }
 
 bool RecordEditor::writeBack() {
+  InArea in(area_);
   bool any = false;
   for (const auto& e : entries_) any = any || e->changed;
   if (!any) return true;
@@ -111,6 +128,7 @@ bool RecordEditor::writeBack() {
 
 void RecordEditor::move(int how) {
   writeBack();
+  InArea in(area_);
   switch (how) {
     case Top: call("DbGoTop"); break;
     case Bottom: call("DbGoBottom"); break;

@@ -32,6 +32,7 @@ class RecordEditor : public Dialog {
 
  private:
   std::vector<std::shared_ptr<Sle>> entries_;
+  Value area_;  // the work area it edits: the one selected when it was created
   std::vector<char> types_;
   std::vector<int> lengths_;
 };

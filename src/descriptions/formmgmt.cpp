@@ -1,0 +1,387 @@
+// Form management: FormularVerwaltung with its dialog and loop, the form FormFF, the buttons'
+// FormNeu, FormEntf and Inhalt.
+#include "descriptions/formmgmt.h"
+
+#include "cases/terminshared.h"
+#include "controls/datalink.h"
+#include "controls/xbpgetcn.h"
+#include "controls/xbpgetspin.h"
+#include "descriptions/drawing.h"
+#include "descriptions/editor.h"
+#include "descriptions/files.h"
+#include "descriptions/textsources.h"
+#include "dialogs/ozdialogv.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/program.h"
+#include "rt/ui/controls.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+
+namespace sv::descriptions {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using sv::dialogs::DialogFF;
+using sv::dialogs::FormArgs;
+using sv::dialogs::OZDialog;
+namespace db = rt::db;
+namespace ui = rt::ui;
+namespace termin = sv::cases::termin;
+
+// ---------------------------------------------------------------- FormFF
+
+std::shared_ptr<FormFF> FormFF::make(const FormArgs& a) {
+  auto f = std::make_shared<FormFF>();
+  f->init(a);
+  return f;
+}
+
+DialogFF& FormFF::create(const FormArgs& a) {
+  db::AreaGuard area(a.area);
+  return DialogFF::create(a);
+}
+
+void FormFF::notify(int event, const Value& mp1, const Value&) {
+  if (followsMove(event, mp1)) refreshBrowses();
+}
+
+const rt::ClassInfo& FormFF::staticClassInfo() {
+  static rt::ClassInfo* info = [] {
+    auto* c = new rt::ClassInfo("FormFF", &DialogFF::staticClassInfo());
+    c->field<FormFF>("LBox", &FormFF::LBox);
+    c->field<FormFF>("RNrSpin", &FormFF::RNrSpin);
+    return c;
+  }();
+  return *info;
+}
+
+// ---------------------------------------------------------------- FormularVerwaltung
+
+namespace {
+
+// The editions with the invoice-number spin.
+constexpr const char* kRNrApp =
+    "OMBRAX.EXEFENTIX.EXEBRISTX.EXEMARVIX.EXEKAVREX.EXEJESKOX.EXECORBEX.EXEGLOBRIX.EXEHULVEX.EXEZOBRIX.EXE"
+    "PELORX.EXEQUILBX.EXENIVELX.EXE";
+// The drubef fields of the font slots 1-7, HP and Epson.
+const int kHp[7] = {3, 1, 2, 7, 8, 9, 10};
+const int kEp[7] = {6, 4, 5, 12, 13, 14, 15};
+
+Value numbers(const int (&n)[7]) {
+  Value a = Value::array();
+  for (int v : n) a.arr().push_back(Value(v));
+  return a;
+}
+
+Text utf8(const char* s) { return Text::fromUtf8(s); }
+
+void say(const Value& oDlg1, const Text& text) {
+  Args a{Value(text), Value(), oDlg1};
+  rt::lang::callFunction("ModalFen", a);
+}
+
+bool filled(const Value& v) { return v.isText() && !rt::allTrim(v.text()).empty(); }
+
+}  // namespace
+
+void fillFontList(const std::shared_ptr<ui::ListBox>& list, const Value& aF1, int mark) {
+  if (!list) return;
+  db::WorkArea& wa = db::areas().area(kPrinterArea);
+  list->clear();
+  if (aF1.isArray())
+    for (const Value& n : aF1.arr()) {
+      const Value v = wa.used() && n.isNumber() && n.num() >= 1 && n.num() <= wa.fieldCount()
+                          ? wa.fieldGet(static_cast<int>(n.num()))
+                          : Value(Text());
+      list->addItem(v.isText() ? rt::rTrim(v.text()) : Text());
+    }
+  if (mark > 0) list->setData(Value(mark));
+}
+
+bool FormularVerwaltung(const Value& oDlg1) {
+  const auto focusBefore = ui::appFocus();
+  const int areaBefore = db::areas().selected();
+  const bool spin = rt::upper(rt::sys::editionName()).bytes().size() > 0 &&
+                    std::string(kRNrApp).find(rt::upper(rt::sys::editionName()).bytes()) != std::string::npos &&
+                    rt::lang::functionExists("RechnungsNr");
+  const auto nRNr = sv::controls::link::ownPlace(Value(0));
+  if (spin) {
+    Args ask{Value(Text("9999"))};
+    nRNr->set(rt::val(rt::lang::callFunction("RechnungsNr", ask).text()));
+  }
+  rt::lang::PrivateFrame privates;
+  for (const char* name : {"oCB", "oFVDA", "cDatei", "cNameS", "cNameB", "oSle0", "oSle", "oPS", "appObject"})
+    privates.declare(name);
+  auto leave = [&] {
+    db::areas().select(areaBefore);
+    termin::restoreFocus(focusBefore);
+    return true;
+  };
+
+  // ---- the printer codes on their working record
+  db::areas().select(kPrinterArea);
+  {
+    Args open{Value(Text("drubef")), Value(), Value(Text("S"))};
+    rt::lang::callFunction("DBaufmachen", open);
+  }
+  db::WorkArea& codes = db::areas().area(kPrinterArea);
+  if (codes.used()) {
+    codes.goBottom();
+    if (codes.recNo() == 1 && codes.append()) {
+      codes.commit();
+      codes.unlock();
+    }
+  }
+
+  // ---- the sheet directory, exclusive
+  if (findFile(dataDirectory(), "BL_DIR.DBF").empty()) {
+    codes.close();
+    return leave();
+  }
+  rt::lang::setVariable("cDatei", Value(Text("BL_DIR")));
+  db::areas().select(kFormArea);
+  bool opened = false;
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    opened = db::useArea(false, "", "BL_DIR", "sd", false);
+  } catch (const rt::Error&) {
+  }
+  if (!opened) {
+    say(oDlg1, utf8("BL_DIR ist z.Zt. in Benutzung (an diesem oder einem anderen Arbeitsplatz)."));
+    codes.close();
+    return leave();
+  }
+  db::areas().current().goTop();
+
+  // ---- the dialog
+  const double nV = termin::scale();
+  OZDialog::Init init;
+  init.parent = ui::appDesktop();
+  init.owner = termin::callerOwner(oDlg1);
+  init.pos = ui::Point{10, static_cast<int>(30 * nV)};
+  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
+  auto dlg = OZDialog::make(std::move(init));
+  dlg->taskList = true;
+  dlg->setTitle(Text("F O R M U L A R - Verwaltung und P A R A M E T E R - Einstellung"));
+  dlg->maxButton = false;
+  dlg->borderStyle = 10;
+  dlg->create();
+  dlg->setInputFocusToSelf();
+  auto da = dlg->drawingArea();
+  da->setColorBG(Value(static_cast<double>(paletteColour(-255))));
+  da->cargo = Value(rt::ObjectPtr(dlg));
+  const Value oCB{rt::ObjectPtr(da)};
+  rt::lang::setVariable("oCB", oCB);
+  rt::lang::setVariable("oFVDA", oCB);
+
+  FormArgs fa;
+  fa.parent = da;
+  fa.owner = dlg;
+  fa.pos = Value::array({Value(330 * nV), Value(0)});
+  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
+  fa.nBz = termin::publicNumber("nBz", 25 * nV);
+  fa.desc = Text("s_form");
+  fa.from = 1;
+  fa.to = 299;
+  fa.area = kFormArea;
+  auto form = FormFF::make(fa);
+  form->create(fa);
+  if (form->editControls.isArray())
+    for (const Value& c : form->editControls.arr())
+      if (c.isObject()) dlg->addEditControl(c.object());
+
+  const Value aF1 = numbers(kHp), aF2 = numbers(kEp);
+  const int n = form->areaCount();
+  const auto host = n >= 3 ? form->area(n - 2) : da;
+  auto s = [nV](double v) { return static_cast<int>(v * nV); };
+  if (spin) {
+    auto spinner = std::make_shared<sv::controls::XbpGetSpinbutton>(host, nullptr, ui::Point{s(100), s(130)},
+                                                                     ui::Size{s(60), s(20)});
+    spinner->dataLink = Value(sv::controls::link::reference(nRNr));
+    spinner->cargo = Value(Text("nRNr"));
+    spinner->create();
+    spinner->setNumLimits(1, 99999);
+    std::weak_ptr<sv::controls::XbpGetSpinbutton> weak = spinner;
+    spinner->setSlot("endSpin", Value(rt::makeBlock([weak](Args&) -> Value {
+      if (auto sp = weak.lock()) {
+        Args set{Value(rt::str(sp->editBuffer(), 5, 0))};
+        rt::lang::callFunction("RechnungsNr", set);
+      }
+      return {};
+    })));
+    form->RNrSpin = Value(rt::ObjectPtr(spinner));
+  }
+  auto list = std::make_shared<ui::ListBox>(host, nullptr, ui::Point{s(100), s(10)}, ui::Size{s(150), s(100)});
+  list->cargo = Value(Text("LBox"));
+  list->create();
+  form->LBox = Value(rt::ObjectPtr(list));
+  fillFontList(list, aF1, 1);
+  std::weak_ptr<ui::ListBox> weakList = list;
+  list->setSlot("itemSelected", Value(rt::makeBlock([weakList, aF1, aF2](Args&) -> Value {
+    auto l = weakList.lock();
+    if (!l) return {};
+    const std::vector<int> marked = l->marked();
+    const int item = marked.empty() || marked.front() == 0 ? 1 : marked.front();
+    ZeichenSatz(rt::lang::variableOrNil("oFVDA"), Value(rt::ObjectPtr(l)), aF1, aF2, Value(item));
+    return {};
+  })));
+
+  dlg->setModalState(ui::modal::Application);
+  auto controller = std::make_shared<sv::controls::XbpGetController>(dlg);
+  controller->create();
+  controller->read(Value(1), Value(false));
+  db::areas().current().goTop();
+  dlg->initShortCuts(dlg);
+  dlg->invalidateRect();
+
+  for (;;) {
+    const ui::AppEventRecord e = ui::appEvent();
+    if (e.event == ui::ev::Close && e.obj && std::dynamic_pointer_cast<ui::Window>(e.obj)) break;
+    if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
+      const int key = static_cast<int>(e.mp1.num());
+      if (key == ui::key::Esc) {
+        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+      } else if (key == ui::key::F1) {
+        Args notes{Value(termin::textVariable("cDatver") + Text("f1_FV.dbf")), Value(Text("Bedienungshinweise")), oCB,
+                   Value(680 * nV), Value(460 * nV)};
+        rt::lang::callFunction("Modaldialog", notes);
+      } else if (key == ui::key::F10) {
+        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+      }
+    }
+    ui::dispatchAppEvent(e);
+    if (e.event == ui::ev::Close) break;
+  }
+  // The entries' controller closes on Esc as well: no second close may end the next loop.
+  for (rt::ObjectPtr obj; ui::nextAppEvent(nullptr, nullptr, &obj) == ui::ev::Close &&
+                          (!obj || obj == dlg || obj == da);
+       obj = nullptr)
+    ui::appEvent();
+
+  dlg->setModalState(ui::modal::None);
+  if (!controller->isDestroyed()) controller->destroy();
+  form->destroy();
+  dlg->destroy();
+  termin::restoreFocus(focusBefore);
+  db::areas().area(kFormArea).close();
+  db::areas().area(kPrinterArea).close();
+  db::areas().select(kFormArea);
+  const bool screens = filled(rt::lang::variableOrNil("cNameS")), sheets = filled(rt::lang::variableOrNil("cNameB"));
+  if (screens || sheets) {
+    const ExportResult r = exportTextSources(screens, sheets);
+    if (!r.ok) say(oCB, r.refusal.message());
+  }
+  return leave();
+}
+
+// ---------------------------------------------------------------- the buttons
+
+bool FormNeu(const Value& oDlg1) {
+  const bool indexed = db::areas().current().used() && db::areas().current().ordNumber() > 0;
+  db::WorkArea& wa = db::areas().area(kFormArea);
+  if (!wa.used()) return true;
+  wa.append();
+  if (indexed) wa.goTop();
+  wa.skip(0);
+  focusNamedEntry(oDlg1, wa.fieldPos("name"));
+  return true;
+}
+
+bool FormEntf(const Value& oDlg1) { return deleteCurrentRow(oDlg1, kFormArea); }
+
+namespace {
+
+bool bareTableName(const Text& name) {
+  const std::string n = rt::rTrim(name).bytes();
+  const std::string u = rt::upper(rt::rTrim(name)).bytes();
+  return isTableName(Half::Screens, n) || isTableName(Half::Sheets, n) || u == "S_DIR" || u == "BL_DIR";
+}
+
+}  // namespace
+
+void Inhalt(const Value& cInhalt) {
+  const Text name = cInhalt.isText() ? rt::rTrim(cInhalt.text()) : Text();
+  const Value oCB = rt::lang::variableOrNil("oCB");
+  if (!bareTableName(name)) {
+    say(oCB, Text("\"") + name + utf8("\" ist kein Name einer Beschreibung oder eines Verzeichnisses."));
+    return;
+  }
+  db::WorkArea& wa = db::areas().area(kFormArea);
+  const std::string file = findFile(dataDirectory(), name.bytes() + ".dbf").string();
+  if (file.empty()) {
+    say(oCB, name + utf8(" gibt es nicht."));
+    return;
+  }
+  // The area keeps its table unless the new one opens: tried in a spare area first.
+  if (!wa.used() || std::filesystem::path(wa.table().path()) != std::filesystem::path(file)) {
+    db::AreaGuard spare(db::areas().lowestFree());
+    bool ok = false;
+    try {
+      rt::lang::ErrorsToCaller quiet;
+      ok = db::useArea(false, "", name.bytes(), "inhaltprobe", false);
+    } catch (const rt::Error&) {
+    }
+    db::areas().current().close();
+    if (!ok) {
+      say(oCB, name + utf8(" ist z.Zt. in Benutzung (an diesem oder einem anderen Arbeitsplatz)."));
+      return;
+    }
+  }
+  rt::lang::setVariable("cDatei", Value(name));
+  db::areas().select(kFormArea);
+  const std::vector<rt::ObjectPtr> clients = wa.clients();
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    db::useArea(false, "", name.bytes(), "sd", false);
+  } catch (const rt::Error& e) {
+    say(oCB, name + utf8(": ") + Text::fromUtf8(rt::lang::describeError(e)));
+  }
+  if (!wa.used()) return;
+  wa.goTop();
+  for (const auto& c : clients) wa.registerClient(c);
+  wa.skip(0);
+}
+
+// ---------------------------------------------------------------- registration
+
+void registerFormManagement() {
+  rt::lang::registerClass(
+      "FormFF", [](Args& a) -> rt::ObjectPtr { return FormFF::make(FormArgs::fromArgs(a)); },
+      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  rt::lang::registerFunction("FormularVerwaltung", [](Args& a) { return Value(FormularVerwaltung(a[0])); });
+  rt::lang::registerFunction("FormNeu", [](Args& a) { return Value(FormNeu(a[0])); });
+  rt::lang::registerFunction("FormEntf", [](Args& a) { return Value(FormEntf(a[0])); });
+  rt::lang::registerFunction("FVSatzEinfg", [](Args& a) { return Value(insertOrRemoveRow(a[0].logical())); });
+  rt::lang::registerFunction("FVSatzLese", [](Args&) {
+    Value out = Value::array();
+    for (const Value& v : currentRecord()) out.arr().push_back(v);
+    return out;
+  });
+  rt::lang::registerFunction("Inhalt", [](Args& a) {
+    Inhalt(a[0]);
+    return Value();
+  });
+  for (const char* name : {"FilesSuch", "FormSuch"})
+    rt::lang::registerFunction(name, [](Args& a) { return Value(FilesSuch(a[0], a[1])); });
+  rt::lang::registerFunction("FVParam", [](Args& a) {
+    FVParam(a[0]);
+    return Value();
+  });
+  rt::lang::registerFunction("FVParam2", [](Args& a) {
+    FVParam2(a[0]);
+    return Value();
+  });
+  rt::lang::registerFunction("HilfeTip", [](Args& a) {
+    HilfeTip(a[0]);
+    return Value();
+  });
+  rt::lang::registerFunction("ZeichenSatz", [](Args& a) {
+    ZeichenSatz(a[0], a[1], a[2], a[3], a[4]);
+    return Value();
+  });
+}
+
+}  // namespace sv::descriptions

@@ -1,0 +1,94 @@
+// The settings editors: the settings table mwstdat, the printer-port record of drubef and the
+// tool tips, each on the runtime's record editor inside form management.
+#include "cases/terminshared.h"
+#include "descriptions/formmgmt.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/recordeditor.h"
+
+namespace sv::descriptions {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+namespace db = rt::db;
+namespace ui = rt::ui;
+
+namespace {
+
+constexpr int kSettingsArea = 23, kTipArea = 24;
+
+void open(const char* table) {
+  Args a{Value(Text(table)), Value(), Value(Text("S"))};
+  rt::lang::callFunction("DBaufmachen", a);
+}
+
+// The record editor over the selected area, a child of oDlg1's last child window, until the
+// user closes it. The user's next input is left for whoever reads it.
+void edit(const Value& oDlg1, const char* variable) {
+  auto w = oDlg1.as<ui::Window>();
+  ui::WindowPtr parent = w;
+  if (w && !w->childList().empty()) parent = w->childList().back();
+  rt::lang::PrivateFrame privates;
+  auto editor = std::make_shared<ui::RecordEditor>(parent);
+  privates.declare(variable, Value(rt::ObjectPtr(editor)));
+  editor->display();
+  editor->hide();
+  editor->destroy();
+}
+
+void redraw(const Value& oDlg1) {
+  if (auto w = oDlg1.as<ui::Window>(); w && w->isCreated() && !w->isDestroyed()) w->invalidateRect();
+}
+
+}  // namespace
+
+void FVParam(const Value& oDlg1) {
+  const int areaBefore = db::areas().selected();
+  const Value firm = rt::lang::variableOrNil("cFirma");
+  if (db::areas().area(kSettingsArea).used()) return;
+  db::areas().select(kSettingsArea);
+  open("mwstdat");
+  if (db::areas().current().used()) edit(oDlg1, "appParam");
+  db::areas().area(kSettingsArea).close();
+  db::areas().area(kPrinterArea).close();
+  Args reread{Value(true)};
+  rt::lang::callFunction("EUROV", reread);
+  db::areas().select(kPrinterArea);
+  open("drubef");
+  if (db::areas().current().used()) db::areas().current().goBottom();
+  db::areas().select(areaBefore);
+  rt::lang::setVariable("cFirma", firm);
+  redraw(oDlg1);
+}
+
+void FVParam2(const Value& oDlg1) {
+  const int areaBefore = db::areas().selected();
+  db::WorkArea& codes = db::areas().area(kPrinterArea);
+  if (!codes.used() || codes.recNo() == 1) return;
+  db::areas().select(kPrinterArea);
+  codes.goTop();
+  edit(oDlg1, "appParam2");
+  codes.goBottom();
+  db::areas().select(areaBefore);
+  redraw(oDlg1);
+}
+
+void HilfeTip(const Value& oDlg1) {
+  const int areaBefore = db::areas().selected();
+  db::areas().select(kTipArea);
+  open("hilfetip");
+  db::WorkArea& tips = db::areas().current();
+  if (tips.used()) {
+    // The index is kept current while the tips are edited, in their stored order.
+    tips.ordListAdd(db::indexPath("xHTip"));
+    tips.ordSetFocus(0);
+    tips.goTop();
+    edit(oDlg1, "appParam2");
+  }
+  db::areas().area(kTipArea).close();
+  db::areas().select(areaBefore);
+  redraw(oDlg1);
+}
+
+}  // namespace sv::descriptions
