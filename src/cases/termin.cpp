@@ -31,27 +31,18 @@ namespace ui = rt::ui;
 
 namespace termin {
 
-double publicNumber(std::string_view name, double fallback) {
-  if (!rt::lang::variableExists(name)) return fallback;
-  const Value v = rt::lang::getVariable(name);
-  return v.isNumber() ? v.num() : fallback;
-}
+double publicNumber(std::string_view name, double fallback) { return sv::dialogs::publicNumber(name, fallback); }
 
-double scale() { return publicNumber("nV", ui::appDesktop()->clientSize().w / 800.0); }
+double scale() { return sv::dialogs::screenScale(); }
 
 std::shared_ptr<OZDialog> callerDialog(const Value& oDlg1) {
   if (!oDlg1.isObject() || !oDlg1.object()->hasMember("cargo")) return nullptr;
   return oDlg1.object()->getMember("cargo").as<OZDialog>();
 }
 
-ui::WindowPtr callerOwner(const Value& oDlg1) {
-  if (!oDlg1.isObject() || !oDlg1.object()->hasMember("cargo")) return nullptr;
-  return oDlg1.object()->getMember("cargo").as<ui::Window>();
-}
+ui::WindowPtr callerOwner(const Value& oDlg1) { return sv::dialogs::callerOwner(oDlg1); }
 
-void restoreFocus(const ui::WindowPtr& w) {
-  if (w && w->isCreated() && !w->isDestroyed()) ui::setAppFocus(w);
-}
+void restoreFocus(const ui::WindowPtr& w) { sv::dialogs::restoreFocus(w); }
 
 Text textVariable(std::string_view name) {
   if (!rt::lang::variableExists(name)) return {};
@@ -80,22 +71,6 @@ std::shared_ptr<TerminFF> TerminFF::make(const FormArgs& a) {
   return f;
 }
 
-DialogFF& TerminFF::init(const FormArgs& a) {
-  FormBase::init(a);  // BEArea {oParent}, BENr 1, VArea nA
-  Fancy = rt::lang::variableExists("cTermBM") ? rt::lang::getVariable("cTermBM") : Value(Text());
-  return *this;
-}
-
-DialogFF& TerminFF::create(const FormArgs& a) {
-  // The build registers the form with the area selected when it starts.
-  db::AreaGuard area(a.area);
-  return DialogFF::create(a);
-}
-
-void TerminFF::notify(int event, const Value& mp1, const Value&) {
-  if (followsMove(event, mp1)) refreshBrowses();
-}
-
 const rt::ClassInfo& TerminFF::staticClassInfo() {
   static rt::ClassInfo* info = new rt::ClassInfo("TerminFF", &DialogFF::staticClassInfo());
   return *info;
@@ -103,51 +78,7 @@ const rt::ClassInfo& TerminFF::staticClassInfo() {
 
 // ---------------------------------------------------------------- TerminEingabe
 
-namespace {
-
-// A label of the search row.
-void searchLabel(const ui::WindowPtr& parent, ui::Point pos, ui::Size size, const char* caption, int help) {
-  auto label = std::make_shared<ui::Static>(parent, nullptr, pos, size);
-  label->setCaption(Value(Text(caption)));
-  label->clipSiblings = true;
-  label->options = ui::textopt::Right | ui::textopt::VCenter;
-  label->helpLink = Value(sv::dialogs::MagicHelpLabel::make(Value(help)));
-  label->create();
-}
-
-Value focusBlock(const char* function) {
-  return Value(rt::makeBlock([function](Args& a) {
-    Args call{a[2]};
-    return rt::lang::callFunction(function, call);
-  }));
-}
-
-// A search entry of the search row, bound to a value of TerminEingabe's own.
-std::shared_ptr<sv::controls::XbpGet> searchEntry(const ui::WindowPtr& parent, ui::Point pos, ui::Size size,
-                                                  const rt::RefPtr& place, int help) {
-  const ui::PresParams pp{{ui::pp::Bg, Value(-47)}};
-  auto entry = std::make_shared<sv::controls::XbpGet>(parent, nullptr, pos, size, pp);
-  entry->clipSiblings = true;
-  entry->setBufferLength(10);
-  entry->setSlot("setInputFocus", focusBlock("HiliteSle"));
-  entry->setSlot("killInputFocus", focusBlock("DeHiliteSle"));
-  entry->group = 2;
-  entry->dataLink = Value(sv::controls::link::reference(place));
-  entry->helpLink = Value(sv::dialogs::MagicHelpLabel::make(Value(help)));
-  entry->create();
-  return entry;
-}
-
-// The button at a place of the form's DruckKnopf list; nullptr when the form has fewer.
-ui::WindowPtr button(const DialogFF& form, std::size_t n) {
-  if (!form.DruckKnopf.isArray() || form.DruckKnopf.arr().size() < n) return nullptr;
-  return form.DruckKnopf.arr()[n - 1].as<ui::Window>();
-}
-
-}  // namespace
-
 bool TerminEingabe(const Value& oDlg1) {
-  const auto focusBefore = ui::appFocus();
   const int areaBefore = db::areas().selected();
   rt::lang::PrivateFrame privates;
   for (const char* name : {"oCB", "oTEDA", "oSle0", "oSle"}) privates.declare(name);
@@ -159,99 +90,28 @@ bool TerminEingabe(const Value& oDlg1) {
   db::WorkArea& term = db::areas().area(kTermArea);
   if (!term.used()) {
     db::areas().select(areaBefore);
-    termin::restoreFocus(focusBefore);
     return true;
   }
   term.goTop();
-
-  const double nV = termin::scale();
-  OZDialog::Init init;
-  init.parent = ui::appDesktop();
-  init.owner = termin::callerOwner(oDlg1);
-  init.pos = ui::Point{10, static_cast<int>(30 * nV)};
-  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
-  auto dlg = OZDialog::make(std::move(init));
-  dlg->taskList = true;
-  dlg->setTitle(Text::fromUtf8("Eingabe/Änderung von Terminen"));
-  dlg->maxButton = false;
-  dlg->borderStyle = 10;
-  dlg->create();  // a client of work area 9, which is selected
-  dlg->setInputFocusToSelf();
-
-  auto da = dlg->drawingArea();
-  da->setColorBG(Value(-255));
-  da->cargo = Value(rt::ObjectPtr(dlg));
-  rt::lang::setVariable("oCB", Value(rt::ObjectPtr(da)));
-  rt::lang::setVariable("oTEDA", Value(rt::ObjectPtr(da)));
-  rt::lang::setVariable("nSBy", Value(45));
-  rt::lang::setVariable("nSEy", Value(45));
   rt::lang::setVariable("cArtLei", Value(Text()));
 
-  const int y = static_cast<int>(255 * nV);
-  const ui::Size labelSize{static_cast<int>(50 * nV), static_cast<int>(25 * nV)};
-  const ui::Size entrySize{static_cast<int>(80 * nV), static_cast<int>(25 * nV)};
-  searchLabel(da, {static_cast<int>(5 * nV), y}, labelSize, "Text:", 490);
-  auto oSle0 = searchEntry(da, {static_cast<int>(60 * nV), y}, entrySize, cTx, 490);
-  rt::lang::setVariable("oSle0", Value(rt::ObjectPtr(oSle0)));
-  dlg->addEditControl(oSle0);
-  searchLabel(da, {static_cast<int>(150 * nV), y}, labelSize, "Datum:", 491);
-  auto oSle = searchEntry(da, {static_cast<int>(210 * nV), y}, entrySize, dDatum, 491);
-  rt::lang::setVariable("oSle", Value(rt::ObjectPtr(oSle)));
-  dlg->addEditControl(oSle);
-
-  FormArgs fa;
-  fa.parent = da;
-  fa.owner = dlg;
-  fa.pos = Value::array({Value(330 * nV), Value(0)});
-  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
-  fa.nBz = termin::publicNumber("nBz", 25 * nV);
-  fa.desc = Text("s_term");
-  fa.from = 1;
-  fa.to = 299;
-  fa.area = kTermArea;
-  auto form = TerminFF::make(fa);
-  form->create(fa);
-  if (form->editControls.isArray())
-    for (const Value& c : form->editControls.arr())
-      if (c.isObject()) dlg->addEditControl(c.object());
-
-  dlg->setModalState(ui::modal::Application);
-  auto controller = std::make_shared<sv::controls::XbpGetController>(dlg);
-  controller->create();
-  controller->read(Value(), Value(false));
-  dlg->initShortCuts(dlg);
-  dlg->invalidateRect();
-
-  for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
-    if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
-      const int key = static_cast<int>(e.mp1.num());
-      if (key == ui::key::Enter) {
-        // Enter in a search entry starts its search button; the entry then moves the focus on.
-        ui::WindowPtr target;
-        if (e.obj && e.obj == oSle0) target = button(*form, 9);
-        else if (e.obj && e.obj == oSle) target = button(*form, 8);
-        if (target) ui::postAppEvent(ui::ev::Activate, {}, {}, target);
-      } else if (key == ui::key::Esc) {
-        ui::postAppEvent(ui::ev::Close);
-      } else if (key == ui::key::F1) {
-        Args notes{Value(termin::textVariable("cDatver") + Text("f1_AE.dbf")), Value(Text("Bedienungshinweise")),
-                   Value(rt::ObjectPtr(da)), Value(680 * nV), Value(460 * nV)};
-        rt::lang::callFunction("Modaldialog", notes);
-      } else if (key == ui::key::F10) {
-        rt::lang::setVariable("lEinfg", Value(false));
-        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-      }
-    }
-    ui::dispatchAppEvent(e);
-    if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da)) break;
+  sv::dialogs::RecordEditor::Spec spec;
+  spec.title = Text::fromUtf8("Eingabe/Änderung von Terminen");
+  spec.area = kTermArea;
+  spec.drawingVars = {"oCB", "oTEDA"};
+  spec.text = {"Text:", 490, 10, cTx};
+  spec.number = {"Datum:", 491, 10, dDatum};
+  spec.desc = Text("s_term");
+  spec.makeForm = [](const FormArgs& fa) { return TerminFF::make(fa); };
+  {
+    sv::dialogs::RecordEditor editor(oDlg1, spec);
+    editor.run(Text("f1_AE.dbf"), [&](int key, const ui::AppEventRecord& e) {
+      // Enter in a search entry starts its search button; the entry then moves the focus on.
+      if (key == ui::key::Enter) editor.activateSearchButton(e);
+      else if (key == ui::key::Esc) ui::postAppEvent(ui::ev::Close);
+      return true;
+    });
   }
-
-  dlg->setModalState(ui::modal::None);
-  if (!controller->isDestroyed()) controller->destroy();
-  form->destroy();  // leaves the client list of area 9
-  dlg->destroy();
-  termin::restoreFocus(focusBefore);
   db::areas().area(kTermArea).close();
   db::areas().select(areaBefore);
   return true;

@@ -5,7 +5,7 @@
 // Buttons of screen descriptions start them all by name.
 #include <memory>
 
-#include "dialogs/dialogff.h"
+#include "dialogs/recordeditor.h"
 
 namespace sv::cases {
 
@@ -14,18 +14,13 @@ inline constexpr int kTermArea = 9;
 
 // TerminFF: the form of the appointments dialog and of its pick list over work area VArea. After a
 // move (9) it refreshes its browses and keeps the row; not while a browse has the focus.
-class TerminFF : public sv::dialogs::FormBase {
+// Fancy := cTermBM; the form is a client of work area nA.
+class TerminFF : public sv::dialogs::BrowseForm {
  public:
-  TerminFF() = default;
+  TerminFF() : BrowseForm("cTermBM") {}
   static std::shared_ptr<TerminFF> make(const sv::dialogs::FormArgs& a);
   static const rt::ClassInfo& staticClassInfo();  // "TerminFF", derived from DialogFF
   const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
-
-  // Fancy := cTermBM.
-  sv::dialogs::DialogFF& init(const sv::dialogs::FormArgs& a) override;
-  // The build, then the form is a client of work area nA.
-  sv::dialogs::DialogFF& create(const sv::dialogs::FormArgs& a) override;
-  void notify(int event, const rt::Value& mp1, const rt::Value& mp2) override;
 };
 
 // The appointments dialog over the caller's drawing area oDlg1; answers when it is closed.

@@ -1,7 +1,5 @@
 // TerminSuch: the pick list of the appointments (s_term rows 300-399), filtered by the text entry
 // of the appointments dialog or started at the date of its date entry.
-#include <cmath>
-
 #include "cases/termin.h"
 #include "cases/terminshared.h"
 #include "dialogs/ozdialogv.h"
@@ -77,29 +75,12 @@ bool TerminSuch(const Value& oDlg1, const Value& cSuchFeld) {
   db::areas().select(kTermArea);
   db::WorkArea& term = db::areas().area(kTermArea);
 
-  const double nV = termin::scale();
-  sv::dialogs::OZDialog::Init init;
-  init.parent = ui::appDesktop();
-  init.owner = termin::callerOwner(oDlg1);
-  init.pos = ui::Point{static_cast<int>(std::lround(10 * nV)), static_cast<int>(std::lround(30 * nV))};
-  init.size = ui::Size{static_cast<int>(330 * nV), static_cast<int>(250 * nV)};
-  auto dlg = sv::dialogs::OZDialog::make(std::move(init));
-  dlg->taskList = true;
-  dlg->setTitle(Text("Termine suchen"));
-  dlg->maxButton = false;
-  dlg->borderStyle = 10;
-  dlg->create();
-  auto da = dlg->drawingArea();
-  da->setColorBG(Value(13));
-  da->cargo = Value(rt::ObjectPtr(dlg));
-  rt::lang::setVariable("oCB", Value(rt::ObjectPtr(da)));
-
+  sv::dialogs::PickDialog pick(oDlg1, Text("Termine suchen"));
   term.suspendNotifications();
   // Every way out gives back the two suspensions of this call and the caller's area.
   const auto finish = [&](bool escaped) {
     term.resumeNotifications();
-    dlg->setModalState(ui::modal::None);
-    dlg->destroy();
+    pick.close();
     if (term.used()) term.clearFilter();
     db::areas().select(areaBefore);
     before.resumeNotifications();
@@ -128,45 +109,8 @@ bool TerminSuch(const Value& oDlg1, const Value& cSuchFeld) {
     }
   }
 
-  sv::dialogs::FormArgs fa;
-  fa.parent = da;
-  fa.owner = dlg;
-  fa.pos = Value::array({Value(330 * nV), Value(0)});
-  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
-  fa.nBz = 25 * nV;
-  fa.desc = Text("s_term");
-  fa.from = 300;
-  fa.to = 399;
-  fa.area = kTermArea;
-  auto form = TerminFF::make(fa);
-  form->create(fa);
-
-  dlg->setModalState(ui::modal::Application);
-  dlg->show();
-  auto browse = form->BrowseFeld.isArray() && !form->BrowseFeld.arr().empty()
-                    ? form->BrowseFeld.arr().front().as<ui::Browse>()
-                    : nullptr;
-  if (browse) ui::setAppFocus(browse);
-
-  bool lFlucht = false;
-  for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
-    if (e.event == ui::ev::BrowseItemSelected) ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-    if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
-      const int key = static_cast<int>(e.mp1.num());
-      if (key == ui::key::Enter || key == ui::key::F10) {
-        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-      } else if (key == ui::key::Esc) {
-        lFlucht = true;
-        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-      }
-    }
-    ui::dispatchAppEvent(e);
-    if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da)) break;
-  }
-  // The list's form goes before its dialog: no client of area 9 is left with browses that are gone.
-  form->destroy();
-  finish(lFlucht);
+  pick.build(Text("s_term"), 300, 399, kTermArea, [](const sv::dialogs::FormArgs& fa) { return TerminFF::make(fa); });
+  finish(pick.run());
   return true;
 }
 

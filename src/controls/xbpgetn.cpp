@@ -53,6 +53,7 @@ const rt::ClassInfo& XbpGet::staticClassInfo() {
         .field<G>("value", &G::value)
         .field<G>("preBlock", &G::preBlock)
         .field<G>("postBlock", &G::postBlock)
+        .field<G>("validate", &G::validate)
         .field<G>("oParent", &G::oParent)
         .property<G>("lIgnoreKillFocus", [](G& g) { return g.lIgnoreKillFocus; },
                      [](G& g, const Value& v) { g.lIgnoreKillFocus = v.logical(); })
@@ -130,7 +131,7 @@ void XbpGet::create() {
 void XbpGet::releaseReferences() {
   Sle::releaseReferences();
   controller = nullptr;
-  preBlock = postBlock = Value();
+  preBlock = postBlock = validate = Value();
 }
 
 // ---------------------------------------------------------------- data

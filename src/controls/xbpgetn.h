@@ -58,6 +58,8 @@ class XbpGet : public rt::ui::Sle {
   rt::Value value;
   bool lIgnoreKillFocus = false;
   rt::Value preBlock, postBlock;
+  // The block the dialog's write-back evaluates with the entry: false undoes it instead.
+  rt::Value validate;
   rt::ObjectPtr controller;
   rt::Value oParent;
 

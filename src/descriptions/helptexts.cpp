@@ -9,9 +9,6 @@
 namespace sv::descriptions {
 
 extern const std::string_view kShippedHelpTips;
-extern const std::string_view kShippedOperatingNotes;
-extern const std::string_view kShippedNotesAE;
-extern const std::string_view kShippedNotesFV;
 
 std::vector<std::pair<int, std::string>> shippedHelpTips() {
   std::vector<std::pair<int, std::string>> out;
@@ -29,7 +26,11 @@ std::vector<std::pair<int, std::string>> shippedHelpTips() {
   return out;
 }
 
-std::string_view shippedOperatingNotes() { return kShippedOperatingNotes; }
+std::string_view shippedOperatingNotes() {
+  for (const auto& [name, text] : shippedNotes())
+    if (name == "f1") return text;
+  return {};
+}
 
 void shipHelpTexts(const std::string& dataDir) {
   {
@@ -47,19 +48,13 @@ void shipHelpTexts(const std::string& dataDir) {
     w.commit();
     w.close();
   }
-  // The operating notes: UTF-8 with LF here, code page 850 with CR LF in the data directory.
-  const std::pair<const char*, std::string_view> shipped[] = {
-      {"f1.dbf", shippedOperatingNotes()},
-      {"f1_AE.dbf", kShippedNotesAE},
-      {"f1_FV.dbf", kShippedNotesFV},
-  };
-  for (const auto& [file, text] : shipped) {
+  for (const auto& [name, text] : shippedNotes()) {
     std::string notes;
     for (char c : text) {
       if (c == '\n') notes += '\r';
       notes += c;
     }
-    rt::sys::writeTextFile(rt::Text::fromUtf8(dataDir + "/" + file), rt::Text::fromUtf8(notes));
+    rt::sys::writeTextFile(rt::Text::fromUtf8(dataDir + "/" + std::string(name) + ".dbf"), rt::Text::fromUtf8(notes));
   }
 }
 

@@ -12,11 +12,15 @@ namespace sv::descriptions {
 
 // {help id, text} of data/default/hilfetip.txt, in file order; comments and blank lines skipped.
 std::vector<std::pair<int, std::string>> shippedHelpTips();
-// data/default/f1.txt as shipped (UTF-8, LF).
+// The operating notes as shipped, {name, text}: data/default/<name>.txt (UTF-8, LF) for every
+// f1*.txt there, by name.
+const std::vector<std::pair<std::string_view, std::string_view>>& shippedNotes();
+// data/default/f1.txt as shipped (the case window's notes).
 std::string_view shippedOperatingNotes();
 
 // Into the data directory of a new installation: appends the tips to HilfeTip (language 1) and
-// writes the operating notes (f1.dbf, f1_AE.dbf, f1_FV.dbf). Throws rt::Error when either cannot be written.
+// writes each shipped notes file (<name>.dbf, code page 850, CR LF). Throws rt::Error when one
+// cannot be written.
 void shipHelpTexts(const std::string& dataDir);
 
 // What sorvanta-setup puts into the data directory of a new installation (the default directory

@@ -125,6 +125,8 @@ class DialogFF : public rt::Object {
   int clientArea() const { return clientArea_; }
   // Whether the form is in that area's client list (CREATE puts it there, destroy takes it out).
   bool isClient() const { return registered_; }
+  // Takes the form out of that client list (a form class that follows no record pointer).
+  void leaveClientList();
   // The row whose build made a window: FIELD_POS and kind; nullopt for windows made outside a
   // row (before or after the walk, or by another form).
   struct RowOrigin {

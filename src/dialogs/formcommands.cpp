@@ -5,6 +5,7 @@
 #include "controls/mbrowse.h"
 #include "dialogs/formbuild.h"
 #include "dialogs/ozdialogv.h"
+#include "dialogs/recordeditor.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/binding.h"
@@ -36,28 +37,12 @@ class KeepSelected {
   int area_;
 };
 
-double publicNumber(std::string_view name, double fallback) {
-  if (!rt::lang::variableExists(name)) return fallback;
-  const Value v = rt::lang::getVariable(name);
-  return v.isNumber() ? v.num() : fallback;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- NEU and ENTF
 
 DialogFF& DialogFF::NEU(int nA) {
-  KeepSelected keep;
-  db::areas().select(nA);
-  db::WorkArea& wa = db::areas().current();
-  // A refused append leaves the record where it was: the user would otherwise edit an existing
-  // record as the new one.
-  if (!wa.append()) {
-    ui::msgBox(Text("Datensatz ist zur Zeit gesperrt"));
-    return *this;
-  }
-  wa.goTop();
-  wa.skip(0);
+  appendBlankRecord(nA);
   return *this;
 }
 

@@ -99,11 +99,14 @@ DialogFF& DialogFF::destroy() {
   keyControls = Value::array();
   keyboardBlock = Value(rt::makeBlock([](Args&) { return Value(0); }));
   // A torn-down form neither follows the record pointer nor keeps its dialog alive.
-  if (registered_) {
-    if (rt::db::WorkArea* wa = rt::db::areas().find(clientArea_)) wa->deregisterClient(self());
-    registered_ = false;
-  }
+  leaveClientList();
   return *this;
+}
+
+void DialogFF::leaveClientList() {
+  if (!registered_) return;
+  if (rt::db::WorkArea* wa = rt::db::areas().find(clientArea_)) wa->deregisterClient(self());
+  registered_ = false;
 }
 
 void addFormMethods(rt::ClassInfo& c) {

@@ -85,10 +85,14 @@ bool emptyKey(const Value& v) {
   }
 }
 
-// A control without a validation of its own accepts its value.
+// A control without a validation of its own accepts its value; a validation block is evaluated
+// with the control.
 bool validates(const ObjectPtr& c) {
-  if (!c->hasMethod("validate") && !c->hasMember("validate")) return true;
-  return askLogical(c, "validate");
+  if (c->hasMethod("validate")) return askLogical(c, "validate");
+  if (!c->hasMember("validate")) return true;
+  const Value v = c->getMember("validate");
+  if (v.isBlock()) return rt::evalBlock(v, Args{Value(c)}).logical();
+  return v.isNil() || v.logical();
 }
 
 WindowPtr windowArg(const Args& a, std::size_t i) {

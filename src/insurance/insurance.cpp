@@ -1,7 +1,9 @@
 #include "insurance/insurance.h"
 
+#include "insurance/versff.h"
+
 namespace sv::insurance {
 
-void registerFunctions() {}
+void registerFunctions() { registerVersFF(); }
 
 }  // namespace sv::insurance

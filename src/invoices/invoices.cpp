@@ -1,13 +1,17 @@
 #include "invoices/invoices.h"
 
 #include "invoices/rechff.h"
+#include "invoices/artikel.h"
 #include "invoices/rechnungsnr.h"
+#include "invoices/serie.h"
 
 namespace sv::invoices {
 
 void registerFunctions() {
   registerRechnungsNr();
   registerRechFF();
+  registerArtikel();
+  registerSerie();
 }
 
 }  // namespace sv::invoices

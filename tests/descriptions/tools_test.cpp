@@ -3,6 +3,7 @@
 // svcli's rebuild and export as a maintainer uses them (output, refusals, exit codes).
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "descriptions/textsources.h"
@@ -39,15 +40,38 @@ class ToolsTest : public SourcesTest {
   }
   std::string svcli(const std::string& args) { return std::string(SV_SVCLI) + " " + args; }
   static std::string shipped(const char* file) { return slurp(std::string(SV_SHIPPED_DIR) + "/" + file); }
-  // Lines of the shipped screens: s_files has 3, s_term 20, s_best the rest (later issues add rows
-  // to it).
-  static std::size_t screenLines() {
-    const std::string s = shipped("s_.toz");
-    std::size_t n = 0;
-    for (std::size_t at = s.find("\r\n"); at != std::string::npos; at = s.find("\r\n", at + 2)) ++n;
-    return n;
+  // The tables a shipped source names (its last column, FNAME), in the order they first appear,
+  // with their row counts, and the number of runs of rows (one directory row each): later issues
+  // add descriptions, so the expectations come from the source itself.
+  struct Tables {
+    std::vector<std::pair<std::string, int>> rows;
+    int runs = 0;
+    std::size_t lines = 0;
+  };
+  static Tables tablesOf(const char* file) {
+    const std::string s = shipped(file);
+    Tables t;
+    std::string last;
+    for (std::size_t from = 0, at; (at = s.find("\r\n", from)) != std::string::npos; from = at + 2) {
+      const std::string line = s.substr(from, at - from);
+      const std::string name(trimRight(line.substr(line.size() >= 8 ? line.size() - 8 : 0)));
+      ++t.lines;
+      if (name != last) ++t.runs;
+      last = name;
+      auto it = std::find_if(t.rows.begin(), t.rows.end(), [&](const auto& r) { return r.first == name; });
+      if (it == t.rows.end()) t.rows.emplace_back(name, 1);
+      else ++it->second;
+    }
+    return t;
   }
-  static std::string bestLine() { return "s_best " + std::to_string(screenLines() - 36 - 36 - 23 - 20) + "\n"; }
+  // What a rebuild prints for both sources: "<table> <rows>" per table.
+  static std::string rebuilt() {
+    std::string out;
+    for (const char* file : {"s_.toz", "bl_.toz"})
+      for (const auto& [name, n] : tablesOf(file).rows) out += name + " " + std::to_string(n) + "\n";
+    return out;
+  }
+  static std::size_t screenLines() { return tablesOf("s_.toz").lines; }
   std::vector<std::string> names(const std::string& directoryFile) {
     std::vector<std::string> out;
     for (const auto& rec : records(directoryFile)) out.push_back(std::string(trimRight(rec.substr(0, 8))));
@@ -77,8 +101,14 @@ TEST_F(ToolsTest, ANewInstallationHasItsDescriptions) {
   const std::string data = "neu/daten/";
   EXPECT_EQ(read(data + "s_.toz"), shipped("s_.toz"));
   EXPECT_EQ(read(data + "bl_.toz"), shipped("bl_.toz"));
-  EXPECT_EQ(names(data + "s_dir.dbf"), (std::vector<std::string>{"s_best", "s_files", "s_form", "s_prnt", "s_term"}));
-  EXPECT_EQ(names(data + "bl_dir.dbf"), (std::vector<std::string>{"bl_b", "bl_bp"})) << "the case sheet";
+  std::vector<std::string> screens, sheets;
+  for (const auto& [name, n] : tablesOf("s_.toz").rows) screens.push_back(name);
+  for (const auto& [name, n] : tablesOf("bl_.toz").rows) sheets.push_back(name);
+  EXPECT_EQ(names(data + "s_dir.dbf"), screens);
+  EXPECT_EQ(names(data + "bl_dir.dbf"), sheets);
+  for (const char* expected : {"s_best", "s_files", "s_term"})
+    EXPECT_NE(std::find(screens.begin(), screens.end(), expected), screens.end()) << expected;
+  EXPECT_NE(std::find(sheets.begin(), sheets.end(), "bl_b"), sheets.end()) << "the case sheet";
   std::vector<std::string> rows = records(data + "s_files.dbf");
   ASSERT_EQ(rows.size(), 36u) << "the editor's screen (1-299) and the pick list (300-399)";
   rows.erase(rows.begin(), rows.begin() + 33);
@@ -100,21 +130,26 @@ TEST_F(ToolsTest, ANewInstallationHasItsDescriptions) {
 TEST_F(ToolsTest, SvcliRebuildsAndExports) {
   Outcome r = run(svcli("rebuild --shipped " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, bestLine() + "s_files 36\ns_form 23\ns_prnt 36\ns_term 20\nbl_b 61\nbl_bp 1\ns_dir 5\nbl_dir 2\n");
+  EXPECT_EQ(r.out, rebuilt() + "s_dir " + std::to_string(tablesOf("s_.toz").runs) + "\nbl_dir " +
+                       std::to_string(tablesOf("bl_.toz").runs) + "\n");
   EXPECT_EQ(read("s_.toz"), shipped("s_.toz"));
   r = run(svcli("rebuild " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, bestLine() + "s_files 36\ns_form 23\ns_prnt 36\ns_term 20\nbl_b 61\nbl_bp 1\n");
+  EXPECT_EQ(r.out, rebuilt());
 
   r = run(svcli("export " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.out, "s_.toz " + std::to_string(screenLines()) + "\nbl_.toz 62\n");
+  EXPECT_EQ(r.out, "s_.toz " + std::to_string(screenLines()) + "\nbl_.toz " + std::to_string(tablesOf("bl_.toz").lines) + "\n");
   EXPECT_EQ(r.err, "");
-  directory("s_dir.dbf", {"s_best", "s_files", "s_form", "s_prnt", "s_term", "best"});
+  std::vector<std::string> listed;
+  for (const auto& [name, n] : tablesOf("s_.toz").rows) listed.push_back(name);
+  listed.push_back("best");
+  directory("s_dir.dbf", listed);
   r = run(svcli("export --screens " + dir));
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "s_.toz " + std::to_string(screenLines()) + "\n");
-  EXPECT_EQ(r.err, "s_dir.dbf, Satz 6: \"best\" ist kein Name einer Bildschirmbeschreibung, übersprungen\n");
+  EXPECT_EQ(r.err, "s_dir.dbf, Satz " + std::to_string(listed.size()) +
+                       ": \"best\" ist kein Name einer Bildschirmbeschreibung, übersprungen\n");
   EXPECT_EQ(read("s_.toz"), shipped("s_.toz"));
 
   // A refused source: the reason with its line, exit 1, nothing changed.

@@ -10,6 +10,8 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/sv_e2e.XXXXXX")"
 trap 'rm -rf "$E2E_TMP"' EXIT
 INST="$E2E_TMP/inst"   # the installation (start directory)
+# The program's private work files (its scratch directory) stay inside the test's folder.
+export TMPDIR="$E2E_TMP/tmp"; mkdir -p "$TMPDIR"
 DATA="$INST/daten/"    # its data directory
 OUT=""                 # what the last play printed (stdout and stderr)
 RC=0                   # its exit code

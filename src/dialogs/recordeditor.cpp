@@ -1,0 +1,309 @@
+#include "dialogs/recordeditor.h"
+
+#include <cmath>
+
+#include "controls/datalink.h"
+#include "dialogs/tooltip.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/browse.h"
+#include "rt/ui/controls.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+
+namespace sv::dialogs {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+namespace db = rt::db;
+namespace ui = rt::ui;
+
+double publicNumber(std::string_view name, double fallback) {
+  if (!rt::lang::variableExists(name)) return fallback;
+  const Value v = rt::lang::getVariable(name);
+  return v.isNumber() ? v.num() : fallback;
+}
+
+double screenScale() { return publicNumber("nV", ui::appDesktop()->clientSize().w / 800.0); }
+
+ui::WindowPtr callerOwner(const Value& oDlg1) {
+  if (!oDlg1.isObject() || !oDlg1.object()->hasMember("cargo")) return nullptr;
+  return oDlg1.object()->getMember("cargo").as<ui::Window>();
+}
+
+void restoreFocus(const ui::WindowPtr& w) {
+  if (w && w->isCreated() && !w->isDestroyed()) ui::setAppFocus(w);
+}
+
+bool appendBlankRecord(int area) {
+  db::AreaGuard guard(area);
+  db::WorkArea& wa = db::areas().current();
+  // The user would otherwise edit an existing record as the new one.
+  if (!wa.used() || !wa.append()) {
+    ui::msgBox(Text("Datensatz ist zur Zeit gesperrt"));
+    return false;
+  }
+  wa.goTop();
+  wa.skip(0);
+  return true;
+}
+
+void focusFieldEntry(const Value& oDlg1, int fieldPos) {
+  auto w = oDlg1.as<ui::Window>();
+  if (!w || fieldPos <= 0) return;
+  // The form builds its entries into the drawing area; the window holding it is searched too.
+  ui::WindowPtr entry = w->childFromName(Value(fieldPos));
+  if (!entry && w->parent()) entry = w->parent()->childFromName(Value(fieldPos));
+  if (!entry || !entry->isCreated() || entry->isDestroyed()) return;
+  ui::setAppFocus(entry);
+  // The button that ran us gives the focus back to the last focused entry: this one.
+  if (rt::lang::variableExists("oFocSle")) rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(entry)));
+}
+
+// ---------------------------------------------------------------- BrowseForm
+
+DialogFF& BrowseForm::init(const FormArgs& a) {
+  FormBase::init(a);  // BEArea {oParent}, BENr 1, VArea nA
+  Fancy = rt::lang::variableExists(pictureVariable_) ? rt::lang::getVariable(pictureVariable_) : Value(Text());
+  return *this;
+}
+
+DialogFF& BrowseForm::create(const FormArgs& a) {
+  // The build registers the form with the area selected when it starts.
+  db::AreaGuard area(a.area);
+  return DialogFF::create(a);
+}
+
+void BrowseForm::notify(int event, const Value& mp1, const Value&) {
+  if (followsMove(event, mp1)) refreshBrowses();
+}
+
+// ---------------------------------------------------------------- RecordEditor
+
+namespace {
+
+void searchLabel(const ui::WindowPtr& parent, ui::Point pos, ui::Size size, const char* caption, int help) {
+  auto label = std::make_shared<ui::Static>(parent, nullptr, pos, size);
+  label->setCaption(Value(Text::fromUtf8(caption)));
+  label->clipSiblings = true;
+  label->options = ui::textopt::Right | ui::textopt::VCenter;
+  label->helpLink = Value(MagicHelpLabel::make(Value(help)));
+  label->create();
+}
+
+Value focusBlock(const char* function) {
+  return Value(rt::makeBlock([function](Args& a) {
+    Args call{a[2]};
+    return rt::lang::callFunction(function, call);
+  }));
+}
+
+std::shared_ptr<sv::controls::XbpGet> searchEntry(const ui::WindowPtr& parent, ui::Point pos, ui::Size size,
+                                                  const RecordEditor::SearchEntry& s) {
+  const ui::PresParams pp{{ui::pp::Bg, Value(-47)}};
+  auto entry = std::make_shared<sv::controls::XbpGet>(parent, nullptr, pos, size, pp);
+  entry->clipSiblings = true;
+  entry->setBufferLength(s.bufferLength);
+  entry->setSlot("setInputFocus", focusBlock("HiliteSle"));
+  entry->setSlot("killInputFocus", focusBlock("DeHiliteSle"));
+  entry->group = 2;
+  entry->dataLink = Value(sv::controls::link::reference(s.place));
+  entry->helpLink = Value(MagicHelpLabel::make(Value(s.help)));
+  entry->create();
+  return entry;
+}
+
+ui::WindowPtr formButton(const DialogFF& form, std::size_t n) {
+  if (!form.DruckKnopf.isArray() || form.DruckKnopf.arr().size() < n) return nullptr;
+  return form.DruckKnopf.arr()[n - 1].as<ui::Window>();
+}
+
+Text textVariable(std::string_view name) {
+  if (!rt::lang::variableExists(name)) return {};
+  const Value v = rt::lang::getVariable(name);
+  return v.isText() ? v.text() : Text();
+}
+
+}  // namespace
+
+RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(ui::appFocus()) {
+  nV = screenScale();
+  OZDialog::Init init;
+  init.parent = ui::appDesktop();
+  init.owner = callerOwner(oDlg1);
+  init.pos = ui::Point{10, static_cast<int>(30 * nV)};
+  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
+  dialog = OZDialog::make(std::move(init));
+  dialog->taskList = true;
+  dialog->setTitle(spec.title);
+  dialog->maxButton = false;
+  dialog->borderStyle = 10;
+  dialog->create();  // a client of the selected area
+  dialog->setInputFocusToSelf();
+
+  drawingArea = dialog->drawingArea();
+  drawingArea->setColorBG(Value(-255));
+  drawingArea->cargo = Value(rt::ObjectPtr(dialog));
+  for (const char* name : spec.drawingVars) rt::lang::setVariable(name, Value(rt::ObjectPtr(drawingArea)));
+  rt::lang::setVariable("nSBy", Value(45));
+  rt::lang::setVariable("nSEy", Value(45));
+
+  const int y = static_cast<int>(255 * nV);
+  const ui::Size labelSize{static_cast<int>(50 * nV), static_cast<int>(25 * nV)};
+  const ui::Size entrySize{static_cast<int>(80 * nV), static_cast<int>(25 * nV)};
+  searchLabel(drawingArea, {static_cast<int>(5 * nV), y}, labelSize, spec.text.label, spec.text.help);
+  oSle0 = searchEntry(drawingArea, {static_cast<int>(60 * nV), y}, entrySize, spec.text);
+  rt::lang::setVariable("oSle0", Value(rt::ObjectPtr(oSle0)));
+  dialog->addEditControl(oSle0);
+  searchLabel(drawingArea, {static_cast<int>(150 * nV), y}, labelSize, spec.number.label, spec.number.help);
+  oSle = searchEntry(drawingArea, {static_cast<int>(210 * nV), y}, entrySize, spec.number);
+  rt::lang::setVariable("oSle", Value(rt::ObjectPtr(oSle)));
+  dialog->addEditControl(oSle);
+
+  FormArgs fa;
+  fa.parent = drawingArea;
+  fa.owner = dialog;
+  fa.pos = Value::array({Value(330 * nV), Value(0)});
+  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
+  fa.nBz = publicNumber("nBz", 25 * nV);
+  fa.desc = spec.desc;
+  fa.from = 1;
+  fa.to = 299;
+  fa.area = spec.area;
+  form = spec.makeForm(fa);
+  form->create(fa);
+}
+
+void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseHook& onClose) {
+  if (form->editControls.isArray())
+    for (const Value& c : form->editControls.arr())
+      if (c.isObject()) dialog->addEditControl(c.object());
+  dialog->setModalState(ui::modal::Application);
+  controller_ = std::make_shared<sv::controls::XbpGetController>(dialog);
+  controller_->create();
+  controller_->read(Value(), Value(false));
+  dialog->initShortCuts(dialog);
+  dialog->invalidateRect();
+
+  for (;;) {
+    const ui::AppEventRecord e = ui::appEvent();
+    bool pass = true;
+    if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
+      const int key = static_cast<int>(e.mp1.num());
+      if (key == ui::key::F1) {
+        Args notes{Value(textVariable("cDatver") + notesFile), Value(Text("Bedienungshinweise")),
+                   Value(rt::ObjectPtr(drawingArea)), Value(680 * nV), Value(460 * nV)};
+        rt::lang::callFunction("Modaldialog", notes);
+      } else if (key == ui::key::F10) {
+        rt::lang::setVariable("lEinfg", Value(false));
+        ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
+      } else if (onKey) {
+        pass = onKey(key, e);
+      }
+    }
+    const bool closing = e.event == ui::ev::Close && (!e.obj || e.obj == dialog || e.obj == drawingArea);
+    if (pass && closing && onClose && !onClose()) pass = false;
+    if (pass) ui::dispatchAppEvent(e);
+    if (pass && closing) break;
+  }
+}
+
+void RecordEditor::activateSearchButton(const ui::AppEventRecord& e) const {
+  ui::WindowPtr target;
+  if (e.obj && e.obj == oSle0) target = formButton(*form, 9);
+  else if (e.obj && e.obj == oSle) target = formButton(*form, 8);
+  if (target) ui::postAppEvent(ui::ev::Activate, {}, {}, target);
+}
+
+void RecordEditor::close() {
+  if (closed_) return;
+  closed_ = true;
+  dialog->setModalState(ui::modal::None);
+  if (controller_ && !controller_->isDestroyed()) controller_->destroy();
+  form->destroy();  // leaves its client list
+  dialog->destroy();
+  restoreFocus(focusBefore_);
+}
+
+RecordEditor::~RecordEditor() { close(); }
+
+// ---------------------------------------------------------------- PickDialog
+
+PickDialog::PickDialog(const Value& oDlg1, const Text& title) {
+  const double nV = screenScale();
+  OZDialog::Init init;
+  init.parent = ui::appDesktop();
+  init.owner = callerOwner(oDlg1);
+  init.pos = ui::Point{static_cast<int>(std::lround(10 * nV)), static_cast<int>(std::lround(30 * nV))};
+  init.size = ui::Size{static_cast<int>(330 * nV), static_cast<int>(250 * nV)};
+  dialog = OZDialog::make(std::move(init));
+  dialog->taskList = true;
+  dialog->setTitle(title);
+  dialog->maxButton = false;
+  dialog->borderStyle = 10;
+  dialog->create();
+  drawingArea = dialog->drawingArea();
+  drawingArea->setColorBG(Value(13));
+  drawingArea->cargo = Value(rt::ObjectPtr(dialog));
+  rt::lang::setVariable("oCB", Value(rt::ObjectPtr(drawingArea)));
+}
+
+void PickDialog::build(const Text& desc, double from, double to, int area,
+                       const std::function<std::shared_ptr<DialogFF>(const FormArgs&)>& makeForm) {
+  const double nV = screenScale();
+  FormArgs fa;
+  fa.parent = drawingArea;
+  fa.owner = dialog;
+  fa.pos = Value::array({Value(330 * nV), Value(0)});
+  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
+  fa.nBz = publicNumber("nBz", 25 * nV);
+  fa.desc = desc;
+  fa.from = from;
+  fa.to = to;
+  fa.area = area;
+  form = makeForm(fa);
+  form->create(fa);
+}
+
+bool PickDialog::run() {
+  dialog->setModalState(ui::modal::Application);
+  dialog->show();
+  auto browse = form && form->BrowseFeld.isArray() && !form->BrowseFeld.arr().empty()
+                    ? form->BrowseFeld.arr().front().as<ui::Browse>()
+                    : nullptr;
+  if (browse) ui::setAppFocus(browse);
+
+  bool escaped = false;
+  for (;;) {
+    const ui::AppEventRecord e = ui::appEvent();
+    if (e.event == ui::ev::BrowseItemSelected) ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
+    if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
+      const int key = static_cast<int>(e.mp1.num());
+      if (key == ui::key::Enter || key == ui::key::F10) {
+        ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
+      } else if (key == ui::key::Esc) {
+        escaped = true;
+        ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
+      }
+    }
+    ui::dispatchAppEvent(e);
+    if (e.event == ui::ev::Close && (!e.obj || e.obj == dialog || e.obj == drawingArea)) break;
+  }
+  // The list's form goes before its dialog: no client is left with browses that are gone.
+  if (form) form->destroy();
+  return escaped;
+}
+
+void PickDialog::close() {
+  if (closed_) return;
+  closed_ = true;
+  dialog->setModalState(ui::modal::None);
+  if (form) form->destroy();
+  dialog->destroy();
+}
+
+PickDialog::~PickDialog() { close(); }
+
+}  // namespace sv::dialogs

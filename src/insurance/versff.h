@@ -1,0 +1,31 @@
+#pragma once
+// VersFF: the form class of the policy dialog (over the policy work table, area 12) and of two
+// pick lists (the insurer pick over area 5, the series editor's article pick over area 6). It
+// refreshes its browses after a move; over area 12 it also sums the paid amounts into nVSum.
+#include <memory>
+
+#include "dialogs/recordeditor.h"
+
+namespace sv::insurance {
+
+inline constexpr int kPolicyWorkArea = 12;
+
+class VersFF : public sv::dialogs::BrowseForm {
+ public:
+  VersFF() : BrowseForm("cVersBM") {}
+  static std::shared_ptr<VersFF> make(const sv::dialogs::FormArgs& a);
+  static const rt::ClassInfo& staticClassInfo();  // "VersFF", derived from DialogFF
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+
+  // The browses' refresh, counted in cBegleit; over area 12 also nVSum := the sum of the field
+  // b_b_g names over every row, shown in oSle1.
+  void notify(int event, const rt::Value& mp1, const rt::Value& mp2) override;
+
+ private:
+  void sumPaid();
+};
+
+// VersFF for program texts.
+void registerVersFF();
+
+}  // namespace sv::insurance

@@ -1,0 +1,123 @@
+// The article dialog: the search row, the form of s_art rows 1-299 over work area 6 with the
+// uniqueness test on the article number, its event loop, and the new and delete buttons.
+#include "invoices/artikel.h"
+
+#include "controls/datalink.h"
+#include "controls/xbpgetn.h"
+#include "invoices/suchlisten.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+
+namespace sv::invoices {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using sv::dialogs::DialogFF;
+using sv::dialogs::FormArgs;
+namespace db = rt::db;
+namespace ui = rt::ui;
+
+std::shared_ptr<ArtikelFF> ArtikelFF::make(const FormArgs& a) {
+  auto f = std::make_shared<ArtikelFF>();
+  f->init(a);
+  return f;
+}
+
+const rt::ClassInfo& ArtikelFF::staticClassInfo() {
+  static rt::ClassInfo* info = new rt::ClassInfo("ArtikelFF", &DialogFF::staticClassInfo());
+  return *info;
+}
+
+namespace {
+
+// The number entry's test, as post-validation and as validation: no other article may have the
+// number typed (an empty number passes).
+Value uniquenessTest(const std::weak_ptr<sv::dialogs::OZDialog>& dialog) {
+  return Value(rt::makeBlock([dialog](Args& a) {
+    auto dlg = dialog.lock();
+    auto entry = a[0].as<ui::DataWindow>();
+    if (!dlg || !entry) return Value(true);
+    const Value buffer = entry->editBuffer();
+    const Text typed = buffer.isText() ? rt::rTrim(buffer.text()) : Text();
+    return Value(dlg->isIndexUnique(1, Value(rt::padR(Value(typed), 6))));
+  }));
+}
+
+}  // namespace
+
+bool ArtikelEingabe(const Value& oDlg1) {
+  const int areaBefore = db::areas().selected();
+  rt::lang::PrivateFrame privates;
+  for (const char* name : {"oCB", "oALDA", "oSle0", "oSle"}) privates.declare(name);
+  const auto cArtBez = sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 10)));
+  const auto cArtLei = sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 6)));
+  db::areas().select(kArtArea);
+
+  sv::dialogs::RecordEditor::Spec spec;
+  spec.title = Text::fromUtf8("Eingabe/Änderung von Artikeln/Leistungen");
+  spec.area = kArtArea;
+  spec.drawingVars = {"oCB", "oALDA"};
+  spec.text = {"Bezeichn.:", 390, 10, cArtBez};
+  spec.number = {"Art-Nr:", 391, 6, cArtLei};
+  spec.desc = Text("s_art");
+  spec.makeForm = [](const FormArgs& fa) { return ArtikelFF::make(fa); };
+  {
+    sv::dialogs::RecordEditor editor(oDlg1, spec);
+    if (editor.form->SingleZeile.isArray() && !editor.form->SingleZeile.arr().empty())
+      if (auto first = editor.form->SingleZeile.arr().front().as<sv::controls::XbpGet>()) {
+        first->postBlock = uniquenessTest(editor.dialog);
+        first->validate = uniquenessTest(editor.dialog);
+      }
+    if (db::areas().area(kArtArea).used()) db::areas().area(kArtArea).ordSetFocus(1);
+    editor.run(Text("f1_AL.dbf"), [&](int key, const ui::AppEventRecord& e) {
+      if (key == ui::key::Enter) editor.activateSearchButton(e);
+      else if (key == ui::key::Esc) ui::postAppEvent(ui::ev::Close);
+      return true;
+    });
+  }
+  db::areas().select(areaBefore);
+  return true;
+}
+
+bool ArtikelNeu(const Value& oDlg1) {
+  if (!sv::dialogs::appendBlankRecord(kArtArea)) return true;
+  db::WorkArea& art = db::areas().area(kArtArea);
+  sv::dialogs::focusFieldEntry(oDlg1, art.fieldPos("art_lei"));
+  return true;
+}
+
+bool ArtikelEntf(const Value& oDlg1) {
+  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text::fromUtf8("Soll der Datensatz gelöscht werden?"),
+                                    Text::fromUtf8("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
+  if (answer != ui::mb::AnsYes) return true;
+  db::AreaGuard area(kArtArea);
+  db::WorkArea& art = db::areas().current();
+  if (!art.used() || art.eof()) return true;
+  const std::uint32_t rec = art.recNo();
+  const bool heldBefore = art.isLocked(rec);
+  Args lock{rt::lang::variableOrNil("oCB")};
+  rt::lang::callFunction("Satzsp", lock);
+  art.deleteRecord();
+  art.commit();
+  // A lock of our own would keep other workstations off a record nobody sees any more.
+  if (!heldBefore) art.unlock(rec);
+  art.skip(-1);
+  return true;
+}
+
+void registerArtikel() {
+  rt::lang::registerClass(
+      "ArtikelFF", [](Args& a) -> rt::ObjectPtr { return ArtikelFF::make(FormArgs::fromArgs(a)); },
+      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  rt::lang::registerFunction("ArtikelEingabe", [](Args& a) { return Value(ArtikelEingabe(a[0])); });
+  rt::lang::registerFunction("ArtikelNeu", [](Args& a) { return Value(ArtikelNeu(a[0])); });
+  rt::lang::registerFunction("ArtikelEntf", [](Args& a) { return Value(ArtikelEntf(a[0])); });
+  rt::lang::registerFunction("ArtikelSuch", [](Args& a) { return Value(ArtikelSuch(a[0], a[1])); });
+}
+
+}  // namespace sv::invoices

@@ -1,0 +1,33 @@
+#pragma once
+// The articles and services (table art in work area 6): the article dialog ArtikelEingabe with its
+// form class ArtikelFF, the new and delete buttons' functions and the article search ArtikelSuch.
+// Buttons of the description s_art start them by name.
+#include <memory>
+
+#include "dialogs/recordeditor.h"
+
+namespace sv::invoices {
+
+inline constexpr int kArtArea = 6;
+
+// Fancy := cLeistBM; a client of work area nA.
+class ArtikelFF : public sv::dialogs::BrowseForm {
+ public:
+  ArtikelFF() : BrowseForm("cLeistBM") {}
+  static std::shared_ptr<ArtikelFF> make(const sv::dialogs::FormArgs& a);
+  static const rt::ClassInfo& staticClassInfo();  // "ArtikelFF", derived from DialogFF
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+};
+
+// The article dialog over the caller's drawing area; answers .T. when it is closed.
+bool ArtikelEingabe(const rt::Value& oDlg1);
+// A blank article with the focus on its number; a refused append says so and changes nothing.
+bool ArtikelNeu(const rt::Value& oDlg1);
+// Asks, then deletes the current article and shows the one before.
+bool ArtikelEntf(const rt::Value& oDlg1);
+// The article pick by text ("BEZ...") or number ("ART_LEI..."); false for any other field.
+bool ArtikelSuch(const rt::Value& oDlg1, const rt::Value& cSuchFeld);
+
+void registerArtikel();
+
+}  // namespace sv::invoices

@@ -1,0 +1,325 @@
+// The series editor: a private copy of serie in work area 18 edited in the record-editor frame,
+// the marker that keeps a second editor off, and the save that replaces serie only when the new
+// table is complete.
+#include "invoices/serie.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "cases/scratch.h"
+#include "controls/datalink.h"
+#include "printing/lineprint.h"
+#include "rt/db/copy.h"
+#include "rt/db/db.h"
+#include "rt/db/fileio.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/files.h"
+#include "rt/sys/paths.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+#include "startup/modalfen.h"
+
+namespace sv::invoices {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using sv::dialogs::DialogFF;
+using sv::dialogs::FormArgs;
+namespace db = rt::db;
+namespace ui = rt::ui;
+namespace fs = std::filesystem;
+
+std::shared_ptr<SerieFF> SerieFF::make(const FormArgs& a) {
+  auto f = std::make_shared<SerieFF>();
+  f->init(a);
+  return f;
+}
+
+const rt::ClassInfo& SerieFF::staticClassInfo() {
+  static rt::ClassInfo* info = new rt::ClassInfo("SerieFF", &DialogFF::staticClassInfo());
+  return *info;
+}
+
+namespace {
+
+constexpr int kSerieTable = 8;
+
+Text dataDirectory() {
+  const Value v = rt::lang::variableOrNil("cDatver");
+  return v.isText() ? rt::allTrim(v.text()) : Text();
+}
+
+std::string dataPath(const Text& name) {
+  return rt::sys::resolvePath(dataDirectory() + name, rt::sys::Base::Start, "SerienEingabe").string();
+}
+
+// Holds the series marker open with its exclusive lock for the editor's life. It is made locked
+// under a temporary name and linked to its own, which fails when one exists: no other workstation
+// ever sees it unlocked. Another editor's marker is waited for with the message; Esc gives up.
+class SeriesMarker {
+ public:
+  bool acquire(const Value& oDlg1) {
+    const std::string path = dataPath(Text(kSerieMarker) + Text(".dbf"));
+    for (;;) {
+      if (make(path)) return true;
+      if (sv::startup::ModalFen(Value(Text("Serie wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")),
+                                Value(Text("A C H T U N G !")), oDlg1) == Text("ESC"))
+        return false;
+      // A marker nobody holds any more (its editor died) goes; a held one stays.
+      db::eraseFile(path);
+    }
+  }
+  ~SeriesMarker() {
+    if (!file_.isOpen()) return;
+    std::error_code ec;
+    fs::remove(path_, ec);
+    file_.close();
+  }
+
+ private:
+  bool make(const std::string& path) {
+    const std::string tmp = db::tempNameBeside(path);
+    db::File f;
+    f.create(tmp, true);
+    const bool locked = f.tryLock(db::kShareByte, 1, true);
+    const bool linked = locked && ::link(tmp.c_str(), path.c_str()) == 0;
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    if (!linked) return false;
+    f.renamed(path);
+    file_ = std::move(f);
+    path_ = path;
+    return true;
+  }
+  db::File file_;
+  std::string path_;
+};
+
+// The copy's names: "se8" and "se8X" with the ten-second period of the day, or the next free
+// number when a file of that name is there.
+std::pair<Text, Text> copyNames(const fs::path& dir) {
+  long n = static_cast<long>(rt::seconds() / 10);
+  for (;; ++n) {
+    const Text table = Text("se8") + rt::lTrim(rt::str(static_cast<double>(n), 10, 0));
+    const Text index = Text("se8X") + rt::lTrim(rt::str(static_cast<double>(n), 10, 0));
+    if (!fs::exists(dir / (table.bytes() + ".dbf")) && !fs::exists(dir / (index.bytes() + ".ntx")))
+      return {table, index};
+  }
+}
+
+// Replaces serie with the copy's visible lines in record order and rebuilds xserie. serie must
+// be held exclusively while the new file is made; false (nothing changed) when it cannot be.
+bool saveSeries(db::WorkArea& copy) {
+  const int previous = db::areas().selected();
+  struct Back {
+    int area;
+    ~Back() { db::areas().select(area); }
+  } back{previous};
+  db::areas().select(kSerieTable);
+  db::areas().current().close();
+  for (;;) {
+    if (db::useArea(false, "", db::tablePath(dataPath(Text("serie"))), "serie", false)) break;
+    const int a = ui::confirmBox(nullptr, Text("Die Serie ist an einem anderen Arbeitsplatz geöffnet. Nochmal versuchen?"),
+                                 Text("SERIE für RECHNUNG beenden."), ui::mb::YesNo, ui::mb::IconWarning);
+    if (a != ui::mb::AnsYes) return false;
+  }
+  db::WorkArea& serie = db::areas().area(kSerieTable);
+  const std::string target = serie.table().path();
+  // The new table is written beside serie and renamed over it only when complete.
+  const std::string fresh = dataPath(Text("se8new"));
+  const int order = copy.ordSetFocus(0);
+  copy.goTop();
+  db::copyTo(copy, fresh);
+  copy.ordSetFocus(order);
+  db::replaceFile(db::tablePath(fresh), target);
+  serie.close();
+  db::areas().select(kSerieTable);
+  if (db::useArea(false, "", target, "serie", false) || db::useArea(false, "", target, "serie", true)) {
+    db::areas().current().createIndex(db::indexPath(dataPath(Text("xserie"))), "", Text("str(zeile,2,0)"), {},
+                                      false, "SerienEingabe");
+    db::areas().current().close();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SerienEingabe(const Value& oDlg1) {
+  const int areaBefore = db::areas().selected();
+  const auto focusBefore = ui::appFocus();
+  SeriesMarker marker;
+  if (!marker.acquire(oDlg1)) {
+    sv::dialogs::restoreFocus(focusBefore);
+    return true;
+  }
+
+  rt::lang::PrivateFrame privates;
+  privates.declare("bezZ1", Value(Text("bez")));
+  privates.declare("bezZ2", Value(Text("bez2")));
+  privates.declare("bZ1", Value(Text("b1")));
+  privates.declare("bZ2", Value(Text("b2")));
+  for (const char* name : {"oCB", "oASDA", "oSle0", "oSle", "cSertemp", "cXsertemp"}) privates.declare(name);
+  const fs::path scratch(sv::cases::scratchDirectory().toUtf8());  // made and admitted on first use
+  const auto [table, index] = copyNames(scratch);
+  rt::lang::setVariable("cSertemp", Value(table));
+  rt::lang::setVariable("cXsertemp", Value(index));
+  const std::string copyFile = (scratch / (table.bytes() + ".dbf")).string();
+  const std::string indexFile = (scratch / (index.bytes() + ".ntx")).string();
+
+  // The copy: every visible line of serie in xserie's order.
+  db::areas().select(kSerieArea);
+  Args open{Value(Text("serie")), Value(Text("xserie")), Value(Text("S"))};
+  rt::lang::callFunction("DBaufmachen", open);
+  db::WorkArea& area = db::areas().area(kSerieArea);
+  if (!area.used()) {
+    db::areas().select(areaBefore);
+    return true;
+  }
+  area.goTop();
+  db::copyTo(area, copyFile);
+  area.close();
+  struct Files {
+    std::string table, index;
+    ~Files() {
+      db::areas().area(kSerieArea).close();
+      std::error_code ec;
+      fs::remove(table, ec);
+      fs::remove(index, ec);
+    }
+  } files{copyFile, indexFile};
+  db::useArea(false, "", copyFile, table.bytes(), false);
+  area.createIndex(indexFile, "", Text("zeile"), {}, false, "SerienEingabe");
+  area.goTop();
+
+  const auto cArtBez = sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 10)));
+  const auto cArtLei = sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 6)));
+  sv::dialogs::RecordEditor::Spec spec;
+  spec.title = Text::fromUtf8("Eingabe/Änderung von Artikel-Serien");
+  spec.area = kSerieArea;
+  spec.drawingVars = {"oCB", "oASDA"};
+  spec.text = {"Bezeichn.:", 390, 10, cArtBez};
+  spec.number = {"Art-Nr:", 391, 6, cArtLei};
+  spec.desc = Text("s_serie");
+  spec.makeForm = [](const FormArgs& fa) { return SerieFF::make(fa); };
+  bool lFlucht = false;
+  {
+    sv::dialogs::RecordEditor editor(oDlg1, spec);
+    editor.run(
+        Text("f1_AS.dbf"),
+        [&](int key, const ui::AppEventRecord& e) {
+          if (key == ui::key::Enter) {
+            if (e.obj) ui::postAppEvent(ui::ev::Activate, {}, {}, std::dynamic_pointer_cast<ui::Window>(e.obj));
+            return true;
+          }
+          if (key != ui::key::Esc) return true;
+          const int a = ui::confirmBox(editor.drawingArea, Text("Änderungen speichern?"),
+                                       Text("SERIE für RECHNUNG beenden."), ui::mb::YesNoCancel, ui::mb::IconQuestion);
+          if (a != ui::mb::AnsYes && a != ui::mb::AnsNo) return false;
+          lFlucht = a == ui::mb::AnsNo;
+          ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
+          return true;
+        },
+        [&] {
+          if (lFlucht) return true;
+          // What is typed into the line shown belongs to the copy that is saved.
+          db::areas().select(kSerieArea);
+          editor.dialog->writeData();
+          if (saveSeries(area)) return true;
+          db::areas().select(kSerieArea);
+          return false;
+        });
+  }
+  db::areas().select(areaBefore);
+  return true;
+}
+
+bool SerieNeu(const Value& oDlg1) {
+  db::AreaGuard guard(kSerieArea);
+  db::WorkArea& copy = db::areas().current();
+  if (!copy.used() || !copy.append()) return true;
+  copy.goTop();
+  copy.skip(0);
+  sv::dialogs::focusFieldEntry(oDlg1, copy.fieldPos("zeile"));
+  return true;
+}
+
+bool SerieEntf(const Value& oDlg1) {
+  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text("Soll der Datensatz gelöscht werden?"),
+                                    Text("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
+  if (answer != ui::mb::AnsYes) return true;
+  db::AreaGuard guard(kSerieArea);
+  db::WorkArea& copy = db::areas().current();
+  if (!copy.used() || copy.eof()) return true;
+  Args lock{rt::lang::variableOrNil("oCB")};
+  rt::lang::callFunction("Satzsp", lock);
+  copy.deleteRecord();
+  copy.commit();
+  copy.unlock(copy.recNo());
+  copy.skip(0);
+  return true;
+}
+
+bool SerieDruck(const Value&) {
+  db::AreaGuard guard(kSerieArea);
+  db::WorkArea& copy = db::areas().current();
+  if (!copy.used()) return true;
+  rt::lang::setVariable("nP", Value(2));
+  if (!sv::printing::Drucker_anW(Value(2))) return true;
+  const auto say = [](int row, int col, const Value& v) { sv::printing::Sage(Value(row), Value(col), v); };
+  const auto field = [&](const char* variable, const char* fallback) {
+    const Value name = rt::lang::variableOrNil(variable);
+    const int pos = copy.fieldPos(name.isText() ? rt::allTrim(name.text()).bytes() : std::string(fallback));
+    return pos > 0 ? copy.fieldGet(pos) : Value(Text());
+  };
+  const bool twoLines = rt::lang::variableOrNil("nBezZeil").isNumber() && rt::lang::getVariable("nBezZeil").num() == 2;
+  const Value wg = rt::lang::variableOrNil("w_g");
+  const auto heading = [&] {
+    say(2, 8, Value(Text("Liste der Serien-Leistungen:")));
+    say(4, 8, Value(Text("Nr  Art/Lstg Leistung                                  VK-Preis/") +
+                    (wg.isText() ? wg.text() : Text())));
+  };
+  copy.goTop();
+  heading();
+  int nZei = 6;
+  while (!copy.eof()) {
+    // Both rows of a line stay on one page; past row 61 a new page with the heading again.
+    if (nZei + (twoLines ? 1 : 0) > 61) {
+      sv::printing::NeueSeite();
+      heading();
+      nZei = 6;
+    }
+    say(nZei, 6, copy.fieldGet(copy.fieldPos("zeile")));
+    say(nZei, 10, copy.fieldGet(copy.fieldPos("art")));
+    say(nZei, 18, field("bZ1", "b1"));
+    if (twoLines) {
+      ++nZei;
+      say(nZei, 18, field("bZ2", "b2"));
+    }
+    say(nZei, 65, field("v_p", "vk_preu"));
+    copy.skip(1);
+    ++nZei;
+  }
+  sv::printing::NeueSeite();
+  sv::printing::Drucker_aus();
+  copy.goTop();
+  copy.skip(0);
+  return true;
+}
+
+void registerSerie() {
+  rt::lang::registerClass(
+      "SerieFF", [](Args& a) -> rt::ObjectPtr { return SerieFF::make(FormArgs::fromArgs(a)); },
+      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  rt::lang::registerFunction("SerienEingabe", [](Args& a) { return Value(SerienEingabe(a[0])); });
+  rt::lang::registerFunction("SerieNeu", [](Args& a) { return Value(SerieNeu(a[0])); });
+  rt::lang::registerFunction("SerieEntf", [](Args& a) { return Value(SerieEntf(a[0])); });
+  rt::lang::registerFunction("SerieDruck", [](Args& a) { return Value(SerieDruck(a[0])); });
+  rt::lang::registerFunction("SerieSuch", [](Args& a) { return Value(SerieSuch(a[0], a[1])); });
+  rt::lang::registerFunction("ZeilenSuch", [](Args& a) { return Value(ZeilenSuch(a[0], a[1])); });
+}
+
+}  // namespace sv::invoices
