@@ -232,7 +232,7 @@ TEST_F(FormMgmt, ThePickTakesTheNamedTableOrTheOneTheUserPicks) {
       {"s_term", nullptr, "s_term", "s_term", ""},
       {"s_term  ", enter, "s_term", "s_term", "s_term"},
       {"s_te", pressing(key::F10), "s_term", "s_term", "s_term"},
-      {"", [] { press(key::Down), press(key::Enter); }, "s_files", "s_files", "s_best"},
+      {"", [] { press(key::Down), press(key::Enter); }, "s_best", "s_best", "s_art"},
       {"s_nix", [] { press(key::Up), press(key::Enter); }, "s_term", "s_term", ""},
       {"s_nix", pressing(key::Esc), "s_nix", "s_best", ""},
   };
