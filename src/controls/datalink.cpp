@@ -42,6 +42,24 @@ class NumberLink final : public rt::Block {
   rt::Text picture_;
 };
 
+class TextLink final : public rt::Block {
+ public:
+  explicit TextLink(rt::RefPtr place) : place_(std::move(place)) {}
+  Value call(Args& a) override {
+    if (a.count() == 0) return place_->get();
+    Value v = a[0];
+    const Value old = place_->get();
+    if (v.isText() && old.isText() && v.text().size() < old.text().size())
+      v = Value(rt::padR(v, static_cast<long>(old.text().size())));
+    place_->set(v);
+    return v;
+  }
+  int recordArea() const override { return place_->recordArea(); }
+
+ private:
+  rt::RefPtr place_;
+};
+
 class DateLink final : public rt::Block {
  public:
   explicit DateLink(rt::RefPtr place) : place_(std::move(place)) {}
@@ -102,6 +120,8 @@ class FieldLink final : public rt::Block {
 rt::RefPtr ownPlace(const Value& initial) { return std::make_shared<OwnPlace>(initial); }
 
 rt::BlockPtr reference(rt::RefPtr place) { return rt::refBlock(std::move(place)); }
+
+rt::BlockPtr text(rt::RefPtr place) { return std::make_shared<TextLink>(std::move(place)); }
 
 rt::BlockPtr number(rt::RefPtr place, rt::Text picture) {
   return std::make_shared<NumberLink>(std::move(place), std::move(picture));

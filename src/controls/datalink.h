@@ -13,6 +13,9 @@ rt::RefPtr ownPlace(const rt::Value& initial);
 
 // The referenced value as it is.
 rt::BlockPtr reference(rt::RefPtr place);
+// A text shown as it is; a shorter text stored is padded with blanks to the width the place held,
+// so typing over a variable's padding keeps the variable's width.
+rt::BlockPtr text(rt::RefPtr place);
 // A number shown as Transform(value, picture) and read back through the same picture with the
 // national signs, so that what is stored is exactly what was shown ("1.234,50" is 1234.5).
 rt::BlockPtr number(rt::RefPtr place, rt::Text picture);

@@ -222,10 +222,14 @@ EntryArgs EntryArgs::fromArgs(const Args& a, bool byReference) {
 
 MGet::MGet(const EntryArgs& a) : Sle(labelled(a), nullptr, a.pos, a.size, a.pp) {
   setCommon(*this, a);
+  // The bound variables are often blanks of the buffer's width ("Neue Nr."): typing goes over them.
+  paddingGivesWay = true;
   picture = Value(a.picture.isText() ? a.picture.text() : Text());
   if (!a.var) return;
   const Value bound = a.var->get();
-  if (bound.isText() || bound.isLogical())
+  if (bound.isText())
+    dataLink = Value(link::text(a.var));
+  else if (bound.isLogical())
     dataLink = Value(link::reference(a.var));
   else if (bound.isNumber())
     dataLink = Value(link::number(a.var, picture.text()));

@@ -53,8 +53,8 @@ class CaseWindowTest : public CaseTest {
   // lists 900-929.
   void describe(std::vector<R> extra = {}) {
     std::vector<R> rows = {
-        {.type = "C", .pos = 10, .name = "cStringS", .len = 10, .spaf = 10, .zeif = 10, .brf = 80, .hof = 20},
-        {.type = "C", .pos = 11, .name = "cStringF", .len = 30, .spaf = 100, .zeif = 10, .brf = 150, .hof = 20},
+        {.type = "c", .pos = 10, .name = "cStringS", .len = 7, .spaf = 10, .zeif = 10, .brf = 80, .hof = 20},
+        {.type = "c", .pos = 11, .name = "cStringF", .len = 30, .spaf = 100, .zeif = 10, .brf = 150, .hof = 20},
         {.type = "C", .pos = 12, .name = "NAME", .len = 30, .spaf = 10, .zeif = 40, .brf = 150, .hof = 20},
         {.type = "C", .pos = 13, .name = "ansp_name", .len = 30, .spaf = 170, .zeif = 40, .brf = 150, .hof = 20},
         {.type = "C", .pos = 14, .name = "plz_ort", .len = 35, .spaf = 10, .zeif = 70, .brf = 150, .hof = 20},
@@ -116,11 +116,20 @@ class CaseWindowTest : public CaseTest {
   std::shared_ptr<rt::ui::Sle> entry(const char* name) {
     return sv::dialogs::DialogFF::XbpObjekt(form->SingleZeile, Value(name)).as<rt::ui::Sle>();
   }
+  // A click into the entry, everything in it marked and deleted, then the text typed key by key:
+  // the events the player posts for a user. Written back when the dialog's data is (a button).
   void type(const char* name, const char* text) {
+    focus(name);
     auto e = entry(name);
     ASSERT_TRUE(e) << name;
-    e->setData(Value(Text::fromUtf8(text)));
-    e->getData();  // into its variable, as leaving the entry does
+    namespace k = rt::ui::key;
+    std::vector<int> keys{k::Home, k::End | k::Shift, k::Delete};
+    const Text typed = Text::fromUtf8(text);
+    for (unsigned char c : typed.bytes()) keys.push_back(c);
+    for (int code : keys) {
+      rt::ui::postKeyEvent(code, rt::ui::appFocus());
+      sv::dialogs::test::runPendingEvents();
+    }
   }
   // The entry gets the input focus as a click would give it (HiliteSle records it).
   void focus(const char* name) {

@@ -68,8 +68,8 @@ class OrderTest : public CaseTest {
     frame->declare("cStringK", Value(rt::space(6)));
     std::vector<sv::dialogs::test::R> rows = {{.type = "T", .pos = 1, .spat = 10, .zeit = 1, .brt = 80, .hot = 20, .text = "Fall"}};
     if (entries) {
-      rows.push_back({.type = "C", .pos = 2, .name = "cStringN", .len = 6, .spaf = 10, .zeif = 40, .brf = 60, .hof = 20});
-      rows.push_back({.type = "C", .pos = 3, .name = "cStringK", .len = 6, .spaf = 10, .zeif = 70, .brf = 60, .hof = 20});
+      rows.push_back({.type = "c", .pos = 2, .name = "cStringN", .len = 6, .spaf = 10, .zeif = 40, .brf = 60, .hof = 20});
+      rows.push_back({.type = "c", .pos = 3, .name = "cStringK", .len = 6, .spaf = 10, .zeif = 70, .brf = 60, .hof = 20});
     }
     sv::dialogs::test::writeDescription((data() / "s_fall").string(), rows);
     sv::dialogs::OZDialog::Init init;

@@ -417,6 +417,45 @@ TEST_F(Controls, MMleShowsTheMemoAndStoresItUnderTheLock) {
   EXPECT_EQ(hilited.back(), m);
 }
 
+// The bound variable's trailing blanks are padding: typed keys go over them, and what is stored
+// keeps the variable's width.
+TEST_F(Controls, MGetTypingGoesOverThePaddingOfTheBoundText) {
+  namespace k = rt::ui::key;
+  struct Case {
+    const char* bound;
+    int length;
+    std::vector<int> moves;  // before typing
+    const char* typed;
+    const char* shown;
+    const char* stored;
+  } cases[] = {
+      {"      ", 6, {}, "4711", "4711", "4711  "},                 // "Neue Nr." and "Kopie nach"
+      {"      ", 6, {k::End}, "4711", "4711", "4711  "},           // clicked behind the blanks
+      {"      ", 7, {}, "1234567", "1234567", "1234567"},          // "Suche Nr.": one more than the variable
+      {"Meier     ", 10, {k::End}, "in", "Meierin", "Meierin   "},  // typing in the padding appends
+      {"Meier     ", 10, {k::Right, k::Right}, "x", "Mexier", "Mexier    "},
+      {"ab    ", 10, {}, "x", "xab", "xab    "},                      // room left: a plain insert
+      {"      ", 6, {}, "47 11", "47 11", "47 11 "},                 // a typed blank is content
+      {"ABCDEFGHIJ", 10, {k::End}, "x", "ABCDEFGHIJ", "ABCDEFGHIJ"},    // no padding: refused
+  };
+  for (const auto& c : cases) {
+    rt::lang::PrivateFrame frame;
+    frame.declare("x", Value(c.bound));
+    auto a = entry(area);
+    a.var = rt::lang::variableRef("x");
+    a.length = c.length;
+    auto e = std::make_shared<MGet>(a);
+    e->create();
+    e->setData();
+    focus(e);
+    type(c.moves);
+    type(chars(c.typed));
+    EXPECT_EQ(rt::rTrim(e->text()), Text(c.shown)) << c.bound << " + " << c.typed;
+    e->getData();
+    EXPECT_EQ(rt::lang::getVariable("x").text(), Text(c.stored)) << c.bound << " + " << c.typed;
+  }
+}
+
 // ---------------------------------------------------------------- the killer
 
 class Killer : public Controls {

@@ -421,6 +421,17 @@ void Sle::keyboard(int key) {
   if (isDestroyed()) return;
   auto* e = lineEdit(widget());
   const QString before = e ? e->text() : QString();
+  const bool character = key >= 32 && key <= 255 && key != 127;
+  if (e && paddingGivesWay && character && editable && !e->hasSelectedText()) {
+    // A full buffer makes room by dropping the padding; a cursor in it goes to the content's end.
+    int content = int(before.size());
+    while (content > 0 && before.at(content - 1) == QLatin1Char(' ')) --content;
+    const int cursor = e->cursorPosition();
+    if (content < before.size() && before.size() >= e->maxLength()) {
+      e->setText(before.left(content));
+      e->setCursorPosition(std::min(cursor, content));
+    }
+  }
   replayKey(key);
   if (e && e->text() != before) changed = true;
 }

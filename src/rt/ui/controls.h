@@ -98,6 +98,9 @@ class Sle : public DataWindow {
   bool unreadable = false;  // password entry
   int alignment = align::Left;
   bool border = true;
+  // Trailing blanks are padding, not content: a character typed into a full buffer takes the
+  // place of the last blank instead of being refused.
+  bool paddingGivesWay = false;
   void setEditable(bool on);
   void setBufferLength(int n);
 
