@@ -65,7 +65,7 @@ TEST_F(NeuerFallTest, TheNumberEntryAsATable) {
       {"", false, "Auftrag-Nr. eingeben:", 0},
       {"0", false, "Auftrag-Nr. eingeben:", 0},
       {"-5", false, nullptr, 0},
-      {"1234567", false, "Zu lang! Neue Auftrag-Nr. :", 0},
+      {"1234567", false, "Neue Auftrag-Nr.: 123456 angelegt.", 123456},  // the entry holds six
       {"   777", true, "Schon belegt! Neue Auftrag-Nr. :", 0},
       {"12ab", false, "Neue Auftrag-Nr.:     12 angelegt.", 12},
       {"1234", true, "Neue Auftrag-Nr.:   1234 angelegt.", 1234},
@@ -89,8 +89,9 @@ TEST_F(NeuerFallTest, TheNumberEntryAsATable) {
       EXPECT_EQ(rt::trim(get(1, "staatsan").text()), Text("deutsch"));
     }
   }
-  // The entry keeps its text.
-  EXPECT_EQ(entry("cStringN")->editBuffer().text(), Text("1234"));
+  // The entry keeps its text; the variable keeps its width of six.
+  EXPECT_EQ(rt::rTrim(entry("cStringN")->editBuffer().text()), Text("1234"));
+  EXPECT_EQ(rt::lang::getVariable("cStringN").text(), Text("1234  "));
 }
 
 TEST_F(NeuerFallTest, TheNewCaseIsCurrentAndKeepsTheLockOfItsAppend) {
