@@ -67,7 +67,14 @@ void BestFF::notify(int event, const Value& mp1, const Value&) {
     else if (code == rt::db::kAfterMove || code == rt::db::kAfterBottom || code == rt::db::kAfterTop)
       aData1 = fieldValues(aFelder);
   }
-  paintSortNotice();
+  showRecordState();
+}
+
+void BestFF::showRecordState() {
+  if (holdEntriesWithoutRecord())
+    paintSortNotice();
+  else
+    paintTip(Value(Text("Auftrag-Nr. eingeben:")), Value::array({Value(20), Value(550)}));
 }
 
 BestFF& BestFF::ZumBlockAnfang(const Text& cAuf) {

@@ -21,6 +21,9 @@ class BestFF : public sv::dialogs::FormBase {
   // 8: aData2 from the case being left; 9, 10, 11: aData1 from the case reached; every call: the
   // sort notice at {20, 550}.
   void notify(int event, const rt::Value& mp1, const rt::Value& mp2) override;
+  // The notice and the entries for the case shown: the sort notice over a case; without one (an
+  // empty table) the entries of the case take no typing and the notice asks for an order number.
+  void showRecordState();
 
   // The number blocks (order-number text cAuf, its first character names the block).
   BestFF& ZumBlockAnfang(const rt::Text& cAuf);

@@ -260,6 +260,8 @@ void runLoop(Pass& pass) {
         const int answer = sv::startup::AppQuit(Value(pass.dlg));
         if (answer == ui::mb::AnsCancel || answer == ui::mb::AnsNo) continue;
       } else if (k == key::alt('D') || k == key::ctrl('D')) {
+        // The sheet shows what the entries show: what was typed is stored first.
+        dlg.writeData();
         rt::db::areas().select(1);
         rt::lang::setVariable("cAuf", Value(sv::startup::StrX(rt::lang::evaluate(Text("1->auftrnr")), 6, 0)));
         if (rt::lang::functionExists("BlattDRG")) {
@@ -401,10 +403,14 @@ void bestp(const Text& title) {
     pass.dlg->setModalState(ui::modal::Application);
     pass.dlg->aData1 = SatzGetBest();
 
+    // Without a case the user starts with an order number for "Neu".
+    pass.form->showRecordState();
+    double startFocus = rt::val(pass.form->StartFocus.isText() ? pass.form->StartFocus.text() : Text("5")).num();
+    if (rt::db::areas().area(1).eof())
+      if (const int n = sv::dialogs::DialogFF::XbpNummer(pass.form->editControls, Value("cStringN"))) startFocus = n;
     pass.controller = std::make_shared<sv::controls::XbpGetController>(pass.dlg);
     pass.controller->create();
-    pass.controller->read(Value(rt::val(pass.form->StartFocus.isText() ? pass.form->StartFocus.text() : Text("5"))),
-                          Value(false));
+    pass.controller->read(Value(startFocus), Value(false));
     // The notice that the build painted lies on the desktop under the window shown since.
     if (auto tip = pass.form->oTip.as<ui::Window>(); tip && tip->isCreated()) tip->toFront();
     pass.dlg->initShortCuts(pass.dlg);

@@ -187,6 +187,9 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
 Value Ansprech(const Value& oDlg1) {
   WorkArea& wa = rt::db::areas().current();
   wa.skip(0);
+  // Without a spouse there is nothing to copy: the client would become the deceased's surname
+  // with an empty first name.
+  if (rt::empty(field("eh_name")) && rt::empty(field("eh_vname"))) return Value(false);
   if (!rt::empty(field("ansp_bez")) &&
       ask(oDlg1, "Ist Ansprechpartner = Ehepartner?", "Ansprechpartner ändern", ui::mb::YesNo) != ui::mb::AnsYes)
     return Value(false);

@@ -147,13 +147,16 @@ Text Fallsuche(BestFF& form, const Value& cSuchArt, const Value& cKreis) {
                           : std::nullopt;
     if (!name) return notFound;
     rt::lang::setVariable("cVariable", Value(*name));
-    if (*name == Text("NAME")) {
+    // Field names are matched without regard to case, as the table matches them: the entries
+    // of the shipped rows are named "name", "ansp_name" and "strasse".
+    const Text field = rt::upper(rt::allTrim(*name));
+    if (field == Text("NAME")) {
       kind = Text("v ");
       prompt = Text("Verstorbenen-Namen eingeben:");
-    } else if (*name == Text("ANSP_NAME")) {
+    } else if (field == Text("ANSP_NAME")) {
       kind = Text("a ");
       prompt = Text("Ansprechpartner-Namen eingeben:");
-    } else if (*name == Text("STRASSE")) {
+    } else if (field == Text("STRASSE")) {
       kind = Text("s ");
       prompt = Text::fromUtf8("Verstorbenen-Straße eingeben:");
     } else {

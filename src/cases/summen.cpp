@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
-#include "cases/orderkey.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
@@ -52,25 +52,6 @@ struct CaseFields {
         invoiced(fieldNamedBy(best, "r_s")),
         balance(fieldNamedBy(best, "t_l")) {}
 };
-
-// Walks a source table in its controlling order, one group of equal order numbers at a time:
-// add(record) for every record, close(order) after the last record of each group.
-template <class Add, class Close>
-void groups(WorkArea& src, int orderField, Add add, Close close) {
-  src.goTop();
-  if (src.eof()) return;
-  double current = src.fieldGet(orderField).num();
-  while (!src.eof()) {
-    add();
-    src.skip(1);
-    const bool end = src.eof();
-    const double next = end ? 0 : src.fieldGet(orderField).num();
-    if (end || next != current) {
-      close(current);
-      current = next;
-    }
-  }
-}
 
 // Part of an invoice line: blank or "0" the main invoice, "1" to "3" the supplementary ones; any
 // other mark (the "4" that invoice entry keeps) enters no sum.
@@ -127,43 +108,58 @@ void SummenSetzen() {
   }
   try {
     const CaseFields f(best);
+    // One pass over each table: the sums per order number are kept in memory, then the case
+    // pass writes them (a seek per order would cost a search of the index each).
+    struct Sums {
+      double paid = 0;
+      std::array<double, 4> parts{};
+      bool policies = false, lines = false;
+    };
+    std::unordered_map<double, Sums> byOrder;
+    byOrder.reserve(static_cast<std::size_t>(best.lastRec()) + 1);
 
     all.select(kPolicies);
     const int vvOrder = fieldOf(vv, "auftrnr"), vvPaid = fieldNamedBy(vv, "b_b_g");
-    double paid = 0;
-    groups(
-        vv, vvOrder, [&] { paid += vv.fieldGet(vvPaid).num(); },
-        [&](double order) {
-          if (seekOrder(best, Value(order))) {
-            const double vm = round2(paid);
-            best.fieldPut(f.paid, Value(vm));
-            best.fieldPut(f.balance, Value(best.fieldGet(f.invoiced).num() - vm));
-          }
-          paid = 0;
-        });
+    vv.eval([&] {
+      Sums& s = byOrder[vv.fieldGet(vvOrder).num()];
+      s.paid += vv.fieldGet(vvPaid).num();
+      s.policies = true;
+    });
 
     all.select(kLines);
     const int lnOrder = fieldOf(auftr, "auftrnr"), lnPart = fieldOf(auftr, "rn"), lnAmount = fieldNamedBy(auftr, "b_g");
-    std::array<double, 4> parts{};
-    groups(
-        auftr, lnOrder,
-        [&] {
-          const int part = invoicePart(auftr.fieldGet(lnPart));
-          if (part >= 0) parts[static_cast<std::size_t>(part)] += auftr.fieldGet(lnAmount).num();
-        },
-        [&](double order) {
-          if (seekOrder(best, Value(order))) {
-            double sum = 0;
-            for (std::size_t i = 0; i < 4; ++i) {
-              const double part = round2(parts[i]);
-              best.fieldPut(f.parts[i], Value(part));
-              sum += part;
-            }
-            best.fieldPut(f.invoiced, Value(sum));
-            best.fieldPut(f.balance, Value(sum - best.fieldGet(f.paid).num()));
-          }
-          parts = {};
-        });
+    auftr.eval([&] {
+      Sums& s = byOrder[auftr.fieldGet(lnOrder).num()];
+      s.lines = true;
+      const int part = invoicePart(auftr.fieldGet(lnPart));
+      if (part >= 0) s.parts[static_cast<std::size_t>(part)] += auftr.fieldGet(lnAmount).num();
+    });
+
+    all.select(kCases);
+    const int caseOrder = fieldOf(best, "auftrnr");
+    best.eval([&] {
+      // The first case of a number takes its sums, as a seek would find it.
+      const auto it = byOrder.find(best.fieldGet(caseOrder).num());
+      if (it == byOrder.end()) return;
+      const Sums& s = it->second;
+      double paid = best.fieldGet(f.paid).num();
+      if (s.policies) {
+        paid = round2(s.paid);
+        best.fieldPut(f.paid, Value(paid));
+        best.fieldPut(f.balance, Value(best.fieldGet(f.invoiced).num() - paid));
+      }
+      if (s.lines) {
+        double sum = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+          const double part = round2(s.parts[i]);
+          best.fieldPut(f.parts[i], Value(part));
+          sum += part;
+        }
+        best.fieldPut(f.invoiced, Value(sum));
+        best.fieldPut(f.balance, Value(sum - paid));
+      }
+      byOrder.erase(it);
+    });
   } catch (const rt::sys::QuitRequest&) {
     throw;
   } catch (...) {

@@ -13,7 +13,8 @@ namespace sv::cases {
 inline constexpr int kTermArea = 9;
 
 // TerminFF: the form of the appointments dialog and of its pick list over work area VArea. After a
-// move (9) it refreshes its browses and keeps the row; not while a browse has the focus.
+// move (9), and after the moves to the first and last row (11, 10), it refreshes its browses and
+// keeps the row, not while a browse has the focus; without a row its entries take no typing.
 // Fancy := cTermBM; the form is a client of work area nA.
 class TerminFF : public sv::dialogs::BrowseForm {
  public:

@@ -36,6 +36,14 @@ MPButton::MPButton(const Init& a)
   })));
 }
 
+void MPButton::keyboard(int key) {
+  if (auto dlg = dialog_.lock(); dlg && dlg->isAlive() && dlg->hasMethod("HandleShortcut")) {
+    Args k{Value(key)};
+    if (dlg->callMethod("HandleShortcut", k).logical()) return;
+  }
+  PushButton::keyboard(key);
+}
+
 std::shared_ptr<MPButton> MPButton::fromArgs(const Args& a) {
   Init i;
   i.parent = rt::ui::argWindow(a, 0);
@@ -74,9 +82,20 @@ void MPButton::runOk() {
     rt::ui::postAppEvent(rt::ui::ev::Close);
 }
 
+namespace {
+
+rt::ui::WindowPtr lastFocusedEntry() {
+  if (!rt::lang::variableExists("oFocSle")) return nullptr;
+  auto w = rt::lang::getVariable("oFocSle").as<rt::ui::Window>();
+  return w && w->isCreated() && !w->isDestroyed() ? w : nullptr;
+}
+
+}  // namespace
+
 void MPButton::runProgram() {
   auto keep = selfWindow();
   if (!writeBack()) return;
+  const rt::ui::WindowPtr entryBefore = lastFocusedEntry();
   rt::lang::FieldAccess* fa = rt::lang::fieldAccess();
   const int selected = fa ? fa->selectedArea() : 0;
   {
@@ -94,11 +113,11 @@ void MPButton::runProgram() {
     Args none;
     dlg->callMethod("readData", none);
   }
-  // oFocSle may hold an entry of a dialog that the program text opened and closed again.
-  if (rt::lang::variableExists("oFocSle")) {
-    auto w = rt::lang::getVariable("oFocSle").as<rt::ui::Window>();
-    if (w && w->isCreated() && !w->isDestroyed()) rt::ui::setAppFocus(w);
-  }
+  // oFocSle may hold an entry of a dialog that the program text opened and closed again: then
+  // the focus goes back to the entry that was the last one before, not nowhere.
+  const rt::ui::WindowPtr entry = lastFocusedEntry();
+  if (entry) rt::ui::setAppFocus(entry);
+  else if (entryBefore && entryBefore->isCreated() && !entryBefore->isDestroyed()) rt::ui::setAppFocus(entryBefore);
 }
 
 bool PButtProg(const Text& program) {

@@ -35,6 +35,9 @@ class MPButton : public rt::ui::PushButton {
   static const rt::ClassInfo& staticClassInfo();  // "MPButton"
   const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
 
+  // The owner dialog's accelerators answer while the button has the focus, as in its entries.
+  void keyboard(int key) override;
+
   enum class Action { None, Ok, Program };
   Action action() const { return action_; }
   const rt::Text& program() const { return program_; }

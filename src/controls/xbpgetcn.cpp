@@ -527,8 +527,11 @@ bool XbpGetController::preValidate(const ObjectPtr& given) {
   if (!canDo(o, "preValidate")) return true;
   bool valid = send(o, "preValidate").logical();
   if (destroyed_) return false;
-  // A single-line entry that cannot be edited is passed over.
-  if (derived(o, "XbpSle") && hasVar(o, "editable") && !o->getMember("editable").logical()) valid = false;
+  // A single-line entry that cannot be edited is passed over when the keys travel into it (they
+  // have made it the current control already). A click into it leaves the current control where
+  // the user was: the entry keeps the focus and refuses what is typed.
+  if (thisXbp && derived(thisXbp, "XbpSle") && hasVar(thisXbp, "editable") && !thisXbp->getMember("editable").logical())
+    valid = false;
 
   if (valid) {
     if (exitIs(ExitInactive) && lastXbp) {

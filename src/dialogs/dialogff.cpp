@@ -8,6 +8,8 @@
 #include "dialogs/formrows.h"
 #include "dialogs/tooltip.h"
 #include "rt/db/db.h"
+#include "rt/db/workarea.h"
+#include "rt/ui/controls.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/errorlog.h"
 #include "rt/ui/boxes.h"
@@ -294,6 +296,27 @@ void FormBase::refreshBrowses() {
       browse->refreshAll();
   wa.goTo(rec);
   wa.resumeNotifications();
+}
+
+bool FormBase::holdEntriesWithoutRecord() {
+  const int n = VArea.isNumber() ? static_cast<int>(VArea.num()) : 0;
+  if (n <= 0 || n > rt::db::WorkAreas::kMaxArea) return true;
+  rt::db::WorkArea& wa = rt::db::areas().area(n);
+  if (wa.used() && !wa.eof()) {
+    for (const auto& held : held_)
+      if (auto w = held.lock(); w && !w->isDestroyed()) w->setMember("editable", Value(true));
+    held_.clear();
+    return true;
+  }
+  if (!editControls.isArray()) return false;
+  for (const Value& c : editControls.arr()) {
+    auto w = c.as<rt::ui::DataWindow>();
+    if (!w || w->isDestroyed() || !w->dataLink.isBlock() || w->dataLink.block()->recordArea() != n) continue;
+    if (!w->hasMember("editable") || !w->getMember("editable").logical()) continue;
+    w->setMember("editable", Value(false));
+    held_.push_back(w);
+  }
+  return false;
 }
 
 void registerFormClasses() {

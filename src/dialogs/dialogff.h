@@ -161,6 +161,11 @@ class FormBase : public DialogFF {
   explicit FormBase(rt::Text fancy = {}) : fancy_(std::move(fancy)) {}
   DialogFF& init(const FormArgs& a) override;
 
+  // While work area VArea stands on no record (an empty table, or past the last), the edit
+  // controls bound to its record take no typing: what was typed there would be lost. The ones
+  // made read-only so take typing again once a record is current. Answers whether one is.
+  bool holdEntriesWithoutRecord();
+
  protected:
   // Whether a notification is a completed move (9) that the form's browses follow: the form has a
   // browse and none of them has the focus.
@@ -170,6 +175,7 @@ class FormBase : public DialogFF {
 
  private:
   rt::Text fancy_;
+  std::vector<std::weak_ptr<rt::ui::Window>> held_;
 };
 
 // DialogFF():new(...), DialogFF():INITCLASS() and the form's methods for program texts; the

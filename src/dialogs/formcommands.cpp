@@ -1,5 +1,6 @@
 // What program texts do with a form's work area and areas: append and delete a record, the pick
 // list over a browse built from a description, and bringing one tab page of a group to the front.
+#include <algorithm>
 #include <cmath>
 
 #include "controls/mbrowse.h"
@@ -192,6 +193,11 @@ bool DialogFF::SUCH(const PickList& p) {
                          false}});
     lFlucht = true;
   } else {
+    // Its rows on the entry background unless the caller gives one, as the other case lists:
+    // the area's colour is the list's frame, not its rows.
+    const ui::PresParams pp = ui::presParamsFrom(p.aPP);
+    if (std::none_of(pp.begin(), pp.end(), [](const auto& e) { return e.first == ui::pp::Bg; }))
+      browse->setColorBG(Value(static_cast<double>(ui::color::SysEntryBg)));
     dlg->setModalState(ui::modal::Application);
     dlg->show();
     browse->forceStable();

@@ -207,6 +207,7 @@ void MWin::buildRows() {
       }
       db::WorkArea* one = db::areas().find(1);
       const int y = one && one->used() ? one->fieldPos(field.toUtf8()) : 0;
+      if (y == 0 && rt::trim(field).empty()) FormBuild::skip(Text("kein Feldname"));
       if (y == 0) FormBuild::skip(Text("Feld ") + field + Text(" gibt es in Arbeitsbereich 1 nicht"));
       controls::EntryArgs e;
       e.parent = da;

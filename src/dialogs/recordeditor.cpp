@@ -77,7 +77,12 @@ DialogFF& BrowseForm::create(const FormArgs& a) {
 }
 
 void BrowseForm::notify(int event, const Value& mp1, const Value&) {
-  if (followsMove(event, mp1)) refreshBrowses();
+  if (event != db::kDbNotification || !mp1.isNumber()) return;
+  const int code = static_cast<int>(mp1.num());
+  if (code != db::kAfterMove && code != db::kAfterTop && code != db::kAfterBottom) return;
+  holdEntriesWithoutRecord();
+  // After the moves to the first and last row too: the list shows what the entries show.
+  if (followsMove(event, Value(db::kAfterMove))) refreshBrowses();
 }
 
 // ---------------------------------------------------------------- RecordEditor
@@ -180,6 +185,8 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
   if (form->editControls.isArray())
     for (const Value& c : form->editControls.arr())
       if (c.isObject()) dialog->addEditControl(c.object());
+  // On an empty table the rows wait for "Neu".
+  form->holdEntriesWithoutRecord();
   dialog->setModalState(ui::modal::Application);
   controller_ = std::make_shared<sv::controls::XbpGetController>(dialog);
   controller_->create();

@@ -81,7 +81,8 @@ TEST_F(CaseWindowPlay, TheDumpShowsAnEntryForEveryFieldOfTheCase) {
   const auto r = play("dump\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(has(r.out, "@dialog Sorvanta  -  Bestattungen Ombra  -  Velmingen")) << r.out;
-  EXPECT_TRUE(has(r.out, "@notice Sortiert nach ´Auftragsnummer´.")) << r.out;
+  // A new installation has no case: the notice asks for the number of the first.
+  EXPECT_TRUE(has(r.out, "@notice Auftrag-Nr. eingeben:")) << r.out;
   std::set<std::string> names;
   for (const auto& l : lines(r.out))
     if (l[0] != '@' && l.find('=') != std::string::npos) names.insert(l.substr(0, l.find_first_of("=[")));

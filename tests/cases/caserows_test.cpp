@@ -105,7 +105,7 @@ TEST_F(CaseRowsTest, TheSpouseDialogFromTheCaseWindowAndItsButtons) {
 
   // The client from the spouse, behind its question.
   boxes->answer(mb::AnsYes);
-  press("A~uftragg. = Ehep.");
+  press("Auftragg. = Ehep.");
   EXPECT_EQ(text("ansp_vname"), "Anna");
   EXPECT_EQ(text("ansp_name"), "Meier");
   EXPECT_EQ(rt::rTrim(entry("ansp_name")->text()).toUtf8(), "Meier");

@@ -55,7 +55,7 @@ class CaseWindowTest : public CaseTest {
     std::vector<R> rows = {
         {.type = "c", .pos = 10, .name = "cStringS", .len = 7, .spaf = 10, .zeif = 10, .brf = 80, .hof = 20},
         {.type = "c", .pos = 11, .name = "cStringF", .len = 30, .spaf = 100, .zeif = 10, .brf = 150, .hof = 20},
-        {.type = "C", .pos = 12, .name = "NAME", .len = 30, .spaf = 10, .zeif = 40, .brf = 150, .hof = 20},
+        {.type = "C", .pos = 12, .name = "name", .len = 30, .spaf = 10, .zeif = 40, .brf = 150, .hof = 20},
         {.type = "C", .pos = 13, .name = "ansp_name", .len = 30, .spaf = 170, .zeif = 40, .brf = 150, .hof = 20},
         {.type = "C", .pos = 14, .name = "plz_ort", .len = 35, .spaf = 10, .zeif = 70, .brf = 150, .hof = 20},
         {.type = "D", .pos = 15, .name = "gestorben", .len = 10, .spaf = 170, .zeif = 70, .brf = 90, .hof = 20},

@@ -168,6 +168,8 @@ TEST_F(EheTest, AnsprechMakesTheSpouseTheClient) {
     const char *anr, *bez, *vname;
   } cases[] = {
       {"no relationship: no question", {{"ansp_bez", Value(Text())}}, {}, Value(), "Frau", "Ehefrau", "Eva"},
+      {"no spouse: nothing to copy", {{"ansp_bez", Value(Text())}, {"eh_name", Value(Text())}, {"eh_vname", Value(Text())}},
+       {}, Value(false), "Frau", "", "Anna"},
       {"No", {}, {mb::AnsNo}, Value(false), "Frau", "Tochter", "Anna"},
       {"Yes", {}, {mb::AnsYes}, Value(), "Frau", "Ehefrau", "Eva"},
       {"deceased a woman", {{"anrede", Value("Frau")}}, {mb::AnsYes}, Value(), "Herr", "Ehemann", "Eva"},

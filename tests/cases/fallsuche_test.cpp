@@ -136,7 +136,7 @@ TEST_F(FallsucheTest, ATextAfterTheLastKeyOpensTheListAtTheEnd) {
 TEST_F(FallsucheTest, FieldSearch) {
   // On the name entry: the name search, no index.
   script({noteThen(key::Enter)});
-  Outcome o = search("f ", "bec", "NAME");
+  Outcome o = search("f ", "bec", "name");
   EXPECT_EQ(o.message.toUtf8(), "Auftrag gefunden.");
   EXPECT_EQ(o.record, becker);
   EXPECT_EQ(o.order, 2);
@@ -178,13 +178,27 @@ TEST_F(FallsucheTest, FieldSearch) {
   EXPECT_EQ(o.record, zander);
   EXPECT_EQ(form->aIndex.arr()[4].text().toUtf8(), "vorname");
 
-  // Only the exact "NAME" is the name search: "name" is a field search like any other.
-  rt::lang::setVariable("cFeld", Value("name"));
-  script({noteThen(key::Enter)});
-  o = search("f ", "z", "&cFeld");
-  EXPECT_EQ(o.record, zander);
-  EXPECT_EQ(o.order, 5);
-  EXPECT_EQ(form->aIndex.arr()[4].text().toUtf8(), "name");
+  // The client's and the street's entries, and a name given through "&", in any letter case, are
+  // the client, street and name searches in their own orders.
+  struct Named {
+    const char* cargo;
+    const char* field;
+    const char* text;
+    int order;
+    std::uint32_t FallsucheTest::*record;
+  } named[] = {{"ansp_name", nullptr, "alb", 3, &FallsucheTest::becker},
+               {"&cFeld", "STRASSE", "ring", 4, &FallsucheTest::mueller},
+               {"&cFeld", "Name", "zan", 2, &FallsucheTest::zander}};
+  for (const Named& n : named) {
+    SCOPED_TRACE(n.cargo);
+    if (n.field) rt::lang::setVariable("cFeld", Value(n.field));
+    area(1).goTo(mueller);
+    script({noteThen(key::Enter)});
+    o = search("f ", n.text, n.cargo);
+    EXPECT_EQ(o.message.toUtf8(), "Auftrag gefunden.");
+    EXPECT_EQ(o.record, this->*n.record);
+    EXPECT_EQ(o.order, n.order);
+  }
 }
 
 TEST_F(FallsucheTest, AFieldSearchWithoutAFieldFindsNothingAndBuildsNothing) {
@@ -280,13 +294,13 @@ TEST_F(SuchenTest, AnswersUntilACaseIsFoundOrTheUserGivesUp) {
     SCOPED_TRACE(c.what);
     area(1).ordSetFocus(1);
     area(1).goTo(mueller);
-    focus("NAME");
+    focus("name");
     script(c.script);
     suchen(c.kind);
     EXPECT_EQ(area(1).recNo(), this->*c.record);
     EXPECT_EQ(area(1).ordNumber(), c.order);
     EXPECT_TRUE(steps.empty());
-    EXPECT_EQ(rt::ui::appFocus(), entry("NAME"));
+    EXPECT_EQ(rt::ui::appFocus(), entry("name"));
   }
 }
 
@@ -300,7 +314,7 @@ TEST_F(SuchenTest, TheListsColumnsFollowTheKind) {
       for (int i = 1; i <= b->colCount(); ++i) headings.push_back(b->getColumn(i)->heading.toUtf8());
     key(key::Enter)();
   };
-  focus("NAME");
+  focus("name");
   script({answer("Meier"), look});
   suchen("");
   EXPECT_EQ(shownTitle, "Bestattungsfall suchen zu  >v Meier<");

@@ -198,7 +198,7 @@ TEST_F(KVWAdressenTest, PriceGroupAndTheAddressForTheDeceasedOrTheClient) {
     EXPECT_EQ(boxes->asked[0].defaultButton, 2);
     for (const auto& [f, v] : c.fields) EXPECT_EQ(text(1, f), v) << f;
     if (c.answer == mb::AnsYes) {
-      EXPECT_EQ(shown("NAME"), "Rheinland");  // shown at once in the case window
+      EXPECT_EQ(shown("name"), "Rheinland");  // shown at once in the case window
       EXPECT_EQ(shown("plz_ort"), "45001 Essen");
     }
     if (c.answer == mb::AnsNo) {

@@ -117,33 +117,48 @@ TEST_F(ShippedRowsTest, EveryHelpIdHasATip) {
   EXPECT_GT(rt::at(Text("\r\n"), notes), 0);
 }
 
-TEST_F(ShippedRowsTest, AcceleratorsAreUniqueAmongControlsSeenTogether) {
-  // Captions by area: rows are built into the area built last; tabs are seen with every page.
-  std::map<int, std::vector<std::pair<int, char>>> byArea;  // area -> {row, letter}
-  std::vector<std::pair<int, char>> tabs;
-  int area = 1;
+// The accelerator table belongs to the whole window: a letter on a page behind runs its control
+// from any page, so every letter is used once over rows 1-499 (tabs, area 1, every page, the
+// search column). A tip of the window that names "Alt+x" belongs to the control with that letter.
+TEST_F(ShippedRowsTest, AcceleratorsAreUniqueOverTheWholeCaseWindowAndTipsNameThem) {
+  std::map<char, int> rowOf;       // letter -> row
+  std::map<int, char> letterOfId;  // help id -> letter
+  std::set<int> windowIds;
   for (const DescRow& r : rows()) {
     if (r.pos < 1 || r.pos > 499) continue;
-    if (r.kind == "A" || r.kind == "W" || r.kind == "w" || r.kind == "g") ++area;
-    std::string caption = r.kind == "g" || r.kind == "P" || r.kind == "p" ? r.name : r.text;
+    windowIds.insert(r.kind == "g" ? static_cast<int>(r.brf) : r.dec);
+    const std::string caption = r.kind == "g" || r.kind == "P" || r.kind == "p" ? r.name : r.text;
     static const std::string captioned = "gPpTMCNDLcndl";
     if (r.kind.size() != 1 || captioned.find(r.kind) == std::string::npos) continue;
     const std::size_t tilde = caption.find('~');
     if (tilde == std::string::npos || tilde + 1 >= caption.size()) continue;
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(caption[tilde + 1])));
     EXPECT_EQ(std::string("DXYZ").find(c), std::string::npos) << "row " << r.pos << " uses the window's Alt+" << c;
-    (r.kind == "g" ? tabs : byArea[area]).push_back({r.pos, c});
+    EXPECT_EQ(rowOf.count(c), 0u) << "rows " << rowOf[c] << " and " << r.pos << " share " << c;
+    rowOf[c] = r.pos;
+    letterOfId[r.kind == "g" ? static_cast<int>(r.brf) : r.dec] = c;
   }
-  // Area 1 (the drawing area) and area 8 (the search page) are seen with each case page 2-7.
-  ASSERT_EQ(tabs.size(), 7u);
-  for (int page = 2; page <= 7; ++page) {
-    std::map<char, int> seen;
-    for (const auto* list : {&tabs, &byArea[1], &byArea[8], &byArea[page]})
-      for (const auto& [pos, c] : *list) {
-        EXPECT_EQ(seen.count(c), 0u) << "page " << page << ": rows " << seen[c] << " and " << pos << " share " << c;
-        seen[c] = pos;
-      }
+  EXPECT_GE(rowOf.size(), 20u);
+
+  rt::db::AreaGuard g(30);
+  ASSERT_TRUE(rt::db::useArea(false, "", (data() / "hilfetip.dbf").string(), "", true));
+  rt::db::WorkArea& w = rt::db::areas().current();
+  int named = 0;
+  for (w.goTop(); !w.eof(); w.skip()) {
+    const int id = static_cast<int>(w.fieldGet(w.fieldPos("help_id")).num());
+    if (!windowIds.count(id)) continue;  // another dialog's tip
+    const std::string hint = rt::trim(w.fieldGet(w.fieldPos("hint")).text()).toUtf8();
+    for (std::size_t at = hint.find("Alt+"); at != std::string::npos; at = hint.find("Alt+", at + 4)) {
+      const char c = at + 4 < hint.size() ? hint[at + 4] : 0;
+      const bool letter = std::isalpha(static_cast<unsigned char>(c)) &&
+                          (at + 5 >= hint.size() || !std::isalnum(static_cast<unsigned char>(hint[at + 5])));
+      if (!letter) continue;  // Alt+F8 and the like: the window's own keys
+      ++named;
+      EXPECT_EQ(letterOfId.count(id) ? letterOfId[id] : '-', c) << "tip " << id << ": " << hint;
+    }
   }
+  w.close();
+  EXPECT_GT(named, 10);
 }
 
 }  // namespace

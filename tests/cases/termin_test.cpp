@@ -342,7 +342,7 @@ TEST_F(TermTest, AChangedTextIsWrittenWhenTheBrowseMovesOn) {
 }
 
 // The form's refresh, over a table another workstation changes.
-TEST_F(TermTest, TheFormRefreshesItsBrowsesOnlyAfterAMoveNotWhileOneHasTheFocusAndKeepsTheRow) {
+TEST_F(TermTest, TheFormRefreshesItsBrowsesAfterMovesNotWhileOneHasTheFocusAndKeepsTheRow) {
   addTerm("01.02.2005", "Erster");
   addTerm("02.02.2005", "Zweiter");
   addTerm("03.02.2005", "Dritter");
@@ -368,7 +368,8 @@ TEST_F(TermTest, TheFormRefreshesItsBrowsesOnlyAfterAMoveNotWhileOneHasTheFocusA
     int code;
     bool browseFocused;
     const char* shown;
-  } cases[] = {{8, false, "Erster"}, {10, false, "Erster"}, {11, false, "Erster"}, {9, true, "Erster"}, {9, false, "Anders"}};
+  } cases[] = {{8, false, "Erster"},  {10, false, "Anders"}, {11, false, "Anders"},
+               {9, true, "Erster"},   {9, false, "Anders"},  {11, true, "Erster"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     // The browse moves itself only while it has the focus (otherwise the form would refresh it
@@ -430,6 +431,23 @@ TEST_F(TermTest, NeuPutsABlankRowOnTopWithTheFocusOnItsDate) {
   eingabe();
   EXPECT_EQ(current, 3u);
   EXPECT_EQ(rows().size(), 4u);
+}
+
+// A new installation: the rows take no typing before "Neu"; after it the keys go to the new
+// row's date (also when the button gives the focus back to the case window's last entry), the
+// row is stored, and the list shows it after the move to the first row.
+TEST_F(TermTest, OnAnEmptyTableTheRowsWaitForNeuWhoseDateTakesTheTyping) {
+  rt::lang::declarePublic("oFocSle", Value(rt::ObjectPtr(callerEntry)));
+  std::string before;
+  std::vector<std::string> listed;
+  script({[] { ui::setAppFocus(formEntry("tx")); }, [] { type("verloren"); },
+          [&] { before = trimmed(std::dynamic_pointer_cast<ui::Sle>(formEntry("tx"))->editBuffer().text()); },
+          clicking("~Neu"), [] { type("15032024"); }, pressing(key::Tab), [] { type("Besprechung Meier"); },
+          clicking("~Vor"), clicking("~Anfang"), [&] { listed = column(browse(), 2, 1); }, pressing(key::Esc)});
+  eingabe();
+  EXPECT_EQ(before, "");
+  EXPECT_EQ(rows(), (std::vector<TermRow>{{"15.03.2024", "Besprechung Meier", "", ""}}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"Besprechung Meier"}));
 }
 
 TEST_F(TermTest, ARefusedNewRowIsReportedAndNothingMoves) {

@@ -137,6 +137,27 @@ TEST_F(Buttons, TheFocusGoesBackHarmlesslyToADestroyedEntry) {
   EXPECT_EQ(owner->calls.size(), 2u);
 }
 
+// A program that opened a dialog, whose entry became the last focused one, and closed it again:
+// the focus goes back to the caller's entry, so the keys the user types next have a receiver.
+TEST_F(Buttons, AfterADialogTheProgramOpenedAndClosedTheFocusGoesBackToTheEntryBefore) {
+  rt::lang::PrivateFrame frame;
+  frame.declare("oFocSle");
+  auto field = rt::ui::makeCreated<rt::ui::Sle>(area, nullptr, Point{10, 100}, Size{80, 20});
+  rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(field)));
+  rt::lang::registerFunction("Nebendialog", [](Args&) {
+    auto other = rt::ui::makeCreated<rt::ui::Dialog>(nullptr, nullptr, Point{50, 50}, Size{200, 100});
+    auto entry = rt::ui::makeCreated<rt::ui::Sle>(other->drawingArea(), nullptr, Point{5, 5}, Size{80, 20});
+    rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(entry)));
+    other->destroy();
+    return Value();
+  });
+  auto b = button("Weiter", "Nebendialog()");
+  rt::ui::setAppFocus(b);
+  press(b);
+  drain();
+  EXPECT_EQ(rt::ui::appFocus(), field);
+}
+
 TEST_F(Buttons, PButtProgCallsBlocksAndEvaluatesOtherTexts) {
   PButtProg("{|| Zaehle()}");
   EXPECT_EQ(runs, 1);

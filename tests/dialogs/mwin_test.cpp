@@ -243,11 +243,13 @@ TEST_F(MWinTest, RowsWhoseFieldIsNotInAreaOneAreSkippedAndReported) {
       {.type = "", .pos = 1, .name = "GIBTESNICHT", .zeif = 1, .text = "Fehlt"},
       {.type = "M", .pos = 2, .name = "NAME", .zeif = 2, .text = "Memo über Text"},
       {.type = "", .pos = 3, .name = "NAME", .len = 20, .zeif = 3, .brf = 100, .hof = 22, .text = "Name"},
+      {.type = "T", .pos = 4, .zeif = 4, .text = "ohne Feld"},
   });
   Value controls = Value::array();
-  open(Text("x"), 1, 3, {500, 400}, controls);
-  ASSERT_EQ(reports.size(), 1u);
+  open(Text("x"), 1, 4, {500, 400}, controls);
+  ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0], "s_best: Zeile 1 () übersprungen: Feld GIBTESNICHT gibt es in Arbeitsbereich 1 nicht");
+  EXPECT_EQ(reports[1], "s_best: Zeile 4 (T) übersprungen: kein Feldname");
   EXPECT_EQ(controls.arr().size(), 2u);  // a memo may show a text field
 }
 

@@ -350,16 +350,23 @@ int ListBox::addItem(const Text& t) {
   return int(pendingItems_.size());
 }
 
+// The list's own changes to its marks (the program's, not a user's) post no event.
 bool ListBox::insItem(int pos, const Text& t) {
   if (pos < 1 || pos > numItems() + 1) return false;
-  if (auto* l = listOf(widget())) l->insertItem(pos - 1, toQ(t));
+  if (auto* l = listOf(widget())) {
+    const QSignalBlocker block(l);
+    l->insertItem(pos - 1, toQ(t));
+  }
   else pendingItems_.insert(pendingItems_.begin() + (pos - 1), t);
   return true;
 }
 
 bool ListBox::delItem(int pos) {
   if (pos < 1 || pos > numItems()) return false;
-  if (auto* l = listOf(widget())) delete l->takeItem(pos - 1);
+  if (auto* l = listOf(widget())) {
+    const QSignalBlocker block(l);
+    delete l->takeItem(pos - 1);
+  }
   else pendingItems_.erase(pendingItems_.begin() + (pos - 1));
   return true;
 }
@@ -383,7 +390,10 @@ int ListBox::numItems() const {
 }
 
 bool ListBox::clear() {
-  if (auto* l = listOf(widget())) l->clear();
+  if (auto* l = listOf(widget())) {
+    const QSignalBlocker block(l);
+    l->clear();
+  }
   pendingItems_.clear();
   return true;
 }

@@ -47,6 +47,19 @@ TEST_F(MoreControls, ListBoxItemsMarksAndEvents) {
   drain();
   EXPECT_EQ(seen, (std::vector<std::string>{"marked 3", "marked 4", "selected"}));
   EXPECT_EQ(l->editBuffer().arr().at(0).num(), 4);
+
+  // What the program does to the list is no user's marking: refilled and marked, removed,
+  // inserted before the mark, the list posts nothing.
+  seen.clear();
+  l->delItem(4);
+  l->insItem(1, Text("Zander"));
+  l->clear();
+  for (const char* n : {"Abel", "Berg"}) l->addItem(Text(n));
+  l->setData(Value::array({Value(1)}));
+  l->setMarked({2});
+  drain();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(l->marked(), std::vector<int>{2});
 }
 
 TEST_F(MoreControls, SpinButtonKeepsItsLimits) {
