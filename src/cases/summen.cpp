@@ -142,21 +142,26 @@ void SummenSetzen() {
       const auto it = byOrder.find(best.fieldGet(caseOrder).num());
       if (it == byOrder.end()) return;
       const Sums& s = it->second;
+      // A field that keeps its value is not written: a case whose sums stand is not rewritten
+      // (each written record recomputes the keys of every order).
+      const auto put = [&best](int field, double v) {
+        if (best.fieldGet(field).num() != v) best.fieldPut(field, Value(v));
+      };
       double paid = best.fieldGet(f.paid).num();
       if (s.policies) {
         paid = round2(s.paid);
-        best.fieldPut(f.paid, Value(paid));
-        best.fieldPut(f.balance, Value(best.fieldGet(f.invoiced).num() - paid));
+        put(f.paid, paid);
+        put(f.balance, best.fieldGet(f.invoiced).num() - paid);
       }
       if (s.lines) {
         double sum = 0;
         for (std::size_t i = 0; i < 4; ++i) {
           const double part = round2(s.parts[i]);
-          best.fieldPut(f.parts[i], Value(part));
+          put(f.parts[i], part);
           sum += part;
         }
-        best.fieldPut(f.invoiced, Value(sum));
-        best.fieldPut(f.balance, Value(sum - paid));
+        put(f.invoiced, sum);
+        put(f.balance, sum - paid);
       }
       byOrder.erase(it);
     });

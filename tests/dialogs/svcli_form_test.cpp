@@ -212,6 +212,10 @@ TEST_F(SvcliForm, KeysDriveAPickListAnswersAnswerBoxesAndControlsShowWhatTheyCar
   r = run(with({"--keys", "27", "--run", "oBest:SUCH(oCB, 's_demo', 900, 909, 1, 2)", "--run", "RecNo()"}));
   EXPECT_EQ(r.lines[0], R"~({"run":"oBest:SUCH(oCB, 's_demo', 900, 909, 1, 2)","value":true})~");
   EXPECT_EQ(r.lines[1], R"~({"run":"RecNo()","value":2})~");
+  // The keys run out while the pick list waits: it ends as a box without an answer does.
+  const Outcome out = run(with({"--keys", "65576", "--run", "oBest:SUCH(oCB, 's_demo', 900, 909, 1, 1)"}));
+  EXPECT_EQ(out.rc, 1);
+  EXPECT_NE(out.err.find("none is left"), std::string::npos) << out.err;
 
   // What the controls carry.
   const std::string name = r.line({R"~("row":1,"kind":"c")~"});

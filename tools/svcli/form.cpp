@@ -678,7 +678,13 @@ int formCommand(std::vector<std::string>& args) {
   // else to do (a pick list a --run opens reads them).
   std::deque<int> keys(opt.keys.begin(), opt.keys.end());
   rt::ui::setTypist([&keys] {
-    if (keys.empty()) return false;
+    if (keys.empty()) {
+      // A loop waits for a key the script did not foresee: end as a box without an answer does.
+      std::fflush(stdout);
+      std::fprintf(stderr, "svcli form: a loop waits for a key and none is left\n");
+      rt::db::areas().closeAll();
+      std::_Exit(1);
+    }
     rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(keys.front()), {}, rt::ui::appFocus());
     keys.pop_front();
     return true;
