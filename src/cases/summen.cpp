@@ -145,6 +145,7 @@ void SummenSetzen() {
       // A field that keeps its value is not written: a case whose sums stand is not rewritten
       // (each written record recomputes the keys of every order).
       const auto put = [&best](int field, double v) {
+        v = round2(v);  // as the two-decimal field keeps it
         if (best.fieldGet(field).num() != v) best.fieldPut(field, Value(v));
       };
       double paid = best.fieldGet(f.paid).num();
