@@ -152,8 +152,12 @@ bool TerminNeu(const Value& oDlg1) {
   }
   term.goTop();
   term.skip(0);
-  if (auto entry = dateEntry(oDlg1, term.fieldPos("datum")); entry && entry->isCreated() && !entry->isDestroyed())
+  if (auto entry = dateEntry(oDlg1, term.fieldPos("datum")); entry && entry->isCreated() && !entry->isDestroyed()) {
     ui::setAppFocus(entry);
+    // The button gives the focus back to the last focused entry once this returns, before the
+    // entry's own focus event has named it so.
+    if (rt::lang::variableExists("oFocSle")) rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(entry)));
+  }
   return true;
 }
 

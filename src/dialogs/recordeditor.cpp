@@ -186,7 +186,7 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     for (const Value& c : form->editControls.arr())
       if (c.isObject()) dialog->addEditControl(c.object());
   // On an empty table the rows wait for "Neu".
-  form->holdEntriesWithoutRecord();
+  if (auto* f = dynamic_cast<FormBase*>(form.get())) f->holdEntriesWithoutRecord();
   dialog->setModalState(ui::modal::Application);
   controller_ = std::make_shared<sv::controls::XbpGetController>(dialog);
   controller_->create();

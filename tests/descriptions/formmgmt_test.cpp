@@ -255,7 +255,9 @@ TEST_F(FormMgmt, ThePickTakesTheNamedTableOrTheOneTheUserPicks) {
                 c.user});
       const Value r = rt::lang::evaluate(Text(form ? "FormSuch(oCB, cWanted)" : "FilesSuch(oCB, cWanted)"));
       EXPECT_EQ(shown(r), c.result);
-      if (c.user) EXPECT_EQ(startsOn, c.startsOn);
+      if (c.user) {
+        EXPECT_EQ(startsOn, c.startsOn);
+      }
       db::WorkArea& wa = db::areas().area(kEditArea);
       EXPECT_EQ(std::filesystem::path(wa.table().path()).stem().string(), c.table);
       EXPECT_FALSE(db::areas().area(kPickArea).used());
