@@ -225,8 +225,15 @@ bool XbpGet::postValidate() {
     undo();
     return false;
   }
-  // An unchanged field writes nothing: what another workstation saved meanwhile stays.
-  if (!value.exactlyEquals(original)) getData(false);
+  // An unchanged field writes nothing: what another workstation saved meanwhile stays. A value
+  // the entry's validation refuses is not written either (the dialog's write-back tests it too).
+  if (!value.exactlyEquals(original)) {
+    if (validate.isBlock() && !rt::evalBlock(validate, Args{Value(self())}).logical()) {
+      home();
+      return false;
+    }
+    getData(false);
+  }
   if (!postBlock.isBlock()) return true;
   bool ok = rt::evalBlock(postBlock, Args{Value(self())}).logical();
   if (!ok) home();

@@ -6,10 +6,9 @@
 #include <functional>
 
 #include "../dialogs/lockholder.h"
-#include "casefixture.h"
+#include "editortest.h"
 #include "cases/termin.h"
 #include "cases/terminshared.h"
-#include "descriptions/textsources.h"
 #include "dialogs/ozdialogv.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/controls.h"
@@ -35,51 +34,8 @@ std::ostream& operator<<(std::ostream& o, const TermRow& r) {
   return o << "{" << r.datum << "|" << r.tx << "|" << r.tx2 << "|" << r.kennz << "}";
 }
 
-std::string trimmed(const Text& t) { return rt::rTrim(t).toUtf8(); }
-
-// Every window below w, depth first in creation order.
-void collect(const ui::WindowPtr& w, std::vector<ui::WindowPtr>& out) {
-  for (const auto& c : w->childList()) {
-    out.push_back(c);
-    collect(c, out);
-  }
-}
-template <class T>
-std::vector<std::shared_ptr<T>> below(const ui::WindowPtr& w) {
-  std::vector<ui::WindowPtr> all;
-  collect(w, all);
-  std::vector<std::shared_ptr<T>> out;
-  for (const auto& c : all)
-    if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
-  return out;
-}
-
-class TermTest : public CaseTest {
+class TermTest : public EditorTest {
  public:
-  void SetUp() override {
-    CaseTest::SetUp();
-    using sv::descriptions::Half;
-    const auto r = sv::descriptions::rebuildDescriptions(
-        {std::string(sv::descriptions::shippedSource(Half::Screens)), std::string(sv::descriptions::shippedSource(Half::Sheets))});
-    ASSERT_TRUE(r.ok);
-    caller = OZDialog::make({.pos = Point{5, 30}, .size = Size{600, 400}});
-    caller->create();
-    caller->drawingArea()->cargo = Value(rt::ObjectPtr(caller));
-    callerEntry = std::make_shared<ui::Sle>(caller->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
-    callerEntry->create();
-    ui::setAppFocus(callerEntry);
-    ui::processQtEvents();
-    rt::db::areas().select(1);
-  }
-  void TearDown() override {
-    ui::setTypist({});
-    if (!steps.empty()) ADD_FAILURE() << steps.size() << " scripted steps were not used";
-    steps.clear();
-    for (auto& w : ui::appDesktop()->childList()) w->destroy();
-    ui::clearAppEvents();
-    CaseTest::TearDown();
-  }
-
   // ---- the table, as another workstation sees it
   std::uint32_t addTerm(const char* datum, const char* tx, const char* tx2 = "", const char* kennz = "") {
     rt::db::AreaGuard guard(60);
@@ -111,76 +67,7 @@ class TermTest : public CaseTest {
   }
   std::string termFile() const { return (data() / "term.dbf").string(); }
 
-  // ---- the scripted user: one step each time a loop waits with nothing queued
-  void script(std::vector<std::function<void()>> s) {
-    for (auto& f : s) steps.push_back(std::move(f));
-    ui::setTypist([this] {
-      if (steps.empty()) {
-        ADD_FAILURE() << "a loop waited for input after the script ended";
-        ui::postAppEvent(ev::Keyboard, Value(key::Esc), {}, ui::appFocus());
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
-  }
-  static void press(int k) { ui::postAppEvent(ev::Keyboard, Value(k), {}, ui::appFocus()); }
-  static void type(const char* text) {
-    for (const char* c = text; *c; ++c) press(static_cast<unsigned char>(*c));
-  }
-  static std::function<void()> pressing(int k) {
-    return [k] { press(k); };
-  }
-
-  bool eingabe() { return sv::cases::TerminEingabe(Value(rt::ObjectPtr(caller->drawingArea()))); }
-  // The appointments dialog and its parts while it runs.
-  static std::shared_ptr<OZDialog> dialog() {
-    return rt::lang::getVariable("oTEDA").as<ui::Window>()->cargo.as<OZDialog>();
-  }
-  static ui::WindowPtr da() { return rt::lang::getVariable("oTEDA").as<ui::Window>(); }
-  static std::shared_ptr<ui::PushButton> button(const char* caption) {
-    for (const auto& b : below<ui::PushButton>(da()))
-      if (b->caption().isText() && b->caption().text().toUtf8() == caption) return b;
-    ADD_FAILURE() << "no button " << caption;
-    return nullptr;
-  }
-  static std::function<void()> clicking(const char* caption) {
-    return [caption] { ui::postAppEvent(ev::Activate, {}, {}, button(caption)); };
-  }
-  static std::shared_ptr<ui::Browse> browse() { return below<ui::Browse>(da()).front(); }
-  static ui::WindowPtr formEntry(const char* cargo) {
-    for (const auto& c : dialog()->editControls())
-      if (auto w = std::dynamic_pointer_cast<ui::Window>(c); w && w->cargo.isText() && trimmed(w->cargo.text()) == cargo)
-        return w;
-    return nullptr;
-  }
-  // The browse's column col, rows 1 .. n shown.
-  static std::vector<std::string> column(const std::shared_ptr<ui::Browse>& b, int col, int n) {
-    b->forceStable();
-    std::vector<std::string> out;
-    for (int r = 1; r <= n; ++r) out.push_back(trimmed(b->cellText(r, col)));
-    return out;
-  }
-  // The top window with that title that is open now.
-  static std::shared_ptr<ui::Dialog> window(const char* title) {
-    for (const auto& w : ui::appDesktop()->childList())
-      if (auto d = std::dynamic_pointer_cast<ui::Dialog>(w);
-          d && !d->isDestroyed() && d->title().toUtf8().starts_with(title))
-        return d;
-    return nullptr;
-  }
-  static std::vector<std::string> texts(const ui::WindowPtr& w) {
-    std::vector<std::string> out;
-    for (const auto& s : below<ui::Static>(w))
-      if (s->caption().isText() && !trimmed(s->caption().text()).empty()) out.push_back(trimmed(s->caption().text()));
-    return out;
-  }
-
-  std::shared_ptr<OZDialog> caller;
-  std::shared_ptr<ui::Sle> callerEntry;
-  std::deque<std::function<void()>> steps;
+  bool eingabe() { return sv::cases::TerminEingabe(callerArea()); }
 };
 
 // ---------------------------------------------------------------- the dialog

@@ -172,6 +172,8 @@ std::optional<std::filesystem::path> Printer::endDoc() {
   Document d = std::move(*doc_);
   doc_.reset();
   if (!d.drawn()) return std::nullopt;  // zero copies: no file, no job
+  // A page begun by a last page break and never drawn on is no sheet of paper.
+  while (d.pages.back().empty()) d.pages.pop_back();
   {
     std::lock_guard lk(gRecorderMutex);
     if (gRecorder) {
