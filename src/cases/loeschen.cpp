@@ -38,6 +38,8 @@ rt::ui::WindowPtr windowOf(const Value& v) {
 
 }  // namespace
 
+Text policyWorkTable(const Value& nAuf) { return Text("v_") + rt::lTrim(sv::startup::StrX(nAuf, 6, 0)); }
+
 void Loeschen(const Value& oDlg1, const Value& nAuf) {
   WorkArea& best = areaOf(kCases);
   const int caseNr = best.fieldPos("auftrnr");
@@ -52,7 +54,7 @@ void Loeschen(const Value& oDlg1, const Value& nAuf) {
   if (!sv::dialogs::waitForWorkTable(Text("r_") + rt::strZero(nAuf, 6, 0),
                         Text("Rechnung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) "), oDlg1))
     return;
-  if (!sv::dialogs::waitForWorkTable(Text("v_") + rt::lTrim(sv::startup::StrX(nAuf, 6, 0)),
+  if (!sv::dialogs::waitForWorkTable(policyWorkTable(nAuf),
                         Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) "),
                         oDlg1))
     return;

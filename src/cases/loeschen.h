@@ -11,6 +11,10 @@ namespace sv::cases {
 // their messages; Esc there deletes nothing. Every lock taken is released.
 void Loeschen(const rt::Value& oDlg1, const rt::Value& nAuf);
 
+// The name of the policy work table of an order: "v_" and StrX(nAuf, 6, 0) without its leading
+// blanks ("v_123"; "v_000123" where StrX pads with zeros).
+rt::Text policyWorkTable(const rt::Value& nAuf);
+
 void registerLoeschen();
 
 }  // namespace sv::cases

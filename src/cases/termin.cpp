@@ -35,20 +35,13 @@ double publicNumber(std::string_view name, double fallback) { return sv::dialogs
 
 double scale() { return sv::dialogs::screenScale(); }
 
-std::shared_ptr<OZDialog> callerDialog(const Value& oDlg1) {
-  if (!oDlg1.isObject() || !oDlg1.object()->hasMember("cargo")) return nullptr;
-  return oDlg1.object()->getMember("cargo").as<OZDialog>();
-}
+std::shared_ptr<OZDialog> callerDialog(const Value& oDlg1) { return sv::dialogs::callerDialog(oDlg1); }
 
 ui::WindowPtr callerOwner(const Value& oDlg1) { return sv::dialogs::callerOwner(oDlg1); }
 
 void restoreFocus(const ui::WindowPtr& w) { sv::dialogs::restoreFocus(w); }
 
-Text textVariable(std::string_view name) {
-  if (!rt::lang::variableExists(name)) return {};
-  const Value v = rt::lang::getVariable(name);
-  return v.isText() ? v.text() : Text();
-}
+Text textVariable(std::string_view name) { return sv::dialogs::publicText(name); }
 
 void openTerm(const Text& table, int controlling) {
   Args open{Value(table), Value(), Value(Text("S"))};

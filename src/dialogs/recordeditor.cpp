@@ -26,11 +26,22 @@ double publicNumber(std::string_view name, double fallback) {
   return v.isNumber() ? v.num() : fallback;
 }
 
+Text publicText(std::string_view name) {
+  if (!rt::lang::variableExists(name)) return {};
+  const Value v = rt::lang::getVariable(name);
+  return v.isText() ? v.text() : Text();
+}
+
 double screenScale() { return publicNumber("nV", ui::appDesktop()->clientSize().w / 800.0); }
 
 ui::WindowPtr callerOwner(const Value& oDlg1) {
   if (!oDlg1.isObject() || !oDlg1.object()->hasMember("cargo")) return nullptr;
   return oDlg1.object()->getMember("cargo").as<ui::Window>();
+}
+
+std::shared_ptr<OZDialog> callerDialog(const Value& oDlg1) {
+  if (!oDlg1.isObject() || !oDlg1.object()->hasMember("cargo")) return nullptr;
+  return oDlg1.object()->getMember("cargo").as<OZDialog>();
 }
 
 void restoreFocus(const ui::WindowPtr& w) {
@@ -89,15 +100,6 @@ void BrowseForm::notify(int event, const Value& mp1, const Value&) {
 
 namespace {
 
-void searchLabel(const ui::WindowPtr& parent, ui::Point pos, ui::Size size, const char* caption, int help) {
-  auto label = std::make_shared<ui::Static>(parent, nullptr, pos, size);
-  label->setCaption(Value(Text::fromUtf8(caption)));
-  label->clipSiblings = true;
-  label->options = ui::textopt::Right | ui::textopt::VCenter;
-  label->helpLink = Value(MagicHelpLabel::make(Value(help)));
-  label->create();
-}
-
 Value focusBlock(const char* function) {
   return Value(rt::makeBlock([function](Args& a) {
     Args call{a[2]};
@@ -105,33 +107,38 @@ Value focusBlock(const char* function) {
   }));
 }
 
-std::shared_ptr<sv::controls::XbpGet> searchEntry(const ui::WindowPtr& parent, ui::Point pos, ui::Size size,
-                                                  const RecordEditor::SearchEntry& s) {
-  const ui::PresParams pp{{ui::pp::Bg, Value(-47)}};
-  auto entry = std::make_shared<sv::controls::XbpGet>(parent, nullptr, pos, size, pp);
-  entry->clipSiblings = true;
-  entry->setBufferLength(s.bufferLength);
-  entry->setSlot("setInputFocus", focusBlock("HiliteSle"));
-  entry->setSlot("killInputFocus", focusBlock("DeHiliteSle"));
-  entry->group = 2;
-  entry->dataLink = Value(sv::controls::link::reference(s.place));
-  entry->helpLink = Value(MagicHelpLabel::make(Value(s.help)));
-  entry->create();
-  return entry;
-}
-
 ui::WindowPtr formButton(const DialogFF& form, std::size_t n) {
-  if (!form.DruckKnopf.isArray() || form.DruckKnopf.arr().size() < n) return nullptr;
+  if (n == 0 || !form.DruckKnopf.isArray() || form.DruckKnopf.arr().size() < n) return nullptr;
   return form.DruckKnopf.arr()[n - 1].as<ui::Window>();
 }
 
-Text textVariable(std::string_view name) {
-  if (!rt::lang::variableExists(name)) return {};
-  const Value v = rt::lang::getVariable(name);
-  return v.isText() ? v.text() : Text();
+}  // namespace
+
+void searchLabel(const ui::WindowPtr& parent, ui::Point pos, ui::Size size, const Text& caption, int help) {
+  auto label = std::make_shared<ui::Static>(parent, nullptr, pos, size);
+  label->setCaption(Value(caption));
+  label->clipSiblings = true;
+  label->options = ui::textopt::Right | ui::textopt::VCenter;
+  label->helpLink = Value(MagicHelpLabel::make(Value(help)));
+  label->create();
 }
 
-}  // namespace
+std::shared_ptr<sv::controls::XbpGet> searchEntry(const ui::WindowPtr& parent, ui::Point pos, ui::Size size,
+                                                  const rt::RefPtr& place, int help, int bufferLength,
+                                                  const Value& cargo) {
+  const ui::PresParams pp{{ui::pp::Bg, Value(-47)}};
+  auto entry = std::make_shared<sv::controls::XbpGet>(parent, nullptr, pos, size, pp);
+  entry->clipSiblings = true;
+  entry->setBufferLength(bufferLength);
+  entry->setSlot("setInputFocus", focusBlock("HiliteSle"));
+  entry->setSlot("killInputFocus", focusBlock("DeHiliteSle"));
+  entry->group = 2;
+  entry->cargo = cargo;
+  entry->dataLink = Value(sv::controls::link::reference(place));
+  entry->helpLink = Value(MagicHelpLabel::make(Value(help)));
+  entry->create();
+  return entry;
+}
 
 RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(ui::appFocus()) {
   nV = screenScale();
@@ -156,16 +163,19 @@ RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(
   rt::lang::setVariable("nSEy", Value(45));
 
   const int y = static_cast<int>(255 * nV);
-  const ui::Size labelSize{static_cast<int>(50 * nV), static_cast<int>(25 * nV)};
-  const ui::Size entrySize{static_cast<int>(80 * nV), static_cast<int>(25 * nV)};
-  searchLabel(drawingArea, {static_cast<int>(5 * nV), y}, labelSize, spec.text.label, spec.text.help);
-  oSle0 = searchEntry(drawingArea, {static_cast<int>(60 * nV), y}, entrySize, spec.text);
-  rt::lang::setVariable("oSle0", Value(rt::ObjectPtr(oSle0)));
-  dialog->addEditControl(oSle0);
-  searchLabel(drawingArea, {static_cast<int>(150 * nV), y}, labelSize, spec.number.label, spec.number.help);
-  oSle = searchEntry(drawingArea, {static_cast<int>(210 * nV), y}, entrySize, spec.number);
-  rt::lang::setVariable("oSle", Value(rt::ObjectPtr(oSle)));
-  dialog->addEditControl(oSle);
+  const auto at = [this](int v) { return static_cast<int>(v * nV); };
+  // The usual columns: labels 50 wide at 5 and 150, entries 80 wide at 60 and 210.
+  const auto row = [&](const SearchEntry& s, int labelX, int entryX, const char* variable) {
+    searchLabel(drawingArea, {at(s.labelX ? s.labelX : labelX), y}, {at(s.labelWidth ? s.labelWidth : 50), at(25)},
+                Text::fromUtf8(s.label), s.help);
+    auto entry = searchEntry(drawingArea, {at(s.entryX ? s.entryX : entryX), y},
+                             {at(s.entryWidth ? s.entryWidth : 80), at(25)}, s.place, s.help, s.bufferLength, s.cargo);
+    rt::lang::setVariable(variable, Value(rt::ObjectPtr(entry)));
+    dialog->addEditControl(entry);
+    return entry;
+  };
+  if (spec.text.label) oSle0 = row(spec.text, 5, 60, "oSle0");
+  if (spec.number.label) oSle = row(spec.number, 150, 210, "oSle");
 
   FormArgs fa;
   fa.parent = drawingArea;
@@ -179,6 +189,7 @@ RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(
   fa.area = spec.area;
   form = spec.makeForm(fa);
   form->create(fa);
+  firstEntry_ = spec.firstEntry;
 }
 
 void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseHook& onClose) {
@@ -190,24 +201,24 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
   dialog->setModalState(ui::modal::Application);
   controller_ = std::make_shared<sv::controls::XbpGetController>(dialog);
   controller_->create();
-  controller_->read(Value(), Value(false));
+  controller_->read(firstEntry_, Value(false));
   dialog->initShortCuts(dialog);
   dialog->invalidateRect();
 
   for (;;) {
+    if (beforeEachEvent) beforeEachEvent();
     const ui::AppEventRecord e = ui::appEvent();
     bool pass = true;
     if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
       const int key = static_cast<int>(e.mp1.num());
-      if (key == ui::key::F1) {
-        Args notes{Value(textVariable("cDatver") + notesFile), Value(Text("Bedienungshinweise")),
+      if (onKey) pass = onKey(key, e);
+      if (pass && key == ui::key::F1) {
+        Args notes{Value(publicText("cDatver") + notesFile), Value(Text("Bedienungshinweise")),
                    Value(rt::ObjectPtr(drawingArea)), Value(680 * nV), Value(460 * nV)};
         rt::lang::callFunction("Modaldialog", notes);
-      } else if (key == ui::key::F10) {
+      } else if (pass && key == ui::key::F10) {
         rt::lang::setVariable("lEinfg", Value(false));
         ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
-      } else if (onKey) {
-        pass = onKey(key, e);
       }
     }
     const bool closing = e.event == ui::ev::Close && (!e.obj || e.obj == dialog || e.obj == drawingArea);
@@ -217,10 +228,12 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
   }
 }
 
+ui::WindowPtr RecordEditor::button(std::size_t n) const { return formButton(*form, n); }
+
 void RecordEditor::activateSearchButton(const ui::AppEventRecord& e) const {
   ui::WindowPtr target;
-  if (e.obj && e.obj == oSle0) target = formButton(*form, 9);
-  else if (e.obj && e.obj == oSle) target = formButton(*form, 8);
+  if (e.obj && oSle0 && e.obj == oSle0) target = formButton(*form, 9);
+  else if (e.obj && oSle && e.obj == oSle) target = formButton(*form, 8);
   if (target) ui::postAppEvent(ui::ev::Activate, {}, {}, target);
 }
 
@@ -258,14 +271,14 @@ PickDialog::PickDialog(const Value& oDlg1, const Text& title) {
 }
 
 void PickDialog::build(const Text& desc, double from, double to, int area,
-                       const std::function<std::shared_ptr<DialogFF>(const FormArgs&)>& makeForm) {
+                       const std::function<std::shared_ptr<DialogFF>(const FormArgs&)>& makeForm, double nBz) {
   const double nV = screenScale();
   FormArgs fa;
   fa.parent = drawingArea;
   fa.owner = dialog;
   fa.pos = Value::array({Value(330 * nV), Value(0)});
   fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
-  fa.nBz = publicNumber("nBz", 25 * nV);
+  fa.nBz = nBz > 0 ? nBz : publicNumber("nBz", 25 * nV);
   fa.desc = desc;
   fa.from = from;
   fa.to = to;

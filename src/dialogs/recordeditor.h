@@ -33,10 +33,13 @@ class BrowseForm : public FormBase {
 
 // A number variable when it is visible and a number, else the fallback.
 double publicNumber(std::string_view name, double fallback);
+// A visible text variable; "" when there is none or it holds no text.
+rt::Text publicText(std::string_view name);
 // nV, or the desktop's width / 800 when there is none.
 double screenScale();
 // The calling dialog (the cargo of the caller's drawing area) as the new dialog's owner.
 rt::ui::WindowPtr callerOwner(const rt::Value& oDlg1);
+std::shared_ptr<OZDialog> callerDialog(const rt::Value& oDlg1);
 void restoreFocus(const rt::ui::WindowPtr& w);
 // Appends a blank record to the area and shows its first record (a blank key sorts first); a
 // refused append says so and leaves the record where it was. Answers whether it appended.
@@ -44,13 +47,25 @@ bool appendBlankRecord(int area);
 // Gives the focus to the entry a form named with the field's number: a child of oDlg1's parent.
 void focusFieldEntry(const rt::Value& oDlg1, int fieldPos);
 
+// A right-aligned label of an editor's own row, with the help id.
+void searchLabel(const rt::ui::WindowPtr& parent, rt::ui::Point pos, rt::ui::Size size, const rt::Text& caption,
+                 int help);
+// An entry of an editor's own row bound to place, highlighted while it has the focus (HiliteSle,
+// DeHiliteSle), with the help id and the cargo that names it to scripts.
+std::shared_ptr<sv::controls::XbpGet> searchEntry(const rt::ui::WindowPtr& parent, rt::ui::Point pos,
+                                                  rt::ui::Size size, const rt::RefPtr& place, int help,
+                                                  int bufferLength, const rt::Value& cargo = {});
+
 class RecordEditor {
  public:
   struct SearchEntry {
-    const char* label;
-    int help;
-    int bufferLength;
+    const char* label = nullptr;  // none: the editor has no search row, the strip stays free
+    int help = 0;
+    int bufferLength = 10;
     rt::RefPtr place;  // the value the entry edits
+    rt::Value cargo = {};
+    // Where label and entry stand, x and width in units of nV; 0: the editor's usual column.
+    int labelX = 0, labelWidth = 0, entryX = 0, entryWidth = 0;
   };
   struct Spec {
     rt::Text title;
@@ -59,6 +74,7 @@ class RecordEditor {
     SearchEntry text, number;             // oSle0 and oSle
     rt::Text desc;                        // the description of the form (rows 1-299)
     std::function<std::shared_ptr<DialogFF>(const FormArgs&)> makeForm;
+    rt::Value firstEntry;                 // where the controller's read starts (NIL: the first)
   };
   // Builds everything, the controller's read included. The caller has declared the privates
   // (drawingVars, "oSle0", "oSle") and selected and opened spec.area.
@@ -72,24 +88,29 @@ class RecordEditor {
   using KeyHook = std::function<bool(int key, const rt::ui::AppEventRecord& e)>;
   // Asked when a close of the dialog arrives; false keeps the dialog open (the close is dropped).
   using CloseHook = std::function<bool()>;
-  // The loop until a close of the dialog has been handled. F1 shows notesFile (in cDatver) and
-  // F10 clears lEinfg and closes; every other key goes to onKey first.
+  // The loop until a close of the dialog has been handled. Every key goes to onKey first; unless
+  // it dropped the key, F1 then shows notesFile (in cDatver) and F10 clears lEinfg and closes.
   void run(const rt::Text& notesFile, const KeyHook& onKey, const CloseHook& onClose = {});
   // Enter in oSle0 activates the form's ninth button and in oSle its eighth.
   void activateSearchButton(const rt::ui::AppEventRecord& e) const;
   // Modeless, the controller and form gone (the form leaves its client list), the dialog
   // destroyed, the focus back. Once.
   void close();
+  // The n-th push button (1-based) of the form; nullptr when it has fewer.
+  rt::ui::WindowPtr button(std::size_t n) const;
 
   std::shared_ptr<OZDialog> dialog;
   rt::ui::WindowPtr drawingArea;
   std::shared_ptr<DialogFF> form;
-  std::shared_ptr<sv::controls::XbpGet> oSle0, oSle;
+  std::shared_ptr<sv::controls::XbpGet> oSle0, oSle;  // nullptr without a search row
   double nV = 1;
+  // Called before each event is fetched (an editor that watches the focus, say).
+  std::function<void()> beforeEachEvent;
 
  private:
   std::shared_ptr<sv::controls::XbpGetController> controller_;
   rt::ui::WindowPtr focusBefore_;
+  rt::Value firstEntry_;
   bool closed_ = false;
 };
 
@@ -102,8 +123,9 @@ class PickDialog {
   PickDialog& operator=(const PickDialog&) = delete;
   ~PickDialog();
   // The form of rows from..to of desc over area, made by makeForm.
+  // nBz: the row height; 0 takes the public nBz.
   void build(const rt::Text& desc, double from, double to, int area,
-             const std::function<std::shared_ptr<DialogFF>(const FormArgs&)>& makeForm);
+             const std::function<std::shared_ptr<DialogFF>(const FormArgs&)>& makeForm, double nBz = 0);
   // True when the list was left with Esc. The form is destroyed when it ends, the dialog not.
   bool run();
   // Modeless and destroyed (the form first). Once.

@@ -35,16 +35,20 @@ void VersFF::notify(int event, const Value& mp1, const Value&) {
   const int area = static_cast<int>(VArea.num());
   sv::cases::countSuspension(area, 1);
   refreshBrowses();
-  if (area == kPolicyWorkArea) sumPaid();
+  if (area == kPolicyWorkArea && rt::lang::variableExists("nVSum")) {
+    const auto focus = ui::appFocus();
+    rt::lang::setVariable("nVSum", Value(paidSum(area)));
+    showSum();
+    sv::dialogs::restoreFocus(focus);
+  }
   sv::cases::countSuspension(area, -1);
 }
 
-void VersFF::sumPaid() {
+double paidSum(int area) {
   const Value field = rt::lang::variableOrNil("b_b_g");
-  db::WorkArea& wa = db::areas().area(kPolicyWorkArea);
+  db::WorkArea& wa = db::areas().area(area);
   const int pos = field.isText() && wa.used() ? wa.fieldPos(rt::allTrim(field.text()).bytes()) : 0;
-  if (pos <= 0 || !rt::lang::variableExists("nVSum")) return;
-  const auto focus = ui::appFocus();
+  if (pos <= 0) return 0;
   // Every row counts (a deleted row's amount is 0); nobody hears of the walk.
   wa.suspendNotifications();
   const std::uint32_t rec = wa.recNo();
@@ -55,10 +59,12 @@ void VersFF::sumPaid() {
   }
   wa.goTo(rec);
   wa.resumeNotifications();
-  const Value sum(static_cast<double>(cents) / 100.0);
-  rt::lang::setVariable("nVSum", sum);
-  if (auto shown = rt::lang::variableOrNil("oSle1").as<ui::DataWindow>()) shown->setData(Value(rt::str(sum, 10, 2)));
-  sv::dialogs::restoreFocus(focus);
+  return static_cast<double>(cents) / 100.0;
+}
+
+void showSum() {
+  if (auto shown = rt::lang::variableOrNil("oSle1").as<ui::DataWindow>())
+    shown->setData(Value(rt::str(rt::lang::variableOrNil("nVSum"), 10, 2)));
 }
 
 void registerVersFF() {

@@ -9,6 +9,8 @@
 namespace sv::insurance {
 
 inline constexpr int kPolicyWorkArea = 12;
+// The policies themselves (vv), as the start opens them.
+inline constexpr int kVvArea = 2;
 
 class VersFF : public sv::dialogs::BrowseForm {
  public:
@@ -20,10 +22,12 @@ class VersFF : public sv::dialogs::BrowseForm {
   // The browses' refresh, counted in cBegleit; over area 12 also nVSum := the sum of the field
   // b_b_g names over every row, shown in oSle1.
   void notify(int event, const rt::Value& mp1, const rt::Value& mp2) override;
-
- private:
-  void sumPaid();
 };
+
+// The sum of the paid amounts (the field b_b_g names) over every row of area, to the cent.
+double paidSum(int area);
+// Shows Str(nVSum, 10, 2) in the policy dialog's sum entry oSle1, when there is one.
+void showSum();
 
 // VersFF for program texts.
 void registerVersFF();

@@ -205,17 +205,21 @@ TEST_F(FormMgmt, FVSatzEinfgDropsDeletedRowsAndChangesNoValue) {
   db::areas().select(kFormArea);
   ASSERT_TRUE(db::useArea(false, "", "bl_dir", "sd", false));
   db::WorkArea& wa = db::areas().current();
+  const std::uint32_t shipped = wa.lastRec();
+  std::vector<std::string> expected;
+  for (wa.goTop(); !wa.eof(); wa.skip(1)) expected.push_back(rt::rTrim(wa.fieldGet(1).text()).toUtf8());
   for (const char* n : {"bl_x", "bl_y", "bl_z"}) {
     wa.append();
     wa.fieldPut(1, Value(Text(n)));
   }
-  wa.goTo(3);
+  wa.goTo(shipped + 1);
   wa.deleteRecord();  // bl_x
-  wa.goTo(4);         // bl_y
+  wa.goTo(shipped + 2);  // bl_y
   EXPECT_TRUE(rt::lang::evaluate(Text("FVSatzEinfg(.F.)")).logical());
   EXPECT_EQ(rt::rTrim(wa.fieldGet(1).text()).toUtf8(), "bl_y") << "the record number is kept: the deleted row before is gone";
   wa.close();
-  EXPECT_EQ(tableRows("bl_dir", {"NAME"}), (std::vector<std::string>{"bl_b", "bl_bp", "", "bl_y", "bl_z", ""}));
+  expected.insert(expected.end(), {"", "bl_y", "bl_z", ""});
+  EXPECT_EQ(tableRows("bl_dir", {"NAME"}), expected);
 }
 
 // ---------------------------------------------------------------- the pick
@@ -228,12 +232,16 @@ TEST_F(FormMgmt, ThePickTakesTheNamedTableOrTheOneTheUserPicks) {
     std::string startsOn;        // the entry the list stands on when it opens
   };
   const auto enter = pressing(key::Enter);
+  // Up from past the end: the last screen the directory lists.
+  const std::vector<std::string> screens = tableRows("s_dir", {"NAME"});
+  ASSERT_FALSE(screens.empty());
+  const std::string last = screens.back();
   const std::vector<Case> cases = {
       {"s_term", nullptr, "s_term", "s_term", ""},
       {"s_term  ", enter, "s_term", "s_term", "s_term"},
       {"s_te", pressing(key::F10), "s_term", "s_term", "s_term"},
       {"", [] { press(key::Down), press(key::Enter); }, "s_best", "s_best", "s_art"},
-      {"s_nix", [] { press(key::Up), press(key::Enter); }, "s_term", "s_term", ""},
+      {"s_nix", [] { press(key::Up), press(key::Enter); }, last, last, ""},
       {"s_nix", pressing(key::Esc), "s_nix", "s_best", ""},
   };
   for (const bool form : {false, true}) {

@@ -1,0 +1,432 @@
+// The policy dialog: the order's policies copied into its work table (area 12), the form of s_vv
+// rows 1-299 beside the sum of the paid amounts, the dialog's loop with its save question, and the
+// write-back into vv with the case's insurance sum and balance.
+#include "insurance/versein.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "cases/loeschen.h"
+#include "cases/orderkey.h"
+#include "cases/suspension.h"
+#include "controls/datalink.h"
+#include "controls/xbpgetcn.h"
+#include "controls/xbpgetn.h"
+#include "dialogs/ozdialogv.h"
+#include "dialogs/worktable.h"
+#include "dialogs/recordeditor.h"
+#include "insurance/versff.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/files.h"
+#include "rt/sys/paths.h"
+#include "rt/sys/program.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/browse.h"
+#include "rt/ui/controls.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+#include "startup/modalfen.h"
+#include "startup/texthelpers.h"
+
+namespace sv::insurance {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using sv::dialogs::OZDialog;
+namespace db = rt::db;
+namespace ui = rt::ui;
+
+namespace {
+
+constexpr double kSumLimit = 9999999.99;
+
+Value var(const char* name) { return rt::lang::variableOrNil(name); }
+double nVSum() { return var("nVSum").num(); }
+
+// A field of the work area named by a currency variable (b_b_g, p_b_g ...); 0 when there is none.
+int currencyField(db::WorkArea& wa, const char* variable) {
+  const Text name = sv::dialogs::publicText(variable);
+  return name.empty() ? 0 : wa.fieldPos(rt::allTrim(name).bytes());
+}
+
+Text trimmed(const Value& v) { return v.isText() ? rt::allTrim(v.text()) : Text(); }
+
+// The field name an entry stands for: its cargo upper-cased; "&name" through the variable it names.
+std::string fieldOf(const rt::ObjectPtr& o) {
+  auto w = std::dynamic_pointer_cast<ui::Window>(o);
+  if (!w || !w->cargo.isText()) return {};
+  Text cargo = rt::allTrim(w->cargo.text());
+  if (cargo.bytes().starts_with("&")) cargo = rt::allTrim(sv::dialogs::publicText(cargo.bytes().substr(1)));
+  return rt::upper(cargo).bytes();
+}
+
+Text editText(const ui::WindowPtr& w) {
+  auto sle = std::dynamic_pointer_cast<ui::Sle>(w);
+  return sle && sle->editBuffer().isText() ? sle->editBuffer().text() : Text();
+}
+
+void sumMessage(const Value& oVEDA) {
+  sv::startup::ModalFen(Value(Text("Die Summe der Zahlbeträge ; ist über 9.999.999 EUR! ; Korrigieren Sie die ; "
+                                   "falschen Beträge! ; Weiter?")),
+                        Value(Text("A C H T U N G !")), oVEDA);
+}
+
+// A row holding nothing: no insurer key, no name and no amount.
+bool emptyRow(db::WorkArea& wa) {
+  const bool blank = trimmed(wa.fieldGet(wa.fieldPos("verskz"))).empty() &&
+                     trimmed(wa.fieldGet(wa.fieldPos("name1"))).empty();
+  if (!blank) return false;
+  for (const char* amount : {"b_b_g", "p_b_g"})
+    if (const int pos = currencyField(wa, amount); pos > 0 && wa.fieldGet(pos).num() != 0) return false;
+  return true;
+}
+
+void copyRecord(db::WorkArea& from, db::WorkArea& to) {
+  for (int i = 1; i <= from.fieldCount(); ++i) to.fieldPut(i, from.fieldGet(i));
+}
+
+struct Session {
+  Text cAuf;
+  double nAuf = 0;
+  std::vector<std::uint32_t> records;  // the order's vv records as copied, ascending
+};
+
+// Copies the order's policies into area 12 (open on the work table), at least 10 rows.
+void copyPolicies(Session& s) {
+  db::WorkArea& vv = db::areas().area(kVvArea);
+  db::WorkArea& work = db::areas().area(kPolicyWorkArea);
+  const int nr = vv.fieldPos("auftrnr");
+  if (vv.used() && nr > 0)
+    for (sv::cases::seekOrder(vv, Value(s.nAuf)); !vv.eof() && vv.fieldGet(nr).num() == s.nAuf; vv.skip(1)) {
+      s.records.push_back(vv.recNo());
+      work.append();
+      copyRecord(vv, work);
+    }
+  std::sort(s.records.begin(), s.records.end());
+  while (work.lastRec() < 10) work.append();
+  work.commit();
+}
+
+// Writes the rows back into vv and the sums into the case record.
+void save(const Session& s, const Value& oCB) {
+  db::WorkArea& work = db::areas().area(kPolicyWorkArea);
+  db::WorkArea& vv = db::areas().area(kVvArea);
+  const double sum = paidSum(kPolicyWorkArea);
+
+  const int bb = work.fieldPos("bb"), verskz = work.fieldPos("verskz"), nr = work.fieldPos("auftrnr");
+  for (work.goTop(); !work.eof(); work.skip(1))
+    if (rt::lTrim(work.fieldGet(bb).text()).bytes().starts_with("*") || emptyRow(work)) work.deleteRecord();
+  work.commit();
+  work.pack();
+  double numbered = 0;
+  for (work.goTop(); !work.eof(); work.skip(1))
+    if (!rt::allTrim(work.fieldGet(verskz).text()).bytes().starts_with("----")) numbered += rt::val(work.fieldGet(bb).text()).num();
+
+  std::size_t i = 0;
+  db::AreaGuard vvArea(kVvArea);  // Satzsp and Satzappend act on the selected area
+  const int vvNr = vv.fieldPos("auftrnr");
+  for (work.goTop(); !work.eof(); work.skip(1)) {
+    ++i;
+    work.fieldPut(nr, Value(s.nAuf));
+    if (rt::val(work.fieldGet(bb).text()).num() != static_cast<double>(i) && numbered == 0)
+      // Past 99 the two places hold no number; "**" would read as the deleted mark.
+      work.fieldPut(bb, Value(i <= 99 ? rt::lTrim(rt::str(static_cast<double>(i), 2, 0)) : Text()));
+    bool reuse = false;
+    if (i <= s.records.size()) {
+      vv.goTo(s.records[i - 1]);
+      // Locked first: the test then holds until the write.
+      Args lock{oCB};
+      rt::lang::callFunction("Satzsp", lock);
+      reuse = !vv.eof() && !vv.deleted() && vv.fieldGet(vvNr).num() == s.nAuf;
+      if (!reuse) vv.unlock(vv.recNo());
+    }
+    if (!reuse) {
+      Args none;
+      rt::lang::callFunction("Satzappend", none);
+    }
+    copyRecord(work, vv);
+    vv.commit();
+    vv.unlock(vv.recNo());
+  }
+  work.commit();
+  work.close();
+
+  for (std::size_t k = i; k < s.records.size(); ++k) {
+    vv.goTo(s.records[k]);
+    if (vv.eof() || vv.deleted() || vv.fieldGet(vvNr).num() != s.nAuf) continue;
+    if (!vv.rlock(vv.recNo(), true)) continue;
+    if (vv.fieldGet(vvNr).num() == s.nAuf) vv.deleteRecord();
+    vv.commit();
+    vv.unlock(vv.recNo());
+  }
+
+  db::WorkArea& best = db::areas().area(1);
+  if (!best.used() || best.eof()) return;
+  db::areas().select(1);
+  Args lock{oCB};
+  rt::lang::callFunction("Satzsp", lock);
+  const auto put = [&](const char* variable, double v) {
+    if (const int pos = currencyField(best, variable); pos > 0) best.fieldPut(pos, Value(v));
+  };
+  const auto get = [&](const char* variable) {
+    const int pos = currencyField(best, variable);
+    return pos > 0 ? best.fieldGet(pos).num() : 0.0;
+  };
+  const double factor = var("xfaktor").num();
+  const bool dm = rt::allTrim(sv::dialogs::publicText("xdmeu")).bytes() == "D";
+  const double twin = factor == 0 ? 0 : (dm ? sum / factor : sum * factor);
+  put("v_m", sum);
+  put("t_l", get("r_s") - sum);
+  if (!keepsTwins()) {
+    put("v_mh", twin);
+    put("t_lh", get("r_sh") - twin);
+  }
+  best.commit();
+  best.unlock(best.recNo());
+}
+
+// The sum display: label and the shown-only entry oSle1 over nVSum.
+std::shared_ptr<sv::controls::XbpGet> sumDisplay(const ui::WindowPtr& da, double nV) {
+  const auto at = [nV](int v) { return static_cast<int>(v * nV); };
+  sv::dialogs::searchLabel(da, {at(150), at(260)}, {at(100), at(20)},
+                           Text("Bez-Summe/") + sv::dialogs::publicText("w_g") + Text(":"), 731);
+  auto place = rt::lang::variableRef("nVSum");
+  auto link = rt::makeBlock([place](Args& a) -> Value {
+    if (a.count() > 0) {
+      place->set(rt::val(a[0].isText() ? a[0].text() : Text()));
+      return a[0];
+    }
+    return Value(rt::transform(place->get(), Text("9,999,999.99")));
+  });
+  auto entry = sv::dialogs::searchEntry(da, {at(250), at(260)}, {at(60), at(20)}, sv::controls::link::ownPlace(Value(Text())), 731, 12, Value(Text("nVSum")));
+  entry->dataLink = Value(rt::BlockPtr(link));
+  entry->editable = false;
+  entry->setData();
+  entry->disable();
+  return entry;
+}
+
+}  // namespace
+
+bool keepsTwins() {
+  const std::string e = rt::upper(rt::sys::editionName()).bytes();
+  return !e.empty() && std::string("TORVANX.EXETESMIX.EXE").find(e) != std::string::npos;
+}
+
+ui::WindowPtr policyEntry(const Value& oDlg1, const char* field) {
+  auto da = oDlg1.as<ui::Window>();
+  if (!da) return nullptr;
+  const int pos = db::areas().area(kPolicyWorkArea).fieldPos(field);
+  if (pos > 0)
+    if (auto named = da->childFromName(Value(pos))) return named;
+  if (auto dlg = sv::dialogs::callerDialog(oDlg1))
+    for (const auto& c : dlg->editControls())
+      if (fieldOf(c) == rt::upper(Text(field)).bytes()) return std::dynamic_pointer_cast<ui::Window>(c);
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- VersEingabe
+
+void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
+  const int areaBefore = db::areas().selected();
+  Session s;
+  s.cAuf = cAufArg.isText() ? cAufArg.text() : Text();
+  s.nAuf = rt::val(s.cAuf).num();
+
+  rt::lang::PrivateFrame privates;
+  for (const char* name : {"oCB", "oVEDA", "oEdit", "oSle1", "oSle0", "oSle", "cIK"}) privates.declare(name);
+  privates.declare("nVSum", Value(0));
+  const Text table = sv::cases::policyWorkTable(db::areas().area(1).used() ? db::areas().area(1).fieldGet(db::areas().area(1).fieldPos("auftrnr")) : Value(s.nAuf));
+  privates.declare("cVerstemp", Value(table));
+  for (const char* name : {"cVps1", "cVps2", "cVanl1", "cVanl2", "cVanl3", "cVanl4", "cVanl5", "cVanl6", "cVKanl1",
+                           "cVKanl2", "cVKanl3", "cVKanl4", "cVKanl5", "cVKanl6"})
+    privates.declare(name, Value(Text()));
+
+  // The marker: created only when no workstation has one, and held exclusively until the end.
+  db::WorkArea& vv = db::areas().area(kVvArea);
+  const bool claimed = vv.used() && sv::dialogs::claimWorkTable(
+      table, Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) "), oDlg1, [&] {
+        db::AreaGuard work(kPolicyWorkArea);
+        const std::string file = rt::sys::resolvePath(sv::dialogs::publicText("cDatver") + table + Text(".dbf"),
+                                                      rt::sys::Base::Start, "VersEingabe").string();
+        return db::createAndUseExclusive(file, vv.table().layout(), table.bytes());
+      });
+  if (!claimed) {
+    db::areas().select(areaBefore);
+    return;
+  }
+  copyPolicies(s);
+  db::WorkArea& work = db::areas().area(kPolicyWorkArea);
+  rt::lang::setVariable("nVSum", Value(paidSum(kPolicyWorkArea)));
+  work.goTop();
+
+  db::WorkArea& best = db::areas().area(1);
+  const auto caseText = [&](const char* f) {
+    const int pos = best.used() ? best.fieldPos(f) : 0;
+    return pos > 0 ? rt::rTrim(best.fieldGet(pos).text()) : Text();
+  };
+  sv::dialogs::RecordEditor::Spec spec;
+  spec.title = Text("Versicherungsanschreiben zu Auftrag ") + s.cAuf + Text(" / Verstorbener: ") + caseText("name") +
+               Text(", ") + caseText("vorname") + Text(" / Auftraggeber: ") + caseText("ansp_name") + Text(", ") +
+               caseText("ansp_vname");
+  spec.area = kPolicyWorkArea;
+  spec.drawingVars = {"oCB", "oVEDA"};
+  spec.desc = Text("s_vv");
+  spec.makeForm = [](const sv::dialogs::FormArgs& fa) {
+    auto form = VersFF::make(fa);
+    rt::lang::setVariable("oEdit", Value(rt::ObjectPtr(form)));
+    return form;
+  };
+  spec.firstEntry = Value(4);
+  db::areas().select(kPolicyWorkArea);  // the dialog is a client of the work table
+  bool discard = false;
+  Value oVEDA;
+  {
+    sv::dialogs::RecordEditor editor(oDlg1, spec);
+    oVEDA = Value(rt::ObjectPtr(editor.drawingArea));
+    auto oSle1 = sumDisplay(editor.drawingArea, editor.nV);
+    rt::lang::setVariable("oSle1", Value(rt::ObjectPtr(oSle1)));
+    // The order and row number are shown, never typed.
+    const auto& form = *editor.form;
+    if (form.SingleZeile.isArray())
+      for (std::size_t k = 0; k < 2 && k < form.SingleZeile.arr().size(); ++k)
+        if (auto w = form.SingleZeile.arr()[k].as<ui::Window>()) w->disable();
+
+    const std::string paidField = rt::upper(rt::allTrim(sv::dialogs::publicText("b_b_g"))).bytes();
+    ui::WindowPtr focused;
+    Text focusText;
+    // "Changed": the edit text differs from the one the entry showed when it took the focus.
+    editor.beforeEachEvent = [&] {
+      if (auto f = ui::appFocus(); f != focused) {
+        focused = f;
+        focusText = editText(f);
+      }
+    };
+    const auto activate = [&](std::size_t n) {
+      if (auto b = editor.button(n)) ui::postAppEvent(ui::ev::Activate, {}, {}, b);
+    };
+    editor.run(
+        Text("f1_VE.dbf"),
+        [&](int key, const ui::AppEventRecord& e) {
+          const bool moves = key == ui::key::Enter || key == ui::key::Tab || key == ui::key::Shift + ui::key::Tab ||
+                             key == ui::key::Up || key == ui::key::Down;
+          const std::string field = fieldOf(e.obj);
+          const auto obj = std::dynamic_pointer_cast<ui::Window>(e.obj);
+          const bool changed = obj && obj == focused && editText(obj).bytes() != focusText.bytes();
+          if (moves && field == "VERSKZ") {
+            if (changed) activate(8);
+          } else if (moves && !field.empty() && field == paidField) {
+            if (changed) work.skip(0);
+          } else if (moves && field == "NAME1") {
+            if (changed) activate(9);
+          } else if (key == ui::key::Enter) {
+            if (obj) ui::postAppEvent(ui::ev::Activate, {}, {}, obj);
+          } else if (key == ui::key::Alt + 'G') {
+            Args print{Value(Text("Bl_v")), Value(), oVEDA};
+            rt::lang::callFunction("BlattDRG", print);
+          } else if (key == ui::key::Esc) {
+            const int answer =
+                ui::confirmBox(editor.drawingArea, Text("Änderungen speichern?"), Text("Programm VERSICHERUNG beenden."),
+                               ui::mb::YesNoCancel, ui::mb::IconQuestion);
+            if (answer == ui::mb::AnsYes) {
+              if (nVSum() > kSumLimit) {
+                sumMessage(oVEDA);
+                return false;
+              }
+              discard = false;
+            } else if (answer == ui::mb::AnsNo) {
+              discard = true;
+            } else {
+              return false;
+            }
+            ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
+          } else if (key == ui::key::F10) {
+            // OK saves as the close does; over the limit nothing closes.
+            if (nVSum() > kSumLimit) sumMessage(oVEDA);
+            else activate(6);
+            return false;
+          }
+          return true;
+        },
+        [&] {
+          if (discard || nVSum() <= kSumLimit) return true;
+          sumMessage(oVEDA);
+          return false;
+        });
+  }
+  db::areas().select(kPolicyWorkArea);
+
+  const std::string file = work.used() ? work.table().path() : std::string();
+  if (!discard) save(s, oVEDA);
+  if (work.used()) work.close();
+  if (!file.empty()) db::eraseFile(file);
+  db::areas().select(areaBefore);
+  // The case window shows the new sums at once.
+  if (best.used()) best.skip(0);
+}
+
+// ---------------------------------------------------------------- VersNeu, VersEntf
+
+bool VersNeu(const Value& oDlg1) {
+  const int selected = db::areas().selected();
+  {
+    sv::cases::NotifySuspension quiet(selected);
+    db::WorkArea& work = db::areas().area(kPolicyWorkArea);
+    if (!work.used()) return true;
+    const int nr = work.fieldPos("auftrnr");
+    bool found = false;
+    for (work.goTop(); !work.eof(); work.skip(1))
+      if (work.fieldGet(nr).num() == 0 || (trimmed(work.fieldGet(work.fieldPos("verskz"))).empty() &&
+                                            trimmed(work.fieldGet(work.fieldPos("name1"))).empty())) {
+        found = true;
+        break;
+      }
+    if (!found) work.append();
+    db::WorkArea& best = db::areas().area(1);
+    work.fieldPut(nr, best.used() ? best.fieldGet(best.fieldPos("auftrnr")) : Value(0));
+    work.commit();
+  }
+  db::areas().area(selected).skip(0);
+  if (auto entry = policyEntry(oDlg1, "verskz"); entry && entry->isCreated() && !entry->isDestroyed()) {
+    ui::setAppFocus(entry);
+    rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(entry)));
+  }
+  return true;
+}
+
+bool VersEntf(const Value& oDlg1) {
+  if (ui::confirmBox(oDlg1.as<ui::Window>(), Text("Soll der Vers-Eintrag gelöscht werden?"),
+                     Text("Versicherung löschen"), ui::mb::YesNo, ui::mb::IconQuestion) != ui::mb::AnsYes)
+    return false;
+  db::WorkArea& work = db::areas().area(kPolicyWorkArea);
+  if (!work.used() || work.eof()) return true;
+  const int paid = currencyField(work, "b_b_g");
+  if (paid > 0) rt::lang::setVariable("nVSum", Value(nVSum() - work.fieldGet(paid).num()));
+  work.fieldPut(work.fieldPos("erf_datum"), Value(rt::today()));
+  work.fieldPut(work.fieldPos("verskz"), Value(Text("----")));
+  work.fieldPut(work.fieldPos("bb"), Value(Text("*")));
+  for (const char* f : {"name1", "name2", "strasse", "plz_ort"}) work.fieldPut(work.fieldPos(f), Value(Text("***gelöscht***")));
+  std::vector<const char*> amounts{"b_b_g", "p_b_g"};
+  if (!keepsTwins()) amounts.insert(amounts.end(), {"b_b_gh", "p_b_gh"});
+  for (const char* a : amounts)
+    if (const int pos = currencyField(work, a); pos > 0) work.fieldPut(pos, Value(0));
+  work.commit();
+  showSum();
+  work.skip(0);
+  return true;
+}
+
+void registerVersEingabe() {
+  rt::lang::registerFunction("VersEingabe", [](Args& a) {
+    VersEingabe(a[0], a[1]);
+    return Value();
+  });
+  rt::lang::registerFunction("VersNeu", [](Args& a) { return Value(VersNeu(a[0])); });
+  rt::lang::registerFunction("VersEntf", [](Args& a) { return Value(VersEntf(a[0])); });
+}
+
+}  // namespace sv::insurance

@@ -1,0 +1,38 @@
+# The policies of an order from the case window: Alt+G, "Policen", a new row filled from the address
+# book by its key, a paid amount, Esc with Yes; the case window shows the new sums and vv holds the row.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+new_installation
+# Fixture case and address (not the behaviour under test).
+"$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "vers", , .F.)' 'OrdListAdd("xverskz")' \
+  'DbAppend()' 'FieldPut(1, "ALL")' 'FieldPut(2, "Allianz Versicherung")' 'FieldPut(5, "80331 München")' \
+  'DbCloseArea()' 'DbUseArea(.T., , "best", , .F.)' 'OrdListAdd("xauftrnr")' \
+  'DbAppend()' 'FieldPut(FieldPos("auftrnr"), 123)' 'FieldPut(FieldPos("name"), "Muster")' \
+  'FieldPut(FieldPos("rechsumeu"), 500)' 'DbCloseArea()' >/dev/null
+play <<'P'
+key Alt+G
+press Policen
+dump
+press Neu
+focus verskz
+type ALL
+# The typed key is the row's insurer by then: replace it.
+answer Yes
+key Enter
+dump
+focus &b_b_g
+type 120
+key Tab
+answer Yes
+key Esc
+dump
+answer Yes
+key F10
+P
+expect_rc 0
+expect_text "@dialog Versicherungsanschreiben zu Auftrag    123 / Verstorbener: Muster"
+expect_line "name1=Allianz Versicherung"
+expect_text "@box Versicherungseintrag ... | ersetzen: <Ja> / anhängen: <Nein> -> Yes"
+expect_text "@box Programm VERSICHERUNG beenden. | Änderungen speichern? -> Yes"
+expect_in_table vv "Allianz Versicherung"
+expect_in_table best "120.00"
+pass
