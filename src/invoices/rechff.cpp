@@ -1,6 +1,7 @@
 #include "invoices/rechff.h"
 
 #include "cases/suspension.h"
+#include "invoices/stapel.h"
 #include "invoices/tables.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -233,6 +234,7 @@ const rt::ClassInfo& RechFF::staticClassInfo() {
     });
     c->method<F>("RDatum", [](F& f, Args& a) { return Value(f.RDatum(a[0])); });
     c->method<F>("RechFolge", [](F& f, Args&) { return f.RechFolge().self(); });
+    addBatchMethods(*c);
     return c;
   }();
   return *info;

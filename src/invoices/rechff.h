@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "dialogs/dialogff.h"
 #include "rt/db/workarea.h"
@@ -81,6 +82,21 @@ class RechFF : public sv::dialogs::FormBase {
   // After a keyboard event other than F4 the event's entry shows its previous value again.
   RechFF& RechFolge();
 
+  // ---- the batch window (stapel.cpp)
+  // Fill the batch table: the lines of order cAuf chosen by cArt ("k" cash advances, "g" grouped
+  // charges by neu, else an article-number range of 1000), padded to 50 rows; or the lines of
+  // article cArt of order cAuf, or of the cases of the 60 days before dDatum. The record numbers
+  // of the collected lines are appended to a3.
+  RechFF& AUFTRzuSTAP(const rt::Value& a3);
+  RechFF& ARTzuSTAP(const rt::Value& a3);
+  // Every row with an order into auftr, the orders' sums and the stock; NIL after Esc at the
+  // network warning.
+  rt::Value STAPzuAUFTR(const rt::Value& oDlg1);
+  // Cash advances into kbbuch: one booking per open row, or one for their sum (its text, or 1 when
+  // sszk is set).
+  RechFF& STAPzuKASSE(const rt::Value& oDlg1, const rt::Value& dDatum);
+  rt::Value STAPsummezuKASSE(const rt::Value& oDlg1, const rt::Value& dDatum);
+
   // The batch table has the cash column.
   bool isBatchTable() const;
 
@@ -97,6 +113,16 @@ class RechFF : public sv::dialogs::FormBase {
   void refreshLines();
   // nSummeK afresh: kass_betr of the rows not yet booked (empty gebucht). The record moves.
   void recountCash();
+  // Batch: the current line of auftr into a new row (and its second-text row); the table on its
+  // first row, the sums counted and the browse redrawn after a fill or booking; a booked row and
+  // its source line marked.
+  void collectLine(const rt::Value& a3, bool byOrder, bool twoLines);
+  void afterFill();
+  bool isTwoLineMode() const;
+  void markBooked(rt::db::WorkArea& batch, const rt::Value& oDlg1);
+  // The order each collected line belonged to, by its record number: a line deleted or given to
+  // another order since is not integrated.
+  std::unordered_map<std::uint32_t, double> collected_;
   // The entry of SingleZeile named after the member re-reads it; none: nothing is shown.
   void show(const char* member);
 };
