@@ -1,6 +1,7 @@
 #include "invoices/invoices.h"
 
 #include "invoices/rechff.h"
+#include "invoices/recheingabe.h"
 #include "invoices/artikel.h"
 #include "invoices/rechnungsnr.h"
 #include "invoices/serie.h"
@@ -10,6 +11,7 @@ namespace sv::invoices {
 void registerFunctions() {
   registerRechnungsNr();
   registerRechFF();
+  registerRechEingabe();
   registerArtikel();
   registerSerie();
 }

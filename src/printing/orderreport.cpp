@@ -39,15 +39,22 @@ class OrderLines {
     ReportArea area(r_.cArea);
     rt::db::WorkArea* w = area.area();
     if (!w) return 0;
-    // Below 10 an area holds many orders; from 10 it is a work copy of this order's lines.
-    if (number(Value(r_.cArea)) < 10) sv::cases::seekOrder(*w, Value(order));
-    else w->goTop();
+    // Below 10 an area holds many orders in order-number order; from 10 it is a work copy of
+    // this order's lines, read whole: its blank rows (order 0) may stand between the lines.
+    const bool copy = number(Value(r_.cArea)) >= 10;
+    if (copy) w->goTop();
+    else sv::cases::seekOrder(*w, Value(order));
 
     const bool lines = same(Value(r_.cRAV), "R");
     nt_ = number(r_.nt);
     picture_ = amountsByPicture();
     const bool hp = beginsUpper(variableOrNil("cDrucker"), "HP");
-    while (!w->eof() && number(recordField(*w, "auftrnr")) == order) {
+    while (!w->eof()) {
+      if (number(recordField(*w, "auftrnr")) != order) {
+        if (!copy) break;
+        w->skip();
+        continue;
+      }
       if (!lines || selected(*w)) {
         if (!hp) rt::sys::setPrc(rt::sys::pRow() + 1, 0);
         for (const Value& column : r_.aRep.arr()) printColumn(column);

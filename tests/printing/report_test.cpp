@@ -166,6 +166,22 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"orderWithoutLines", "R", "3", "0", "OMBRAX.EXE", 4799, {}, "    0.00|  0.0000|N"}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// A blank row inserted between the lines of the invoice window's table carries order 0: the lines
+// after it print all the same, and the sum holds them all.
+TEST_F(ReportTest, AWorkCopyPrintsTheLinesAfterABlankRow) {
+  workCopy({{"Kopie eins", 10}, {"", 0}, {"Kopie zwei", 20}, {"", 0}});
+  for (std::uint32_t blank : {2u, 4u}) {
+    area(13).goTo(blank);
+    area(13).fieldPut(area(13).fieldPos("auftrnr"), Value(0));
+  }
+  area(13).commit();
+  sheetTable("bl_auf", {{.seite = "r", .tfont = 0, .bereich = "13", .feld = "bezeich", .ffont = 1, .zeile = -1, .spalte = 5},
+                        {.seite = "R", .na = "1", .tfont = 0, .bereich = "13", .feld = "betrag", .ffont = 1, .spalte = 40},
+                        {.tfont = 0, .feld = "&Str(nS1, 8, 2)", .ffont = 1, .zeile = 30, .spalte = 1}});
+  const auto texts = textsOf(renderFor("bl_auf", 4711));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Kopie eins", "   10.00", "Kopie zwei", "   20.00", "   30.00"}));
+}
+
 TEST_F(ReportTest, ZerosEmptyColumnsAndTheSumArray) {
   sheetTable("bl_auf",
              {{.text = "Pos", .zeile = 5, .spalte = 1},
