@@ -55,8 +55,9 @@ class InvoiceTest : public OrderTest {
     return work->open(cAuf.text(), Value(oBEDA), sv::invoices::entryMode(Text(cDruck)));
   }
 
-  // The form over area 13, built from rows that show the sums (and cNt).
-  void buildForm(bool withEntries = true) {
+  // The form over area 13, built from rows that show the sums (and cNt); with describe false, from
+  // the rows written before.
+  void buildForm(bool withEntries = true, bool describe = true) {
     std::vector<sv::dialogs::test::R> rows;
     if (withEntries) {
       double y = 10, pos = 1;
@@ -68,7 +69,7 @@ class InvoiceTest : public OrderTest {
         y += 25;
       }
     }
-    sv::dialogs::test::writeDescription((data() / "s_test").string(), rows);
+    if (describe) sv::dialogs::test::writeDescription((data() / "s_test").string(), rows);
     sv::dialogs::FormArgs a;
     a.parent = oBEDA;
     a.owner = dialog;

@@ -1,6 +1,9 @@
 // Saving an invoice: rows onto the remembered records of the order, new ones appended, left-overs
 // deleted, stock and turnover moved, the part totals stored; the date of an invoice part and the
 // undo of an unconfirmed entry.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "controls/xbpgetn.h"
 #include "invoicefixture.h"
 #include "startup/ombra_mainx.h"
@@ -272,6 +275,79 @@ TEST_F(SpeichernTest, RechFolgeUndoesAnEntryUnlessF4ConfirmedIt) {
     rech->RechFolge();
     EXPECT_EQ(rt::trim(entry->value.text()), Text(c.undone ? "alt" : "neu"));
   }
+}
+
+// Two workstations saving their own orders, each many times, with lines of one article: every
+// save gives the old lines' stock back and takes the new lines' out under the article's lock, so
+// nothing is lost between them. Each round opens the invoice entry afresh, as a user does.
+TEST_F(SpeichernTest, TwoWorkstationsSavingLinesOfOneArticleLoseNoStockUpdate) {
+  constexpr int kRounds = 30, kChildren = 2;
+  const auto lines = [](int child, int round) { return 1 + (round + child) % 4; };
+  const auto amount = [](int round) { return 5.0 + round; };
+  std::vector<std::uint32_t> caseRecs;
+  for (int p = 0; p < kChildren; ++p) caseRecs.push_back(addCase(300 + p));
+  // The form's description, written once for both.
+  boxes->answer(rt::ui::mb::AnsNo);
+  ASSERT_TRUE(openWork());
+  buildForm(false);
+  if (rech) rech->DialogFF::destroy();
+  rech.reset();
+  work.reset();
+  rt::db::areas().closeAll();
+  std::vector<pid_t> pids;
+  for (int p = 0; p < kChildren; ++p) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int code = 1;
+      try {
+        start();
+        // Whoever waits for the article's lock is told so and presses OK to try again.
+        rt::ui::setTypist([] {
+          rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Enter), {}, rt::ui::appFocus());
+          return true;
+        });
+        boxes->answers.clear();
+        boxes->answer(rt::ui::mb::AnsNo);  // no model for the order without lines
+        for (int round = 0; round < kRounds; ++round) {
+          area(1).goTo(caseRecs[static_cast<std::size_t>(p)]);
+          if (!openWork()) ::_exit(2);
+          buildForm(false, false);
+          rech->SummenStart();
+          for (std::uint32_t r = 1; r <= 4; ++r)
+            if (static_cast<int>(r) <= lines(p, round)) line(r, "SARG", amount(round));
+            else clear(r);
+          if (!save()) ::_exit(3);
+          rech->DialogFF::destroy();
+          rech.reset();
+          work.reset();
+        }
+        rt::db::areas().closeAll();
+        code = 0;
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "workstation %d: %s\n", p, e.what());
+      }
+      ::_exit(code);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  start();
+  double out = 0, turnover = 0;
+  for (int p = 0; p < kChildren; ++p) {
+    const int last = lines(p, kRounds - 1);
+    out += last;
+    turnover += last * amount(kRounds - 1);
+    int shown = 0;
+    rt::db::WorkArea& l = area(3);
+    for (l.seek(Value(rt::str(Value(300 + p), 6, 0)), false); !l.eof() && num(3, "auftrnr") == 300 + p; l.skip(1)) ++shown;
+    EXPECT_EQ(shown, last) << "order " << 300 + p;
+  }
+  expectArticle("SARG", 10 - out, out, turnover);
+  EXPECT_TRUE(area(6).lockList().empty());
 }
 
 }  // namespace
