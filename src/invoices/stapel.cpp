@@ -189,8 +189,8 @@ void RechFF::collectLine(const Value& a3, bool byOrder, bool twoLines) {
   if (a3.isArray()) a3.arr().push_back(Value(static_cast<double>(rec)));
   collected_[rec] = numberOf(lines, "auftrnr");
 
-  rt::db::AreaGuard onBatch(batch.number());
-  sv::startup::Satzappend();
+  // The batch table is held exclusively: an append cannot meet another workstation's lock.
+  batch.append();
   const int copied = std::min(n, batch.fieldCount() - 2);
   for (int i = 1; i <= copied; ++i) batch.fieldPut(i, row[static_cast<std::size_t>(i - 1)]);
   put(batch, "kass_betr", Value(fromCents(lineAmount(batch))));
@@ -199,21 +199,19 @@ void RechFF::collectLine(const Value& a3, bool byOrder, bool twoLines) {
   if (twoLines && second && !rt::empty(batch.fieldGet(second))) {
     const Value text = row[static_cast<std::size_t>(second - 1)];
     batch.fieldPut(second, Value(rt::space(batch.field(second).len)));
-    batch.commit();
-    batch.unlock(batch.recNo());
-    sv::startup::Satzappend();
+    batch.append();
     batch.fieldPut(1, row[0]);
     if (const int first = firstTextField(batch)) batch.fieldPut(first, text);
     for (const char* f : {"rn", "kennz"})
       if (const int p = lines.fieldPos(f)) put(batch, f, row[static_cast<std::size_t>(p - 1)]);
     if (byOrder) put(batch, "zeile", Value(lineNumber(batch.recNo())));
   }
-  batch.commit();
-  batch.unlock(batch.recNo());
+  // The batch table is this workstation's own: written to disk once, after the fill.
 }
 
 void RechFF::afterFill() {
   WorkArea& batch = areaOf(area());
+  batch.commit();
   batch.goTop();
   SummenStart();
   refreshLines();

@@ -3,6 +3,9 @@
 // their index orders, reading the fields the sums read. The goal: at most 2x the pass.
 // MonatsSumme over the same 100,000 cases (a period holding every case, the default condition)
 // against one DbEval pass with that condition. The goal: at most 1.5x the pass.
+// The batch fill by article without an order (ARTzuSTAP: the cases of the last 60 days from the
+// end of best, then every line of auftr backwards) against a plain backward pass over auftr with
+// the same test. The goal: at most 1.5x the pass.
 //   bench_cases [--small] [benchmark flags]     (data in a new directory under $TMPDIR)
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,11 +19,15 @@
 #include <map>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/registry.h"
 #include "cases/monatssumme.h"
 #include "cases/summen.h"
+#include "invoices/rechff.h"
+#include "invoices/tables.h"
+#include "invoices/worktable.h"
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
 #include "rt/lang/lang.h"
@@ -99,6 +106,8 @@ void makeData(const fs::path& dir, bool small) {
     static const char* bearer[] = {"j", "J", "n", " "};
     v["traeger"] = Value(bearer[rng() % 4]);
     v["beerd_dat"] = Value(rt::dateFromYmd(2004, 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28)));
+    // Cases come in the order they died, over the year 2004.
+    v["gestorben"] = Value(rt::Date{rt::dateFromYmd(2004, 1, 1).jd + static_cast<std::int32_t>(r * 365 / cases)});
   });
   fill(data / "vv.dbf", 2 * cases, [&](long r, auto& v) {
     v["auftrnr"] = Value(1 + (r - 1) / 2);
@@ -113,6 +122,7 @@ void makeData(const fs::path& dir, bool small) {
     v["rn"] = Value(parts[rng() % 6]);
     v["betrag"] = Value(static_cast<double>(rng() % 100000) / 100.0);
     v["betrageu"] = Value(static_cast<double>(rng() % 100000) / 100.0);
+    v["zugr_z_st"] = Value(rt::str(Value(1000 + static_cast<double>(rng() % 50)), 4, 0));
   });
   for (const char* t : {"best", "vv", "auftr"}) reindex(t);
 }
@@ -179,6 +189,59 @@ void BM_DbEvalCondition(benchmark::State& state) {
 }
 BENCHMARK(BM_DbEvalCondition)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The batch window's form over its batch table (case 1's), without a window.
+struct Batch {
+  Batch() {
+    rt::db::areas().select(1);
+    rt::db::areas().current().goTop();
+    work.open(rt::Text("     1"), Value(), sv::invoices::entryMode(rt::Text("BL_BAR")));
+    sv::dialogs::FormArgs a;
+    a.area = sv::invoices::kWorkArea;
+    form = sv::invoices::RechFF::make(a);
+    form->cAuf = Value(rt::Text());
+    form->cArt = Value("1042");
+  }
+  sv::invoices::InvoiceWork work;
+  std::shared_ptr<sv::invoices::RechFF> form;
+};
+
+void BM_ARTzuSTAP(benchmark::State& state) {
+  Batch batch;
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    const Value a3 = Value::array();
+    batch.form->ARTzuSTAP(a3);
+    rows = a3.arr().size();
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ARTzuSTAP)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same orders (cases that died at most 60 days before dDatum) and the same article test,
+// every line of auftr read backwards in its index order.
+void BM_BackwardPass(benchmark::State& state) {
+  std::unordered_set<double> orders;
+  rt::db::WorkArea& cases = rt::db::areas().area(1);
+  const rt::Date until = rt::lang::getVariable("dDatum").date();
+  cases.ordSetFocus(0);
+  for (cases.goBottom(); !cases.eof() && !cases.bof(); cases.skip(-1)) {
+    const rt::Date d = cases.fieldGet(cases.fieldPos("gestorben")).date();
+    if (d.empty() || until.jd - d.jd > 60) break;
+    orders.insert(cases.fieldGet(cases.fieldPos("auftrnr")).num());
+  }
+  cases.ordSetFocus(1);
+  rt::db::WorkArea& lines = rt::db::areas().area(3);
+  const int nr = lines.fieldPos("auftrnr"), key = lines.fieldPos("zugr_z_st");
+  long found = 0;
+  for (auto _ : state) {
+    found = 0;
+    for (lines.goBottom(); !lines.eof() && !lines.bof(); lines.skip(-1))
+      if (orders.count(lines.fieldGet(nr).num()) && lines.fieldGet(key).text().view().starts_with("1042")) ++found;
+  }
+  state.counters["rows"] = static_cast<double>(found);
+}
+BENCHMARK(BM_BackwardPass)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   RatioReporter() : ConsoleReporter(OO_None) {}
@@ -215,6 +278,7 @@ int main(int argc, char** argv) {
   makeData(dir, small);
   openStandardAreas();
   rt::lang::declarePublic("nSink", Value(0));
+  rt::lang::declarePublic("dDatum", Value(rt::dateFromYmd(2004, 12, 31)));
 
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
@@ -227,6 +291,9 @@ int main(int argc, char** argv) {
   const double monthly = reporter.times["BM_MonatsSumme/iterations:5"];
   const double cond = reporter.times["BM_DbEvalCondition/iterations:5"];
   if (cond > 0) std::printf("MonatsSumme / DbEval pass with condition  %.2f   (goal <= 1.5)\n", monthly / cond);
+  const double batch = reporter.times["BM_ARTzuSTAP/iterations:5"];
+  const double backward = reporter.times["BM_BackwardPass/iterations:5"];
+  if (backward > 0) std::printf("ARTzuSTAP / backward pass over auftr      %.2f   (goal <= 1.5)\n", batch / backward);
   rt::db::areas().closeAll();
   fs::remove_all(dir);
   return 0;
