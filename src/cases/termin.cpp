@@ -58,17 +58,6 @@ void openTerm(const Text& table, int controlling) {
 
 // ---------------------------------------------------------------- TerminFF
 
-std::shared_ptr<TerminFF> TerminFF::make(const FormArgs& a) {
-  auto f = std::make_shared<TerminFF>();
-  f->init(a);
-  return f;
-}
-
-const rt::ClassInfo& TerminFF::staticClassInfo() {
-  static rt::ClassInfo* info = new rt::ClassInfo("TerminFF", &DialogFF::staticClassInfo());
-  return *info;
-}
-
 // ---------------------------------------------------------------- TerminEingabe
 
 bool TerminEingabe(const Value& oDlg1) {
@@ -172,9 +161,7 @@ bool TerminEntf(const Value& oDlg1) {
 // ---------------------------------------------------------------- registration
 
 void registerTermine() {
-  rt::lang::registerClass(
-      "TerminFF", [](Args& a) -> rt::ObjectPtr { return TerminFF::make(FormArgs::fromArgs(a)); },
-      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  TerminFF::registerByName();
   rt::lang::registerFunction("TerminEingabe", [](Args& a) { return Value(TerminEingabe(a[0])); });
   rt::lang::registerFunction("TerminNeu", [](Args& a) { return Value(TerminNeu(a[0])); });
   rt::lang::registerFunction("TerminEntf", [](Args& a) { return Value(TerminEntf(a[0])); });

@@ -16,12 +16,10 @@ inline constexpr int kTermArea = 9;
 // move (9), and after the moves to the first and last row (11, 10), it refreshes its browses and
 // keeps the row, not while a browse has the focus; without a row its entries take no typing.
 // Fancy := cTermBM; the form is a client of work area nA.
-class TerminFF : public sv::dialogs::BrowseForm {
+class TerminFF : public sv::dialogs::NamedBrowseForm<TerminFF> {
  public:
-  TerminFF() : BrowseForm("cTermBM") {}
-  static std::shared_ptr<TerminFF> make(const sv::dialogs::FormArgs& a);
-  static const rt::ClassInfo& staticClassInfo();  // "TerminFF", derived from DialogFF
-  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  static constexpr const char* kClassName = "TerminFF";
+  TerminFF() : NamedBrowseForm("cTermBM") {}
 };
 
 // The appointments dialog over the caller's drawing area oDlg1; answers when it is closed.

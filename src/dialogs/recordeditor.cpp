@@ -20,6 +20,12 @@ using rt::Value;
 namespace db = rt::db;
 namespace ui = rt::ui;
 
+void registerFormClass(const char* name, std::shared_ptr<DialogFF> (*make)(const FormArgs&)) {
+  rt::lang::registerClass(
+      name, [make](Args& a) -> rt::ObjectPtr { return make(FormArgs::fromArgs(a)); },
+      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+}
+
 double publicNumber(std::string_view name, double fallback) {
   if (!rt::lang::variableExists(name)) return fallback;
   const Value v = rt::lang::getVariable(name);

@@ -31,6 +31,31 @@ class BrowseForm : public FormBase {
   std::string pictureVariable_;
 };
 
+// Registers a form class for program texts by name (new, CREATE, INITCLASS).
+void registerFormClass(const char* name, std::shared_ptr<DialogFF> (*make)(const FormArgs&));
+
+// A BrowseForm class known by name, F::kClassName (derived from DialogFF): what each such class
+// would otherwise write again: its make (INIT after the build), its class information and its
+// registration.
+template <class F>
+class NamedBrowseForm : public BrowseForm {
+ public:
+  using BrowseForm::BrowseForm;
+  static std::shared_ptr<F> make(const FormArgs& a) {
+    auto f = std::make_shared<F>();
+    f->init(a);
+    return f;
+  }
+  static const rt::ClassInfo& staticClassInfo() {
+    static rt::ClassInfo* info = new rt::ClassInfo(F::kClassName, &DialogFF::staticClassInfo());
+    return *info;
+  }
+  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  static void registerByName() {
+    registerFormClass(F::kClassName, [](const FormArgs& a) -> std::shared_ptr<DialogFF> { return make(a); });
+  }
+};
+
 // A number variable when it is visible and a number, else the fallback.
 double publicNumber(std::string_view name, double fallback);
 // A visible text variable; "" when there is none or it holds no text.

@@ -29,17 +29,6 @@ using sv::dialogs::OZDialog;
 namespace db = rt::db;
 namespace ui = rt::ui;
 
-std::shared_ptr<AdressFF> AdressFF::make(const FormArgs& a) {
-  auto f = std::make_shared<AdressFF>();
-  f->init(a);
-  return f;
-}
-
-const rt::ClassInfo& AdressFF::staticClassInfo() {
-  static rt::ClassInfo* info = new rt::ClassInfo("AdressFF", &DialogFF::staticClassInfo());
-  return *info;
-}
-
 namespace {
 
 // The key as the index holds it: trimmed, padded to the field's five characters.
@@ -256,9 +245,7 @@ bool AdressSuch(const Value& oDlg1, const Value& cSuchFeld) {
 }
 
 void registerAdressbuch() {
-  rt::lang::registerClass(
-      "AdressFF", [](Args& a) -> rt::ObjectPtr { return AdressFF::make(FormArgs::fromArgs(a)); },
-      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  AdressFF::registerByName();
   rt::lang::registerFunction("AdressEingabe", [](Args& a) { return Value(AdressEingabe(a[0])); });
   rt::lang::registerFunction("AdressNeu", [](Args& a) { return Value(AdressNeu(a[0])); });
   rt::lang::registerFunction("AdressEntf", [](Args& a) { return Value(AdressEntf(a[0])); });

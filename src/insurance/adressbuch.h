@@ -11,12 +11,10 @@ namespace sv::insurance {
 inline constexpr int kVersArea = 5;
 
 // AdressFF: the form of the address book and of its pick list (Fancy := cAdrBM).
-class AdressFF : public sv::dialogs::BrowseForm {
+class AdressFF : public sv::dialogs::NamedBrowseForm<AdressFF> {
  public:
-  AdressFF() : BrowseForm("cAdrBM") {}
-  static std::shared_ptr<AdressFF> make(const sv::dialogs::FormArgs& a);
-  static const rt::ClassInfo& staticClassInfo();  // "AdressFF", derived from DialogFF
-  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  static constexpr const char* kClassName = "AdressFF";
+  AdressFF() : NamedBrowseForm("cAdrBM") {}
 };
 
 // The address-book dialog over the caller's drawing area oDlg1; answers when it is closed.

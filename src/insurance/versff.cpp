@@ -19,17 +19,6 @@ using sv::dialogs::FormArgs;
 namespace db = rt::db;
 namespace ui = rt::ui;
 
-std::shared_ptr<VersFF> VersFF::make(const FormArgs& a) {
-  auto f = std::make_shared<VersFF>();
-  f->init(a);
-  return f;
-}
-
-const rt::ClassInfo& VersFF::staticClassInfo() {
-  static rt::ClassInfo* info = new rt::ClassInfo("VersFF", &DialogFF::staticClassInfo());
-  return *info;
-}
-
 void VersFF::notify(int event, const Value& mp1, const Value&) {
   if (!followsMove(event, mp1)) return;
   const int area = static_cast<int>(VArea.num());
@@ -68,9 +57,7 @@ void showSum() {
 }
 
 void registerVersFF() {
-  rt::lang::registerClass(
-      "VersFF", [](Args& a) -> rt::ObjectPtr { return VersFF::make(FormArgs::fromArgs(a)); },
-      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  VersFF::registerByName();
 }
 
 }  // namespace sv::insurance

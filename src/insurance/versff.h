@@ -12,12 +12,10 @@ inline constexpr int kPolicyWorkArea = 12;
 // The policies themselves (vv), as the start opens them.
 inline constexpr int kVvArea = 2;
 
-class VersFF : public sv::dialogs::BrowseForm {
+class VersFF : public sv::dialogs::NamedBrowseForm<VersFF> {
  public:
-  VersFF() : BrowseForm("cVersBM") {}
-  static std::shared_ptr<VersFF> make(const sv::dialogs::FormArgs& a);
-  static const rt::ClassInfo& staticClassInfo();  // "VersFF", derived from DialogFF
-  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  static constexpr const char* kClassName = "VersFF";
+  VersFF() : NamedBrowseForm("cVersBM") {}
 
   // The browses' refresh, counted in cBegleit; over area 12 also nVSum := the sum of the field
   // b_b_g names over every row, shown in oSle1.

@@ -22,17 +22,6 @@ using sv::dialogs::FormArgs;
 namespace db = rt::db;
 namespace ui = rt::ui;
 
-std::shared_ptr<ArtikelFF> ArtikelFF::make(const FormArgs& a) {
-  auto f = std::make_shared<ArtikelFF>();
-  f->init(a);
-  return f;
-}
-
-const rt::ClassInfo& ArtikelFF::staticClassInfo() {
-  static rt::ClassInfo* info = new rt::ClassInfo("ArtikelFF", &DialogFF::staticClassInfo());
-  return *info;
-}
-
 namespace {
 
 // The number entry's test, as post-validation and as validation: no other article may have the
@@ -50,20 +39,24 @@ Value uniquenessTest(const std::weak_ptr<sv::dialogs::OZDialog>& dialog) {
 
 }  // namespace
 
+void articleSearchRow(sv::dialogs::RecordEditor::Spec& spec) {
+  spec.text = {"Bezeichn.:", 390, 10, sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 10))),
+               Value(Text("cArtBez"))};
+  spec.number = {"Art-Nr:", 391, 6, sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 6))),
+                 Value(Text("cArtLei"))};
+}
+
 bool ArtikelEingabe(const Value& oDlg1) {
   const int areaBefore = db::areas().selected();
   rt::lang::PrivateFrame privates;
   for (const char* name : {"oCB", "oALDA", "oSle0", "oSle"}) privates.declare(name);
-  const auto cArtBez = sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 10)));
-  const auto cArtLei = sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 6)));
   db::areas().select(kArtArea);
 
   sv::dialogs::RecordEditor::Spec spec;
   spec.title = Text::fromUtf8("Eingabe/Änderung von Artikeln/Leistungen");
   spec.area = kArtArea;
   spec.drawingVars = {"oCB", "oALDA"};
-  spec.text = {"Bezeichn.:", 390, 10, cArtBez};
-  spec.number = {"Art-Nr:", 391, 6, cArtLei};
+  articleSearchRow(spec);
   spec.desc = Text("s_art");
   spec.makeForm = [](const FormArgs& fa) { return ArtikelFF::make(fa); };
   {
@@ -111,9 +104,7 @@ bool ArtikelEntf(const Value& oDlg1) {
 }
 
 void registerArtikel() {
-  rt::lang::registerClass(
-      "ArtikelFF", [](Args& a) -> rt::ObjectPtr { return ArtikelFF::make(FormArgs::fromArgs(a)); },
-      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  ArtikelFF::registerByName();
   rt::lang::registerFunction("ArtikelEingabe", [](Args& a) { return Value(ArtikelEingabe(a[0])); });
   rt::lang::registerFunction("ArtikelNeu", [](Args& a) { return Value(ArtikelNeu(a[0])); });
   rt::lang::registerFunction("ArtikelEntf", [](Args& a) { return Value(ArtikelEntf(a[0])); });

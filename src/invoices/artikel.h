@@ -11,12 +11,10 @@ namespace sv::invoices {
 inline constexpr int kArtArea = 6;
 
 // Fancy := cLeistBM; a client of work area nA.
-class ArtikelFF : public sv::dialogs::BrowseForm {
+class ArtikelFF : public sv::dialogs::NamedBrowseForm<ArtikelFF> {
  public:
-  ArtikelFF() : BrowseForm("cLeistBM") {}
-  static std::shared_ptr<ArtikelFF> make(const sv::dialogs::FormArgs& a);
-  static const rt::ClassInfo& staticClassInfo();  // "ArtikelFF", derived from DialogFF
-  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  static constexpr const char* kClassName = "ArtikelFF";
+  ArtikelFF() : NamedBrowseForm("cLeistBM") {}
 };
 
 // The article dialog over the caller's drawing area; answers .T. when it is closed.
@@ -27,6 +25,10 @@ bool ArtikelNeu(const rt::Value& oDlg1);
 bool ArtikelEntf(const rt::Value& oDlg1);
 // The article pick by text ("BEZ...") or number ("ART_LEI..."); false for any other field.
 bool ArtikelSuch(const rt::Value& oDlg1, const rt::Value& cSuchFeld);
+
+// The search row of the article and series dialogs: "Bezeichn.:" (oSle0, cargo cArtBez) and
+// "Art-Nr:" (oSle, cargo cArtLei), each with its own value.
+void articleSearchRow(sv::dialogs::RecordEditor::Spec& spec);
 
 void registerArtikel();
 

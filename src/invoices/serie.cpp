@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "cases/scratch.h"
-#include "controls/datalink.h"
+#include "invoices/artikel.h"
 #include "printing/lineprint.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
@@ -32,17 +32,6 @@ using sv::dialogs::FormArgs;
 namespace db = rt::db;
 namespace ui = rt::ui;
 namespace fs = std::filesystem;
-
-std::shared_ptr<SerieFF> SerieFF::make(const FormArgs& a) {
-  auto f = std::make_shared<SerieFF>();
-  f->init(a);
-  return f;
-}
-
-const rt::ClassInfo& SerieFF::staticClassInfo() {
-  static rt::ClassInfo* info = new rt::ClassInfo("SerieFF", &DialogFF::staticClassInfo());
-  return *info;
-}
 
 namespace {
 
@@ -195,14 +184,11 @@ bool SerienEingabe(const Value& oDlg1) {
   area.createIndex(indexFile, "", Text("zeile"), {}, false, "SerienEingabe");
   area.goTop();
 
-  const auto cArtBez = sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 10)));
-  const auto cArtLei = sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 6)));
   sv::dialogs::RecordEditor::Spec spec;
   spec.title = Text::fromUtf8("Eingabe/Änderung von Artikel-Serien");
   spec.area = kSerieArea;
   spec.drawingVars = {"oCB", "oASDA"};
-  spec.text = {"Bezeichn.:", 390, 10, cArtBez};
-  spec.number = {"Art-Nr:", 391, 6, cArtLei};
+  articleSearchRow(spec);
   spec.desc = Text("s_serie");
   spec.makeForm = [](const FormArgs& fa) { return SerieFF::make(fa); };
   bool lFlucht = false;
@@ -311,9 +297,7 @@ bool SerieDruck(const Value&) {
 }
 
 void registerSerie() {
-  rt::lang::registerClass(
-      "SerieFF", [](Args& a) -> rt::ObjectPtr { return SerieFF::make(FormArgs::fromArgs(a)); },
-      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  SerieFF::registerByName();
   rt::lang::registerFunction("SerienEingabe", [](Args& a) { return Value(SerienEingabe(a[0])); });
   rt::lang::registerFunction("SerieNeu", [](Args& a) { return Value(SerieNeu(a[0])); });
   rt::lang::registerFunction("SerieEntf", [](Args& a) { return Value(SerieEntf(a[0])); });

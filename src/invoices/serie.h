@@ -14,12 +14,10 @@ inline constexpr int kSerieArea = 18;
 inline constexpr const char* kSerieMarker = "se8lock";
 
 // Fancy := cSerieBM; a client of work area nA.
-class SerieFF : public sv::dialogs::BrowseForm {
+class SerieFF : public sv::dialogs::NamedBrowseForm<SerieFF> {
  public:
-  SerieFF() : BrowseForm("cSerieBM") {}
-  static std::shared_ptr<SerieFF> make(const sv::dialogs::FormArgs& a);
-  static const rt::ClassInfo& staticClassInfo();  // "SerieFF", derived from DialogFF
-  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
+  static constexpr const char* kClassName = "SerieFF";
+  SerieFF() : NamedBrowseForm("cSerieBM") {}
 };
 
 // The series dialog over the caller's drawing area; answers .T.

@@ -1,5 +1,6 @@
 # Articles and the article series from the case window: an article typed in, a duplicate number
-# refused, then a series line filled through the article pick and saved with Esc and Yes.
+# refused, the article found by a text typed into the search row, then a series line filled
+# through the article pick and saved with Esc and Yes.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 
@@ -20,6 +21,11 @@ key Tab
 key Tab
 type 1500
 key Tab
+focus cArtBez
+type Eiche
+key Enter
+dump
+key Enter
 press Neu
 type 100
 key Tab
@@ -30,6 +36,7 @@ key F10
 P
 expect_rc 0
 expect_line "@dialog Eingabe/Änderung von Artikeln/Leistungen"
+expect_line "@dialog Artikel suchen"
 expect_in_table art "Sarg Eiche"
 [ "$(dump art | grep -c '100')" -ge 1 ] || fail "article 100 not stored"
 [ "$(dump art | grep -c 'Sarg Eiche')" -eq 1 ] || fail "article stored twice"
