@@ -8,7 +8,7 @@
 #include <set>
 
 #include "../cases/casefixture.h"
-#include "../cases/scripteduser.h"
+#include "../dialogs/scripteduser.h"
 #include "../dialogs/lockholder.h"
 #include "descriptions/helptexts.h"
 #include "descriptions/textsources.h"
@@ -60,7 +60,7 @@ class AdressTest : public CaseTest, public ScriptedUser {
   static ui::WindowPtr da() { return rt::lang::getVariable("oAEDA").as<ui::Window>(); }
   static std::shared_ptr<OZDialog> dialog() { return da()->cargo.as<OZDialog>(); }
   static Step clicking(const char* caption) {
-    return [caption] { ui::postAppEvent(ev::Activate, {}, {}, button(da(), caption)); };
+    return [caption] { ui::postAppEvent(ev::Activate, {}, {}, button(caption, da())); };
   }
   static std::shared_ptr<ui::Sle> formEntry(const char* cargo) {
     for (const auto& c : dialog()->editControls())

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "../cases/casefixture.h"
-#include "../cases/scripteduser.h"
+#include "../dialogs/scripteduser.h"
 #include "descriptions/helptexts.h"
 #include "dialogs/ozdialogv.h"
 #include "insurance/adressbuch.h"
@@ -82,7 +82,7 @@ class VersTest : public CaseTest, public ScriptedUser {
   static ui::WindowPtr da() { return rt::lang::getVariable("oVEDA").as<ui::Window>(); }
   static std::shared_ptr<OZDialog> dialog() { return da()->cargo.as<OZDialog>(); }
   static Step clicking(const char* caption) {
-    return [caption] { ui::postAppEvent(ev::Activate, {}, {}, button(da(), caption)); };
+    return [caption] { ui::postAppEvent(ev::Activate, {}, {}, button(caption, da())); };
   }
   static std::shared_ptr<ui::Sle> entry(const char* field) {
     return std::dynamic_pointer_cast<ui::Sle>(sv::insurance::policyEntry(Value(rt::ObjectPtr(da())), field));
