@@ -43,7 +43,7 @@ void consoleToPrinter() {
   rt::sys::set(Setting::Console, Value(false));
 }
 
-void switchOn(const Value& nP) {
+void switchOn(const Value& nP, int orientation = 1) {
   const bool modeOne = nP.isNumber() && nP.num() == 1;
   if (modeOne) {
     consoleToPrinter();
@@ -54,7 +54,7 @@ void switchOn(const Value& nP) {
     setVariable("cPpZ", Value(threeWide(variableOrNil("nLpZ"))));
     setVariable("cPpS", Value(threeWide(variableOrNil("nLpS"))));
     const Value name = variableOrNil("cDruckerName");
-    const Value drawing = PrinterPS(name), measuring = PrinterPS(name);
+    const Value drawing = PrinterPS(name, Value(orientation)), measuring = PrinterPS(name, Value(orientation));
     setVariable("aPrinterPS", Value::array({drawing, measuring}));
     setVariable("aPaper", paperOf(measuring));
     setVariable("aFont", Value::array({Value(kLineFont), Value(kLineFont)}));
@@ -94,8 +94,8 @@ void abandon() noexcept {
 
 }  // namespace
 
-bool Drucker_anW(const Value& nP) {
-  switchOn(nP);
+bool Drucker_anW(const Value& nP, int orientation) {
+  switchOn(nP, orientation);
   return true;
 }
 

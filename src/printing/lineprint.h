@@ -8,8 +8,9 @@
 
 namespace sv::printing {
 
-// Switches printing on (nP 1: console-to-printer mode on both routes). Answers true.
-bool Drucker_anW(const rt::Value& nP);
+// Switches printing on (nP 1: console-to-printer mode on both routes). On the printer route the
+// document has that orientation (1 portrait, 2 landscape). Answers true.
+bool Drucker_anW(const rt::Value& nP, int orientation = 1);
 // As Drucker_anW; on the port route it first waits until the printer is ready, asking
 // "Drucker ist nicht bereit"; "Abbrechen" sets funk to "!" and answers false.
 bool Drucker_an(const rt::Value& nP);

@@ -1,5 +1,6 @@
 #include "startup/installation.h"
 
+#include <fstream>
 #include <system_error>
 
 #include "rt/db/db.h"
@@ -81,6 +82,21 @@ void printerRecords(rt::db::WorkArea& w) {
   }
 }
 
+// The folder the letters' file dialog opens in, with one text block to start from (UTF-8, as a
+// text editor of the desktop saves it).
+void writeTextBlocks(const fs::path& data) {
+  const fs::path folder = data / "Textbausteine";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const fs::path sample = folder / "Unterlagen.txt";
+  std::ofstream out(sample, std::ios::binary);
+  out << "anbei erhalten Sie die Sterbeurkunde und die Versicherungsunterlagen des Verstorbenen.\n"
+         "Wir bitten Sie, die Versicherungssumme nach Prüfung auf das unten genannte Konto zu "
+         "überweisen.\n\nMit freundlichen Grüßen\n";
+  if (!out.flush())
+    throw rt::Error(rt::ErrorCode::Create, "Cannot create file", "sorvanta-setup", {}, sample.string());
+}
+
 bool holdsInstallation(const fs::path& dir) {
   std::error_code ec;
   if (!fs::exists(dir, ec)) return false;
@@ -115,6 +131,7 @@ InstallResult createInstallation(const fs::path& dirIn, const std::function<void
     withTable(data, helpTipTable(), [](rt::db::WorkArea&) {});
     withTable(data, exportTable(), [](rt::db::WorkArea&) {});
     withTable(data, printerTable(), printerRecords);
+    writeTextBlocks(data);
     for (const char* notes : operatingNotesFiles())
       rt::sys::writeTextFile(rt::Text::fromUtf8((data / notes).string()), rt::Text());
     if (fillData) {

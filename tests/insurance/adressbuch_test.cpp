@@ -154,7 +154,8 @@ TEST_F(AdressTest, TheDialogShowsTheSearchRowAndTheFormAndEndsOnEveryKeyBackWher
     EXPECT_EQ(std::vector<std::string>(cargos.begin(), cargos.begin() + 4),
               (std::vector<std::string>{"cAdrName", "cAdrKz", "verskz", "name1"}));
     EXPECT_EQ(captions, (std::vector<std::string>{"~Neu", "~Löschen", "~Anfang", "~Zurück", "~Vor", "~Ende", "~OK",
-                                                  "Suche ~Kennz.", "Suche Na~me"}));
+                                                  "Suche ~Kennz.", "Suche Na~me", "~Brief", "K~uvert", "Kuvert kle~in",
+                                                  "Kuvert ~groß"}));
     EXPECT_EQ(opened.empty() ? "" : opened.front(), c.opened);
     EXPECT_EQ(rt::db::areas().selected(), 1);
     EXPECT_EQ(ui::appFocus(), callerEntry);

@@ -1,0 +1,235 @@
+#include "insurance/brief.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "printing/lineprint.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/paths.h"
+#include "rt/sys/process.h"
+#include "rt/sys/settings.h"
+#include "rt/sys/textdevice.h"
+#include "rt/ui/filedialogs.h"
+#include "rt/value/functions.h"
+#include "startup/modalfen.h"
+
+namespace sv::insurance {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using rt::sys::Setting;
+namespace db = rt::db;
+namespace fs = std::filesystem;
+
+namespace {
+
+// d1..d5 of f12 in the installation's settings table; 0 for a missing table, field or digit.
+std::array<int, 5> letterLayout() {
+  std::array<int, 5> d{};
+  const fs::path file = rt::sys::startDirectory() / "mwstdat.dbf";
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return d;
+  const int before = db::areas().selected();
+  std::string f12;
+  // A free area of its own: the data directory's mwstdat may be open under its usual alias.
+  if (db::useArea(true, "", file.string(), "mwstinst", true, true)) {
+    db::WorkArea& wa = db::areas().current();
+    wa.goTop();
+    const int pos = wa.fieldPos("f12");
+    if (pos > 0 && !wa.eof() && wa.fieldGet(pos).isText()) f12 = wa.fieldGet(pos).text().bytes();
+    wa.close();
+  }
+  db::areas().select(before);
+  for (std::size_t i = 0; i < d.size() && i < f12.size(); ++i)
+    if (f12[i] >= '0' && f12[i] <= '9') d[i] = f12[i] - '0';
+  return d;
+}
+
+// A field of the case (work area 1) as stored, "" without one.
+Text caseField(const char* name) {
+  db::WorkArea& best = db::areas().area(1);
+  const int pos = best.used() ? best.fieldPos(name) : 0;
+  const Value v = pos > 0 && !best.eof() ? best.fieldGet(pos) : Value();
+  return v.isText() ? v.text() : Text();
+}
+
+// Stored text (code page 850) as the letter's UTF-8.
+std::string utf8(const Text& t) { return t.toUtf8(); }
+std::string utf8(const Value& v) { return v.isText() ? v.text().toUtf8() : std::string(); }
+std::string trimmedCase(const char* name) { return utf8(rt::rTrim(caseField(name))); }
+
+std::string twoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10); }
+
+std::string todayText() {
+  const rt::Date d = rt::today();
+  return twoDigits(rt::day(d)) + "." + twoDigits(rt::month(d)) + "." + std::to_string(rt::year(d));
+}
+
+// The user's text block: "" when none was picked or it cannot be read.
+std::string pickTextBlock(const Value& oDlg1) {
+  rt::ui::FileRequest r;
+  r.title = Text::fromUtf8("Wählen Sie einen Textblock (oder ESC für keinen)");
+  const Value cDatver = rt::lang::variableOrNil("cDatver");
+  std::error_code ec;
+  try {
+    r.directory = rt::sys::resolvePath((cDatver.isText() ? cDatver.text() : Text()) + Text("Textbausteine"),
+                                       rt::sys::Base::Start, "AdressBrief")
+                      .string();
+  } catch (const rt::Error&) {
+  }
+  r.filters = {{Text("Textbausteine"), Text("*.txt")}};
+  r.defaultName = Text("*.txt");
+  r.owner = oDlg1.as<rt::ui::Window>();
+  const auto chosen = rt::ui::dialogService().chooseFile(r);
+  if (!chosen) return {};
+  // The user's own choice: read here, never handed to a program text.
+  std::ifstream in(*chosen, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text device into the letter file while it lives; the screen again afterwards, also after
+// an error.
+class LetterFile {
+ public:
+  explicit LetterFile(const fs::path& file) {
+    rt::sys::set(Setting::Margin, Value(0));
+    rt::sys::set(Setting::Device, Value(Text("PRINTER")));
+    rt::sys::set(Setting::PrintFile, Value(Text::fromUtf8(file.string())));
+    rt::sys::setPrc(0, 0);
+    rt::lang::setVariable("cLPTSCR", Value(Text("S")));
+  }
+  ~LetterFile() {
+    try {
+      rt::sys::set(Setting::PrintFile, Value(Text()));
+      rt::sys::set(Setting::Device, Value(Text("SCREEN")));
+      rt::lang::setVariable("cLPTSCR", Value(Text("S")));
+    } catch (...) {
+    }
+  }
+  LetterFile(const LetterFile&) = delete;
+  LetterFile& operator=(const LetterFile&) = delete;
+  // The UTF-8 bytes at row and column, as they are.
+  static void say(int row, int col, const std::string& bytes) {
+    sv::printing::Sage(Value(row), Value(col), Value(Text::fromBytes(bytes)));
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> wrapUtf8(const std::string& s, std::size_t width) {
+  constexpr std::size_t kTab = 4;
+  if (width < 1) width = 1;
+  std::vector<std::string> lines;
+  const auto charLength = [&](std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    return std::min(n, s.size() - i);
+  };
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::string line;
+    std::size_t len = 0;                        // characters on the line
+    std::size_t blankBytes = std::string::npos; // the line's bytes up to and with its last blank
+    std::size_t blankFrom = 0;                  // where the text goes on after that blank
+    while (i < s.size()) {
+      const char c = s[i];
+      if (c == '\n') {
+        ++i;
+        break;
+      }
+      if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+        i += 2;
+        break;
+      }
+      const bool blank = c == ' ' || c == '\t';
+      const std::size_t piece = c == '\t' ? kTab - len % kTab : 1;
+      if (len + piece > width) {
+        if (blank) {
+          ++i;  // a blank at the edge belongs to this line
+        } else if (blankBytes != std::string::npos) {
+          i = blankFrom;
+          line.resize(blankBytes);
+        }
+        break;
+      }
+      const std::size_t n = charLength(i);
+      if (c == '\t') line.append(piece, ' ');
+      else line.append(s, i, n);
+      len += piece;
+      i += n;
+      if (blank) {
+        blankBytes = line.size();
+        blankFrom = i;
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, const Value& strasse,
+                 const Value& plz_ort) {
+  const std::array<int, 5> d = letterLayout();
+  const std::string block = pickTextBlock(oDlg1);
+  const fs::path file = rt::sys::startDirectory() / "auftadr.txt";
+  {
+    LetterFile letter(file);
+    const int R = 5 + d[0];
+    letter.say(R, 0, utf8(name1));
+    letter.say(R + 1, 0, utf8(name2));
+    letter.say(R + 2, 0, utf8(strasse));
+    letter.say(R + 4, 0, utf8(plz_ort));
+    letter.say(R + 9, 0, std::string(static_cast<std::size_t>(5 + d[1]), '\t') + todayText());
+    letter.say(R + 10, 0, "Betr. Sterbefall: ");
+    letter.say(R + 10, 20,
+               std::string(static_cast<std::size_t>(d[2]), '\t') + trimmedCase("anrede") + " " + trimmedCase("vorname") +
+                   " " + trimmedCase("name"));
+    // To the client: the first address line begins with the stored salutation, blanks and all.
+    const Text anr = caseField("ansp_anr");
+    const bool toClient = name1.isText() && name1.text().bytes().starts_with(anr.bytes());
+    int row;
+    if (!toClient) {
+      letter.say(R + 11, 0, "Auftraggeber:");
+      letter.say(R + 11, 20,
+                 std::string(static_cast<std::size_t>(d[3]), '\t') + utf8(rt::rTrim(anr)) + " " +
+                     trimmedCase("ansp_vname") + " " + trimmedCase("ansp_name"));
+      letter.say(R + 12, 0, std::string(static_cast<std::size_t>(d[4]), '\t') + trimmedCase("ansp_str") + ", " +
+                                trimmedCase("ansp_ort"));
+      letter.say(R + 14, 0, "Sehr geehrte Damen und Herren,\r\r");
+      row = R + 17;
+    } else {
+      const std::string greeting = anr.bytes().starts_with("Herr") ? "r " : " ";
+      letter.say(R + 13, 0, "Sehr geehrte" + greeting + utf8(rt::rTrim(anr)) + " " + trimmedCase("ansp_name") + ",\r\r");
+      row = R + 16;
+    }
+    if (!block.empty()) {
+      const std::size_t count = wrapUtf8(block, 60).size();
+      const std::vector<std::string> lines = wrapUtf8(block, 65);
+      for (std::size_t n = 0; n < count; ++n) {
+        std::string line = n < lines.size() ? lines[n] : std::string();
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        letter.say(row++, 0, line);
+      }
+    }
+  }
+
+  const Value prog = rt::lang::variableOrNil("cTextprog");
+  const Text program = prog.isText() ? rt::allTrim(prog.text()) : Text();
+  const rt::sys::ProgramResult started =
+      program.empty() ? rt::sys::ProgramResult{} : rt::sys::runProgram(program.toUtf8(), {file.string()}, false);
+  if (!started.started)
+    sv::startup::ModalFen(Value(Text("Das Textprogramm ; ") + program + Text(" ; kann nicht gestartet werden! ; Der Brief steht in ; ") +
+                                Text::fromUtf8(file.string())),
+                          Value(), oDlg1);
+  return true;
+}
+
+void registerBrief() {
+  rt::lang::registerFunction("AdressBrief", [](Args& a) { return Value(AdressBrief(a[0], a[1], a[2], a[3], a[4])); });
+}
+
+}  // namespace sv::insurance

@@ -1,0 +1,58 @@
+# The correspondence buttons as a user reaches them from the case window: the address book's
+# "Brief" (a text block chosen in the file dialog, the letter opened in the text program) and
+# "Kuvert", then the policy dialog's "Vollmacht"; the letter file, the text program's argument and
+# the two printed PDFs are checked.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+new_installation
+# A stand-in text program that records what it was started with.
+TP="$E2E_TMP/textprog.sh"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s.args"\n' "$TP" >"$TP"
+chmod +x "$TP"
+# Fixture case, address and settings (not the behaviour under test).
+"$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "vers", , .F.)' 'OrdListAdd("xverskz")' \
+  'DbAppend()' 'FieldPut(1, "ALL")' 'FieldPut(2, "Allianz Versicherung")' 'FieldPut(4, "Königstraße 1")' \
+  'FieldPut(5, "80331 München")' 'DbCloseArea()' \
+  'DbUseArea(.T., , "best", , .F.)' 'OrdListAdd("xauftrnr")' 'DbAppend()' 'FieldPut(FieldPos("auftrnr"), 123)' \
+  'FieldPut(FieldPos("anrede"), "Herr")' 'FieldPut(FieldPos("vorname"), "Max")' 'FieldPut(FieldPos("name"), "Muster")' \
+  'FieldPut(FieldPos("strasse"), "Lindenweg 3")' 'FieldPut(FieldPos("plz_ort"), "12345 Velmingen")' \
+  'FieldPut(FieldPos("ansp_anr"), "Frau")' 'FieldPut(FieldPos("ansp_vname"), "Erika")' \
+  'FieldPut(FieldPos("ansp_name"), "Muster")' 'FieldPut(FieldPos("ansp_bez"), "Ehefrau")' 'DbCloseArea()' \
+  'DbUseArea(.T., , "mwstdat", , .F.)' "FieldPut(FieldPos(\"textprog\"), \"$TP\")" 'DbCloseArea()' >/dev/null
+play <<P
+key Alt+G
+press Adressbuch
+dump
+choose ${DATA}Textbausteine/Unterlagen.txt
+press Brief
+press Kuvert
+key Esc
+press Policen
+press Vollmacht
+answer No
+key Esc
+answer Yes
+key F10
+P
+expect_rc 0
+expect_line "@dialog Eingabe/Änderung von Versicherungs-Adressen"
+expect_text "@choose Wählen Sie einen Textblock (oder ESC für keinen) -> ${DATA}Textbausteine/Unterlagen.txt"
+LETTER="$INST/auftadr.txt"
+[ -f "$LETTER" ] || fail "no letter $LETTER"
+for t in "Allianz Versicherung" "Königstraße 1" "80331 München" "Betr. Sterbefall:   Herr Max Muster" \
+  "Auftraggeber:       Frau Erika Muster" "Sehr geehrte Damen und Herren," "anbei erhalten Sie die Sterbeurkunde"; do
+  grep -qF -- "$t" "$LETTER" || { OUT="$(cat "$LETTER")"; fail "the letter holds no: $t"; }
+done
+for i in $(seq 1 50); do [ -f "$TP.args" ] && break; sleep 0.1; done
+[ "$(cat "$TP.args" 2>/dev/null)" = "$LETTER" ] || fail "the text program got: $(cat "$TP.args" 2>/dev/null)"
+PDFS=("$INST"/pdf/*.pdf)
+[ "${#PDFS[@]}" -eq 2 ] || fail "expected two PDFs, found: ${PDFS[*]}"
+TEXT="$(for p in "${PDFS[@]}"; do pdftotext -layout "$p" -; done)"
+grep -qF "Allianz Versicherung" <<<"$TEXT" || { OUT="$TEXT"; fail "no envelope"; }
+grep -qF "Max Muster" <<<"$TEXT" || { OUT="$TEXT"; fail "no power of attorney"; }
+! grep -q $'\x1b' <<<"$TEXT" || { OUT="$TEXT"; fail "escape characters printed"; }
+# svcli reaches them by name too: an envelope and the power of attorney into the port file.
+PORT="$E2E_TMP/lpt1.prn"
+OUT="$(SORVANTA_LPT1="$PORT" "$SVCLI" eval --home "$INST" 'cLPT := "LPT1"' \
+  'AdressKuvert("Debeka", "Leben", "Ring 2", "56068 Koblenz")' 'Vollmacht()' 2>&1)" || fail "svcli eval failed"
+grep -qF "Debeka" "$PORT" && grep -qF "Lindenweg 3, 12345 Velmingen" "$PORT" || { OUT="$(cat -A "$PORT")"; fail "port file"; }
+pass
