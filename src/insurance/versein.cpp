@@ -325,9 +325,12 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
             if (changed) activate(9);
           } else if (key == ui::key::Enter) {
             if (obj) ui::postAppEvent(ui::ev::Activate, {}, {}, obj);
-          } else if (key == ui::key::Alt + 'G') {
+          } else if (key == ui::key::alt('G')) {
+            // The preview's window took the focus; the keyboard comes back to the row's entry.
+            const auto focus = ui::appFocus();
             Args print{Value(Text("Bl_v")), Value(), oVEDA};
             rt::lang::callFunction("BlattDRG", print);
+            sv::dialogs::restoreFocus(focus);
           } else if (key == ui::key::Esc) {
             const int answer =
                 ui::confirmBox(editor.drawingArea, Text("Änderungen speichern?"), Text("Programm VERSICHERUNG beenden."),

@@ -1,5 +1,6 @@
 # The policies of an order from the case window: Alt+G, "Policen", a new row filled from the address
-# book by its key, a paid amount, Esc with Yes; the case window shows the new sums and vv holds the row.
+# book by its key, a paid amount, the row's letter printed with Alt+G, Esc with Yes; the case window
+# shows the new sums and vv holds the row.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 # Fixture case and address (not the behaviour under test).
@@ -22,6 +23,10 @@ dump
 focus &b_b_g
 type 120
 key Tab
+# Alt+G: the letter for this row through the preview into a PDF; the keyboard is back afterwards.
+choose policy.pdf
+key Alt+G
+key F10
 answer Yes
 key Esc
 dump
@@ -35,4 +40,6 @@ expect_text "@box Versicherungseintrag ... | ersetzen: <Ja> / anhängen: <Nein> 
 expect_text "@box Programm VERSICHERUNG beenden. | Änderungen speichern? -> Yes"
 expect_in_table vv "Allianz Versicherung"
 expect_in_table best "120.00"
+[ -f "$INST/policy.pdf" ] || fail "no letter printed with Alt+G"
+pdftotext "$INST/policy.pdf" - | grep -qF "Allianz Versicherung" || fail "the letter does not name the insurer"
 pass

@@ -410,9 +410,10 @@ TEST_F(VersTest, SheetsPrintOncePerRowOfTheOrderAndTheTransferWritesTheAddress) 
             work().goTo(1);
           },
           answering(ui::mb::AnsNo), clicking("ins Adress~buch"),  // existing key: No keeps it
+          pressing(key::alt('G')),                                   // the current row's sheet
           answering(ui::mb::AnsNo), pressing(key::Esc)});
   eingabe();
-  EXPECT_EQ(printed, (std::vector<std::string>{"bl_v@1", "bl_v@2"}));
+  EXPECT_EQ(printed, (std::vector<std::string>{"bl_v@1", "bl_v@2", "Bl_v@1"}));
   EXPECT_EQ(after, 2u);
   rt::db::WorkArea& vers = area(5);
   ASSERT_TRUE(vers.seek(Value(Text("NEU  "))));
