@@ -7,6 +7,7 @@
 
 #include "casefixture.h"
 #include "cases/bestff.h"
+#include "invoices/rechff.h"
 #include "descriptions/helptexts.h"
 #include "rt/sys/files.h"
 #include "rt/ui/controls.h"
@@ -25,9 +26,9 @@ class ShippedRowsTest : public CaseTest {
  protected:
   ShippedRowsTest() { fill = [](const fs::path& d) { sv::descriptions::fillNewInstallation(d); }; }
 
-  std::vector<DescRow> rows() {
+  std::vector<DescRow> rows(const char* table = "s_best") {
     rt::db::AreaGuard g(30);
-    EXPECT_TRUE(rt::db::useArea(false, "", (data() / "s_best.dbf").string(), "", true));
+    EXPECT_TRUE(rt::db::useArea(false, "", (data() / (std::string(table) + ".dbf")).string(), "", true));
     rt::db::WorkArea& w = rt::db::areas().current();
     std::vector<DescRow> out;
     auto text = [&w](const char* f) { return rt::trim(w.fieldGet(w.fieldPos(f)).text()).toUtf8(); };
@@ -35,6 +36,30 @@ class ShippedRowsTest : public CaseTest {
     for (w.goTop(); !w.eof(); w.skip())
       out.push_back({text("field_name"), text("field_type"), text("text"), static_cast<int>(num("field_dec")),
                      static_cast<int>(num("field_pos")), num("brf")});
+    w.close();
+    return out;
+  }
+  // The help ids of the rows that carry one.
+  static std::set<int> helpIds(const std::vector<DescRow>& all) {
+    std::set<int> ids;
+    for (const DescRow& r : all) {
+      static const std::string controls = "TPpMCNDLcndlke";
+      if (r.kind.size() == 1 && controls.find(r.kind) != std::string::npos && r.dec > 0) ids.insert(r.dec);
+      if ((r.kind == "A" || r.kind == "W" || r.kind == "w" || r.kind == "g" || r.kind == "S") && r.brf > 0)
+        ids.insert(static_cast<int>(r.brf));
+    }
+    return ids;
+  }
+  std::set<int> tips() {
+    std::set<int> out;
+    rt::db::AreaGuard g(30);
+    EXPECT_TRUE(rt::db::useArea(false, "", (data() / "hilfetip.dbf").string(), "", true));
+    rt::db::WorkArea& w = rt::db::areas().current();
+    for (w.goTop(); !w.eof(); w.skip()) {
+      EXPECT_EQ(w.fieldGet(w.fieldPos("lang_id")).num(), 1);
+      EXPECT_FALSE(rt::empty(w.fieldGet(w.fieldPos("hint"))));
+      out.insert(static_cast<int>(w.fieldGet(w.fieldPos("help_id")).num()));
+    }
     w.close();
     return out;
   }
@@ -89,26 +114,9 @@ TEST_F(ShippedRowsTest, ProgramTextsCompileAndNameRegisteredFunctionsAndMethods)
 }
 
 TEST_F(ShippedRowsTest, EveryHelpIdHasATip) {
-  std::set<int> ids;
-  for (const DescRow& r : rows()) {
-    static const std::string controls = "TPpMCNDLcndlke";
-    if (r.kind.size() == 1 && controls.find(r.kind) != std::string::npos && r.dec > 0) ids.insert(r.dec);
-    if ((r.kind == "A" || r.kind == "W" || r.kind == "w" || r.kind == "g" || r.kind == "S") && r.brf > 0)
-      ids.insert(static_cast<int>(r.brf));
-  }
+  const std::set<int> ids = helpIds(rows());
   ASSERT_FALSE(ids.empty());
-  std::set<int> tips;
-  {
-    rt::db::AreaGuard g(30);
-    ASSERT_TRUE(rt::db::useArea(false, "", (data() / "hilfetip.dbf").string(), "", true));
-    rt::db::WorkArea& w = rt::db::areas().current();
-    for (w.goTop(); !w.eof(); w.skip()) {
-      EXPECT_EQ(w.fieldGet(w.fieldPos("lang_id")).num(), 1);
-      EXPECT_FALSE(rt::empty(w.fieldGet(w.fieldPos("hint"))));
-      tips.insert(static_cast<int>(w.fieldGet(w.fieldPos("help_id")).num()));
-    }
-    w.close();
-  }
+  const std::set<int> tips = this->tips();
   for (int id : ids) EXPECT_TRUE(tips.count(id)) << "help id " << id << " has no tip";
   // The operating notes name the window's keys, in code page 850 with CR LF.
   const Text notes = rt::sys::readTextFile(Text::fromUtf8((data() / "f1.dbf").string()));
@@ -159,6 +167,46 @@ TEST_F(ShippedRowsTest, AcceleratorsAreUniqueOverTheWholeCaseWindowAndTipsNameTh
   }
   w.close();
   EXPECT_GT(named, 10);
+}
+
+// The invoice window's rows: its program texts compile and name registered functions and the
+// methods of its form, its help ids have tips, the line browse comes first with its columns in
+// order, and no caption takes Alt+D, Alt+E or Alt+G, which are the window's own.
+TEST_F(ShippedRowsTest, TheInvoiceWindowsRowsNameItsMethodsHaveTipsAndLeaveItsKeys) {
+  const std::vector<DescRow> all = rows("s_rech");
+  std::set<std::string> functions, methods;
+  for (const DescRow& r : all) {
+    if (r.kind != "P" && r.kind != "K") continue;
+    SCOPED_TRACE("row " + std::to_string(r.pos) + ": " + r.text);
+    rt::lang::ErrorsToCaller quiet;
+    EXPECT_NO_THROW(rt::lang::compile(Text::fromUtf8(r.text)));
+    calledNames(r.text, functions, methods);
+  }
+  EXPECT_EQ(methods, (std::set<std::string>{"Preis", "Preisaktivieren", "RSuch"}));
+  for (const std::string& f : functions) EXPECT_TRUE(rt::lang::functionExists(f)) << f;
+  for (const std::string& m : methods) EXPECT_TRUE(sv::invoices::RechFF::staticClassInfo().findMethod(m)) << m;
+
+  const std::set<int> tips = this->tips();
+  for (int id : helpIds(all)) {
+    EXPECT_TRUE(tips.count(id)) << "help id " << id << " has no tip";
+    EXPECT_TRUE(id >= 400 && id <= 429) << "help id " << id << " is not the invoice window's";
+  }
+
+  std::vector<std::string> window, pick;
+  for (const DescRow& r : all) {
+    if (r.kind == "B" || r.kind == "s" || r.kind == "S") (r.pos < 300 ? window : pick).push_back(r.kind + r.name);
+    const std::size_t tilde = r.name.find('~');
+    if (r.pos < 300 && tilde != std::string::npos && tilde + 1 < r.name.size())
+      EXPECT_EQ(std::string("DEGdeg").find(r.name[tilde + 1]), std::string::npos) << "row " << r.pos;
+  }
+  EXPECT_EQ(all.front().kind, "B") << "the line browse takes the focus first";
+  EXPECT_EQ(window, (std::vector<std::string>{"B", "szugr_z_st", "sbezeich", "srn", "sprakt", "s&b_g"}));
+  EXPECT_EQ(pick, (std::vector<std::string>{"B", "Sart_lei", "Sbez", "S&v_p_s"}));
+
+  // F1's notes ship as the other notes do.
+  const Text notes = rt::sys::readTextFile(Text::fromUtf8((data() / "f1_r3.dbf").string()));
+  EXPECT_GT(rt::at(Text("Bedienungshinweise: Rechnung"), notes), 0);
+  EXPECT_GT(rt::at(Text("Alt+Einfg"), notes), 0);
 }
 
 }  // namespace

@@ -1,0 +1,163 @@
+// The invoice window on an order of 99 lines in an auftr of about 100,000 lines (1010 orders of 99
+// lines) of a new installation: the time from the call until the window waits for the user, and
+// Ctrl+Ins on the line browse there until the window waits again. The goal: under 0.3 s each.
+//   bench_invoice [benchmark flags]     (data in a new directory under $TMPDIR)
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/registry.h"
+#include "descriptions/textsources.h"
+#include "dialogs/ozdialogv.h"
+#include "invoices/recheingabe.h"
+#include "invoices/rechff.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/paths.h"
+#include "rt/sys/settings.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/browse.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "startup/installation.h"
+#include "startup/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using rt::Text;
+using rt::Value;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kOrders = 1010, kLines = 99, kOrder = 500;
+
+void addOrders() {
+  {
+    rt::db::AreaGuard guard(3);
+    rt::db::WorkArea& auftr = rt::db::areas().current();
+    const int nr = auftr.fieldPos("auftrnr"), kennz = auftr.fieldPos("kennz"), zeile = auftr.fieldPos("zeile"),
+              rn = auftr.fieldPos("rn"), bez = auftr.fieldPos("bezeich"), amount = auftr.fieldPos("betrageu");
+    for (int o = 1; o <= kOrders; ++o)
+      for (int z = 1; z <= kLines; ++z) {
+        auftr.append();
+        auftr.fieldPut(nr, Value(o));
+        auftr.fieldPut(kennz, Value(z % 3 ? "1" : "2"));
+        auftr.fieldPut(zeile, Value(Text::fromUtf8((z < 10 ? " " : "") + std::to_string(z))));
+        auftr.fieldPut(rn, Value("0"));
+        auftr.fieldPut(bez, Value(Text::fromUtf8("Leistung " + std::to_string(z))));
+        auftr.fieldPut(amount, Value(10.0 + z));
+        auftr.unlock();
+      }
+    auftr.commit();
+  }
+  rt::db::AreaGuard guard(1);
+  rt::db::WorkArea& best = rt::db::areas().current();
+  best.append();
+  best.fieldPut(best.fieldPos("auftrnr"), Value(kOrder));
+  best.commit();
+  best.unlock();
+}
+
+// range(0): 0 the window opened, 1 Ctrl+Ins on its browse. Each iteration opens the window and
+// leaves it with Esc and No.
+void BM_InvoiceWindow(benchmark::State& state) {
+  const bool insert = state.range(0) == 1;
+  state.SetLabel(insert ? "Ctrl+Ins" : "open");
+  auto caller = sv::dialogs::OZDialog::make({.pos = rt::ui::Point{5, 30}, .size = rt::ui::Size{600, 400}});
+  caller->create();
+  auto da = caller->drawingArea();
+  da->cargo = Value(rt::ObjectPtr(caller));
+  auto& boxes = static_cast<rt::ui::ScriptedBoxes&>(rt::ui::boxService());
+  for (auto _ : state) {
+    Clock::time_point start = Clock::now();
+    double seconds = 0;
+    int step = 0;
+    const char* failed = nullptr;
+    rt::ui::setTypist([&] {
+      const auto now = Clock::now();
+      auto form = rt::lang::variableOrNil("oEdit").as<sv::invoices::RechFF>();
+      auto browse = form ? form->BrowseFeld.arr()[0].as<rt::ui::Browse>() : nullptr;
+      if (step == 0) {
+        if (!insert) seconds = std::chrono::duration<double>(now - start).count();
+        if (insert) {
+          start = Clock::now();
+          rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Ctrl + rt::ui::key::Insert), {}, browse);
+          ++step;
+          return true;
+        }
+      } else {
+        seconds = std::chrono::duration<double>(now - start).count();
+        if (rt::db::areas().area(13).lastRec() <= kLines) failed = "no row inserted";
+      }
+      boxes.answer(rt::ui::mb::AnsNo);
+      rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Esc), {}, browse);
+      step = 2;
+      return true;
+    });
+    rt::db::areas().select(1);
+    rt::db::areas().area(1).goTop();
+    sv::invoices::RechEingabe(Value(Text("   500")), Value(rt::ObjectPtr(da)), Value(), Value(Text("BL_R")));
+    state.SetIterationTime(seconds);
+    if (failed) {
+      state.SkipWithError(failed);
+      break;
+    }
+    state.PauseTiming();
+    rt::ui::processQtEvents();
+    rt::ui::clearAppEvents();
+    state.ResumeTiming();
+  }
+  rt::ui::setTypist({});
+  caller->destroy();
+}
+BENCHMARK(BM_InvoiceWindow)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*=false", 0);
+  std::string tmpl = (fs::temp_directory_path() / "benchinvoiceXXXXXX").string();
+  const fs::path dir = ::mkdtemp(tmpl.data());
+  rt::ui::ensureApplication();
+  rt::ui::setDesktopSize(800, 600);
+  auto boxes = std::make_shared<rt::ui::ScriptedBoxes>();
+  rt::ui::setBoxService(boxes);
+  rt::sys::setStartDirectory(dir);
+  sv::app::registerAll();
+  const auto made = sv::startup::createInstallation(dir);
+  if (!made.ok) {
+    std::fprintf(stderr, "%s\n", made.message.c_str());
+    return 1;
+  }
+  rt::sys::set(rt::sys::Setting::Default, Value(Text::fromUtf8((dir / "daten").string() + "/")));
+  // The program's start for several workstations.
+  sv::startup::DatVerUm();
+  sv::startup::DecPublic();
+  sv::startup::EUROV();
+  rt::sys::set(rt::sys::Setting::Deleted, Value(true));
+  rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
+  sv::startup::DATEI("1111111");
+  using sv::descriptions::Half;
+  if (!sv::descriptions::rebuildDescriptions({std::string(sv::descriptions::shippedSource(Half::Screens)),
+                                              std::string(sv::descriptions::shippedSource(Half::Sheets))})
+           .ok) {
+    std::fprintf(stderr, "the shipped descriptions could not be built\n");
+    return 1;
+  }
+  addOrders();
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& r : boxes->asked)
+    if (r.title != Text("Rechnung beenden.")) std::fprintf(stderr, "message: %s\n", r.text.toUtf8().c_str());
+  rt::db::areas().closeAll();
+  fs::remove_all(dir);
+  return 0;
+}
