@@ -2,6 +2,8 @@
 // The record editors' tests (appointments, articles, series): a new installation with the shipped
 // descriptions, a calling dialog whose entry holds the focus as the case window's would, and a
 // scripted user; every window gone afterwards.
+#include <optional>
+
 #include "../dialogs/scripteduser.h"
 #include "casefixture.h"
 #include "descriptions/textsources.h"
@@ -22,6 +24,9 @@ class EditorTest : public CaseTest, public ScriptedUser {
     callerEntry = std::make_shared<rt::ui::Sle>(caller->drawingArea(), nullptr, rt::ui::Point{10, 10}, rt::ui::Size{100, 24});
     callerEntry->create();
     rt::ui::setAppFocus(callerEntry);
+    // The case window's private: a button gives the focus back to the entry it names.
+    frame.emplace();
+    frame->declare("oFocSle", Value(rt::ObjectPtr(callerEntry)));
     rt::ui::processQtEvents();
     rt::db::areas().select(1);
   }
@@ -29,6 +34,7 @@ class EditorTest : public CaseTest, public ScriptedUser {
     endScript();
     for (auto& w : rt::ui::appDesktop()->childList()) w->destroy();
     rt::ui::clearAppEvents();
+    frame.reset();
     CaseTest::TearDown();
   }
   // The calling dialog's drawing area, as an editor's oDlg1.
@@ -36,6 +42,7 @@ class EditorTest : public CaseTest, public ScriptedUser {
 
   std::shared_ptr<sv::dialogs::OZDialog> caller;
   std::shared_ptr<rt::ui::Sle> callerEntry;
+  std::optional<rt::lang::PrivateFrame> frame;
 };
 
 }  // namespace svtest

@@ -85,8 +85,13 @@ class ScriptedUser {
     ADD_FAILURE() << "no button " << caption;
     return nullptr;
   }
+  // The button's activation alone, or (pressingButton) the mouse's press and release on it, which
+  // moves the focus as a user's click does.
   static Step clicking(const char* caption) {
     return [caption] { rt::ui::postAppEvent(rt::ui::ev::Activate, {}, {}, button(caption)); };
+  }
+  static Step pressingButton(const char* caption) {
+    return [caption] { rt::ui::sendMouseClick(button(caption)); };
   }
   static std::shared_ptr<rt::ui::Browse> browse(rt::ui::WindowPtr in = nullptr) {
     return below<rt::ui::Browse>(in ? in : da()).front();

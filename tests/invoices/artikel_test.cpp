@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "../cases/editortest.h"
+#include "../dialogs/lockholder.h"
+#include "cases/scratch.h"
 #include "invoices/artikel.h"
 #include "invoices/serie.h"
 #include "rt/db/ntx.h"
@@ -71,6 +74,9 @@ class ArticleTest : public EditorTest {
     std::string art, b1;
     double euro;
     bool operator==(const Line&) const = default;
+    friend std::ostream& operator<<(std::ostream& o, const Line& l) {
+      return o << "{" << l.zeile << "|" << l.art << "|" << l.b1 << "|" << l.euro << "}";
+    }
   };
   // serie's lines in record order, deleted ones left out.
   std::vector<Line> lines() {
@@ -198,6 +204,55 @@ TEST_F(ArticleTest, TheArticlePickFindsTypedTextAsTextOnly) {
   }
 }
 
+TEST_F(ArticleTest, NeuAndLoeschenOfArticles) {
+  const auto numbers = [this] {
+    Strings out;
+    rt::db::WorkArea& art = area(6);
+    for (art.goTop(); !art.eof(); art.skip(1)) out.push_back(trimmed(art.fieldGet(art.fieldPos("art_lei")).text()));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    const char* button;
+    std::vector<int> answers;  // queued for the boxes
+    bool appendHeld;           // another workstation holds the append lock
+    Strings after;             // the articles afterwards, in number order
+    std::string shown;         // the article shown after the button
+    bool numberFocused;
+  } cases[] = {
+      // One after the other, each on what the one before left.
+      {"Löschen, No", "~Löschen", {ui::mb::AnsNo}, false, {"100", "200", "300"}, "200", false},
+      {"Neu refused", "~Neu", {ui::mb::AnsOk}, true, {"100", "200", "300"}, "200", false},
+      {"Löschen, Yes", "~Löschen", {ui::mb::AnsYes}, false, {"100", "300"}, "100", false},
+      {"Neu", "~Neu", {}, false, {"", "100", "300"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    area(6).ordSetFocus(1);
+    area(6).seek(Value(rt::padR(Value("200"), 6)), false);
+    std::optional<sv::dialogs::test::LockHolder> other;
+    if (c.appendHeld) other.emplace((data() / "art.dbf").string(), 0);
+    for (int a : c.answers) boxes->answer(a);
+    std::string shown;
+    bool numberFocused = false;
+    script({pressingButton(c.button), [&] {
+              shown = trimmed(area(6).fieldGet(area(6).fieldPos("art_lei")).text());
+              numberFocused = ui::appFocus() == formEntry("art_lei");
+              press(key::F10);
+            }});
+    EXPECT_TRUE(articles());
+    other.reset();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(numberFocused, c.numberFocused);
+    EXPECT_EQ(numbers(), c.after);
+    // A delete gives its lock back; an append keeps the new record's, as every append does.
+    if (std::string(c.button) == "~Löschen") {
+      EXPECT_TRUE(area(6).lockList().empty());
+    }
+    EXPECT_TRUE(boxes->answers.empty());
+  }
+}
+
 // ---------------------------------------------------------------- series
 
 TEST_F(ArticleTest, ThePickedArticleReplacesFillsOrAppendsASeriesLineAsAnswered) {
@@ -246,6 +301,70 @@ TEST_F(ArticleTest, ThePickedArticleReplacesFillsOrAppendsASeriesLineAsAnswered)
     EXPECT_EQ(lines(), c.saved);
     expectSeriesIndexSound();
     EXPECT_FALSE(fs::exists(data() / "se8lock.dbf"));
+  }
+}
+
+TEST_F(ArticleTest, EveryWayOutOfTheSeriesEditorSavesOrDiscardsAndLeavesNoWorkFile) {
+  using L = Line;
+  const std::vector<L> before{{1, "100", "Sarg Eiche", 0}, {2, "200", "Urne Stein", 0}};
+  const auto newLine = [] {
+    return std::vector<Step>{pressingButton("~Neu"), typing("3"), pressing(key::Tab)};
+  };
+  const std::vector<L> added{{1, "100", "Sarg Eiche", 0}, {2, "200", "Urne Stein", 0}, {3, "", "", 0}};
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<int> answers;
+    std::vector<L> saved;
+  } cases[] = {
+      {"unchanged, Esc and Yes", {pressing(key::Esc)}, {ui::mb::AnsYes}, before},
+      {"a new line, Esc and Yes", newLine(), {ui::mb::AnsYes}, added},
+      {"a new line, Esc and No", newLine(), {ui::mb::AnsNo}, before},
+      {"a new line, Esc and Cancel, then Esc and No", newLine(), {ui::mb::AnsCancel, ui::mb::AnsNo}, before},
+      {"a new line, F10", newLine(), {}, added},
+      {"a new line, the close button", newLine(), {}, added},
+      {"Löschen, then Esc and No", {[] { ui::setAppFocus(browse()); }, pressingButton("~Löschen")}, {ui::mb::AnsYes, ui::mb::AnsNo}, before},
+      {"Löschen, then Esc and Yes",
+       {[] { ui::setAppFocus(browse()); }, pressingButton("~Löschen")},
+       {ui::mb::AnsYes, ui::mb::AnsYes},
+       {{2, "200", "Urne Stein", 0}}},
+  };
+  cases[1].steps.push_back(pressing(key::Esc));
+  cases[2].steps.push_back(pressing(key::Esc));
+  cases[3].steps.push_back(pressing(key::Esc));
+  cases[3].steps.push_back(pressing(key::Esc));
+  cases[4].steps.push_back(pressing(key::F10));
+  cases[5].steps.push_back([] { ui::postAppEvent(ev::Close, {}, {}, dialog()); });
+  cases[6].steps.push_back(pressing(key::Esc));
+  cases[7].steps.push_back(pressing(key::Esc));
+  const fs::path scratch(sv::cases::scratchDirectory().toUtf8());
+  const auto workFiles = [&] {
+    Strings out;
+    for (const fs::path& d : {scratch, data()})
+      for (const auto& e : fs::directory_iterator(d))
+        if (rt::upper(Text::fromUtf8(e.path().filename().string())).bytes().starts_with("SE8")) out.push_back(e.path().string());
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    emptySeries();
+    addLine(1, "100", "Sarg Eiche");
+    addLine(2, "200", "Urne Stein");
+    boxes->asked.clear();
+    for (int a : c.answers) boxes->answer(a);
+    Strings during;
+    std::vector<Step> s{[&] { during = workFiles(); }};
+    for (const Step& step : c.steps) s.push_back(step);
+    script(s);
+    EXPECT_TRUE(series());
+    EXPECT_EQ(during.size(), 3u) << "the copy, its index and the marker while it runs";
+    EXPECT_EQ(workFiles(), Strings{});
+    EXPECT_TRUE(boxes->answers.empty());
+    EXPECT_EQ(lines(), c.saved);
+    expectSeriesIndexSound();
+    EXPECT_FALSE(area(sv::invoices::kSerieArea).used());
+    EXPECT_EQ(rt::db::areas().selected(), 1);
+    EXPECT_EQ(ui::appFocus(), callerEntry);
   }
 }
 
