@@ -144,17 +144,7 @@ bool TerminNeu(const Value& oDlg1) {
 }
 
 bool TerminEntf(const Value& oDlg1) {
-  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text::fromUtf8("Soll der Datensatz gelöscht werden?"),
-                                    Text::fromUtf8("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
-  if (answer != ui::mb::AnsYes) return true;
-  db::AreaGuard area(kTermArea);
-  db::WorkArea& term = db::areas().current();
-  if (!term.used() || term.eof()) return true;
-  Args lock{rt::lang::variableExists("oCB") ? rt::lang::getVariable("oCB") : Value()};
-  rt::lang::callFunction("Satzsp", lock);
-  term.deleteRecord();
-  term.commit();
-  term.skip(-1);
+  sv::dialogs::deleteShownRecord(oDlg1, kTermArea, -1);
   return true;
 }
 

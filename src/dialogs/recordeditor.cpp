@@ -67,6 +67,24 @@ bool appendBlankRecord(int area) {
   return true;
 }
 
+bool deleteShownRecord(const Value& oDlg1, int area, int thenSkip) {
+  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text::fromUtf8("Soll der Datensatz gelöscht werden?"),
+                                    Text::fromUtf8("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
+  if (answer != ui::mb::AnsYes) return false;
+  db::AreaGuard guard(area);
+  db::WorkArea& wa = db::areas().current();
+  if (!wa.used() || wa.eof()) return false;
+  const std::uint32_t rec = wa.recNo();
+  const bool heldBefore = wa.isLocked(rec);
+  Args lock{rt::lang::variableOrNil("oCB")};
+  rt::lang::callFunction("Satzsp", lock);
+  wa.deleteRecord();
+  wa.commit();
+  if (!heldBefore) wa.unlock(rec);
+  wa.skip(thenSkip);
+  return true;
+}
+
 void focusFieldEntry(const Value& oDlg1, int fieldPos) {
   auto w = oDlg1.as<ui::Window>();
   if (!w || fieldPos <= 0) return;

@@ -136,20 +136,7 @@ bool AdressNeu(const Value& oDlg1) {
 }
 
 bool AdressEntf(const Value& oDlg1) {
-  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text::fromUtf8("Soll der Datensatz gelöscht werden?"),
-                                    Text::fromUtf8("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
-  if (answer != ui::mb::AnsYes) return true;
-  db::AreaGuard area(kVersArea);
-  db::WorkArea& vers = db::areas().current();
-  if (!vers.used() || vers.eof()) return true;
-  Args lock{rt::lang::variableOrNil("oCB")};
-  rt::lang::callFunction("Satzsp", lock);
-  const std::uint32_t rec = vers.recNo();
-  vers.deleteRecord();
-  vers.commit();
-  // Other workstations may change or delete the place at once.
-  vers.unlock(rec);
-  vers.skip(-1);
+  sv::dialogs::deleteShownRecord(oDlg1, kVersArea, -1);
   return true;
 }
 

@@ -85,21 +85,7 @@ bool ArtikelNeu(const Value& oDlg1) {
 }
 
 bool ArtikelEntf(const Value& oDlg1) {
-  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text::fromUtf8("Soll der Datensatz gelöscht werden?"),
-                                    Text::fromUtf8("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
-  if (answer != ui::mb::AnsYes) return true;
-  db::AreaGuard area(kArtArea);
-  db::WorkArea& art = db::areas().current();
-  if (!art.used() || art.eof()) return true;
-  const std::uint32_t rec = art.recNo();
-  const bool heldBefore = art.isLocked(rec);
-  Args lock{rt::lang::variableOrNil("oCB")};
-  rt::lang::callFunction("Satzsp", lock);
-  art.deleteRecord();
-  art.commit();
-  // A lock of our own would keep other workstations off a record nobody sees any more.
-  if (!heldBefore) art.unlock(rec);
-  art.skip(-1);
+  sv::dialogs::deleteShownRecord(oDlg1, kArtArea, -1);
   return true;
 }
 

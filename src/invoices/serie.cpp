@@ -234,18 +234,7 @@ bool SerieNeu(const Value& oDlg1) {
 }
 
 bool SerieEntf(const Value& oDlg1) {
-  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text("Soll der Datensatz gelöscht werden?"),
-                                    Text("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
-  if (answer != ui::mb::AnsYes) return true;
-  db::AreaGuard guard(kSerieArea);
-  db::WorkArea& copy = db::areas().current();
-  if (!copy.used() || copy.eof()) return true;
-  Args lock{rt::lang::variableOrNil("oCB")};
-  rt::lang::callFunction("Satzsp", lock);
-  copy.deleteRecord();
-  copy.commit();
-  copy.unlock(copy.recNo());
-  copy.skip(0);
+  sv::dialogs::deleteShownRecord(oDlg1, kSerieArea, 0);
   return true;
 }
 
