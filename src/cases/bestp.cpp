@@ -268,7 +268,8 @@ void runLoop(Pass& pass) {
           Args a{Value("Bl_b"), Value(), oBEDA, Value(), Value(), Value("P"), Value("O")};
           a.push(rt::lang::getVariable("nAnz"), rt::lang::variableRef("nAnz"));
           a.push(rt::lang::getVariable("nt"), rt::lang::variableRef("nt"));
-          rt::lang::callFunction("BlattDRG", a);
+          // A print that fails ends alone; the window and its entries stay.
+          rt::lang::guarded([&] { return rt::lang::callFunction("BlattDRG", a); });
         } else {
           ui::tone(1000);
         }

@@ -1,6 +1,7 @@
 #include "printing/blattdrg.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "printing/fdrg.h"
@@ -44,7 +45,7 @@ Value sumOf(const char* prefix) {
   double sum = 0;
   for (int n = 11; n <= 30; ++n) sum += number(getVariable(prefix + std::to_string(n)));
   setVariable("nISum", Value(sum));
-  return Value(rt::str(sum, 8, 2));
+  return Value(amountText(sum));
 }
 
 // The parameter form's way with an entry: the row takes the text, its variable the text without
@@ -62,6 +63,30 @@ void takeParameter(const Value& params, const Text& name, const Text& value) {
     return;
   }
   throw rt::Error(rt::ErrorCode::Argument, "No parameter row for " + name.toUtf8(), "BPreview", {Value(name)});
+}
+
+void printCopies(const PrintContext& c, const std::shared_ptr<rt::print::PrinterPresSpace>& space, const Value& aBlatt,
+                 const Value& cCP, const Value& aSchrift, double nAnz, const std::shared_ptr<rt::ui::Bitmap>& letterhead,
+                 rt::ui::PointF from, rt::ui::PointF to) {
+  const Pages printMode{Value::array(), nullptr};
+  for (nAnz -= 1; nAnz >= 0; nAnz -= 1) {
+    setVariable("nAnz", Value(nAnz));
+    if (letterhead && !begins(variableOrNil("cLPTSCR"), "B")) space->bitmap(letterhead, from, to);
+    if (nAnz == 0 && variableExists("xKopie")) {
+      // A picture of its own: the letterhead's pages drawn before keep theirs.
+      auto stamp = std::make_shared<rt::ui::Bitmap>();
+      stamp->loadResource(rt::ui::kCopyStamp);
+      if (letterhead) space->bitmap(stamp, from, to);
+      else space->bitmap(stamp, {800, 800}, {200, 100});
+    }
+    Blatt_Aufbau(c, aSchrift, aBlatt, cCP, printMode);
+    const Value seitZ = variableOrNil("aSeitZ");
+    if (seitZ.isArray() && !seitZ.arr().empty())
+      FdrG(c.at(element(seitZ, 2)), rt::trim(element(seitZ, 3).text()), static_cast<int>(number(element(seitZ, 4))),
+           aSchrift);
+    if (nAnz - 1 >= 0) space->printer()->newPage();
+  }
+  space->printer()->endDoc();
 }
 
 }  // namespace
@@ -98,7 +123,16 @@ Value BlattDRG(const PrintCall& call, const Preview& preview) {
     rt::ui::msgBox(Text("Blattbeschreibung fehlt! (Dateiname: ") + name + Text(".dbf)"), Text("A C H T U N G !"));
     return Value();
   }
-  SheetRequest request(SheetCall{name, call.cLPTSCR_Loc, call.nAnzahl, call.nt, call.nOrientierung});
+  const SheetPlace place(name);
+  std::optional<SheetRequest> loaded;
+  try {
+    // A row that fails as the sheet loads leaves no sheet to preview or print.
+    const AbandonOnError abandon;
+    loaded.emplace(SheetCall{name, call.cLPTSCR_Loc, call.nAnzahl, call.nt, call.nOrientierung});
+  } catch (const PrintAbandoned&) {
+    return Value();
+  }
+  SheetRequest& request = *loaded;
   const PreviewCall p{request.aBlattG(), call.oDlg1, call.cCP, request.aSchrift(), request.aParamG(),
                       request.orientation()};
   if (preview) {
@@ -157,25 +191,20 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
   auto space = ps1.as<rt::print::PrinterPresSpace>();
   space->bindDocument();
   space->printer()->startDoc(title);
-  const Pages printMode{Value::array(), nullptr};
-  for (nAnz -= 1; nAnz >= 0; nAnz -= 1) {
-    setVariable("nAnz", Value(nAnz));
-    if (letterhead && !begins(variableOrNil("cLPTSCR"), "B")) space->bitmap(letterhead, from, to);
-    if (nAnz == 0 && variableExists("xKopie")) {
-      // A picture of its own: the letterhead's pages drawn before keep theirs.
-      auto stamp = std::make_shared<rt::ui::Bitmap>();
-      stamp->loadResource(rt::ui::kCopyStamp);
-      if (letterhead) space->bitmap(stamp, from, to);
-      else space->bitmap(stamp, {800, 800}, {200, 100});
-    }
-    Blatt_Aufbau(c, aSchrift, aBlatt, cCP, printMode);
-    const Value seitZ = variableOrNil("aSeitZ");
-    if (seitZ.isArray() && !seitZ.arr().empty())
-      FdrG(c.at(element(seitZ, 2)), rt::trim(element(seitZ, 3).text()), static_cast<int>(number(element(seitZ, 4))),
-           aSchrift);
-    if (nAnz - 1 >= 0) space->printer()->newPage();
+  // Any way the copies fail ends the print alone: the document goes unsent with its printer, the
+  // error to the handler (its "Abbrechen" returns to the caller's window).
+  try {
+    const SheetPlace place(title);
+    const AbandonOnError abandon;
+    printCopies(c, space, aBlatt, cCP, aSchrift, nAnz, letterhead, from, to);
+  } catch (const PrintAbandoned&) {
+    space->printer()->abortDoc();
+    return Value();
+  } catch (rt::Error& e) {
+    space->printer()->abortDoc();
+    if (goOn(e)) return Value();
+    throw;
   }
-  space->printer()->endDoc();
   return variableOrNil("nGS");
 }
 

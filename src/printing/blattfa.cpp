@@ -1,7 +1,9 @@
 #include "printing/blattfa.h"
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "controls/mget.h"
 #include "dialogs/ozdialogv.h"
@@ -245,10 +247,23 @@ BlattFA& BlattFA::create(const WindowPtr& owner, double nBz) {
   const int nFA = entryWidth();
   std::weak_ptr<Object> weak = weak_from_this();
 
-  // One line: label and entry place from the clamped line z on the page.
+  // One line: label and entry place from the clamped line z on the page. Rows that share a line
+  // of the sheet (a label, a date and a place side by side) get a form line each, one below the
+  // other: no entry may lie under another, or the focus would go where nobody sees it.
+  std::map<const rt::ui::Window*, std::vector<double>> taken;
   const auto place = [&](const WindowPtr& page, double z) -> std::pair<Point, Point> {
     const Size s = page->currentSize();
     nZeiF = z < 1 ? nZeiF + nH * z : s.h - nH - 1.5 * nH * z;
+    std::vector<double>& lines = taken[page.get()];
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (double y : lines)
+        if (std::fabs(y - nZeiF) < nH) {
+          nZeiF -= 1.5 * nH;
+          moved = true;
+        }
+    }
+    lines.push_back(nZeiF);
     return {at(0, nZeiF), at(s.w * 0.2, nZeiF)};
   };
   const auto label = [&](const WindowPtr& page, const WindowPtr& labelOwner, Point pos, const Value& prompt) {

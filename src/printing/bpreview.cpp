@@ -218,8 +218,11 @@ void BPreview(const Value& aBlattG, const Value& oDlg1, const Value& cCP, const 
   p->dlg = dialogs::OZDialog::make(std::move(init));
   auto& dlg = p->dlg;
   dlg->borderStyle = 9;
-  const Value printer = var("cDruckerName");
-  dlg->setTitle(Text("Vorschau-Dialog  - Ausdruck auf ") + (printer.isText() ? printer.text() : Text()));
+  const auto title = [&dlg] {
+    const Value printer = var("cDruckerName");
+    dlg->setTitle(Text("Vorschau-Dialog  - Ausdruck auf ") + (printer.isText() ? printer.text() : Text()));
+  };
+  title();
   dlg->minButton = false;
   dlg->maxButton = false;
   dlg->taskList = true;
@@ -250,6 +253,8 @@ void BPreview(const Value& aBlattG, const Value& oDlg1, const Value& cCP, const 
 
   p->view = XbpPreview::make(da, dlg, Point{0, 0}, sized(W / 2, H / nOrientierung), {}, true, nOrientierung);
   auto& view = p->view;
+  // The page view may just have asked for the printer.
+  title();
   view->aBlatt = aBlattG;
   view->aParam = params;
   view->cCP = cCP;

@@ -29,7 +29,7 @@ Value callByName(std::string_view name, rt::Args& args) {
   try {
     return rt::lang::callFunction(name, args);
   } catch (rt::Error& e) {
-    if (rt::lang::handleError(e)) return Value();
+    if (goOn(e)) return Value();
     throw;
   }
 }
@@ -85,6 +85,7 @@ class Layout {
     Value lastRow;
     for (std::size_t i = 0; i < aBlatt_.arr().size(); ++i) {
       lastRow = aBlatt_.arr()[i];
+      const RowPlace place(static_cast<int>(i + 1), element(lastRow, col::seite), element(lastRow, col::na));
       row(lastRow);
     }
     setVariable("nLetzteZeile", Value(c_.line()));
@@ -197,11 +198,13 @@ class Layout {
       return;
     }
     if (begins(cFeld, "&")) cFeld = evaluateText(rt::subStr(cFeld.text(), 2));
-    if (cFeld.isNumber()) cFeld = Value(amount(cFeld, picture_));
+    // An amount follows the text it belongs to without the blanks of its eight characters.
+    const bool amountField = cFeld.isNumber();
+    if (amountField) cFeld = Value(amount(cFeld, picture_));
     setVariable("cFeld", cFeld);
     if (cFeld.isText()) {
       printText();
-      if (nFFont > 0) print(rt::trim(cFeld.text()), nFFont);
+      if (nFFont > 0) print(amountField ? rt::allTrim(cFeld.text()) : rt::trim(cFeld.text()), nFFont);
     } else if (cFeld.isNumber()) {
       printText();
       if (nFFont > 0) print(rt::trim(amount(cFeld, picture_)), nFFont);
@@ -263,7 +266,24 @@ bool amountsByPicture() {
   const Text edition = rt::sys::editionName();
   return (!edition.empty() && rt::at(edition, Text("GLOBRIX.EXE")) > 0) || begins(variableOrNil("cKomma"), ",");
 }
-Text amount(const Value& v, bool picture) { return picture ? rt::transform(v, variableOrNil("cPicture").text()) : rt::str(v, 8, 2); }
+Text amountText(double v) {
+  for (int width = 8;; ++width) {
+    Text t = rt::str(v, width, 2);
+    if (t.bytes().find('*') == std::string::npos || width >= 40) return t;
+  }
+}
+
+Text amount(const Value& v, bool picture) {
+  if (!picture) return amountText(number(v));
+  // A picture too small for the figure gets more digit places in front.
+  Text pic = variableOrNil("cPicture").text();
+  for (int more = 0;; ++more) {
+    Text t = rt::transform(v, pic);
+    const std::size_t digit = pic.bytes().find('9');
+    if (t.bytes().find('*') == std::string::npos || digit == std::string::npos || more >= 20) return t;
+    pic = Text::fromBytes(pic.bytes().substr(0, digit) + "9" + pic.bytes().substr(digit));
+  }
+}
 
 bool Pages::preview() const { return nSegment && !rt::empty(nSegment->get()); }
 

@@ -20,8 +20,11 @@ struct Pages {
 
 // Amounts as sheets print them: eight characters with two decimals (Str(v, 8, 2)), or through
 // cPicture (picture true) in the edition that wants it and when the sheet sets the decimal comma.
+// A figure that does not fit gets the room it needs (more characters, the same right end) instead
+// of asterisks.
 bool amountsByPicture();
 rt::Text amount(const rt::Value& v, bool picture);
+rt::Text amountText(double v);
 
 // Lays out aBlatt (a row list) from the context's position. Reads and writes the request's
 // variables by name (cZweiseitjn, nLetzteZeile, aSeitZ, the totals ...); runs the reports

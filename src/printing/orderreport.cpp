@@ -94,9 +94,12 @@ class OrderLines {
     const double column = c_.column();
     const Value z = variableOrNil("cZwiSpalte");
     const double sumColumn = rt::empty(z) ? 50 : number(z);
-    const auto sumLine = [&](const char* label) {
+    const auto sumLine = [&](std::string label) {
+      const Text figure = amountText(sum_);
+      // A wider figure takes the blanks after the label: the sum keeps its right end.
+      for (std::size_t wider = figure.size() - 8; wider > 0 && label.back() == ' '; --wider) label.pop_back();
       c_.moveTo(sumColumn, c_.line() + 2);
-      FdrG(c_, Text(label) + rt::str(sum_, 8, 2), 1, r_.aSchrift);
+      FdrG(c_, Text(label.c_str()) + figure, 1, r_.aSchrift);
     };
     sumLine("Zwischensumme   ");
     Kopf2(c_, r_.aSchrift, r_.aBlatt, r_.pages);

@@ -69,12 +69,16 @@ struct Record {
 };
 
 // Each visible record of a table from the top, in natural order.
+// An error names the table and the row (its place among the visible records).
 template <class Fn>
-void eachRecord(rt::db::WorkArea& w, Fn fn) {
+void eachRecord(rt::db::WorkArea& w, const Text& table, Fn fn) {
+  const SheetPlace sheet(table);
   Columns columns(w);
+  int n = 0;
   for (w.goTop(); !w.eof(); w.skip()) {
     if (w.deleted()) continue;
     Record r(columns);
+    const RowPlace place(++n, r.seite, r.na);
     setVariable("nZei", r.zeile);
     setVariable("nSpa", r.spalte);
     fn(r);
@@ -233,14 +237,15 @@ void SheetRequest::readParameters(const Text& cDatei) {
   open(name);
   rt::db::WorkArea& w = rt::db::areas().area(kSheetArea);
   if (!w.used()) return;
-  eachRecord(w, [&](Record& r) {
+  eachRecord(w, name, [&](Record& r) {
     if (begins(r.text, "&")) r.text = evaluateText(rt::trim(rt::subStr(r.text.text(), 2, 69)));
     const Text& target = r.feld.text();
     if (!target.empty()) {
       // The text is data: it goes into the variable as a value, never into a program text.
+      // An "&" field names no variable (the layout evaluates it); anything else is a fault.
       if (isName(target))
         setVariable(target.toUtf8(), r.text.isText() ? Value(rt::trim(r.text.text())) : r.text);
-      else
+      else if (!begins(r.feld, "&"))
         fault(rt::ErrorCode::Argument, "Not a variable name", name.toUtf8(), {r.feld});
     }
     push(aParamG_, r.row());
@@ -276,7 +281,7 @@ void SheetRequest::readDescription(const Text& cDatei) {
   rt::db::WorkArea& w = rt::db::areas().area(kSheetArea);
   if (!w.used()) return;
   setVariable("nA", Value(Text::fromBytes(w.alias())));
-  eachRecord(w, [&](Record& r) {
+  eachRecord(w, cDatei, [&](Record& r) {
     if (begins(r.na, "t")) {
       // a text row as it is
     } else if (begins(r.na, "f")) {

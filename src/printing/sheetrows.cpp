@@ -1,5 +1,8 @@
 #include "printing/sheetrows.h"
 
+#include <set>
+#include <string>
+
 #include "rt/lang/lang.h"
 #include "rt/value/functions.h"
 
@@ -37,18 +40,77 @@ bool beginsUpper(const Value& v, std::string_view right) {
   return v.isText() && rt::upper(v.text()).view().starts_with(right);
 }
 
+namespace {
+thread_local rt::Text tSheet;
+thread_local int tRow = 0;
+thread_local rt::Text tKind;
+thread_local int tAbandon = 0;
+// The places whose error the user has seen during this print: the preview lays the sheet out again
+// and again, and says each once.
+thread_local std::set<std::string> tSeen;
+
+rt::Text kindOf(const Value& seite, const Value& na) {
+  rt::Text k = seite.isText() ? rt::allTrim(seite.text()) : rt::Text();
+  if (na.isText() && !rt::allTrim(na.text()).empty()) k += (k.empty() ? rt::Text() : rt::Text(" ")) + rt::allTrim(na.text());
+  return k;
+}
+}  // namespace
+
+SheetPlace::SheetPlace(const rt::Text& sheet) : old_(tSheet) {
+  if (old_.empty()) tSeen.clear();
+  tSheet = rt::allTrim(sheet);
+}
+SheetPlace::~SheetPlace() {
+  tSheet = old_;
+  if (old_.empty()) tSeen.clear();
+}
+
+RowPlace::RowPlace(int n, const Value& seite, const Value& na) : oldN_(tRow), oldKind_(tKind) {
+  tRow = n;
+  tKind = kindOf(seite, na);
+}
+RowPlace::~RowPlace() {
+  tRow = oldN_;
+  tKind = oldKind_;
+}
+
+AbandonOnError::AbandonOnError() { ++tAbandon; }
+AbandonOnError::~AbandonOnError() { --tAbandon; }
+
+bool goOn(rt::Error& e, const rt::Text& source) {
+  if (e.where.empty() && !tSheet.empty()) {
+    std::string where = "Blatt " + tSheet.toUtf8();
+    if (tRow > 0) {
+      where += ", Zeile " + std::to_string(tRow) + " der Beschreibung";
+      if (!tKind.empty()) where += " (" + tKind.toUtf8() + ")";
+    }
+    if (!source.empty()) where += ": " + rt::allTrim(source).toUtf8();
+    e.where = where;
+  }
+  // Once said, a row that fails again in the preview prints nothing without a word.
+  const std::string seen = e.where.empty() ? std::string() : e.where + "|" + e.what();
+  if (tAbandon == 0 && !seen.empty() && tSeen.contains(seen) && !e.handled) return true;
+  if (!rt::lang::handleError(e)) return false;
+  if (!seen.empty()) tSeen.insert(seen);
+  if (tAbandon > 0) throw PrintAbandoned{};
+  return true;
+}
+
 Value evaluateText(const rt::Text& source) {
   try {
+    // An error inside comes here, where the text is known: the handler hears of it once, named
+    // after the sheet and row, and the row's value is NIL.
+    const rt::lang::ErrorsToCaller toHere;
     return rt::lang::evaluate(source);
   } catch (rt::Error& e) {
-    if (rt::lang::handleError(e)) return Value();
+    if (goOn(e, source)) return Value();
     throw;
   }
 }
 
 bool fault(rt::ErrorCode code, const std::string& what, const std::string& operation, std::vector<Value> args) {
   rt::Error e(code, what, operation, std::move(args));
-  if (rt::lang::handleError(e)) return true;
+  if (goOn(e)) return true;
   throw e;
 }
 

@@ -36,10 +36,53 @@ bool same(const rt::Value& v, std::string_view right);
 bool beginsUpper(const rt::Value& v, std::string_view right);
 
 // A program text of a description, evaluated; an error goes to the runtime's error handler, and
-// when the handler goes on the value is NIL.
+// when the handler goes on the value is NIL (but see AbandonOnError).
 rt::Value evaluateText(const rt::Text& source);
 // A runtime error of the sheet engine for the handler; true when it chose to go on.
 bool fault(rt::ErrorCode code, const std::string& what, const std::string& operation, std::vector<rt::Value> args = {});
+// An error of the sheet engine caught by the caller, for the handler: named after the sheet and row
+// being worked on; true when the handler chose to go on (but see AbandonOnError).
+bool goOn(rt::Error& e, const rt::Text& source = {});
+
+// Where the sheet engine is at, so that an error names the sheet and the row a user has to repair:
+// "Blatt Bl_b, Zeile 12 der Beschreibung (P t): <program text>". Each scope restores the place
+// it found.
+class SheetPlace {
+ public:
+  explicit SheetPlace(const rt::Text& sheet);
+  ~SheetPlace();
+  SheetPlace(const SheetPlace&) = delete;
+  SheetPlace& operator=(const SheetPlace&) = delete;
+
+ private:
+  rt::Text old_;
+};
+class RowPlace {
+ public:
+  // n: the row's place in the description, from 1.
+  RowPlace(int n, const rt::Value& seite, const rt::Value& na);
+  ~RowPlace();
+  RowPlace(const RowPlace&) = delete;
+  RowPlace& operator=(const RowPlace&) = delete;
+
+ private:
+  int oldN_;
+  rt::Text oldKind_;
+};
+
+// Thrown when the user abandons an error ("Abbrechen") while a print cannot go on without the
+// failing row: the whole print ends and nothing goes out. It is no rt::Error, so no level hands
+// it to the handler again.
+struct PrintAbandoned {};
+// While one lives (loading a sheet, printing its copies), goOn throws PrintAbandoned where the
+// handler chose to go on.
+class AbandonOnError {
+ public:
+  AbandonOnError();
+  ~AbandonOnError();
+  AbandonOnError(const AbandonOnError&) = delete;
+  AbandonOnError& operator=(const AbandonOnError&) = delete;
+};
 
 // A number from a value that is a number or a number's text (Val); anything else is 0.
 double number(const rt::Value& v);

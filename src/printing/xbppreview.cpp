@@ -430,15 +430,24 @@ void XbpPreview::endDoc() { printer->endDoc(); }
 void XbpPreview::print(std::optional<int> nPageNo) {
   if (numPages() == 0 || !printer) return;
   startDoc();
-  if (nPageNo && *nPageNo != 0) {
-    printPage(*nPageNo);
-  } else {
-    for (int i = 1; i <= numPages(); ++i) {
-      printPage(i);
-      if (i + 1 <= numPages()) printer->newPage();
+  // A print that fails goes nowhere: the document is dropped, the error goes on to the handler.
+  try {
+    const AbandonOnError abandon;
+    if (nPageNo && *nPageNo != 0) {
+      printPage(*nPageNo);
+    } else {
+      for (int i = 1; i <= numPages(); ++i) {
+        printPage(i);
+        if (i + 1 <= numPages()) printer->newPage();
+      }
     }
+    endDoc();
+  } catch (const PrintAbandoned&) {
+    printer->abortDoc();
+  } catch (...) {
+    printer->abortDoc();
+    throw;
   }
-  endDoc();
 }
 
 void XbpPreview::renewCounter() {

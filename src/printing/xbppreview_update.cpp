@@ -28,15 +28,12 @@ Value entryValue(const Value& entry) {
 }
 
 // The row's variable gets the text without trailing blanks, as data: only a plain name is
-// assigned, so a typed quote never becomes program text.
+// assigned, so a typed quote never becomes program text. Any other field ("&nS1", a label with a
+// computed value) is no variable: the layout evaluates it.
 void assign(const Value& name, const Value& text) {
   if (!name.isText()) return;
   const Text target = rt::allTrim(name.text());
-  if (target.empty()) return;
-  if (!isName(target)) {
-    fault(rt::ErrorCode::Argument, "Not a variable name", "XbpPreview:ParUpdate", {name});
-    return;
-  }
+  if (target.empty() || !isName(target)) return;
   rt::lang::setVariable(target.toUtf8(), text.isText() ? Value(rt::rTrim(text.text())) : text);
 }
 

@@ -2,6 +2,8 @@
 // view of the request, the copies in one document with letterhead, copy stamp and page counts, and
 // every way out giving the caller's state back. Documents are caught by the recorder.
 #include <QImage>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ namespace {
 using sv::printing::BatchScript;
 using sv::printing::PreviewCall;
 using sv::printing::PrintCall;
+namespace fs = std::filesystem;
 
 // The ops of a page in their text form.
 std::vector<std::string> opsOf(const rt::ui::Segment& page) {
@@ -206,11 +209,19 @@ TEST_F(BlattDRGTest, AMissingSheetIsReportedAndChangesNothing) {
   EXPECT_TRUE(recorder->documents.empty());
 }
 
-// Where the error strikes: while the sheet loads, in the preview, while the copies print.
-class ErrorTest : public BlattDRGTest, public ::testing::WithParamInterface<const char*> {};
+// Where the error strikes (while the sheet loads, in the preview, while the copies print, when the
+// document goes out) and what the handler chose: thrown on, or "Abbrechen" (go on).
+struct ErrorCase {
+  const char* where;
+  bool abbrechen;
+  const char* place;  // what the message names; "" when thrown on
+};
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.where << (c.abbrechen ? " Abbrechen" : " thrown"); }
+class ErrorTest : public BlattDRGTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ErrorTest, AnErrorGivesTheCallersStateBackAndDiscardsTheDocument) {
-  const std::string where = GetParam();
+  const ErrorCase& c = GetParam();
+  const std::string where = c.where;
   // Moves the caller's case table about, changes cKomma, and fails where the test wants it.
   rt::lang::registerFunction("Stoerung", [where](rt::Args& a) -> Value {
     const std::string now = rt::lang::variableExists("xR") ? "print" : a[0].text().toUtf8();
@@ -221,6 +232,18 @@ TEST_P(ErrorTest, AnErrorGivesTheCallersStateBackAndDiscardsTheDocument) {
     if (now == where) throw rt::Error(rt::ErrorCode::Argument, "Absichtlich", "Stoerung");
     return Value("ok");
   });
+  std::vector<std::string> said;
+  rt::lang::setErrorHandler([&](const rt::Error& e) {
+    said.push_back(e.where);
+    return c.abbrechen ? rt::lang::ErrorAction::Default : rt::lang::ErrorAction::Throw;
+  });
+  const fs::path blocked = fs::temp_directory_path() / ("sv_blocked_" + std::to_string(::getpid()));
+  if (where == "endDoc") {
+    // The PDF's directory is a file: the document cannot be written.
+    std::ofstream(blocked) << "x";
+    rt::lang::setVariable("cDruckerName", Value(Text::fromUtf8((blocked / "bl_e.pdf").string())));
+    rt::print::setRecorder(nullptr);
+  }
   sheetTable("bl_e", {{.na = "v", .tfont = 0, .bereich = "v", .feld = "Stoerung('load')", .ffont = 1, .zeile = 1, .spalte = 1},
                       {.text = "Wert", .feld = "&Stoerung('preview')", .ffont = 1, .zeile = 2, .spalte = 1}});
   rt::lang::setVariable("cKomma", Value("."));
@@ -228,8 +251,28 @@ TEST_P(ErrorTest, AnErrorGivesTheCallersStateBackAndDiscardsTheDocument) {
   rt::db::WorkArea& best = area(1);
   best.setFilter([&best] { return Value(best.fieldGet(best.fieldPos("auftrnr")).num() > 4711); }, Text("auftrnr > 4711"));
   best.goTo(3);
-  EXPECT_THROW(print("bl_e", {.cLPTSCR_Loc = Value("P")}), rt::Error);
-  EXPECT_TRUE(recorder->documents.empty()) << "nothing of a started document goes out";
+  bool previewed = false;
+  const auto run = [&] { return print("bl_e", {.cLPTSCR_Loc = Value("P")}, {}, [&](const PreviewCall&) { previewed = true; }); };
+  if (!c.abbrechen) {
+    EXPECT_THROW(run(), rt::Error);
+    EXPECT_TRUE(recorder->documents.empty()) << "nothing of a started document goes out";
+  } else if (where == "preview") {
+    // The preview goes on without the row; the print, where the row works, goes out.
+    EXPECT_FALSE(run().isNil());
+    EXPECT_EQ(recorder->documents.size(), 1u);
+  } else {
+    EXPECT_TRUE(run().isNil()) << "the print ends";
+    EXPECT_TRUE(recorder->documents.empty()) << "nothing is drawn or sent";
+    EXPECT_EQ(previewed, where != "load") << "a sheet that fails to load is not previewed";
+  }
+  ASSERT_EQ(said.size(), 1u) << "said once";
+  if (c.abbrechen) {
+    EXPECT_EQ(said[0], c.place);
+  }
+  if (where == "endDoc") {
+    EXPECT_FALSE(fs::exists(blocked / "bl_e.pdf"));
+    fs::remove(blocked);
+  }
   EXPECT_EQ(rt::db::areas().selected(), 1);
   EXPECT_EQ(best.recNo(), 3u);
   EXPECT_EQ(best.filterText(), Text("auftrnr > 4711"));
@@ -242,7 +285,15 @@ TEST_P(ErrorTest, AnErrorGivesTheCallersStateBackAndDiscardsTheDocument) {
   EXPECT_FALSE(rt::lang::variableExists("xR"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Where, ErrorTest, ::testing::Values("load", "preview", "print"));
+INSTANTIATE_TEST_SUITE_P(
+    Where, ErrorTest,
+    ::testing::Values(ErrorCase{"load", false, ""}, ErrorCase{"preview", false, ""}, ErrorCase{"print", false, ""},
+                      ErrorCase{"endDoc", false, ""},
+                      ErrorCase{"load", true, "Blatt bl_e, Zeile 1 der Beschreibung (v): Stoerung('load')"},
+                      ErrorCase{"preview", true, "Blatt bl_e, Zeile 2 der Beschreibung (t): Stoerung('preview')"},
+                      ErrorCase{"print", true, "Blatt bl_e, Zeile 2 der Beschreibung (t): Stoerung('preview')"},
+                      ErrorCase{"endDoc", true, "Blatt bl_e"}),
+    [](const auto& i) { return std::string(i.param.where) + (i.param.abbrechen ? "Abbrechen" : "Thrown"); });
 
 struct CopiesCase {
   const char* name;

@@ -195,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{.seite = "P", .zeile = 1}},
                   {{.seite = "r", .na = "t"}, {.seite = "V", .na = "t"}, {.seite = "k"}, {.seite = "2"}, {.zeile = 3}},
                   {{1, 450}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {2, 450}}},
+        // A label, a date and a place printed side by side: a form line each, and what comes
+        // after moves down with them.
+        PlaceCase{"rowsSharingALineGetALineEach",
+                  {},
+                  {{.zeile = 1}, {.zeile = 2}, {.zeile = 2}, {.zeile = 2}, {.zeile = 3}, {.zeile = -1}},
+                  {{2, 450}, {2, 420}, {2, 390}, {2, 360}, {2, 330}, {2, 310}}},
         PlaceCase{"rowsOfOtherKindsArePlaceholders",
                   {},
                   {{.na = "Z", .text = "Zwischen"}, {.na = "1", .feld = "&nSeitNr"}, {.na = ""}, {.na = "T", .zeile = 2}},

@@ -86,7 +86,7 @@ TEST_F(LayoutTest, ReportColumnsAreCollectedUntilTheUpperCaseRow) {
   EXPECT_EQ(r.line, 10);
   EXPECT_EQ(reports[1].columns, 1u) << "the skipped report's columns are discarded";
   EXPECT_EQ(rt::trim(Text::fromUtf8(reports[1].filter)), Text("betrag > 0")) << "the K row's text as stored";
-  EXPECT_EQ(pages, (std::vector<Page>{{at(1, 10, "Vorher"), at(7, 10, "Summe"), at(12, 10, "   12.35")}}));
+  EXPECT_EQ(pages, (std::vector<Page>{{at(1, 10, "Vorher"), at(7, 10, "Summe"), at(12, 10, "12.35")}})) << "the amount without the blanks of its eight characters";
 }
 
 struct AmountCase {

@@ -444,7 +444,7 @@ TEST_F(ReportTest, AReportOverNoOpenAreaGoesToTheErrorHandler) {
   const auto pages = renderFor("bl_x", 4711);
   rt::lang::setErrorHandler(nullptr);
   EXPECT_EQ(seen, std::vector<std::string>{"Alias does not exist"});
-  EXPECT_EQ(pages, (std::vector<Page>{{at(1, 3, "Danach"), at(7, 3, "    0.00")}})) << "nothing printed, the sum 0";
+  EXPECT_EQ(pages, (std::vector<Page>{{at(1, 3, "Danach"), at(7, 3, "0.00")}})) << "nothing printed, the sum 0";
   EXPECT_EQ(rt::db::areas().selected(), 1);
 }
 

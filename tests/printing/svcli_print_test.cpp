@@ -125,6 +125,34 @@ TEST_F(SvcliPrintTest, OneRequestPerOrderAndTheExitCodes) {
   EXPECT_EQ(svcli("--data " + (dir / "fehlt").string() + " --sheet bl_t").code, 2) << "no installation there";
 }
 
+// A label with a computed value: a "t" row whose field is an "&" expression, through the real
+// preview dialog (its update assigns the rows' variables) and straight to the printer.
+TEST_F(SvcliPrintTest, ATextRowWithAComputedFieldShowsItsValueInPreviewAndPrint) {
+  sheetTable("bl_sum", {{.text = "Summe:", .feld = "&350.5", .ffont = 1, .zeile = 5, .spalte = 5},
+                        {.text = "Name:", .feld = "&1->name", .ffont = 1, .zeile = 6, .spalte = 5},
+                        {.text = "Gross:", .feld = "&1234567.891", .ffont = 1, .zeile = 7, .spalte = 5}});
+  for (const std::string how : {"--preview --keys 65657", ""}) {
+    SCOPED_TRACE(how);
+    const auto pdf = dir / "summe.pdf";
+    std::filesystem::remove(pdf);
+    const Outcome r = svcli(common() + "--sheet bl_sum " + how + " --dump-ops --pdf " + pdf.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Error"), std::string::npos) << r.err;
+    // The amount follows its label without the blanks of its eight characters.
+    for (const char* value : {"\"350.50\"", "\"Muster\"", "\"1234567.89\""}) EXPECT_NE(r.out.find(value), std::string::npos) << value << r.out;
+    EXPECT_EQ(r.out.find("*"), std::string::npos) << "no asterisks for an amount that needs more room";
+    std::string words;
+    for (const Word& w : pdfWords(pdf, dir / "words.html")) words += w.text + " ";
+    for (const char* word : {"Summe:350.50", "Name:Muster", "Gross:1234567.89"})
+      EXPECT_NE(words.find(word), std::string::npos) << word << " in " << words;
+  }
+  // The preview's page shows the same as the page printed.
+  const auto png = dir / "summe.png";
+  const Outcome grab = svcli(common() + "--sheet bl_sum --grab " + png.string());
+  EXPECT_EQ(grab.code, 0) << grab.err;
+  EXPECT_EQ(grab.err.find("Error"), std::string::npos) << grab.err;
+}
+
 int pagesOf(const std::string& dump) {
   int n = 0;
   for (std::size_t at = dump.find("\npage "); at != std::string::npos; at = dump.find("\npage ", at + 1)) ++n;

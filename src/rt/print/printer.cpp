@@ -1,13 +1,18 @@
 #include "rt/print/printer.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QByteArray>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -182,7 +187,11 @@ std::optional<std::filesystem::path> Printer::endDoc() {
     }
   }
   if (queue_) {
-    QPrinter printer(QPrinterInfo::printerInfo(q(name_.toUtf8())), QPrinter::HighResolution);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(q(name_.toUtf8()));
+    // A queue removed since the printer was chosen would silently go to Qt's default.
+    if (info.isNull())
+      throw Error(ErrorCode::Write, "The printer is no longer installed", "Printer:endDoc", {}, name_.toUtf8());
+    QPrinter printer(info, QPrinter::HighResolution);
     printer.setPageOrientation(d.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setFullPage(true);
     printer.setDocName(QString::fromStdString(d.title.toUtf8()));
@@ -190,7 +199,7 @@ std::optional<std::filesystem::path> Printer::endDoc() {
     if (!p.begin(&printer))
       throw Error(ErrorCode::Write, "The print job could not be started", "Printer:endDoc", {}, name_.toUtf8());
     paintDocument(p, printer, d, printer.resolution(), printer.paperRect(QPrinter::DevicePixel).height());
-    p.end();
+    if (!p.end()) throw Error(ErrorCode::Write, "The print job could not be sent", "Printer:endDoc", {}, name_.toUtf8());
     return std::nullopt;
   }
   if (!outputFile_.empty()) {
@@ -233,14 +242,12 @@ std::filesystem::path pdfFileFor(const Text& title) {
 
 void writePdf(const Document& d, const std::filesystem::path& file) {
   rt::ui::ensureApplication();
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  QFile out(QString::fromStdString(file.string()));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-    throw Error(ErrorCode::Create, "The PDF file could not be created: " + out.errorString().toStdString(),
-                "Printer:endDoc", {}, file.string());
+  // Drawn into memory first, so that a file that cannot be made or written is known by its errno.
+  QByteArray bytes;
   {
-    QPdfWriter w(&out);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter w(&buffer);
     w.setResolution(1200);
     w.setCreator(QStringLiteral("Sorvanta"));
     w.setTitle(QString::fromStdString(d.title.toUtf8()));
@@ -251,13 +258,26 @@ void writePdf(const Document& d, const std::filesystem::path& file) {
     w.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                 QPageLayout::Millimeter));
     QPainter p;
-    if (!p.begin(&w)) throw Error(ErrorCode::Write, "The PDF could not be written", "Printer:endDoc", {}, file.string());
+    if (!p.begin(&w)) throw Error(ErrorCode::Write, "The PDF could not be drawn", "Printer:endDoc", {}, file.string());
     paintDocument(p, w, d, w.resolution(), w.height());
     p.end();
   }
-  out.close();
-  if (out.error() != QFileDevice::NoError)
-    throw Error(ErrorCode::Write, "The PDF file could not be written", "Printer:endDoc", {}, file.string());
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) throw osError(ErrorCode::Create, "The PDF file could not be created", errno, "Printer:endDoc", file.string());
+  int err = 0;
+  for (qsizetype done = 0; done < bytes.size() && !err;) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+    if (n > 0) done += n;
+    else if (n < 0 && errno != EINTR) err = errno;
+  }
+  if (::close(fd) != 0 && !err) err = errno;
+  if (err) {
+    // No half file left behind to be taken for the print.
+    std::filesystem::remove(file, ec);
+    throw osError(ErrorCode::Write, "The PDF file could not be written", err, "Printer:endDoc", file.string());
+  }
   logWritten(file);
 }
 

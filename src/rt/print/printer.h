@@ -88,6 +88,8 @@ class Printer : public Object {
   // Ends the document and sends it out (nothing when nothing was drawn). Throws rt::Error when the
   // file or the job fails. Answers the PDF written, if any.
   std::optional<std::filesystem::path> endDoc();
+  // Drops the document being drawn: nothing goes out (an abandoned print).
+  void abortDoc() { doc_.reset(); }
   bool inDocument() const { return doc_.has_value(); }
   // The page being drawn; nullptr outside a document.
   rt::ui::Segment* currentPage();

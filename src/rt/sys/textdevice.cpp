@@ -240,7 +240,8 @@ bool isPrinter() {
   // A file not made yet: its directory must take it; a device node must exist.
   if (underDev(p)) return false;
   const std::filesystem::path dir = p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
-  return ::access(dir.c_str(), W_OK) == 0;
+  // A writable regular file is no place for a new file.
+  return std::filesystem::is_directory(dir, ec) && ::access(dir.c_str(), W_OK) == 0;
 }
 
 void resetTextDevice() {

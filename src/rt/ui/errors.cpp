@@ -35,6 +35,9 @@ std::string upper(std::string s) {
 }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool endsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 enum class FileKind { None, Table, Index, Memo, Other };
 
@@ -67,6 +70,10 @@ std::string subject(const std::string& path, const std::string& op) {
 std::string sentenceOf(const Error& e) {
   const std::string& file = e.filename();
   const std::string& op = e.operation();
+  // A printer carries its name where a file carries its path.
+  if (startsWith(op, "Printer:") && !file.empty() && !endsWith(lower(file), ".pdf") &&
+      (e.code() == ErrorCode::Write || e.code() == ErrorCode::Create))
+    return "Der Drucker " + file + " kann nicht drucken.";
   switch (e.code()) {
     case ErrorCode::Open: return subject(file, op) + " kann nicht geöffnet werden.";
     case ErrorCode::Create:
@@ -120,6 +127,7 @@ std::string reasonOf(const Error& e) {
     case EMFILE:
     case ENFILE: return "Es sind zu viele Dateien geöffnet.";
     case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
+    case EFBIG: return "Die Datei überschreitet die erlaubte Größe.";
     case EIO: return "Der Datenträger meldet einen Lese- oder Schreibfehler.";
     default: break;
   }
@@ -132,6 +140,7 @@ void writeLog(const Error& e) {
   r.message = sentenceOf(e);
   const std::string reason = reasonOf(e);
   if (!reason.empty()) r.message += " " + reason;
+  if (!e.where.empty()) r.message += " " + e.where;
   rt::sys::writeErrorLog(r);
 }
 
@@ -186,6 +195,7 @@ void reportError(const Error& e) {
     std::string text = sentenceOf(e);
     const std::string reason = reasonOf(e);
     if (!reason.empty()) text += "\n" + reason;
+    if (!e.where.empty()) text += "\n" + e.where;
     r.text = Text::fromUtf8(text);
     r.detail = Text::fromUtf8(detailOf(e));
     r.icon = mb::IconError;

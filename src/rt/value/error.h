@@ -54,6 +54,9 @@ class Error : public std::runtime_error {
   // Set once the error was logged and shown, so that a level that catches it again does not
   // report it a second time.
   mutable bool reported = false;
+  // Where the failing program text stands in a description (a sheet and its row), so that the
+  // user knows what to repair; empty when it is no description's.
+  std::string where;
   // The operating system's error number behind a failed file operation (errno), 0 when none.
   int osCode = 0;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "rt/sys/builtins.h"
 #include "rt/value/error.h"
 #include "sandbox.h"
@@ -152,12 +154,14 @@ TEST_F(Device, PrinterFilesLpt1AppendsANamedFileIsMadeAnewEmptyCloses) {
 }
 
 TEST_F(Device, IsPrinterTellsWhetherTheTargetOpensForWriting) {
+  std::ofstream(root / "datei") << "x";
   struct Case {
     std::string target;
     bool ready;
   } cases[] = {
       {(root / "lpt.prn").string(), true},
       {(root / "fehlt" / "lpt.prn").string(), false},
+      {(root / "datei" / "lpt.prn").string(), false},  // under a regular file
       {"/dev/sorvanta-kein-drucker", false},
       {"/dev/null", true},
   };
