@@ -10,6 +10,7 @@
 
 #include "printing/blattdrg.h"
 #include "rt/print/printer.h"
+#include "rt/ui/filedialogs.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/presspace.h"
@@ -294,6 +295,43 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"print", true, "Blatt bl_e, Zeile 2 der Beschreibung (t): Stoerung('preview')"},
                       ErrorCase{"endDoc", true, "Blatt bl_e"}),
     [](const auto& i) { return std::string(i.param.where) + (i.param.abbrechen ? "Abbrechen" : "Thrown"); });
+
+// A configured printer that is not there is said, and the user chooses the default printer, a PDF
+// file, or no print.
+struct MissingPrinterCase {
+  const char* name;
+  std::optional<std::string> choice;  // nullopt: cancelled
+  const char* printer;                // "": nothing printed
+};
+void PrintTo(const MissingPrinterCase& c, std::ostream* os) { *os << c.name; }
+class MissingPrinterTest : public BlattDRGTest, public ::testing::WithParamInterface<MissingPrinterCase> {};
+
+TEST_P(MissingPrinterTest, TheUserChoosesWhereThePrintGoes) {
+  const MissingPrinterCase& c = GetParam();
+  auto dialogs = std::make_shared<rt::ui::ScriptedDialogs>();
+  rt::ui::setDialogService(dialogs);
+  dialogs->answers.push_back(c.choice);
+  rt::lang::setVariable("cDruckerName", Value("Buero_Laser "));
+  const Value r = print("bl_t");
+  rt::ui::setDialogService(nullptr);
+  ASSERT_EQ(dialogs->asked.size(), 1u);
+  EXPECT_NE(dialogs->asked[0].find(" | Drucker Buero_Laser nicht gefunden."), std::string::npos) << dialogs->asked[0];
+  if (!*c.printer) {
+    EXPECT_TRUE(r.isNil());
+    EXPECT_TRUE(recorder->documents.empty());
+    return;
+  }
+  EXPECT_EQ(onlyDocument().printer, c.printer);
+  EXPECT_EQ(text(var("cDruckerName")), c.printer) << "kept for the run";
+  // Known now: the next print asks no more.
+  print("bl_t");
+  EXPECT_EQ(dialogs->asked.size(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(Choice, MissingPrinterTest,
+                         ::testing::Values(MissingPrinterCase{"DefaultPrinter", "PDF", "PDF"},
+                                           MissingPrinterCase{"PdfFile", "/tmp/Fall 4711.pdf", "/tmp/Fall 4711.pdf"},
+                                           MissingPrinterCase{"NoPrint", std::nullopt, ""}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 struct CopiesCase {
   const char* name;

@@ -113,11 +113,14 @@ TEST_P(AmountTest, TheGrossTotalAsAField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Amounts, AmountTest,
-    ::testing::Values(AmountCase{"pointPlain", "OMBRAX.EXE", ".", 1234.5, "0", " 1234.50"},
-                      AmountCase{"commaThroughThePicture", "OMBRAX.EXE", ",", 1234.5, "0", " 1.234,50"},
-                      AmountCase{"tooWideIsAsterisks", "OMBRAX.EXE", ".", 100000, "0", "********"},
-                      AmountCase{"withPartialSumFive", "OMBRAX.EXE", ".", 10, "100", "  110.00"},
-                      AmountCase{"durmixWithoutPartialSumFive", "DURMIX.EXE", ".", 10, "100", "   10.00"}),
+    // The field follows its label without the blanks of its eight characters; a figure that does
+    // not fit them gets the room it needs.
+    ::testing::Values(AmountCase{"pointPlain", "OMBRAX.EXE", ".", 1234.5, "0", "1234.50"},
+                      AmountCase{"commaThroughThePicture", "OMBRAX.EXE", ",", 1234.5, "0", "1.234,50"},
+                      AmountCase{"tooWideWidens", "OMBRAX.EXE", ".", 100000, "0", "100000.00"},
+                      AmountCase{"tooWideForThePictureWidens", "OMBRAX.EXE", ",", 2345678.5, "0", "2345.678,50"},
+                      AmountCase{"withPartialSumFive", "OMBRAX.EXE", ".", 10, "100", "110.00"},
+                      AmountCase{"durmixWithoutPartialSumFive", "DURMIX.EXE", ".", 10, "100", "10.00"}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(LayoutTest, AFieldWithoutValueTakesNoLine) {

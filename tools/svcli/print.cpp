@@ -183,6 +183,8 @@ void start(const Options& o) {
   sv::startup::DecPublic();
   sv::startup::DATEI("1111111");
   rt::db::areas().select(1);
+  if (o.printer && !rt::print::printerKnown(*o.printer))
+    throw Stop{2, "svcli print: Drucker " + *o.printer + " nicht gefunden"};
   if (o.printer) rt::lang::setVariable("cDruckerName", Value(cp850(*o.printer)));
   if (o.pdf) rt::lang::setVariable("cDruckerName", Value(rt::print::kPdf));
 }

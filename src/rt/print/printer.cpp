@@ -108,8 +108,17 @@ std::string defaultPrinterName() {
   return d.printerName().toStdString();
 }
 
-std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner) {
+bool printerKnown(const std::string& name) {
+  std::string n = name;
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  if (n.empty() || n == kPdf || rt::ui::isPdfPath(n)) return true;
+  rt::ui::ensureApplication();
+  return !QPrinterInfo::printerInfo(q(n)).isNull();
+}
+
+std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner, const Text& why) {
   rt::ui::PrinterRequest r;
+  r.text = why;
   for (const PrinterInfo& p : printers()) r.printers.push_back(Text::fromUtf8(p.name));
   r.defaultPrinter = Text::fromUtf8(defaultPrinterName());
   r.owner = owner;

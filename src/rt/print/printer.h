@@ -42,8 +42,10 @@ std::vector<PrinterInfo> printers();
 // The CUPS default, else "PDF".
 std::string defaultPrinterName();
 // Asks the user for a printer among printers(), the default marked, or a PDF file to print to;
-// nullopt when cancelled.
-std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner = nullptr);
+// nullopt when cancelled. `why` is said above the list.
+std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner = nullptr, const Text& why = {});
+// A name a document can go to: "" (the default), "PDF", a path ending in ".pdf" or a print queue.
+bool printerKnown(const std::string& name);
 
 // One ended document.
 struct Document {

@@ -131,7 +131,7 @@ std::optional<std::string> ScriptedDialogs::choosePrinter(const PrinterRequest& 
   std::string offered;
   for (const Text& p : r.printers)
     offered += (offered.empty() ? "" : ", ") + std::string(p == r.defaultPrinter ? "*" : "") + p.toUtf8();
-  auto a = next(*this, "printer: " + offered);
+  auto a = next(*this, "printer: " + offered + (r.text.empty() ? "" : " | " + r.text.toUtf8()));
   if (!a || isPdfPath(*a)) return a;
   for (const Text& p : r.printers)
     if (p.toUtf8() == *a) return a;
