@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "rt/ui/dialog.h"
 #include "rt/ui/helplabel.h"
 #include "rt/ui/internal.h"
 #include "rt/ui/keys.h"
@@ -485,6 +486,22 @@ void noteFocus(const std::shared_ptr<Window>& w, bool postEvents) {
   if (w) postAppEvent(ev::SetInputFocus, {}, {}, w);
 }
 
+namespace {
+// While a dialog is modal, the frames it was opened over (its owners) take no focus, as the user
+// cannot click into them. A request from one of them (a field whose validation failed while the
+// dialog opened) would otherwise pull the activation back and forth between the two for ever.
+bool blockedByModal(const std::shared_ptr<Window>& w) {
+  const auto modal = lastModalDialog();
+  if (!modal) return false;
+  const auto top = topLevelOf(w);
+  if (!top || top == modal) return false;
+  int depth = 0;
+  for (auto o = modal->owner(); o && depth < 64; o = o->owner(), ++depth)
+    if (o == top || topLevelOf(o) == top) return true;
+  return false;
+}
+}  // namespace
+
 std::shared_ptr<Window> setAppFocus(const std::shared_ptr<Window>& w) {
   auto old = appFocus();
   if (!w) return old;
@@ -492,6 +509,7 @@ std::shared_ptr<Window> setAppFocus(const std::shared_ptr<Window>& w) {
     postAppEvent(kFocusRequest, {}, {}, w);
     return old;
   }
+  if (blockedByModal(w)) return old;
   w->setInputFocusToSelf();
   return old;
 }

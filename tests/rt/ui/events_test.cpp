@@ -243,6 +243,34 @@ TEST_F(Events, FocusChangeDuringAFocusEventIsQueued) {
   EXPECT_EQ(appFocus(), a);
 }
 
+TEST_F(Events, AModalDialogKeepsTheFocusFromTheFramesItWasOpenedOver) {
+  auto owner = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{400, 300});
+  auto field = makeCreated<Sle>(owner->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  auto other = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{200, 100});
+  auto elsewhere = makeCreated<Sle>(other->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  auto modalDlg = makeCreated<Dialog>(nullptr, owner, Point{50, 50}, Size{200, 150});
+  auto inside = makeCreated<Sle>(modalDlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  modalDlg->setModalState(modal::Application);
+  setAppFocus(inside);
+  drain();
+  // A request left over from the owner (its field's failed validation) is refused, however often.
+  for (int i = 0; i < 3; ++i) {
+    setAppFocus(field);
+    drain();
+    EXPECT_EQ(appFocus(), inside);
+  }
+  setAppFocus(elsewhere);  // a frame the dialog was not opened over is not its business
+  drain();
+  EXPECT_EQ(appFocus(), elsewhere);
+  modalDlg->setModalState(modal::None);
+  setAppFocus(field);
+  drain();
+  EXPECT_EQ(appFocus(), field);
+  modalDlg->destroy();
+  other->destroy();
+  owner->destroy();
+}
+
 TEST_F(Events, WorkerThreadsPostToTheGuiQueueAndWatchItsLastEvent) {
   auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{200, 100});
   postAppEvent(ev::User + 5, Value(1), {}, nullptr);

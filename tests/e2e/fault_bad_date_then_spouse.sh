@@ -1,0 +1,22 @@
+# An incomplete date in the case window, then Alt+P: the date is undone and the spouse dialog opens
+# and answers keys (it used to spin for ever between the two windows); Esc closes it, F10 still ends.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+new_installation
+play <<'P'
+focus geb_datum
+type 91
+key Alt+P
+type Karl
+dump
+key Esc
+focus name
+dump
+answer Yes
+key F10
+P
+expect_rc 0
+expect_line "@dialog Ehe-Partner :"
+expect_line "eh_anr=Karl"
+expect_line "geb_datum=  .  ."
+expect_text "@box Programm sofort beenden. | Bestätigen mit J? -> Yes"
+pass
