@@ -208,26 +208,10 @@ bool chooseAddress(const Text& key, const Value& oDlg1) {
   return runListDialog(dlg, browse);
 }
 
-}  // namespace
-
-void KVWAdressen(const Value& cVerskz, const Value& oDlg1, const Value& cFAdr0, const Value& cFAdr1,
-                 const Value& cFAdr2, const Value& cFAdr3) {
-  const int caller = rt::db::areas().selected();
+void chooseAndWrite(int caller, WorkArea& target, const Value& cVerskz, const Value& oDlg1, const Value& cFAdr0,
+                    const Value& cFAdr1, const Value& cFAdr2, const Value& cFAdr3) {
   rt::lang::PrivateFrame privates;
   privates.declare("oCB");
-  WorkArea& target = rt::db::areas().current();
-  // On every way out: the caller's area, its record re-read and its lock released.
-  struct Done {
-    int caller;
-    WorkArea& target;
-    ~Done() {
-      rt::db::areas().select(caller);
-      if (target.used()) {
-        target.skip(0);
-        target.unlock(target.recNo());
-      }
-    }
-  } done{caller, target};
 
   // Every target must be a field of the caller's table before anything is shown or written.
   const Value names[] = {cFAdr0, cFAdr1, cFAdr2, cFAdr3};
@@ -307,6 +291,28 @@ void KVWAdressen(const Value& cVerskz, const Value& oDlg1, const Value& cFAdr0, 
     write(cFAdr1, addressField("name1"));
     write(cFAdr2, addressField("strasse"));
     write(cFAdr3, addressField("plz_ort"));
+  }
+}
+
+}  // namespace
+
+void KVWAdressen(const Value& cVerskz, const Value& oDlg1, const Value& cFAdr0, const Value& cFAdr1,
+                 const Value& cFAdr2, const Value& cFAdr3) {
+  const int caller = rt::db::areas().selected();
+  WorkArea& target = rt::db::areas().current();
+  // On every way out: the caller's area, its record re-read and its lock released; after a failure
+  // without writing again.
+  try {
+    chooseAndWrite(caller, target, cVerskz, oDlg1, cFAdr0, cFAdr1, cFAdr2, cFAdr3);
+  } catch (...) {
+    rt::db::areas().select(caller);
+    if (target.used()) target.releaseUnwritten(target.recNo());
+    throw;
+  }
+  rt::db::areas().select(caller);
+  if (target.used()) {
+    target.skip(0);
+    target.unlock(target.recNo());
   }
 }
 

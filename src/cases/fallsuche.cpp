@@ -110,7 +110,12 @@ class SearchFrame {
   ~SearchFrame() {
     quiet_.reset();
     WorkArea& wa = selected();
-    if (wa.used()) wa.skip(0);
+    // The search only read (its frame wrote at the start), so this is a read again; one that fails
+    // shows with the next move.
+    try {
+      if (wa.used()) wa.skip(0);
+    } catch (...) {
+    }
     if (focus_ && focus_->isCreated() && !focus_->isDestroyed()) ui::setAppFocus(focus_);
   }
   SearchFrame(const SearchFrame&) = delete;

@@ -181,7 +181,14 @@ class Buffer {
     std::filesystem::remove(file_, ec);
   }
   ~Buffer() {
-    close();
+    // Scratch only: what it holds goes with the file, so nothing is written on the way out.
+    if (WorkArea* a = rt::db::areas().find(area_); a && a->used() && a->table().path() == file_) {
+      a->releaseUnwritten();
+      try {
+        a->close();
+      } catch (...) {
+      }
+    }
     std::error_code ec;
     std::filesystem::remove(file_, ec);
   }
@@ -378,24 +385,13 @@ int checkedField(WorkArea& wa, const Text& name, const char* op) {
   return pos;
 }
 
-// The target record's lock, released on every way out.
-class RecordLock {
- public:
-  // A lock the caller held already stays with it.
-  explicit RecordLock(WorkArea& wa) : wa_(wa), rec_(wa.recNo()) {
-    held_ = !wa.eof() && !wa.isLocked(rec_) && wa.rlock(rec_, true);
-  }
-  ~RecordLock() {
-    if (held_) wa_.unlock(rec_);
-  }
-  RecordLock(const RecordLock&) = delete;
-  RecordLock& operator=(const RecordLock&) = delete;
-
- private:
-  WorkArea& wa_;
-  std::uint32_t rec_;
-  bool held_ = false;
-};
+// The target record's lock, taken unless the caller holds it already; released on every way out
+// (without a second write when the write failed).
+rt::db::ScopedLock lockTarget(WorkArea& wa) {
+  const std::uint32_t rec = wa.recNo();
+  const bool take = !wa.eof() && !wa.isLocked(rec) && wa.rlock(rec, true);
+  return rt::db::ScopedLock(wa, rec, take);
+}
 
 }  // namespace
 
@@ -461,7 +457,7 @@ void SwapZero(int nA1, const Value& aFelder) {
   WorkArea& wa = areaOf(nA1);
   std::vector<int> fields;
   for (const Text& n : nameList(aFelder, "aFelder", op)) fields.push_back(checkedField(wa, n, op));
-  RecordLock lock(wa);
+  rt::db::ScopedLock lock = lockTarget(wa);
   for (int pos : fields) {
     switch (wa.field(pos).type) {
       case 'C': wa.fieldPut(pos, Value("")); break;
@@ -471,6 +467,7 @@ void SwapZero(int nA1, const Value& aFelder) {
     }
   }
   wa.commit();
+  lock.unlock();
 }
 
 void SwapInachE(const Value& aFelderI, int nAI, int nAE, const Value& aFelderE) {
@@ -495,7 +492,7 @@ void SwapInachE(const Value& aFelderI, int nAI, int nAE, const Value& aFelderE) 
                       {Value(targets[i])}, to.table().path());
     pairs.push_back({f, t});
   }
-  RecordLock lock(to);
+  rt::db::ScopedLock lock = lockTarget(to);
   for (const Pair& p : pairs) {
     const Value v = from.fieldGet(p.from);
     Text text;
@@ -505,6 +502,7 @@ void SwapInachE(const Value& aFelderI, int nAI, int nAE, const Value& aFelderE) 
     to.fieldPut(p.to, Value(text));
   }
   to.commit();
+  lock.unlock();
 }
 
 void addNeuerFallMethods(rt::ClassInfo& c) {

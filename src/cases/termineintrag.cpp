@@ -38,13 +38,25 @@ const Event kEvents[] = {
 
 bool contains(const Text& t, const char* word) { return t.bytes().find(word) != std::string::npos; }
 
-// Area 9 closed and the caller's area selected and hearing again, on every way out.
+// Area 9 closed and the caller's area selected and hearing again, on every way out. The normal
+// way out is finish(), which writes the last entry as it closes (and may throw); an exception
+// closes without writing again.
 class TermSession {
  public:
   explicit TermSession(int caller) : caller_(caller), quiet_(caller) {}
   ~TermSession() {
-    if (db::WorkArea* t = db::areas().find(kTermArea)) t->close();
+    if (db::WorkArea* t = db::areas().find(kTermArea); t && t->used()) {
+      t->releaseUnwritten();
+      try {
+        t->close();
+      } catch (...) {
+        // Nothing is left to write; closing released the file.
+      }
+    }
     db::areas().select(caller_);
+  }
+  void finish() {
+    if (db::WorkArea* t = db::areas().find(kTermArea)) t->close();
   }
   TermSession(const TermSession&) = delete;
   TermSession& operator=(const TermSession&) = delete;
@@ -150,6 +162,7 @@ void TerminEintrag(const Args& a, Layout layout) {
     term.fieldPut(kz, Value(kennz));
     written.insert(term.recNo());
   }
+  session.finish();
 }
 
 }  // namespace sv::cases

@@ -99,6 +99,7 @@ class FieldLink final : public rt::Block {
       RecordLock lock(n);
       if (!rt::sys::exclusive() && !wa.isLocked(wa.recNo())) return wa.fieldGet(pos > 0 ? pos : pos_);
       wa.fieldPut(pos > 0 ? pos : pos_, v);
+      lock.release();
       return v;
     }
     wa.fieldPut(pos > 0 ? pos : pos_, v);

@@ -257,6 +257,7 @@ bool MGet::storeOwnValue() {
     if (wa.used() && !wa.isLocked(wa.recNo())) return false;
   }
   getData();
+  lock.release();
   return true;
 }
 

@@ -22,6 +22,11 @@ RecordLock::RecordLock(int area) {
   taken_ = wa.isLocked(recno_);
 }
 
+RecordLock::~RecordLock() {
+  if (!taken_) return;
+  if (rt::db::WorkArea* wa = rt::db::areas().find(area_)) wa->releaseUnwritten(recno_);
+}
+
 void RecordLock::release() {
   if (!taken_) return;
   taken_ = false;

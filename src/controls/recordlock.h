@@ -11,10 +11,11 @@ class RecordLock {
  public:
   // area: the link's recordArea (0 the selected area, n > 0 work area n, -1 none).
   explicit RecordLock(int area);
-  ~RecordLock() { release(); }
+  // Left without release() (an exception): the lock goes without a second write, never throwing.
+  ~RecordLock();
   RecordLock(const RecordLock&) = delete;
   RecordLock& operator=(const RecordLock&) = delete;
-  // Releases the lock when this object took it; harmless twice.
+  // Writes and releases the lock when this object took it (may throw); harmless twice.
   void release();
   bool taken() const { return taken_; }
 

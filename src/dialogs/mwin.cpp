@@ -264,13 +264,16 @@ void MWin::confirm() {
   db::WorkArea& wa = db::areas().current();
   rt::Args lockArgs{Value(drawingArea())};
   rt::lang::callFunction("Satzsp", lockArgs);
-  struct Release {
-    db::WorkArea& wa;
-    ~Release() {
-      if (wa.used()) wa.unlock();
-    }
-  } release{wa};
-  db::gatherRecord(wa, args_.controls.arr());
+  try {
+    // The locks go on every way out; after a failed write without writing again.
+    db::ScopedLock lock(wa, std::nullopt, wa.used());
+    db::gatherRecord(wa, args_.controls.arr());
+    lock.unlock();
+  } catch (rt::Error& e) {
+    // The window stays open with what was typed.
+    if (!rt::lang::handleError(e)) throw;
+    return;
+  }
   rt::ui::postAppEvent(rt::ui::ev::Close, {}, {}, self());
 }
 

@@ -6,6 +6,7 @@
 
 #include "dialogs/calls.h"
 #include "dialogs/dbarea.h"
+#include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
@@ -282,15 +283,9 @@ bool OZDialog::writeData() {
     rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
     return false;
   }
-  {
-    // The lock goes whatever a control's write does.
-    struct Unlock {
-      std::uint32_t rec;
-      bool keep;
-      ~Unlock() {
-        if (!keep) area::unlockRecord(rec);
-      }
-    } unlock{rec, heldBefore};
+  try {
+    // Our lock goes on every way out; after a failed write without writing again.
+    rt::db::ScopedLock lock(rt::db::areas().current(), rec, !heldBefore);
     for (const auto& c : changed) {
       if (!validates(c))
         send(c, "undo");
@@ -298,6 +293,17 @@ bool OZDialog::writeData() {
         send(c, "getData");
     }
     area::commit();
+    lock.unlock();
+  } catch (rt::Error& e) {
+    // Nothing of it is stored: the record stays as it was and the entries keep what was typed, so
+    // that the next write (once the cause is gone) stores it. Callers stay where they are, as for
+    // a refused lock.
+    if (heldBefore) rt::db::areas().current().dropUnwritten();
+    for (const auto& c : changed)
+      if (c->hasMember("changed")) c->setMember("changed", Value(true));
+    lockRefused_ = true;
+    if (!rt::lang::handleError(e)) throw;
+    return false;
   }
   if (appendMode_) {
     setAppendControls(false);

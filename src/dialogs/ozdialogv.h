@@ -57,7 +57,8 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   OZDialog& notify(int event, const rt::Value& mp1, const rt::Value& mp2);
   void readData();
   bool validateAll();
-  // False at end of file and when the record lock is refused; lockRefused() tells them apart.
+  // False at end of file, when the record lock is refused and when the write failed (the error went
+  // to the handler); lockRefused() tells end of file apart: the record was not written, callers stay.
   bool writeData();
   bool lockRefused() const { return lockRefused_; }
   bool isIndexUnique(int order, const rt::Value& key);

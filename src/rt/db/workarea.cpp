@@ -841,7 +841,31 @@ bool WorkArea::flock() {
 
 void WorkArea::unlock(std::optional<std::uint32_t> recno) {
   if (!table_) return;
-  flush();  // others must see the data before they can lock it
+  try {
+    flush();  // others must see the data before they can lock it
+  } catch (...) {
+    // Neither the lock nor a change that could not be written stays behind.
+    releaseUnwritten(recno);
+    throw;
+  }
+  releaseLocks(recno);
+}
+
+void WorkArea::releaseUnwritten(std::optional<std::uint32_t> recno) noexcept {
+  if (!table_) return;
+  dropUnwritten();
+  try {
+    releaseLocks(recno);
+  } catch (...) {
+    // Closing the file releases what is left.
+    if (!recno) {
+      locks_.clear();
+      fileLocked_ = false;
+    }
+  }
+}
+
+void WorkArea::releaseLocks(std::optional<std::uint32_t> recno) {
   if (recno) {
     if (locks_.erase(*recno)) table_->unlockRecord(*recno);
     return;
@@ -851,6 +875,22 @@ void WorkArea::unlock(std::optional<std::uint32_t> recno) {
     for (auto r : locks_) table_->unlockRecord(r);
   locks_.clear();
   fileLocked_ = false;
+}
+
+void WorkArea::dropUnwritten() noexcept {
+  if (!table_ || !dirty_) return;
+  dirty_ = false;
+  pendingMemo_.clear();
+  oldKeys_.clear();
+  try {
+    if (!eof_) {
+      const auto c = cursor_;
+      load(recno_);
+      cursor_ = c;
+    }
+  } catch (...) {
+    // The buffer stays as it is; the next read of the record replaces it.
+  }
 }
 
 // ---- orders

@@ -101,7 +101,15 @@ class WorkArea {
   // ---- locks
   bool rlock(std::optional<std::uint32_t> recno = std::nullopt, bool keepOthers = false);
   bool flock();
+  // Writes a pending change, then releases the lock of recno (every lock without one). When the
+  // write fails, the lock is released all the same and the change dropped (releaseUnwritten); the
+  // error goes to the caller.
   void unlock(std::optional<std::uint32_t> recno = std::nullopt);
+  // Releases without writing: a change not yet written is dropped and the record read again. The
+  // way out after a failed write (a guard that leaves by an exception); never throws.
+  void releaseUnwritten(std::optional<std::uint32_t> recno = std::nullopt) noexcept;
+  // The change not yet written dropped and the record read again; the locks stay. Never throws.
+  void dropUnwritten() noexcept;
   std::vector<std::uint32_t> lockList() const { return {locks_.begin(), locks_.end()}; }
   bool isLocked(std::uint32_t recno) const { return fileLocked_ || locks_.count(recno) != 0; }
 
@@ -147,6 +155,7 @@ class WorkArea {
   void requireUsed(const char* op) const;
   void notify(int code);
   void flush();
+  void releaseLocks(std::optional<std::uint32_t> recno);
   void load(std::uint32_t recno);
   void loadEof();
   bool visible();
@@ -222,6 +231,32 @@ class AreaGuard {
 
  private:
   int old_;
+};
+
+// A record lock (every lock without a record number) held for the writes of one scope. The normal
+// way out is unlock(), which writes and releases and may throw; a scope left by an exception
+// releases without writing again (releaseUnwritten), so the destructor neither writes nor throws.
+class ScopedLock {
+ public:
+  ScopedLock(WorkArea& wa, std::optional<std::uint32_t> recno, bool armed = true)
+      : wa_(wa), recno_(recno), armed_(armed) {}
+  ~ScopedLock() {
+    if (armed_) wa_.releaseUnwritten(recno_);
+  }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+  void unlock() {
+    if (!armed_) return;
+    armed_ = false;
+    wa_.unlock(recno_);
+  }
+  void keep() { armed_ = false; }  // the lock stays with the area
+  bool armed() const { return armed_; }
+
+ private:
+  WorkArea& wa_;
+  std::optional<std::uint32_t> recno_;
+  bool armed_;
 };
 
 // Key text of a value as an index stores it (texts as they are, numbers in the sortable text

@@ -1,6 +1,7 @@
 // Several processes on one data directory: record locks, exclusive opens, erasing files in use,
 // and concurrent appends. Each helper is a real process (fork) that opens its files itself.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,6 +109,78 @@ TEST_F(LockTest, RecordLockIsRefusedToTheOtherUntilReleasedOrTheHolderDies) {
   EXPECT_FALSE(wa().rlock());
   holder.kill();
   EXPECT_TRUE(wa().rlock());
+}
+
+// While it lives, a write that would make a file longer than the limit fails (EFBIG), as on a full
+// disk; SIGXFSZ is ignored so that the write returns the error.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    oldSignal_ = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit l{bytes, old_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &l);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, oldSignal_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldSignal_{};
+};
+
+TEST_F(LockTest, AFailedWriteReleasesTheLockWithoutWritingAgainAndTheNextWriteStoresIt) {
+  createTable("t", people());
+  useArea(false, "", "t", "", true);
+  wa().append();
+  put("NOTIZ", Value("alt"));
+  wa().unlock();
+  const auto full = std::filesystem::file_size(path("t.dbt"));
+  const std::string note(20000, 'x');
+  const auto othersCanLock = [] {
+    Peer other([](Peer& p) {
+      useArea(false, "", "t", "", true);
+      areas().current().goTo(1);
+      p.say(areas().current().rlock() ? 'L' : 'x');
+    });
+    return other.listen() == 'L';
+  };
+
+  // The unlock's write fails: the error once, the lock gone, the record as stored.
+  ASSERT_TRUE(wa().rlock());
+  put("NOTIZ", Value(Text::fromBytes(note)));
+  {
+    FileSizeLimit limit(full);
+    EXPECT_THROW(wa().unlock(), rt::Error);
+  }
+  EXPECT_FALSE(wa().isLocked(1));
+  EXPECT_TRUE(othersCanLock());
+  EXPECT_EQ(getS("NOTIZ"), "alt");
+
+  // A scope that leaves by the write's error: its lock goes without a second write or throw.
+  ASSERT_TRUE(wa().rlock());
+  bool failed = false;
+  try {
+    FileSizeLimit limit(full);
+    ScopedLock lock(wa(), 1u);
+    put("NOTIZ", Value(Text::fromBytes(note)));
+    wa().commit();
+    lock.unlock();
+  } catch (const rt::Error&) {
+    failed = true;
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(wa().isLocked(1));
+  EXPECT_TRUE(othersCanLock());
+
+  // With room again the same write stores it.
+  ASSERT_TRUE(wa().rlock());
+  put("NOTIZ", Value(Text::fromBytes(note)));
+  wa().unlock();
+  wa().goTo(1);
+  EXPECT_EQ(getS("NOTIZ"), note);
 }
 
 TEST_F(LockTest, ExclusiveOpenFailsWithNetErrWhileAnotherHasTheTableOpen) {
