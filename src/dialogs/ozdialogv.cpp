@@ -192,6 +192,9 @@ void OZDialog::destroy() {
   appendMode_ = false;
   editControls_.clear();
   appendControls_.clear();
+  // A window menu or current control that refers back to the dialog would keep both alive.
+  windowMenu = Value();
+  currentControl = Value();
   newTitle = defaultTitleBlock();
 }
 

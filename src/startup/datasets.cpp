@@ -4,8 +4,10 @@
 #include "rt/sys/files.h"
 #include "rt/sys/paths.h"
 #include "rt/sys/settings.h"
+#include "rt/ui/boxes.h"
 #include "rt/value/functions.h"
 #include "startup/access.h"
+#include "startup/installation.h"
 #include "startup/schema.h"
 #include "startup/startup.h"
 
@@ -16,18 +18,34 @@ std::optional<rt::Text> gChosen;
 
 const char* const kDataSetFields[] = {"netver", "netver2", "netver3", "netver4"};
 
+// A data set's directory from the settings becomes a data directory only when it is one (it holds
+// a data set's settings and cases), so that a settings table written by a program text cannot
+// open the file system. An empty field names no data set; anything else is refused with a message
+// that names the field and says what happens instead.
+bool usableDataSet(const std::string& field, const rt::Text& dir, const char* instead) {
+  if (dir.empty()) return false;
+  if (rt::sys::isDataSetDirectory(dir, {"mwstdat.dbf", "best.dbf"})) return true;
+  rt::ui::msgBox(rt::Text::fromUtf8("Das Feld " + field + " in mwstdat.dbf nennt kein Datenverzeichnis: \"") + dir +
+                     rt::Text::fromUtf8(std::string("\". ") + instead),
+                 rt::Text("Datenbestand"));
+  return false;
+}
+
 // The data sets that the settings table of the default directory dir names become data directories.
 // A table that cannot be read registers nothing: the start opens it next and reports it once.
 void registerDataSets(const rt::Text& dir) {
   if (!rt::sys::fileExists(rt::sys::dirPrefix(dir) + rt::Text("mwstdat.dbf"))) return;
+  std::vector<std::pair<std::string, rt::Text>> named;
   try {
     rt::lang::ErrorsToCaller quiet;
     access::open("mwstdat", rt::Value(), "S");
     for (const char* f : kDataSetFields)
-      if (access::hasField(f)) rt::sys::registerDataDirectory(rt::trim(access::field(f).text()));
+      if (access::hasField(f)) named.emplace_back(f, rt::trim(access::field(f).text()));
   } catch (const rt::Error&) {
   }
   access::closeArea();
+  for (const auto& [field, set] : named)
+    if (usableDataSet(field, set, "Dieser Datenbestand wird nicht benutzt.")) rt::sys::registerDataDirectory(set);
 }
 }  // namespace
 
@@ -41,9 +59,11 @@ void DatVerUm(const rt::Value& nVer) {
 
   const double n = nVer.isNumber() ? nVer.num() : 0;
   rt::Text dir;
+  std::string from = "netver";
   if (n == 2 || n == 3 || n == 4) {
     const std::string name = "netver" + std::to_string(static_cast<int>(n));
     if (access::hasField(name)) {
+      from = name;
       dir = rt::trim(access::field(name).text());
     } else if (rt::lang::variableExists("cDatver")) {
       dir = rt::lang::getVariable("cDatver").text();
@@ -57,6 +77,9 @@ void DatVerUm(const rt::Value& nVer) {
   // The first switch (program start) reaches the configured data set 1 and the data sets its
   // settings name; later switches, which program texts make, move only among those.
   const bool atStart = !gChosen;
+  if (atStart && !dir.empty() &&
+      !usableDataSet(from, dir, (std::string("Das Programm arbeitet mit ") + kDataDirectory + ".").c_str()))
+    dir = rt::Text(kDataDirectory);
   try {
     if (atStart)
       rt::sys::set(rt::sys::Setting::Default, rt::Value(dir));

@@ -100,7 +100,7 @@ class MWinTest : public FormTest {
   void answerLockMessages(LockHolder& other, int& shown) {
     auto probe = std::make_shared<Probe>();
     probes.push_back(probe);
-    probe->fn = [this, &other, &shown, probe] {
+    probe->fn = [this, &other, &shown] {
       std::shared_ptr<rt::ui::PushButton> ok;
       for (const auto& top : rt::ui::appDesktop()->childList()) {
         auto d = std::dynamic_pointer_cast<rt::ui::Dialog>(top);

@@ -240,6 +240,23 @@ void registerDataDirectory(const Text& dir) {
   std::lock_guard lock(r.m);
   if (std::find(r.data.begin(), r.data.end(), host) == r.data.end()) r.data.push_back(host);
 }
+bool isDataSetDirectory(const Text& dir, const std::vector<std::string>& files) {
+  if (trimRight(dir.bytes()).empty()) return false;
+  try {
+    const fs::path host = matchCase(toHost(dir, Base::Start, "Set"), "Set", dir);
+    std::error_code ec;
+    const fs::path real = fs::canonical(host, ec);
+    if (ec || !fs::is_directory(real, ec) || real == real.root_path()) return false;
+    const fs::path start = fs::weakly_canonical(startDirectory(), ec);
+    if (real != start && within(start, real, false)) return false;
+    for (const std::string& f : files)
+      if (!fs::is_regular_file(matchCase(real / f, "Set", dir), ec)) return false;
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
 void clearDataDirectories() {
   Roots& r = roots();
   std::lock_guard lock(r.m);

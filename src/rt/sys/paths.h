@@ -25,6 +25,10 @@ void setDrivesRoot(const std::filesystem::path& dir);
 // default directory registers it. An empty text does nothing.
 void registerDataDirectory(const Text& dir);
 void clearDataDirectories();
+// Whether a program path that the settings name as a data set may become a data directory: it
+// exists, is neither the file system's root nor a directory above the start directory, and holds
+// every file named (found without regard to case). Symbolic links count where they lead.
+bool isDataSetDirectory(const Text& dir, const std::vector<std::string>& files);
 std::vector<std::filesystem::path> dataDirectories();
 
 // ---- program paths

@@ -39,8 +39,15 @@ class KeyBuildTest : public DbTest {
       put("AUFTRNR", Value(static_cast<int>(rng() % 900) - 50));
       put("KENNZ", Value(Text::fromBytes(std::string(1, static_cast<char>('1' + rng() % 3)))));
       put("ZEILE", Value(Text::fromBytes(std::to_string(rng() % 40))));
-      put("NAME", Value(Text::fromUtf8(std::string(names[rng() % 10]) + std::to_string(rng() % 7))));
-      if (rng() % 5) put("DATUM", Value(dateFromYmd(1990 + static_cast<int>(rng() % 40), 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28))));
+      // Drawn one by one: the order of a call's arguments differs between compilers. This is the
+      // order the fingerprints were taken in.
+      const std::string suffix = std::to_string(rng() % 7);
+      put("NAME", Value(Text::fromUtf8(std::string(names[rng() % 10]) + suffix)));
+      if (rng() % 5) {
+        const int day = 1 + static_cast<int>(rng() % 28);
+        const int month = 1 + static_cast<int>(rng() % 12);
+        put("DATUM", Value(dateFromYmd(1990 + static_cast<int>(rng() % 40), month, day)));
+      }
       put("BETRAG", Value(static_cast<double>(rng() % 100000) / 100));
       if (i % 97 == 0) wa().deleteRecord();
     }
