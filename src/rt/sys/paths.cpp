@@ -248,7 +248,9 @@ bool isDataSetDirectory(const Text& dir, const std::vector<std::string>& files) 
     const fs::path real = fs::canonical(host, ec);
     if (ec || !fs::is_directory(real, ec) || real == real.root_path()) return false;
     const fs::path start = fs::weakly_canonical(startDirectory(), ec);
-    if (real != start && within(start, real, false)) return false;
+    // Inside the start directory it opens nothing new; a missing table there is reported by its open.
+    if (within(real, start, false)) return true;
+    if (within(start, real, false)) return false;
     for (const std::string& f : files)
       if (!fs::is_regular_file(matchCase(real / f, "Set", dir), ec)) return false;
     return true;

@@ -27,7 +27,8 @@ void registerDataDirectory(const Text& dir);
 void clearDataDirectories();
 // Whether a program path that the settings name as a data set may become a data directory: it
 // exists, is neither the file system's root nor a directory above the start directory, and holds
-// every file named (found without regard to case). Symbolic links count where they lead.
+// every file named (found without regard to case). Symbolic links count where they lead. A
+// directory inside the start directory passes: it is reachable already.
 bool isDataSetDirectory(const Text& dir, const std::vector<std::string>& files);
 std::vector<std::filesystem::path> dataDirectories();
 
