@@ -346,7 +346,7 @@ const rt::ClassInfo& MGetXR::staticClassInfo() {
 }
 
 MMle::MMle(const EntryArgs& a) : Mle(labelled(a), nullptr, a.pos, a.size, a.pp) {
-  dataLink = Value(link::field(a.area, a.field, link::FieldMode::LockFirst));
+  dataLink = a.var ? Value(link::reference(a.var)) : Value(link::field(a.area, a.field, link::FieldMode::LockFirst));
   clipSiblings = true;
   ignoreTab = true;
   tabStop = false;
@@ -356,7 +356,7 @@ MMle::MMle(const EntryArgs& a) : Mle(labelled(a), nullptr, a.pos, a.size, a.pp) 
   group = 3;
   const int n = link::areaOf(a.area);
   std::string name;
-  if (n > 0) {
+  if (n > 0 && a.field > 0) {
     rt::db::AreaGuard guard(n);
     name = rt::db::areas().current().fieldName(a.field);
   }

@@ -106,8 +106,9 @@ class MGetXR : public XbpGet {
   rt::Value killer;
 };
 
-// MMle: the memo over field y of work area nA. It is never a tab stop, keeps Tab out of its text,
-// wraps words and stores only under the record lock (link::FieldMode::LockFirst).
+// MMle: the memo over field y of work area nA, or over the place var when given (y 0). It is never
+// a tab stop, keeps Tab out of its text, wraps words and stores a field only under the record
+// lock (link::FieldMode::LockFirst).
 class MMle : public rt::ui::Mle {
  public:
   explicit MMle(const EntryArgs& a);

@@ -200,16 +200,23 @@ controls::EntryArgs entryArgs(FormBuild& b, const WindowPtr& area) {
 
 void buildMemo(FormBuild& b) {
   auto area = b.currentArea();
-  const int y = fieldOf(b.args.area, b.row.text(Col::FieldName));
-  if (y == 0) return;  // a memo over no field of the form's table is not built
+  const Text written = b.row.text(Col::FieldName);
   controls::EntryArgs e = entryArgs(b, area);
-  e.field = y;
+  int name = e.field = fieldOf(b.args.area, written);
+  if (e.field == 0) {
+    // A text the opener keeps (a member of the form or a variable), as entries bind to them.
+    const auto binding = bindEntry(b, boundName(b, written));
+    if (!binding) return;  // bound to nothing: not built
+    e.var = binding->ref;
+    name = binding->name;
+  }
   const Value help = b.helpLink(Col::FieldDec);
   auto memo = std::make_shared<controls::MMle>(e);
   b.keep(b.form.MultiZeile, b.form.MZNr, Value(memo));
   memo->create();
   memo->helpLink = help;
-  memo->setName(Value(y));
+  memo->setName(Value(name));
+  if (e.field == 0) memo->cargo = Value(written);
   b.form.addEditControl(memo);
 }
 

@@ -3,6 +3,7 @@
 #include "invoices/rechff.h"
 #include "invoices/recheingabe.h"
 #include "invoices/artikel.h"
+#include "invoices/kontrolle.h"
 #include "invoices/rechnungsnr.h"
 #include "invoices/serie.h"
 
@@ -14,6 +15,7 @@ void registerFunctions() {
   registerRechEingabe();
   registerArtikel();
   registerSerie();
+  registerKontrolle();
 }
 
 }  // namespace sv::invoices

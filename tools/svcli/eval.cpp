@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,43 +92,12 @@ void evaluateTexts(Run& run) {
 
 }  // namespace
 
-int evalCommand(std::vector<std::string>& args) {
-  std::string home;
-  std::optional<Text> edition;
-  Run run;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--home" && i + 1 < args.size() && home.empty()) {
-      home = args[++i];
-      continue;
-    }
-    if (args[i] == "--edition" && i + 1 < args.size() && !edition) {
-      Text name;
-      if (!Text::tryFromUtf8(args[++i], name) || name.empty()) {
-        std::fprintf(stderr, "svcli eval: no edition name: %s\n", args[i].c_str());
-        return 2;
-      }
-      edition = rt::upper(name);
-      continue;
-    }
-    if (args[i] == "--printing" && !run.printing) {
-      run.printing = true;
-      continue;
-    }
-    Text t;
-    if (!Text::tryFromUtf8(args[i], t)) {
-      std::fprintf(stderr, "svcli eval: character not in code page 850: %s\n", args[i].c_str());
-      return 2;
-    }
-    run.texts.push_back(t);
-  }
+int runInProgram(const char* tool, const std::string& home, const std::optional<Text>& edition,
+                 const std::function<bool()>& inCaseWindow) {
   std::error_code ec;
-  if (home.empty() || run.texts.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
   const fs::path dir = fs::absolute(home, ec);
   if (ec || !fs::is_directory(dir)) {
-    std::fprintf(stderr, "svcli eval: no directory %s\n", home.c_str());
+    std::fprintf(stderr, "svcli %s: no directory %s\n", tool, home.c_str());
     return 1;
   }
   const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
@@ -143,8 +113,10 @@ int evalCommand(std::vector<std::string>& args) {
   sv::app::registerAll();
   // An error ends the tool with its description rather than a dialog.
   rt::lang::setErrorHandler([](const rt::Error&) { return rt::lang::ErrorAction::Throw; });
-  rt::lang::registerFunction("bestp", [&run](rt::Args&) {
-    evaluateTexts(run);
+  bool failed = false;
+  rt::lang::registerFunction("bestp", [&](rt::Args&) {
+    rt::db::areas().select(1);
+    failed = !inCaseWindow();
     return Value();
   });
   int code = 0;
@@ -160,7 +132,51 @@ int evalCommand(std::vector<std::string>& args) {
     std::fprintf(stderr, "%s\n", rt::lang::describeError(e).c_str());
     code = 1;
   });
-  return run.failed ? 1 : code;
+  return failed ? 1 : code;
+}
+
+bool takeEdition(const char* tool, const std::string& arg, std::optional<Text>& edition) {
+  Text name;
+  if (!Text::tryFromUtf8(arg, name) || name.empty()) {
+    std::fprintf(stderr, "svcli %s: no edition name: %s\n", tool, arg.c_str());
+    return false;
+  }
+  edition = rt::upper(name);
+  return true;
+}
+
+int evalCommand(std::vector<std::string>& args) {
+  std::string home;
+  std::optional<Text> edition;
+  Run run;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--home" && i + 1 < args.size() && home.empty()) {
+      home = args[++i];
+      continue;
+    }
+    if (args[i] == "--edition" && i + 1 < args.size() && !edition) {
+      if (!takeEdition("eval", args[++i], edition)) return 2;
+      continue;
+    }
+    if (args[i] == "--printing" && !run.printing) {
+      run.printing = true;
+      continue;
+    }
+    Text t;
+    if (!Text::tryFromUtf8(args[i], t)) {
+      std::fprintf(stderr, "svcli eval: character not in code page 850: %s\n", args[i].c_str());
+      return 2;
+    }
+    run.texts.push_back(t);
+  }
+  if (home.empty() || run.texts.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  return runInProgram("eval", home, edition, [&run] {
+    evaluateTexts(run);
+    return !run.failed;
+  });
 }
 
 }  // namespace svcli

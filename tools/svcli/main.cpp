@@ -21,8 +21,9 @@ const Command kCommands[] = {
      "| --notes FILE) "
      "[--printer NAME | --pdf FILE] [--dump-ops] [--landscape]",
      &printCommand},
-    {"eval", "eval --home DIR TEXT...", &evalCommand},
+    {"eval", "eval --home DIR [--edition NAME] [--printing] TEXT...", &evalCommand},
     {"draw", "draw --data DIR --desc NAME [--from N] [--to M] [--sheet] [--desktop WxH] [--png FILE]", &drawCommand},
+    {"control", "control --home DIR --order N [--desktop WxH] [--pdf FILE]", &controlCommand},
 };
 
 int usage() {

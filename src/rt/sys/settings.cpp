@@ -261,6 +261,7 @@ Text nationMsg(int number) {
     case 109: return Text(" FETT");
     case 110: return Text("8.Arial");
     case 111: return Text("10.Arial");
+    case 122: return Text("9.Courier New");
     case 115: return Text("10.ARIAL");
     case 116: return Text("10.ARIAL FETT");
     case 127: return Text("10.TIMES NEW ROMAN");

@@ -67,7 +67,8 @@ enum class National { Country = 6, CurrencySign, DecimalSign, ThousandsSign };
 Value national(National item, const Value& newValue = {});
 
 // The runtime's national message texts by number (NationMsg): 110 and 111 are the small and the
-// large dialog font ("8.Arial", "10.Arial"); 108 and 109 the style words " KURSIV" and " FETT" and
+// large dialog font ("8.Arial", "10.Arial"); 122 the monospaced font of column-aligned texts
+// ("9.Courier New"); 108 and 109 the style words " KURSIV" and " FETT" and
 // 115, 116, 127, 128, 129 the fonts printing measures with ("10.ARIAL", "10.ARIAL FETT",
 // "10.TIMES NEW ROMAN", "10.TIMES NEW ROMAN FETT", "12.TIMES NEW ROMAN"); an unknown number gives
 // the empty text.
