@@ -205,6 +205,51 @@ TEST_F(SpeichernTest, MoreThanNinetyNineLinesAreRefusedWithNothingWritten) {
   EXPECT_EQ(w13().lastRec(), 100u);
 }
 
+// A line's record locked by another workstation: the save waits with the message, then writes.
+TEST_F(SpeichernTest, ALineLockedElsewhereIsWaitedForWithTheMessage) {
+  open(2);
+  w13().goTo(2);
+  setCell("betrageu", Value(11.0));
+  int down[2], up[2];
+  ASSERT_EQ(::pipe(down), 0);
+  ASSERT_EQ(::pipe(up), 0);
+  const std::string lines = area(3).table().path();
+  const std::uint32_t held = recs[1];
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    for (int fd = 3; fd < 1024; ++fd)
+      if (fd != down[0] && fd != up[1]) ::close(fd);
+    char c = 'x';
+    rt::db::areas().select(200);
+    if (rt::db::useArea(false, "", lines, "other", true) && rt::db::areas().area(200).rlock(held)) c = 'L';
+    (void)!::write(up[1], &c, 1);
+    (void)!::read(down[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(up[0], &c, 1), 1);
+  ASSERT_EQ(c, 'L');
+  std::vector<std::string> titles;
+  onDialogs({[&](const std::shared_ptr<sv::dialogs::OZDialog>& d) {
+               titles.push_back(d->title().toUtf8());
+               rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Enter), {}, d);
+             },
+             [&](const std::shared_ptr<sv::dialogs::OZDialog>& d) {
+               titles.push_back(d->title().toUtf8());
+               (void)!::write(down[1], "g", 1);
+               ::waitpid(pid, nullptr, 0);
+               rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Enter), {}, d);
+             }});
+  ASSERT_TRUE(save());
+  EXPECT_GE(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "A C H T U N G !");
+  const auto s = saved();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[1], rec(1) + ": 2:Zeile  2: 11.00");
+  expectArticle("SARG", 10, 0, 1);
+  for (int a : {1, 3, 6}) EXPECT_TRUE(area(a).lockList().empty()) << a;
+}
+
 // ---------------------------------------------------------------- RDatum, RechFolge
 
 struct DateCase {
