@@ -127,7 +127,14 @@ InstallResult createInstallation(const fs::path& dirIn, const std::function<void
   try {
     withTable(dir, settingsTable(), settingsRecord);
     withTable(data, settingsTable(), settingsRecord);
-    for (const TableDef& t : businessTables()) withTable(data, t, [](rt::db::WorkArea&) {});
+    for (const TableDef& t : businessTables())
+      withTable(data, t, [&t](rt::db::WorkArea& w) {
+        // Both cash books ship the standard text the batch transfer of invoices books under.
+        if (std::string_view(t.file) != "kbtext" && std::string_view(t.file) != "ogtext") return;
+        w.append();
+        put(w, "txnr", Value("10"));
+        put(w, "tx", Value("Barvorlage"));
+      });
     withTable(data, helpTipTable(), [](rt::db::WorkArea&) {});
     withTable(data, exportTable(), [](rt::db::WorkArea&) {});
     withTable(data, printerTable(), printerRecords);

@@ -1,0 +1,512 @@
+// The standard texts of the cash book: the working copy "se8<n>" in work area 18, the dialog over
+// it, its commands and search, and the save that replaces the book's text table only once the new
+// table is complete.
+#include "cashbook/kasstext.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "cashbook/kassff.h"
+#include "controls/xbpgetcn.h"
+#include "dialogs/ozdialogv.h"
+#include "printing/lineprint.h"
+#include "rt/db/copy.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/sys/settings.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/browse.h"
+#include "rt/ui/events.h"
+#include "rt/ui/keys.h"
+#include "rt/value/functions.h"
+#include "startup/modalfen.h"
+
+namespace sv::cashbook {
+
+using rt::Args;
+using rt::Text;
+using rt::Value;
+using sv::dialogs::DialogFF;
+using sv::dialogs::FormArgs;
+using sv::dialogs::OZDialog;
+namespace db = rt::db;
+namespace ui = rt::ui;
+namespace key = rt::ui::key;
+namespace ev = rt::ui::ev;
+
+namespace {
+
+std::function<void()>& replaceProbe() {
+  static std::function<void()> probe;
+  return probe;
+}
+
+double scale() {
+  const Value v = rt::lang::variableOrNil("nV");
+  return v.isNumber() ? v.num() : ui::appDesktop()->clientSize().w / 800.0;
+}
+
+Text dataDirectory() {
+  const Value v = rt::lang::variableOrNil("cDatver");
+  return v.isText() ? rt::trim(v.text()) : Text();
+}
+
+Text memberText(const Value& o, const char* name) {
+  if (!o.isObject() || !o.object()->hasMember(name)) return {};
+  const Value v = o.object()->getMember(name);
+  return v.isText() ? v.text() : Text();
+}
+
+void restoreFocus(const ui::WindowPtr& w) {
+  if (w && w->isCreated() && !w->isDestroyed()) ui::setAppFocus(w);
+}
+
+// Copies the visible records of from (natural order) into the empty table of to, fields by name.
+void copyRecords(db::WorkArea& from, db::WorkArea& to) {
+  std::vector<std::pair<int, int>> pairs;
+  for (int i = 1; i <= from.fieldCount(); ++i)
+    if (const int d = to.fieldPos(from.fieldName(i))) pairs.emplace_back(i, d);
+  const int order = from.ordSetFocus(0);
+  from.suspendNotifications();
+  for (from.goTop(); !from.eof(); from.skip(1)) {
+    if (from.deleted()) continue;
+    to.append();
+    for (auto [s, d] : pairs) to.fieldPut(d, from.fieldGet(s));
+  }
+  to.commit();
+  from.ordSetFocus(order);
+  from.resumeNotifications();
+}
+
+// The book's text table after the dialog: the packed copy written under a temporary name, then put
+// in place of the table, whose index is written anew; the table stays open exclusive in area 8.
+// False when the table cannot be had exclusive and the user gives up (the copy stays).
+bool saveTexts(const Text& table, const char* index, const Text& suffix) {
+  db::WorkArea& copy = db::areas().area(kCopyArea);
+  db::WorkArea& texts = db::areas().area(kTextArea);
+  {
+    db::AreaGuard sel(kCopyArea);
+    copy.goTop();
+    copy.pack();
+  }
+  // Nobody else may have the table open while it is replaced.
+  db::areas().select(kTextArea);
+  for (;;) {
+    texts.close();
+    bool had = false;
+    try {
+      rt::lang::ErrorsToCaller quiet;
+      had = db::useArea(false, "", table.bytes(), "", false);
+    } catch (const rt::Error&) {
+    }
+    if (had) break;
+    const int answer = ui::confirmBox(nullptr, Text("Weitermachen?"), Text("Datensatz ist schon gesperrt"),
+                                      ui::mb::YesNo, ui::mb::IconQuestion);
+    if (answer != ui::mb::AnsYes) {
+      db::useArea(false, "", table.bytes(), "", true);
+      texts.ordListAdd(db::indexPath(index));
+      db::areas().select(kCopyArea);
+      return false;
+    }
+  }
+  const std::string target = db::tablePath(table.bytes());
+  const std::string fresh = db::tablePath((dataDirectory() + Text("se8T") + suffix).bytes());
+  try {
+    {
+      db::AreaGuard sel(kCopyArea);
+      const int order = copy.ordSetFocus(0);
+      db::copyTo(copy, fresh);
+      copy.ordSetFocus(order);
+    }
+    if (replaceProbe()) replaceProbe()();
+    texts.close();
+    std::filesystem::rename(fresh, target);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(fresh, ec);
+    if (!texts.used()) {
+      db::useArea(false, "", table.bytes(), "", false);
+      texts.ordListAdd(db::indexPath(index));
+    }
+    db::areas().select(kCopyArea);
+    throw;
+  }
+  db::useArea(false, "", table.bytes(), "", false);
+  texts.createIndex(db::indexPath(index), "", Text("txnr"), {}, false);
+  db::areas().select(kCopyArea);
+  return true;
+}
+
+}  // namespace
+
+void setTextReplaceProbe(std::function<void()> probe) { replaceProbe() = std::move(probe); }
+
+// ---------------------------------------------------------------- KassTextFF
+
+std::shared_ptr<KassTextFF> KassTextFF::make(const FormArgs& a) {
+  auto f = std::make_shared<KassTextFF>();
+  f->init(a);
+  return f;
+}
+
+DialogFF& KassTextFF::init(const FormArgs& a) {
+  FormBase::init(a);
+  Fancy = rt::lang::variableOrNil("cSerieBM");
+  return *this;
+}
+
+DialogFF& KassTextFF::create(const FormArgs& a) {
+  db::AreaGuard area(a.area);
+  return DialogFF::create(a);
+}
+
+void KassTextFF::notify(int event, const Value& mp1, const Value&) {
+  if (event != db::kDbNotification || !mp1.isNumber() || static_cast<int>(mp1.num()) != db::kAfterMove) return;
+  if (auto focus = ui::appFocus(); focus && focus->isDerivedFrom("XbpBrowse")) return;
+  if (!BrowseFeld.isArray() || BrowseFeld.arr().empty() || !VArea.isNumber()) return;
+  db::WorkArea& wa = db::areas().area(static_cast<int>(VArea.num()));
+  if (!wa.used()) return;
+  wa.suspendNotifications();
+  const std::uint32_t rec = wa.recNo();
+  for (const Value& b : BrowseFeld.arr())
+    if (auto browse = b.as<ui::Browse>(); browse && browse->isCreated() && !browse->isDestroyed()) browse->refreshAll();
+  wa.goTo(rec);
+  wa.resetNotifications();
+}
+
+KassTextFF& KassTextFF::KassTextSuch(const Value& oDlg1, const Value& cProg, const Value& nAnf, const Value& nEnd,
+                                     const Value& nA) {
+  const int before = db::areas().selected();
+  const auto focusBefore = ui::appFocus();
+  db::WorkArea& prev = db::areas().current();
+  const std::uint32_t prevRec = prev.used() ? prev.recNo() : 0;
+  const Value search = rt::lang::variableOrNil("oFocSle");
+  rt::lang::PrivateFrame privates;
+  privates.declare("oCB");
+  const int area = nA.isNumber() ? static_cast<int>(nA.num()) : kCopyArea;
+  db::WorkArea& wa = db::areas().area(area);
+  if (!wa.used()) return *this;
+  prev.suspendNotifications();
+  db::areas().select(area);
+
+  const double nV = scale();
+  OZDialog::Init init;
+  init.parent = ui::appDesktop();
+  init.owner = oDlg1.isObject() && oDlg1.object()->hasMember("cargo") ? oDlg1.object()->getMember("cargo").as<ui::Window>()
+                                                                      : nullptr;
+  init.pos = ui::Point{static_cast<int>(std::lround(10 * nV)), static_cast<int>(std::lround(30 * nV))};
+  init.size = ui::Size{static_cast<int>(330 * nV), static_cast<int>(250 * nV)};
+  auto dlg = OZDialog::make(std::move(init));
+  dlg->taskList = true;
+  dlg->setTitle(Text("Kassentexte suchen"));
+  dlg->maxButton = false;
+  dlg->borderStyle = 10;
+  dlg->create();
+  auto da = dlg->drawingArea();
+  da->setColorBG(Value(13));
+  da->cargo = Value(rt::ObjectPtr(dlg));
+  rt::lang::setVariable("oCB", Value(rt::ObjectPtr(da)));
+  wa.suspendNotifications();
+
+  // The entry that last had the focus decides: its text is held as a value, never compiled.
+  const Text cargo = rt::allTrim(memberText(search, "cargo"));
+  Value typed;
+  if (search.isObject() && search.object()->isAlive() && search.object()->hasMethod("getData")) {
+    Args none;
+    typed = search.object()->callMethod("getData", none);
+  }
+  const Text value = typed.isText() ? rt::trim(typed.text()) : Text();
+  if (cargo.bytes().starts_with("cTxnr")) {
+    wa.seek(Value(value), true);
+  } else if (cargo.bytes().starts_with("cTx")) {
+    wa.setFilter(containsWord(wa, value), Text("Upper(tx) enthält den gesuchten Text"));
+    if (!wa.bof()) wa.goTop();
+  }
+
+  FormArgs fa;
+  fa.parent = da;
+  fa.owner = dlg;
+  fa.pos = Value::array({Value(330 * nV), Value(0)});
+  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
+  const Value nBz = rt::lang::variableOrNil("nBz");
+  fa.nBz = nBz.isNumber() ? nBz.num() : 25 * nV;
+  fa.desc = cProg.isText() ? rt::allTrim(cProg.text()) : Text();
+  fa.from = nAnf.isNumber() ? nAnf.num() : 0;
+  fa.to = nEnd.isNumber() ? nEnd.num() : 0;
+  fa.area = area;
+  auto pick = KassTextFF::make(fa);
+  pick->create(fa);
+  dlg->setModalState(ui::modal::Application);
+  dlg->show();
+  std::shared_ptr<ui::Browse> browse;
+  if (pick->BrowseFeld.isArray() && !pick->BrowseFeld.arr().empty()) browse = pick->BrowseFeld.arr()[0].as<ui::Browse>();
+  if (browse) {
+    browse->forceStable();
+    ui::setAppFocus(browse);
+  }
+
+  bool cancelled = false;
+  for (;;) {
+    const ui::AppEventRecord e = ui::appEvent();
+    if (e.event == ev::BrowseItemSelected) ui::postAppEvent(ev::Close, {}, {}, dlg);
+    if (e.event == ev::Keyboard && e.mp1.isNumber()) {
+      const int k = static_cast<int>(e.mp1.num());
+      if (k == key::Enter || k == key::F10) {
+        ui::postAppEvent(ev::Close, {}, {}, dlg);
+      } else if (k == key::Esc) {
+        cancelled = true;
+        ui::postAppEvent(ev::Close, {}, {}, dlg);
+      }
+    }
+    ui::dispatchAppEvent(e);
+    if (e.event == ev::Close && (!e.obj || e.obj == dlg || e.obj == da)) break;
+  }
+  wa.resetNotifications();
+  dlg->setModalState(ui::modal::None);
+  pick->destroy();  // no later notification of the area reaches the pick form
+  dlg->destroy();
+  wa.clearFilter();
+  db::areas().select(before);
+  prev.resetNotifications();
+  if (cancelled && prev.used() && prevRec) prev.goTo(prevRec);
+  if (prev.used()) {
+    prev.skip(0);
+    if (prev.ordCount() > 0) prev.ordSetFocus(1);
+  }
+  restoreFocus(focusBefore);
+  return *this;
+}
+
+const rt::ClassInfo& KassTextFF::staticClassInfo() {
+  static rt::ClassInfo* info = [] {
+    auto* c = new rt::ClassInfo("KassTextFF", &DialogFF::staticClassInfo());
+    using F = KassTextFF;
+    c->method<F>("KassTextSuch",
+                 [](F& f, Args& a) { return Value(f.KassTextSuch(a[0], a[1], a[2], a[3], a[4]).self()); });
+    return c;
+  }();
+  return *info;
+}
+
+// ---------------------------------------------------------------- the dialog
+
+bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
+  const Text book = cDruck.isText() ? rt::upper(rt::allTrim(cDruck.text())) : Text();
+  const bool main = book == Text("BL_KAS");
+  if (!main && book != Text("BL_KOG")) {
+    sv::startup::ModalFen(Value(Text("Unbekanntes Kassenbuch: ") + (cDruck.isText() ? cDruck.text() : Text())),
+                          Value(Text("A C H T U N G !")), oDlg1);
+    return true;
+  }
+  db::WorkArea& texts = db::areas().area(kTextArea);
+  if (!texts.used()) return true;
+  const auto focusBefore = ui::appFocus();
+  const int areaBefore = db::areas().selected();
+  rt::lang::PrivateFrame privates;
+  for (const char* name : {"oCB", "oKTDA", "oEdit", "bZ2", "oSle0", "oSle"}) privates.declare(name);
+  privates.declare("cTxNr", Value(Text()));
+  privates.declare("cTx", Value(Text()));
+  privates.declare("bezZ1", Value(Text("bez")));
+  privates.declare("bezZ2", Value(Text("bez2")));
+  privates.declare("bZ1", Value(Text("1=1")));
+
+  // The working copy: a name no other workstation holds, taken atomically.
+  const Text dir = dataDirectory();
+  long n = static_cast<long>(rt::seconds() / 10);
+  db::areas().select(kCopyArea);
+  const db::Layout layout = texts.table().layout();
+  Text suffix;
+  for (;; ++n) {
+    suffix = Text::fromUtf8(std::to_string(n));
+    if (createExclusive((dir + Text("se8") + suffix).bytes(), layout, "se8")) break;
+  }
+  const Text cSertemp = Text("se8") + suffix, cXsertemp = Text("se8X") + suffix;
+  privates.declare("cSertemp", Value(cSertemp));
+  privates.declare("cXsertemp", Value(cXsertemp));
+  db::WorkArea& copy = db::areas().area(kCopyArea);
+  copyRecords(texts, copy);
+  copy.createIndex(db::indexPath((dir + cXsertemp).bytes()), "", Text("txnr"), {}, false);
+  copy.goTop();
+
+  const double nV = scale();
+  OZDialog::Init init;
+  init.parent = ui::appDesktop();
+  init.owner = oDlg1.isObject() && oDlg1.object()->hasMember("cargo") ? oDlg1.object()->getMember("cargo").as<ui::Window>()
+                                                                      : nullptr;
+  init.pos = ui::Point{10, static_cast<int>(30 * nV)};
+  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
+  auto dlg = OZDialog::make(std::move(init));
+  dlg->taskList = true;
+  dlg->setTitle(Text::fromUtf8("Eingabe/Änderung von Standardtexten für die Kasse"));
+  dlg->maxButton = false;
+  dlg->borderStyle = 10;
+  dlg->create();  // a client of area 18, which is selected
+  dlg->setInputFocusToSelf();
+  auto da = dlg->drawingArea();
+  da->setColorBG(Value(-255));
+  da->cargo = Value(rt::ObjectPtr(dlg));
+  const Value oKTDA{rt::ObjectPtr(da)};
+  rt::lang::setVariable("oCB", oKTDA);
+  rt::lang::setVariable("oKTDA", oKTDA);
+
+  FormArgs fa;
+  fa.parent = da;
+  fa.owner = dlg;
+  fa.pos = Value::array({Value(330 * nV), Value(0)});
+  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
+  const Value nBz = rt::lang::variableOrNil("nBz");
+  fa.nBz = nBz.isNumber() ? nBz.num() : 25 * nV;
+  fa.desc = Text("s_kast");
+  fa.from = 1;
+  fa.to = 299;
+  fa.area = kCopyArea;
+  auto form = KassTextFF::make(fa);
+  rt::lang::setVariable("oEdit", Value(rt::ObjectPtr(form)));
+  form->create(fa);
+  if (form->editControls.isArray())
+    for (const Value& c : form->editControls.arr())
+      if (c.isObject()) dlg->addEditControl(c.object());
+  if (form->BrowseFeld.isArray())
+    for (const Value& b : form->BrowseFeld.arr()) handKeysToColumns(b.as<ui::Browse>());
+
+  dlg->setModalState(ui::modal::Application);
+  auto controller = std::make_shared<sv::controls::XbpGetController>(dlg);
+  controller->create();
+  controller->read(Value(1), Value(false));
+  dlg->initShortCuts(dlg);
+  dlg->invalidateRect();
+
+  bool lFlucht = false;
+  for (;;) {
+    const ui::AppEventRecord e = ui::appEvent();
+    if (e.event == ev::Keyboard && e.mp1.isNumber()) {
+      const int k = static_cast<int>(e.mp1.num());
+      if (k == key::Esc) {
+        const int answer = ui::confirmBox(da, Text::fromUtf8("Änderungen speichern?"),
+                                          Text::fromUtf8("Standardtexte für Kasse beenden."), ui::mb::YesNoCancel,
+                                          ui::mb::IconQuestion);
+        if (answer != ui::mb::AnsYes && answer != ui::mb::AnsNo) continue;
+        lFlucht = answer == ui::mb::AnsNo;
+        ui::postAppEvent(ev::Close, {}, {}, dlg);
+      } else if (k == key::F1) {
+        Args notes{Value(dir + Text("f1_AS.dbf")), Value(Text("Bedienungshinweise")), oKTDA, Value(680 * nV),
+                   Value(460 * nV)};
+        rt::lang::callFunction("Modaldialog", notes);
+      } else if (k == key::F10) {
+        ui::postAppEvent(ev::Close, {}, {}, dlg);
+      }
+    }
+    const bool close = e.event == ev::Close && (!e.obj || e.obj == dlg || e.obj == da);
+    if (close && !lFlucht) {
+      // The dialog stays while the table cannot be replaced: its texts are only in the copy.
+      bool saved = false;
+      try {
+        saved = saveTexts(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", suffix);
+      } catch (const std::exception& err) {
+        sv::startup::ModalFen(Value(Text::fromUtf8(std::string("Die Standardtexte wurden nicht gespeichert: ; ") +
+                                                   err.what())),
+                              Value(Text("A C H T U N G !")), oKTDA);
+      }
+      if (!saved) continue;
+    }
+    ui::dispatchAppEvent(e);
+    if (close) break;
+  }
+
+  dlg->setModalState(ui::modal::None);
+  if (!controller->isDestroyed()) controller->destroy();
+  form->destroy();
+  dlg->destroy();
+  restoreFocus(focusBefore);
+  copy.close();
+  db::eraseFile(db::tablePath((dir + cSertemp).bytes()));
+  db::eraseFile(db::indexPath((dir + cXsertemp).bytes()));
+  db::areas().select(areaBefore);
+  return true;
+}
+
+// ---------------------------------------------------------------- the commands
+
+bool KassTextNeu(const Value& oDlg1) {
+  db::AreaGuard sel(kCopyArea);
+  db::WorkArea& copy = db::areas().current();
+  if (!copy.used()) return true;
+  copy.append();
+  copy.goTop();
+  copy.skip(0);
+  // The entry named after txnr when the form has one; else the new row's first cell.
+  const int pos = copy.fieldPos("txnr");
+  auto w = oDlg1.as<ui::Window>();
+  ui::WindowPtr named;
+  if (w && w->parent()) named = w->parent()->childFromName(Value(pos));
+  if (!named && w) named = w->childFromName(Value(pos));
+  if (named) {
+    ui::setAppFocus(named);
+    return true;
+  }
+  const Value edit = rt::lang::variableOrNil("oEdit");
+  if (auto form = edit.as<DialogFF>(); form && form->BrowseFeld.isArray() && !form->BrowseFeld.arr().empty())
+    if (auto browse = form->BrowseFeld.arr()[0].as<ui::Browse>(); browse && !browse->isDestroyed()) {
+      browse->refreshAll();
+      browse->goTop();
+      browse->firstCol();
+      ui::setAppFocus(browse);
+      ui::postAppEvent(ev::Keyboard, Value(key::Enter), {}, browse);
+    }
+  return true;
+}
+
+bool KassTextEntf(const Value& oDlg1) {
+  const Value edit = rt::lang::variableOrNil("oEdit");
+  if (auto form = edit.as<DialogFF>()) form->ENTF(oDlg1, kCopyArea);
+  return true;
+}
+
+bool KassTextDruck(const Value&) {
+  db::AreaGuard sel(kCopyArea);
+  db::WorkArea& copy = db::areas().current();
+  if (!copy.used()) return true;
+  const AmountFields f = AmountFields::primary();
+  const int fTxnr = copy.fieldPos("txnr"), fTx = copy.fieldPos("tx");
+  const int fIn = f.income.empty() ? 0 : copy.fieldPos(f.income.view());
+  const int fOut = f.expense.empty() ? 0 : copy.fieldPos(f.expense.view());
+  auto say = [](int row, int col, const Value& v) { sv::printing::Sage(Value(row), Value(col), v); };
+  auto heading = [&] {
+    say(2, 8, Value(Text::fromUtf8("Liste der Standardtexte für die Kasse:")));
+    say(4, 8, Value(Text("Tx-Nr.  Text                                  Einn.  Ausg.")));
+  };
+  sv::printing::Drucker_anW(Value(2));
+  copy.goTop();
+  heading();
+  int row = 6;
+  for (; !copy.eof(); copy.skip(1)) {
+    if (row > 61) {
+      // A page holds rows 6 to 61; the next one starts with its heading.
+      sv::printing::NeueSeite();
+      heading();
+      row = 6;
+    }
+    say(row, 6, fTxnr ? copy.fieldGet(fTxnr) : Value(Text()));
+    say(row, 10, fTx ? copy.fieldGet(fTx) : Value(Text()));
+    say(row, 50, fIn ? copy.fieldGet(fIn) : Value(Text()));
+    say(row, 60, fOut ? copy.fieldGet(fOut) : Value(Text()));
+    ++row;
+  }
+  sv::printing::NeueSeite();
+  sv::printing::Drucker_aus();
+  copy.goTop();
+  copy.skip(0);
+  return true;
+}
+
+void registerKassText() {
+  rt::lang::registerClass(
+      "KassTextFF", [](Args& a) -> rt::ObjectPtr { return KassTextFF::make(FormArgs::fromArgs(a)); },
+      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  rt::lang::registerFunction("KassenTextEingabe", [](Args& a) { return Value(KassenTextEingabe(a[0], a[1])); });
+  rt::lang::registerFunction("KassTextNeu", [](Args& a) { return Value(KassTextNeu(a[0])); });
+  rt::lang::registerFunction("KassTextEntf", [](Args& a) { return Value(KassTextEntf(a[0])); });
+  rt::lang::registerFunction("KassTextDruck", [](Args& a) { return Value(KassTextDruck(a[0])); });
+}
+
+}  // namespace sv::cashbook

@@ -1,0 +1,83 @@
+// SortTx: the period's income and expense summed by text number or by order number into kbsort
+// (work area 18, alias "kbsort"), one row per run of equal keys in key order.
+#include "cashbook/kassff.h"
+#include "rt/db/copy.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/value/functions.h"
+
+namespace sv::cashbook {
+
+using rt::Text;
+using rt::Value;
+namespace db = rt::db;
+
+void KassFF::SortTx(const Value& xi) {
+  // Only the two key fields: the name never reaches a program text.
+  const Text key = xi.isText() ? rt::lower(rt::allTrim(xi.text())) : Text();
+  if (key != Text("txnr") && key != Text("auftrnr")) return;
+  const int before = db::areas().selected();
+  db::WorkArea& prev = db::areas().current();
+  const std::uint32_t prevRec = prev.used() ? prev.recNo() : 0;
+  db::WorkArea& work = db::areas().area(kWorkArea);
+  if (!work.used()) return;
+  db::areas().select(kWorkArea);
+  work.suspendNotifications();
+  struct Restore {
+    db::WorkArea& work;
+    std::uint32_t workRec;
+    int before;
+    db::WorkArea& prev;
+    std::uint32_t prevRec;
+    ~Restore() {
+      work.ordListClear();
+      work.goTo(workRec);
+      work.resumeNotifications();
+      db::areas().select(before);
+      if (prev.used() && prevRec) prev.goTo(prevRec);
+    }
+  } restore{work, work.recNo(), before, prev, prevRec};
+
+  work.createIndex(db::indexPath("xkxi"), "", key, {}, false);
+  work.goTop();
+  // The last call's table may still be open in area 18.
+  db::WorkArea& sorted = db::areas().area(kSortArea);
+  sorted.close();
+  db::copyStructure(work, "kbsort");
+  {
+    db::AreaGuard sel(kSortArea);
+    db::useArea(false, "", "kbsort", "kbsort", false);
+  }
+  if (!sorted.used()) return;
+
+  const AmountFields f = AmountFields::primary();
+  const int wIn = f.income.empty() ? 0 : work.fieldPos(f.income.view());
+  const int wOut = f.expense.empty() ? 0 : work.fieldPos(f.expense.view());
+  const int sIn = f.income.empty() ? 0 : sorted.fieldPos(f.income.view());
+  const int sOut = f.expense.empty() ? 0 : sorted.fieldPos(f.expense.view());
+  const int wKey = work.fieldPos(key.view()), wAuf = work.fieldPos("auftrnr"), wTxnr = work.fieldPos("txnr"),
+            wTx = work.fieldPos("tx");
+  const int sAuf = sorted.fieldPos("auftrnr"), sTxnr = sorted.fieldPos("txnr"), sTx = sorted.fieldPos("tx");
+  auto get = [&](int pos) { return pos ? work.fieldGet(pos) : Value(Text()); };
+
+  double income = 0, expense = 0;
+  while (!work.eof()) {
+    income = cents(income + (wIn ? work.fieldGet(wIn).num() : 0));
+    expense = cents(expense + (wOut ? work.fieldGet(wOut).num() : 0));
+    const Value auftrnr = get(wAuf), txnr = get(wTxnr), tx = get(wTx), runKey = get(wKey);
+    work.skip(1);
+    // The end of the table closes the last run, whatever its key.
+    if (work.eof() || get(wKey).text().bytes() != runKey.text().bytes()) {
+      sorted.append();
+      if (sIn) sorted.fieldPut(sIn, Value(income));
+      if (sOut) sorted.fieldPut(sOut, Value(expense));
+      if (sAuf) sorted.fieldPut(sAuf, auftrnr);
+      if (sTxnr) sorted.fieldPut(sTxnr, txnr);
+      if (sTx) sorted.fieldPut(sTx, tx);
+      income = expense = 0;
+    }
+  }
+  sorted.commit();
+}
+
+}  // namespace sv::cashbook
