@@ -120,4 +120,5 @@ expect_rc 0
 expect_line "@dialog K a s s e n b u c h"
 expect_in_table ogbuch "Zweitbuch"
 [ "$(dump kbbuch | grep -c '^[0-9]')" -eq 3 ] || fail "Kasse 2 must not book into kbbuch"
+grep -q "Kassenbuch - Bedienungshinweise" "$DATA/f1_ka.dbf" || fail "f1_ka.dbf holds no notes"
 pass
