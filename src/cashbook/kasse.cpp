@@ -9,7 +9,13 @@
 #include "cashbook/kassff.h"
 #include "controls/getcol.h"
 #include "dialogs/ozdialogv.h"
+// The shared in-use marker pieces move from src/cases to src/dialogs and rt/db; either place serves.
+#if __has_include("dialogs/worktable.h")
+#include "dialogs/worktable.h"
+#define SV_SHARED_WORKTABLE 1
+#else
 #include "cases/loeschen.h"
+#endif
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
@@ -86,7 +92,18 @@ ui::WindowPtr callerOwner(const Value& oDlg1) {
 
 }  // namespace
 
+bool waitForMarker(const Text& name, const Text& text, const Value& oDlg1) {
+#ifdef SV_SHARED_WORKTABLE
+  return sv::dialogs::waitForWorkTable(name, text, oDlg1);
+#else
+  return sv::cases::waitForWorkTable(name, text, oDlg1);
+#endif
+}
+
 bool createExclusive(const std::string& file, const db::Layout& layout, const std::string& alias) {
+#ifdef SV_SHARED_WORKTABLE
+  return db::createAndUseExclusive(file, layout, alias);
+#endif
   if (std::filesystem::exists(db::tablePath(file))) return false;
   db::createTable(file, layout);
   return db::useArea(false, "", file, alias, false);
@@ -134,7 +151,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   // The marker: created only when absent, then held exclusive; a lost race asks again.
   bool opened = false;
   for (;;) {
-    if (!sv::cases::waitForWorkTable(Text("kasstemp"), inUse, oDlg1)) {
+    if (!waitForMarker(Text("kasstemp"), inUse, oDlg1)) {
       if (opened) closeBooks();
       else {
         db::areas().select(areaBefore);
