@@ -440,8 +440,13 @@ bool KassTextNeu(const Value& oDlg1) {
   ui::WindowPtr named;
   if (w && w->parent()) named = w->parent()->childFromName(Value(pos));
   if (!named && w) named = w->childFromName(Value(pos));
+  // The button gives the focus back to the last focused entry once this returns: name it.
+  const auto focus = [](const ui::WindowPtr& target) {
+    ui::setAppFocus(target);
+    if (rt::lang::variableExists("oFocSle")) rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(target)));
+  };
   if (named) {
-    ui::setAppFocus(named);
+    focus(named);
     return true;
   }
   const Value edit = rt::lang::variableOrNil("oEdit");
@@ -450,7 +455,7 @@ bool KassTextNeu(const Value& oDlg1) {
       browse->refreshAll();
       browse->goTop();
       browse->firstCol();
-      ui::setAppFocus(browse);
+      focus(browse);
       ui::postAppEvent(ev::Keyboard, Value(key::Enter), {}, browse);
     }
   return true;

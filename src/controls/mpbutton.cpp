@@ -114,10 +114,16 @@ void MPButton::runProgram() {
     dlg->callMethod("readData", none);
   }
   // oFocSle may hold an entry of a dialog that the program text opened and closed again: then
-  // the focus goes back to the entry that was the last one before, not nowhere.
+  // the focus goes back to the entry that was the last one before, not nowhere, unless that
+  // dialog already gave it back to a control of ours.
   const rt::ui::WindowPtr entry = lastFocusedEntry();
-  if (entry) rt::ui::setAppFocus(entry);
-  else if (entryBefore && entryBefore->isCreated() && !entryBefore->isDestroyed()) rt::ui::setAppFocus(entryBefore);
+  if (entry) {
+    rt::ui::setAppFocus(entry);
+    return;
+  }
+  const rt::ui::WindowPtr now = rt::ui::appFocus();
+  const bool placed = now && now != keep && now->isCreated() && !now->isDestroyed();
+  if (!placed && entryBefore && entryBefore->isCreated() && !entryBefore->isDestroyed()) rt::ui::setAppFocus(entryBefore);
 }
 
 bool PButtProg(const Text& program) {

@@ -202,6 +202,9 @@ TEST_F(FormMgmt, ButtonsAndInhaltActOnArea17AndTheFormFollows) {
 }
 
 TEST_F(FormMgmt, FVSatzEinfgDropsDeletedRowsAndChangesNoValue) {
+  // The shipped sheets come first; later subsystems ship more of them.
+  std::vector<std::string> expected = tableRows("bl_dir", {"NAME"});
+  const auto shipped = static_cast<unsigned>(expected.size());
   db::areas().select(kFormArea);
   ASSERT_TRUE(db::useArea(false, "", "bl_dir", "sd", false));
   db::WorkArea& wa = db::areas().current();
