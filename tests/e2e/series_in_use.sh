@@ -26,7 +26,9 @@ time.sleep(120)
 PY
   HELD=$!
   [ -n "${3:-}" ] && return
-  for _ in $(seq 50); do [ -e "$1.held" ] && break; sleep 0.1; done
+  # A loaded machine can take seconds to start the other workstation.
+  for _ in $(seq 600); do [ -e "$1.held" ] && break; sleep 0.1; done
+  [ -e "$1.held" ] || fail "the other workstation did not get $1"
   rm -f "$1.held"
 }
 
