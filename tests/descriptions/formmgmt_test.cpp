@@ -202,9 +202,6 @@ TEST_F(FormMgmt, ButtonsAndInhaltActOnArea17AndTheFormFollows) {
 }
 
 TEST_F(FormMgmt, FVSatzEinfgDropsDeletedRowsAndChangesNoValue) {
-  // The shipped sheets come first; later subsystems ship more of them.
-  std::vector<std::string> expected = tableRows("bl_dir", {"NAME"});
-  const auto shipped = static_cast<unsigned>(expected.size());
   db::areas().select(kFormArea);
   ASSERT_TRUE(db::useArea(false, "", "bl_dir", "sd", false));
   db::WorkArea& wa = db::areas().current();
@@ -216,7 +213,7 @@ TEST_F(FormMgmt, FVSatzEinfgDropsDeletedRowsAndChangesNoValue) {
     wa.fieldPut(1, Value(Text(n)));
   }
   wa.goTo(shipped + 1);
-  wa.deleteRecord();  // bl_x
+  wa.deleteRecord();     // bl_x
   wa.goTo(shipped + 2);  // bl_y
   EXPECT_TRUE(rt::lang::evaluate(Text("FVSatzEinfg(.F.)")).logical());
   EXPECT_EQ(rt::rTrim(wa.fieldGet(1).text()).toUtf8(), "bl_y") << "the record number is kept: the deleted row before is gone";
