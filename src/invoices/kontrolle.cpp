@@ -1,10 +1,13 @@
 #include "invoices/kontrolle.h"
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <cstdint>
 #include <vector>
 
 #include "cases/blocks.h"
+#include "cases/scratch.h"
 #include "cases/orderkey.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/ozdialogv.h"
@@ -318,8 +321,38 @@ void printPolicies(const Value& oKODA) {
     ui::tone(1000);
     return;
   }
+  // The policy sheet reads the policy dialog's rows (area 12). Here that area is free: a private
+  // copy of the order's first policy stands there for the print.
+  constexpr int kSheetPolicies = 12;
+  struct PrintCopy {
+    std::string file;
+    ~PrintCopy() {
+      if (file.empty()) return;
+      try {
+        db::areas().area(kSheetPolicies).close();
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+      } catch (...) {
+      }
+    }
+  } copy;
+  if (!db::areas().area(kSheetPolicies).used()) {
+    db::AreaGuard sel(kSheetPolicies);
+    const std::string file = (sv::cases::scratchDirectory() + Text("vvdruck.dbf")).toUtf8();
+    if (db::createAndUseExclusive(file, policies.table().layout(), "VVDRUCK")) {
+      copy.file = file;
+      WorkArea& to = db::areas().area(kSheetPolicies);
+      to.append();
+      for (int i = 1; i <= policies.fieldCount(); ++i) to.fieldPut(i, policies.fieldGet(i));
+      to.commit();
+    }
+  }
+  const auto focusBefore = ui::appFocus();
+  db::AreaGuard selected(kPolicies);
   Args a{Value("Bl_v"), Value(), oKODA};
   rt::lang::callFunction("BlattDRG", a);
+  // The preview leaves no control of ours with the focus.
+  if (focusBefore && focusBefore->isCreated() && !focusBefore->isDestroyed()) ui::setAppFocus(focusBefore);
 }
 
 }  // namespace

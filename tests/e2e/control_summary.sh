@@ -1,7 +1,7 @@
 # The order control from the case window on a new installation with two cases, their invoice
 # lines and policies: "Auftragskontrolle" on the invoice page opens it on the case shown with its
-# summary, "> vor" shows the next order's, Alt+G asks for the policy sheet, F10 stores the
-# telephone typed; svcli control prints the same summary, and with --pdf a page.
+# summary, "> vor" shows the next order's, Alt+G prints the policy sheet of the order's first
+# policy, F10 stores the telephone typed; svcli control prints the same summary, and with --pdf a page.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 
@@ -16,6 +16,7 @@ OUT="$("$SVCLI" eval --home "$INST" \
   "DbSelectArea(2), DbAppend(), FieldPut(FieldPos('auftrnr'), 4711), FieldPut(FieldPos('name1'), 'Sterbekasse Velmingen'), FieldPut(FieldPos('erf_datum'), CToD('05.03.2024')), FieldPut(FieldPos('bez_am'), CToD('20.04.2024')), FieldPut(FieldPos(b_b_g), 1000), DbCommit(), DbUnlock()" \
   2>&1)" || fail "seeding: $OUT"
 
+export SORVANTA_PDF_DIR="$E2E_TMP/pdf"
 play <<'P'
 key Ctrl+PgUp
 key Alt+R
@@ -26,8 +27,9 @@ dump
 press < zurück
 focus ansp_telp
 type 0815
-answer OK
+choose PDF
 key Alt+G
+key F10
 key F10
 dump
 answer Yes
@@ -42,7 +44,11 @@ expect_text "Sterbekasse Velmingen          05.03.  20.04.    1000.00"
 expect_text "Total-Saldo dieses Auftrages               EUR    600.00"
 expect_text "auftrnr=  4712"
 expect_text "cKonto=unsere Rechnung                                  2222.22\n"
-expect_line "@box A C H T U N G ! | Blattbeschreibung fehlt! (Dateiname: Bl_v.dbf) -> OK"
+pdf="$(ls "$SORVANTA_PDF_DIR"/*.pdf 2>/dev/null | head -1)"
+[ -n "$pdf" ] || fail "Alt+G printed no policy sheet"
+if command -v pdftotext >/dev/null; then
+  pdftotext "$pdf" - | grep -q "Sterbekasse Velmingen" || fail "the policy sheet does not name the insurer"
+fi
 expect_in_table best "0815"
 
 OUT="$("$SVCLI" control --home "$INST" --order 4711 2>&1)" || fail "svcli control"
