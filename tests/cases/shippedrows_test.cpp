@@ -196,8 +196,9 @@ TEST_F(ShippedRowsTest, TheInvoiceWindowsRowsNameItsMethodsHaveTipsAndLeaveItsKe
   for (const DescRow& r : all) {
     if (r.kind == "B" || r.kind == "s" || r.kind == "S") (r.pos < 300 ? window : pick).push_back(r.kind + r.name);
     const std::size_t tilde = r.name.find('~');
-    if (r.pos < 300 && tilde != std::string::npos && tilde + 1 < r.name.size())
+    if (r.pos < 300 && tilde != std::string::npos && tilde + 1 < r.name.size()) {
       EXPECT_EQ(std::string("DEGdeg").find(r.name[tilde + 1]), std::string::npos) << "row " << r.pos;
+    }
   }
   EXPECT_EQ(all.front().kind, "B") << "the line browse takes the focus first";
   EXPECT_EQ(window, (std::vector<std::string>{"B", "szugr_z_st", "sbezeich", "srn", "sprakt", "s&b_g"}));
