@@ -626,6 +626,11 @@ XbpGetController& XbpGetController::setInputFocus() {
       if (destroyed_) return *this;
     }
   }
+  // A browse of the window (or a cell being edited in it) that has the focus when the window
+  // comes back keeps it: the window that closed gave it back there.
+  if (auto f = ui::appFocus(); f && focusIndex(f) == 0 && (derived(f, "XbpBrowse") || XbpGetColumn::ofEditField(f)))
+    for (auto p = f->parent(); p; p = p->parent())
+      if (p == asWindow(oWindow) || (p->cargo.isObject() && p->cargo.object() == oWindow)) return *this;
   focusTo(thisXbp);
   return *this;
 }

@@ -93,4 +93,23 @@ expect_rc 0
 expect_text "@box Rechnung beenden. | Änderungen speichern? -> No"
 [ "$before" = "$(dump auftr; dump art; dump best)" ] || fail "Esc and No changed the tables"
 [ -e "$DATA/r_004711.dbf" ] && fail "the work table was left"
+
+# An unknown number opens the pick list; left with Esc, the typing goes on in the lines, not in
+# another entry of the window.
+play <<P
+key Alt+R
+press Rechnung erstellen
+key Down
+key Down
+type 15
+key Tab
+key Esc
+type 9
+dump
+key F10
+answer Yes
+key F10
+P
+expect_rc 0
+expect_line "cNt=R"
 pass
