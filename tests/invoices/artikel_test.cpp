@@ -304,6 +304,36 @@ TEST_F(ArticleTest, ThePickedArticleReplacesFillsOrAppendsASeriesLineAsAnswered)
   }
 }
 
+// The picked article's prices: primary and twin by the settings, or one edition's own field.
+TEST_F(ArticleTest, ThePickedArticlesPricesByEdition) {
+  struct Case {
+    const char* edition;
+    double vk_preu, vk_pr;
+  } cases[] = {{"OMBRAX.EXE", 300, 600}, {"TORVANX.EXE", 0, 77}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edition);
+    rt::sys::setEditionName(Text(c.edition));
+    area(6).goTo(2);  // "200"
+    ASSERT_TRUE(area(6).rlock());
+    area(6).fieldPut(area(6).fieldPos("vk_preis1"), Value(77));
+    area(6).commit();
+    area(6).unlock();
+    emptySeries();
+    addLine(1, "", "");
+    boxes->answer(ui::mb::AnsYes);  // save on Esc
+    script({typingInto("oSle", "200"), clicking("Artikel nach N~r."), pressing(key::Enter), pressing(key::Esc)});
+    EXPECT_TRUE(series());
+    rt::db::AreaGuard guard(61);
+    ASSERT_TRUE(rt::db::useArea(true, "", "serie", "serielook", true));
+    rt::db::WorkArea& wa = rt::db::areas().current();
+    wa.goTop();
+    EXPECT_EQ(trimmed(wa.fieldGet(wa.fieldPos("art")).text()), "200");
+    EXPECT_EQ(wa.fieldGet(wa.fieldPos("vk_preu")).num(), c.vk_preu);
+    EXPECT_EQ(wa.fieldGet(wa.fieldPos("vk_pr")).num(), c.vk_pr);
+    wa.close();
+  }
+}
+
 TEST_F(ArticleTest, EveryWayOutOfTheSeriesEditorSavesOrDiscardsAndLeavesNoWorkFile) {
   using L = Line;
   const std::vector<L> before{{1, "100", "Sarg Eiche", 0}, {2, "200", "Urne Stein", 0}};
