@@ -4,8 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
@@ -63,6 +66,44 @@ inline void reindex(const char* table) {
   for (const auto& ix : def->indexes)
     rt::db::areas().current().createIndex(rt::db::indexPath(ix.file), ix.tag ? ix.tag : "", rt::Text(ix.key), {}, false);
   rt::db::areas().current().close();
+}
+
+// A data set of `cases` cases, two policies and ten invoice lines each, their indexes written.
+// The order numbers are not in record order; the cases died over the year 2004 in record order.
+inline void fillCases(const fs::path& dir, long cases) {
+  std::mt19937 rng(42);
+  std::vector<long> numbers(static_cast<std::size_t>(cases));
+  for (long i = 0; i < cases; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
+  std::shuffle(numbers.begin(), numbers.end(), rng);  // order numbers not in record order
+  const fs::path data = dir / "daten";
+  fill(data / "best.dbf", cases, [&](long r, auto& v) {
+    v["auftrnr"] = Value(numbers[static_cast<std::size_t>(r - 1)]);
+    v["name"] = Value(rt::Text::fromUtf8("Müller " + std::to_string(rng() % 1000)));
+    v["vorname"] = Value("Hans");
+    v["strasse"] = Value(rt::Text::fromUtf8("Hauptstraße " + std::to_string(rng() % 200)));
+    v["ansp_name"] = Value(rt::Text::fromUtf8("Schäfer " + std::to_string(rng() % 1000)));
+    static const char* bearer[] = {"j", "J", "n", " "};
+    v["traeger"] = Value(bearer[rng() % 4]);
+    v["beerd_dat"] = Value(rt::dateFromYmd(2004, 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28)));
+    // Cases come in the order they died, over the year 2004.
+    v["gestorben"] = Value(rt::Date{rt::dateFromYmd(2004, 1, 1).jd + static_cast<std::int32_t>(r * 365 / cases)});
+  });
+  fill(data / "vv.dbf", 2 * cases, [&](long r, auto& v) {
+    v["auftrnr"] = Value(1 + (r - 1) / 2);
+    v["bez_betrag"] = Value(static_cast<double>(rng() % 500000) / 100.0);
+    v["bez_betreu"] = Value(static_cast<double>(rng() % 500000) / 100.0);
+  });
+  fill(data / "auftr.dbf", 10 * cases, [&](long r, auto& v) {
+    v["auftrnr"] = Value(1 + (r - 1) / 10);
+    v["kennz"] = Value(rng() % 2 ? "1" : "2");
+    v["zeile"] = Value(rt::str(Value(1 + (r - 1) % 10), 2, 0));
+    static const char* parts[] = {" ", "0", "1", "2", "3", "4"};
+    v["rn"] = Value(parts[rng() % 6]);
+    v["betrag"] = Value(static_cast<double>(rng() % 100000) / 100.0);
+    v["betrageu"] = Value(static_cast<double>(rng() % 100000) / 100.0);
+    v["zugr_z_st"] = Value(rt::str(Value(1000 + static_cast<double>(rng() % 50)), 4, 0));
+  });
+  for (const char* t : {"best", "vv", "auftr"}) reindex(t);
 }
 
 // The standard work areas as the program opens them, for several workstations.

@@ -44,46 +44,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using rt::Value;
-using benchdata::fill;
 using benchdata::openStandardAreas;
-using benchdata::reindex;
-
-void makeData(const fs::path& dir, bool small) {
-  const long cases = small ? 10000 : 100000;
-  std::mt19937 rng(42);
-  std::vector<long> numbers(static_cast<std::size_t>(cases));
-  for (long i = 0; i < cases; ++i) numbers[static_cast<std::size_t>(i)] = i + 1;
-  std::shuffle(numbers.begin(), numbers.end(), rng);  // order numbers not in record order
-  const fs::path data = dir / "daten";
-  fill(data / "best.dbf", cases, [&](long r, auto& v) {
-    v["auftrnr"] = Value(numbers[static_cast<std::size_t>(r - 1)]);
-    v["name"] = Value(rt::Text::fromUtf8("Müller " + std::to_string(rng() % 1000)));
-    v["vorname"] = Value("Hans");
-    v["strasse"] = Value(rt::Text::fromUtf8("Hauptstraße " + std::to_string(rng() % 200)));
-    v["ansp_name"] = Value(rt::Text::fromUtf8("Schäfer " + std::to_string(rng() % 1000)));
-    static const char* bearer[] = {"j", "J", "n", " "};
-    v["traeger"] = Value(bearer[rng() % 4]);
-    v["beerd_dat"] = Value(rt::dateFromYmd(2004, 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28)));
-    // Cases come in the order they died, over the year 2004.
-    v["gestorben"] = Value(rt::Date{rt::dateFromYmd(2004, 1, 1).jd + static_cast<std::int32_t>(r * 365 / cases)});
-  });
-  fill(data / "vv.dbf", 2 * cases, [&](long r, auto& v) {
-    v["auftrnr"] = Value(1 + (r - 1) / 2);
-    v["bez_betrag"] = Value(static_cast<double>(rng() % 500000) / 100.0);
-    v["bez_betreu"] = Value(static_cast<double>(rng() % 500000) / 100.0);
-  });
-  fill(data / "auftr.dbf", 10 * cases, [&](long r, auto& v) {
-    v["auftrnr"] = Value(1 + (r - 1) / 10);
-    v["kennz"] = Value(rng() % 2 ? "1" : "2");
-    v["zeile"] = Value(rt::str(Value(1 + (r - 1) % 10), 2, 0));
-    static const char* parts[] = {" ", "0", "1", "2", "3", "4"};
-    v["rn"] = Value(parts[rng() % 6]);
-    v["betrag"] = Value(static_cast<double>(rng() % 100000) / 100.0);
-    v["betrageu"] = Value(static_cast<double>(rng() % 100000) / 100.0);
-    v["zugr_z_st"] = Value(rt::str(Value(1000 + static_cast<double>(rng() % 50)), 4, 0));
-  });
-  for (const char* t : {"best", "vv", "auftr"}) reindex(t);
-}
 
 void BM_SummenSetzen(benchmark::State& state) {
   for (auto _ : state) sv::cases::SummenSetzen();
@@ -220,7 +181,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   rt::sys::set(rt::sys::Setting::Default, Value(rt::Text::fromUtf8((dir / "daten").string() + "/")));
-  makeData(dir, small);
+  benchdata::fillCases(dir, small ? 10000 : 100000);
   openStandardAreas();
   rt::lang::declarePublic("nSink", Value(0));
   rt::lang::declarePublic("dDatum", Value(rt::dateFromYmd(2004, 12, 31)));
