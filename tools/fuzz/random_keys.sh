@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The random-key run (docs/fuzzing.md): rounds of seeded random keys, typed text, answers and choices
+# played against the case window of a new installation. A round fails on a hang or busy loop (the
+# program has not ended by the deadline), a crash (a signal), an exit that is neither 0 nor the
+# player's "play: line N" (3), a sanitizer report, or an index that `rtcli ntx --check` finds
+# damaged afterwards. A failed round prints its seed and script; `--seed N` plays it again.
+#
+#   random_keys.sh [-n ROUNDS] [--first SEED] [--seed SEED] [-j JOBS] [--deadline SECONDS] [--keep DIR]
+set -uo pipefail
+_here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+_build="${SORVANTA_BUILD:-$_here/../../build}"
+: "${OMBRAX:=$_build/src/app/ombrax}" "${SV_SETUP:=$_build/tools/sorvanta-setup/sorvanta-setup}"
+: "${RTCLI:=$_build/tools/rtcli/rtcli}"
+export OMBRAX SV_SETUP RTCLI
+
+ROUNDS=20 FIRST=1 JOBS=4 DEADLINE=20 KEEP="" ROUND=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -n) ROUNDS="$2"; shift 2 ;;
+    --first) FIRST="$2"; shift 2 ;;
+    --seed) FIRST="$2"; ROUNDS=1; shift 2 ;;
+    -j) JOBS="$2"; shift 2 ;;
+    --deadline) DEADLINE="$2"; shift 2 ;;
+    --keep) KEEP="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
+    --round) ROUND="$2"; shift 2 ;;  # internal: one round, its outcome on stdout
+    *) sed -n '2,9s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+  esac
+done
+export DEADLINE KEEP
+
+KEYS=(Esc Enter Enter Tab Tab Shift+Tab Up Down Left Right PgUp PgDn Home End Ins Del Backspace
+      Ctrl+Home Ctrl+End Space)
+for i in $(seq 1 12); do KEYS+=("F$i" "Alt+F$i" "Shift+F$i"); done
+for c in {A..Z}; do KEYS+=("Alt+$c" "Ctrl+$c"); done
+for c in a e n 1 9 0 . , -; do KEYS+=("$c"); done
+# Typed text: no path separators, so no typed name leaves the installation.
+WORDS=(Muster Müller 1234 12.03.2024 0 99999999 "Grüße aus Velmingen" ÄÖÜß x "  " 31.02.2023 12. -5 ",,"
+       "Straße 7" 1.5 zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz)
+ANSWERS=(Yes No OK Cancel Abbrechen Yes No)
+
+# generate SEED RTMP: the round's script on stdout. Printer choosers get "PDF" (a file under the
+# round's directory) or a PDF path there, file dialogs a path there, or a cancel.
+generate() {
+  RANDOM=$1
+  local n=$((10 + RANDOM % 51)) i r
+  for ((i = 0; i < n; i++)); do
+    r=$((RANDOM % 100))
+    if ((r < 62)); then echo "key ${KEYS[RANDOM % ${#KEYS[@]}]}"
+    elif ((r < 76)); then echo "type ${WORDS[RANDOM % ${#WORDS[@]}]}"
+    elif ((r < 92)); then echo "answer ${ANSWERS[RANDOM % ${#ANSWERS[@]}]}"
+    else
+      case $((RANDOM % 4)) in
+        0) echo "choose PDF" ;;
+        1) echo "choose $2/out/Blatt.pdf" ;;
+        2) echo "choose $2/out/datei.txt" ;;
+        *) echo "choose" ;;
+      esac
+    fi
+  done
+}
+
+# cpu PID: user+system clock ticks of the process so far.
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+
+# round SEED: one line "SEED OUTCOME [detail]"; OUTCOME is ended, parted or FAIL.
+round() {
+  local seed=$1 rtmp out rc pid t0 c0 c1 verdict="" f changed
+  rtmp="$(mktemp -d "${TMPDIR:-/tmp}/sv_keys.XXXXXX")"
+  mkdir -p "$rtmp/home" "$rtmp/tmp" "$rtmp/out" && chmod 700 "$rtmp/tmp"
+  generate "$seed" "$rtmp" >"$rtmp/script.txt"
+  # A copy of the run's new installation: what sorvanta-setup made, untouched by any start.
+  if [ -n "${SV_TEMPLATE:-}" ]; then cp -a "$SV_TEMPLATE" "$rtmp/inst"
+  else "$SV_SETUP" "$rtmp/inst" >/dev/null 2>&1; fi || { echo "$seed FAIL setup failed"; rm -rf "$rtmp"; return; }
+  # Everything the program may write stays in the round's directory; no print queue is reachable.
+  (cd "$rtmp/inst" && HOME="$rtmp/home" TMPDIR="$rtmp/tmp" XDG_RUNTIME_DIR="$rtmp/tmp" \
+     SORVANTA_PDF_DIR="$rtmp/out" CUPS_SERVER="$rtmp/no-print-server" QT_QPA_PLATFORM=offscreen \
+     exec "$OMBRAX" --play "$rtmp/script.txt" >"$rtmp/output.txt" 2>&1) &
+  pid=$!
+  t0=$SECONDS
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS - t0 < DEADLINE)); do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    # Asleep or busy? A second of watching tells the two apart.
+    c0=$(cpu "$pid"); sleep 1; c1=$(cpu "$pid")
+    if ((c1 - c0 > 50)); then verdict="FAIL spin (busy after ${DEADLINE} s)"
+    else verdict="FAIL hang (asleep after ${DEADLINE} s)"; fi
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  else
+    wait "$pid"; rc=$?
+    out="$(cat "$rtmp/output.txt")"
+    if grep -qE 'ERROR: (Address|Leak|Thread|Memory)Sanitizer|runtime error:' <<<"$out"; then
+      verdict="FAIL sanitizer report"
+    elif ((rc >= 128)); then verdict="FAIL crash (signal $((rc - 128)))"
+    elif ((rc == 0)); then verdict="ended"
+    elif ((rc == 3)) && f="$(grep -m1 -o '^play: line [0-9]*' <<<"$out")"; then
+      verdict="parted ${f#play: line }/$(wc -l <"$rtmp/script.txt")"
+    else verdict="FAIL exit code $rc"; fi
+    # A start alone writes no table; when the round wrote one, every index must be sound.
+    changed=1
+    [ -n "${SV_TEMPLATE:-}" ] && ! diff -rq "$SV_TEMPLATE" "$rtmp/inst" 2>/dev/null | grep -q '\.db[ft] differ' && changed=""
+    [ -n "$changed" ] && for f in "$rtmp"/inst/daten/*.ntx; do
+      [ -e "$f" ] || continue
+      "$RTCLI" ntx --data "$rtmp/inst/daten" --check "$(basename "$f")" >/dev/null 2>&1 ||
+        { verdict="FAIL damaged index $(basename "$f")"; break; }
+    done
+    [ -s "$rtmp/inst/sorvanta-error.log" ] && [ "${verdict:0:4}" != FAIL ] && verdict="$verdict errorlog"
+  fi
+  echo "$seed $verdict"
+  if [ "${verdict:0:4}" = FAIL ]; then
+    {
+      echo "--- seed $seed: $verdict; again with: $0 --seed $seed"
+      echo "--- script:"; cat -n "$rtmp/script.txt"
+      echo "--- output:"; tail -20 "$rtmp/output.txt"
+    } >&2
+    if [ -n "$KEEP" ]; then cp "$rtmp/script.txt" "$KEEP/seed-$seed.play"; fi
+  fi
+  rm -rf "$rtmp"
+}
+
+if [ -n "$ROUND" ]; then round "$ROUND"; exit 0; fi
+
+for p in "$OMBRAX" "$SV_SETUP" "$RTCLI"; do [ -x "$p" ] || { echo "missing: $p" >&2; exit 2; }; done
+run="$(mktemp -d "${TMPDIR:-/tmp}/sv_keys_run.XXXXXX")"
+trap 'rm -rf "$run"' EXIT
+"$SV_SETUP" "$run/inst" >/dev/null || { echo "sorvanta-setup failed" >&2; exit 2; }
+export SV_TEMPLATE="$run/inst"
+results="$(seq "$FIRST" $((FIRST + ROUNDS - 1)) | xargs -P "$JOBS" -I{} "$0" --deadline "$DEADLINE" --round {})"
+ended=$(grep -c ' ended' <<<"$results"); parted=$(grep -c ' parted' <<<"$results")
+failed=$(grep -c ' FAIL' <<<"$results"); logged=$(grep -c ' errorlog' <<<"$results")
+# How deep the parted rounds got: the line the player stopped at against the script's length.
+depth=$(awk '$2 == "parted" { split($3, a, "/"); s += a[1] / a[2]; n++ } END { if (n) printf "%d", 100 * s / n; else print 0 }' <<<"$results")
+echo "random keys: $ROUNDS rounds from seed $FIRST: $ended ended, $parted parted (play: line N, on average at ${depth}% of the script), $failed failed; $logged with an error-log entry"
+grep ' FAIL' <<<"$results" | sort -n
+((failed == 0))
