@@ -93,7 +93,7 @@ round() {
     elif ((rc >= 128)); then verdict="FAIL crash (signal $((rc - 128)))"
     elif ((rc == 0)); then verdict="ended"
     elif ((rc == 3)) && f="$(grep -m1 -o '^play: line [0-9]*' <<<"$out")"; then
-      verdict="parted ${f#play: line }/$(wc -l <"$rtmp/script.txt")"
+      verdict="parted at line ${f#play: line }"
     else verdict="FAIL exit code $rc"; fi
     # A start alone writes no table; when the round wrote one, every index must be sound.
     changed=1
@@ -127,8 +127,8 @@ export SV_TEMPLATE="$run/inst"
 results="$(seq "$FIRST" $((FIRST + ROUNDS - 1)) | xargs -P "$JOBS" -I{} "$0" --deadline "$DEADLINE" --round {})"
 ended=$(grep -c ' ended' <<<"$results"); parted=$(grep -c ' parted' <<<"$results")
 failed=$(grep -c ' FAIL' <<<"$results"); logged=$(grep -c ' errorlog' <<<"$results")
-# How deep the parted rounds got: the line the player stopped at against the script's length.
-depth=$(awk '$2 == "parted" { split($3, a, "/"); s += a[1] / a[2]; n++ } END { if (n) printf "%d", 100 * s / n; else print 0 }' <<<"$results")
-echo "random keys: $ROUNDS rounds from seed $FIRST: $ended ended, $parted parted (play: line N, on average at ${depth}% of the script), $failed failed; $logged with an error-log entry"
+echo "random keys: $ROUNDS rounds from seed $FIRST: $ended ended, $parted parted (play: line N), $failed failed; $logged with an error-log entry"
 grep ' FAIL' <<<"$results" | sort -n
+played=$(grep -c . <<<"$results")
+((played == ROUNDS)) || { echo "only $played of $ROUNDS rounds reported an outcome" >&2; exit 1; }
 ((failed == 0))
