@@ -9,13 +9,7 @@
 #include "cashbook/kassff.h"
 #include "controls/getcol.h"
 #include "dialogs/ozdialogv.h"
-// The shared in-use marker pieces move from src/cases to src/dialogs and rt/db; either place serves.
-#if __has_include("dialogs/worktable.h")
 #include "dialogs/worktable.h"
-#define SV_SHARED_WORKTABLE 1
-#else
-#include "cases/loeschen.h"
-#endif
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
@@ -92,23 +86,6 @@ ui::WindowPtr callerOwner(const Value& oDlg1) {
 
 }  // namespace
 
-bool waitForMarker(const Text& name, const Text& text, const Value& oDlg1) {
-#ifdef SV_SHARED_WORKTABLE
-  return sv::dialogs::waitForWorkTable(name, text, oDlg1);
-#else
-  return sv::cases::waitForWorkTable(name, text, oDlg1);
-#endif
-}
-
-bool createExclusive(const std::string& file, const db::Layout& layout, const std::string& alias) {
-#ifdef SV_SHARED_WORKTABLE
-  return db::createAndUseExclusive(file, layout, alias);
-#endif
-  if (std::filesystem::exists(db::tablePath(file))) return false;
-  db::createTable(file, layout);
-  return db::useArea(false, "", file, alias, false);
-}
-
 void handKeysToColumns(const std::shared_ptr<ui::Browse>& browse) {
   if (!browse) return;
   std::weak_ptr<ui::Browse> weak = browse;
@@ -151,7 +128,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   // The marker: created only when absent, then held exclusive; a lost race asks again.
   bool opened = false;
   for (;;) {
-    if (!waitForMarker(Text("kasstemp"), inUse, oDlg1)) {
+    if (!sv::dialogs::waitForWorkTable(Text("kasstemp"), inUse, oDlg1)) {
       if (opened) closeBooks();
       else {
         db::areas().select(areaBefore);
@@ -173,7 +150,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     }
     const db::Layout layout = cash.table().layout();
     db::areas().select(kWorkArea);
-    if (createExclusive(dataDirectory().bytes() + "kasstemp", layout, "kasstemp")) break;
+    if (db::createAndUseExclusive(dataDirectory().bytes() + "kasstemp", layout, "kasstemp")) break;
   }
   db::WorkArea& work = db::areas().area(kWorkArea);
   work.goBottom();

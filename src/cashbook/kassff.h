@@ -116,9 +116,6 @@ struct AmountFields {
 // A sum kept to the cent, so that comparisons with 99999.99 are exact.
 double cents(double v);
 
-// Creates the table file only when none of that name exists and opens it exclusive in the selected
-// area under alias; false when the file exists (kasse.cpp).
-bool createExclusive(const std::string& file, const rt::db::Layout& layout, const std::string& alias);
 // Every key of the browse goes to its current column, which opens and edits the cells.
 void handKeysToColumns(const std::shared_ptr<rt::ui::Browse>& browse);
 // A filter over the texts of wa whose tx, upper-cased, contains typed (trimmed, upper-cased); the

@@ -318,7 +318,7 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   Text suffix;
   for (;; ++n) {
     suffix = Text::fromUtf8(std::to_string(n));
-    if (createExclusive((dir + Text("se8") + suffix).bytes(), layout, "se8")) break;
+    if (db::createAndUseExclusive((dir + Text("se8") + suffix).bytes(), layout, "se8")) break;
   }
   const Text cSertemp = Text("se8") + suffix, cXsertemp = Text("se8X") + suffix;
   privates.declare("cSertemp", Value(cSertemp));
