@@ -1,5 +1,6 @@
 #include "printing/layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -317,14 +318,23 @@ Value MemoDruck(const PrintContext& c, const Text& cString, int nTFont, const Va
   const long width = aSchrift.isArray() && aSchrift.arr().size() == 1 ? 90 : 60;
   const long lines = rt::mlCount(text, width);
   const double ppZ = linePitch();
+  const double offY = number(variableOrNil("nPoffY"));
+  // A printer's margin is its printable area; a sheet of paper without one (a PDF file) still
+  // keeps 5 mm (0.1 mm units) clear at both edges, as a printer would need.
+  constexpr double kMinEdge = 50;
+  const double bottomClear = std::max(0.0, kMinEdge - c.paper(4));
+  const double topGap = c.paper(2) - c.paper(6) + offY;
+  // A continuation page starts below the page-count line (line 2) and the top margin.
+  double firstLine = 3;
+  while (ppZ > 0 && topGap + std::trunc(firstLine * ppZ) - ppZ < kMinEdge) ++firstLine;
   for (long i = 1; i <= lines; ++i) {
     double line = c.line() + 1;
-    // The base line of the next text must lie inside the printable area.
-    const double y = c.paper(6) - c.paper(4) - number(variableOrNil("nPoffY")) - std::trunc(line * ppZ);
-    if (line < 80 && y < 0) {
+    // The base line of the next text must lie inside the printable area, clear of the edge.
+    const double y = c.paper(6) - c.paper(4) - offY - std::trunc(line * ppZ);
+    if (line < 80 && y < bottomClear) {
       if (nextPage) nextPage();
       else newDevicePage(element(c.aPrinterPS, 1));
-      line = 1;
+      line = firstLine;
     }
     c.moveTo(startColumn, line);
     FdrG(c, rt::trim(rt::memoLine(text, width, i)), nTFont, aSchrift);

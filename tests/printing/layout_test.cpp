@@ -1,6 +1,7 @@
 // The layout engine and the preview rendering, compared as dumps of the recorded pages: sheets
 // loaded through a print request, laid out on a recording space, measured on the PDF printer.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -174,11 +175,19 @@ TEST_F(LayoutTest, ALongNoteGoesOnOverThePagesWithNothingLost) {
   sheetTable("bl_m", {{.text = "Notiz:", .zeile = 5, .spalte = 1}, {.seite = "M", .zeile = 0, .spalte = 1}});
   const auto pages = render("bl_m");
   ASSERT_EQ(pages.size(), 3u);
-  EXPECT_EQ(pages[0].size(), 1u + 65) << "lines 6 to 70 below the row";
-  EXPECT_EQ(pages[1].size(), 70u);
-  EXPECT_EQ(pages[2].size(), 15u);
-  EXPECT_EQ(pages[1][0], at(1, 1, "Zeile 66"));
-  EXPECT_EQ(pages[2].back(), at(1, 15, "Zeile 150"));
+  EXPECT_EQ(pages[0].size(), 1u + 64) << "lines 6 to 69 below the row, 5 mm clear of the bottom edge";
+  EXPECT_EQ(pages[1].size(), 67u) << "lines 3 to 69: below the page-count line";
+  EXPECT_EQ(pages[2].size(), 19u);
+  EXPECT_EQ(pages[1][0], at(1, 3, "Zeile 65"));
+  EXPECT_EQ(pages[2].back(), at(1, 21, "Zeile 150"));
+  // The paper of these tests has no margins (as a PDF file): every base line keeps 5 mm to the edges.
+  for (const auto& page : pages)
+    for (const std::string& op : page) {
+      int x = 0, y = 0;
+      ASSERT_EQ(std::sscanf(op.c_str(), "text %d %d", &x, &y), 2) << op;
+      EXPECT_GE(y, 50) << op;
+      EXPECT_LE(y, 2970 - 50) << op;
+    }
 }
 
 TEST_F(LayoutTest, ANoteIsCountedAtTheWidthItIsCutAt) {
