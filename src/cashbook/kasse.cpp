@@ -9,6 +9,7 @@
 #include "cashbook/kassff.h"
 #include "controls/getcol.h"
 #include "dialogs/ozdialogv.h"
+#include "dialogs/recordeditor.h"
 #include "dialogs/worktable.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -29,6 +30,9 @@ using rt::Text;
 using rt::Value;
 using sv::dialogs::FormArgs;
 using sv::dialogs::OZDialog;
+using sv::dialogs::publicNumber;
+using sv::dialogs::restoreFocus;
+using sv::dialogs::screenScale;
 namespace db = rt::db;
 namespace ui = rt::ui;
 namespace key = rt::ui::key;
@@ -37,11 +41,6 @@ namespace ev = rt::ui::ev;
 namespace {
 
 constexpr const char* kDateKey = "str(year(datum),4)+str(month(datum),2)+str(day(datum),2)";
-
-double publicNumber(std::string_view name, double fallback) {
-  const Value v = rt::lang::variableOrNil(name);
-  return v.isNumber() ? v.num() : fallback;
-}
 
 Text dataDirectory() {
   const Value v = rt::lang::variableOrNil("cDatver");
@@ -75,10 +74,6 @@ void openWithIndex(const Text& table, const char* index, const char* keyText) {
   }
 }
 
-void restoreFocus(const ui::WindowPtr& w) {
-  if (w && w->isCreated() && !w->isDestroyed()) ui::setAppFocus(w);
-}
-
 ui::WindowPtr callerOwner(const Value& oDlg1) {
   if (!oDlg1.isObject() || !oDlg1.object()->hasMember("cargo")) return nullptr;
   return oDlg1.object()->getMember("cargo").as<ui::Window>();
@@ -108,7 +103,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   }
   const int areaBefore = db::areas().selected();
   const auto focusBefore = ui::appFocus();
-  const double nV = publicNumber("nV", ui::appDesktop()->clientSize().w / 800.0);
+  const double nV = screenScale();
   const Text font = rt::sys::nationMsg(nV <= 1 ? 110 : 111);
 
   rt::lang::PrivateFrame privates;

@@ -9,6 +9,7 @@
 #include "cashbook/kassff.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/ozdialogv.h"
+#include "dialogs/recordeditor.h"
 #include "printing/lineprint.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
@@ -41,11 +42,6 @@ std::function<void()>& replaceProbe() {
   return probe;
 }
 
-double scale() {
-  const Value v = rt::lang::variableOrNil("nV");
-  return v.isNumber() ? v.num() : ui::appDesktop()->clientSize().w / 800.0;
-}
-
 Text dataDirectory() {
   const Value v = rt::lang::variableOrNil("cDatver");
   return v.isText() ? rt::trim(v.text()) : Text();
@@ -55,10 +51,6 @@ Text memberText(const Value& o, const char* name) {
   if (!o.isObject() || !o.object()->hasMember(name)) return {};
   const Value v = o.object()->getMember(name);
   return v.isText() ? v.text() : Text();
-}
-
-void restoreFocus(const ui::WindowPtr& w) {
-  if (w && w->isCreated() && !w->isDestroyed()) ui::setAppFocus(w);
 }
 
 // Copies the visible records of from (natural order) into the empty table of to, fields by name.
@@ -189,7 +181,7 @@ KassTextFF& KassTextFF::KassTextSuch(const Value& oDlg1, const Value& cProg, con
   prev.suspendNotifications();
   db::areas().select(area);
 
-  const double nV = scale();
+  const double nV = sv::dialogs::screenScale();
   OZDialog::Init init;
   init.parent = ui::appDesktop();
   init.owner = oDlg1.isObject() && oDlg1.object()->hasMember("cargo") ? oDlg1.object()->getMember("cargo").as<ui::Window>()
@@ -228,8 +220,7 @@ KassTextFF& KassTextFF::KassTextSuch(const Value& oDlg1, const Value& cProg, con
   fa.owner = dlg;
   fa.pos = Value::array({Value(330 * nV), Value(0)});
   fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
-  const Value nBz = rt::lang::variableOrNil("nBz");
-  fa.nBz = nBz.isNumber() ? nBz.num() : 25 * nV;
+  fa.nBz = sv::dialogs::publicNumber("nBz", 25 * nV);
   fa.desc = cProg.isText() ? rt::allTrim(cProg.text()) : Text();
   fa.from = nAnf.isNumber() ? nAnf.num() : 0;
   fa.to = nEnd.isNumber() ? nEnd.num() : 0;
@@ -273,7 +264,7 @@ KassTextFF& KassTextFF::KassTextSuch(const Value& oDlg1, const Value& cProg, con
     prev.skip(0);
     if (prev.ordCount() > 0) prev.ordSetFocus(1);
   }
-  restoreFocus(focusBefore);
+  sv::dialogs::restoreFocus(focusBefore);
   return *this;
 }
 
@@ -328,7 +319,7 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   copy.createIndex(db::indexPath((dir + cXsertemp).bytes()), "", Text("txnr"), {}, false);
   copy.goTop();
 
-  const double nV = scale();
+  const double nV = sv::dialogs::screenScale();
   OZDialog::Init init;
   init.parent = ui::appDesktop();
   init.owner = oDlg1.isObject() && oDlg1.object()->hasMember("cargo") ? oDlg1.object()->getMember("cargo").as<ui::Window>()
@@ -354,8 +345,7 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   fa.owner = dlg;
   fa.pos = Value::array({Value(330 * nV), Value(0)});
   fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
-  const Value nBz = rt::lang::variableOrNil("nBz");
-  fa.nBz = nBz.isNumber() ? nBz.num() : 25 * nV;
+  fa.nBz = sv::dialogs::publicNumber("nBz", 25 * nV);
   fa.desc = Text("s_kast");
   fa.from = 1;
   fa.to = 299;
@@ -417,7 +407,7 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   if (!controller->isDestroyed()) controller->destroy();
   form->destroy();
   dlg->destroy();
-  restoreFocus(focusBefore);
+  sv::dialogs::restoreFocus(focusBefore);
   copy.close();
   db::eraseFile(db::tablePath((dir + cSertemp).bytes()));
   db::eraseFile(db::indexPath((dir + cXsertemp).bytes()));
