@@ -3,12 +3,9 @@
 // table is complete.
 #include "cashbook/kasstext.h"
 
-#include <cmath>
 #include <filesystem>
 
 #include "cashbook/kassff.h"
-#include "controls/xbpgetcn.h"
-#include "dialogs/ozdialogv.h"
 #include "dialogs/recordeditor.h"
 #include "printing/lineprint.h"
 #include "rt/db/copy.h"
@@ -29,7 +26,6 @@ using rt::Text;
 using rt::Value;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
-using sv::dialogs::OZDialog;
 namespace db = rt::db;
 namespace ui = rt::ui;
 namespace key = rt::ui::key;
@@ -181,23 +177,7 @@ KassTextFF& KassTextFF::KassTextSuch(const Value& oDlg1, const Value& cProg, con
   prev.suspendNotifications();
   db::areas().select(area);
 
-  const double nV = sv::dialogs::screenScale();
-  OZDialog::Init init;
-  init.parent = ui::appDesktop();
-  init.owner = oDlg1.isObject() && oDlg1.object()->hasMember("cargo") ? oDlg1.object()->getMember("cargo").as<ui::Window>()
-                                                                      : nullptr;
-  init.pos = ui::Point{static_cast<int>(std::lround(10 * nV)), static_cast<int>(std::lround(30 * nV))};
-  init.size = ui::Size{static_cast<int>(330 * nV), static_cast<int>(250 * nV)};
-  auto dlg = OZDialog::make(std::move(init));
-  dlg->taskList = true;
-  dlg->setTitle(Text("Kassentexte suchen"));
-  dlg->maxButton = false;
-  dlg->borderStyle = 10;
-  dlg->create();
-  auto da = dlg->drawingArea();
-  da->setColorBG(Value(13));
-  da->cargo = Value(rt::ObjectPtr(dlg));
-  rt::lang::setVariable("oCB", Value(rt::ObjectPtr(da)));
+  sv::dialogs::PickDialog pick(oDlg1, Text("Kassentexte suchen"));
   wa.suspendNotifications();
 
   // The entry that last had the focus decides: its text is held as a value, never compiled.
@@ -215,47 +195,14 @@ KassTextFF& KassTextFF::KassTextSuch(const Value& oDlg1, const Value& cProg, con
     if (!wa.bof()) wa.goTop();
   }
 
-  FormArgs fa;
-  fa.parent = da;
-  fa.owner = dlg;
-  fa.pos = Value::array({Value(330 * nV), Value(0)});
-  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
-  fa.nBz = sv::dialogs::publicNumber("nBz", 25 * nV);
-  fa.desc = cProg.isText() ? rt::allTrim(cProg.text()) : Text();
-  fa.from = nAnf.isNumber() ? nAnf.num() : 0;
-  fa.to = nEnd.isNumber() ? nEnd.num() : 0;
-  fa.area = area;
-  auto pick = KassTextFF::make(fa);
-  pick->create(fa);
-  dlg->setModalState(ui::modal::Application);
-  dlg->show();
-  std::shared_ptr<ui::Browse> browse;
-  if (pick->BrowseFeld.isArray() && !pick->BrowseFeld.arr().empty()) browse = pick->BrowseFeld.arr()[0].as<ui::Browse>();
-  if (browse) {
-    browse->forceStable();
-    ui::setAppFocus(browse);
-  }
-
-  bool cancelled = false;
-  for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
-    if (e.event == ev::BrowseItemSelected) ui::postAppEvent(ev::Close, {}, {}, dlg);
-    if (e.event == ev::Keyboard && e.mp1.isNumber()) {
-      const int k = static_cast<int>(e.mp1.num());
-      if (k == key::Enter || k == key::F10) {
-        ui::postAppEvent(ev::Close, {}, {}, dlg);
-      } else if (k == key::Esc) {
-        cancelled = true;
-        ui::postAppEvent(ev::Close, {}, {}, dlg);
-      }
-    }
-    ui::dispatchAppEvent(e);
-    if (e.event == ev::Close && (!e.obj || e.obj == dlg || e.obj == da)) break;
-  }
+  pick.build(cProg.isText() ? rt::allTrim(cProg.text()) : Text(), nAnf.isNumber() ? nAnf.num() : 0,
+             nEnd.isNumber() ? nEnd.num() : 0, area,
+             [](const FormArgs& fa) -> std::shared_ptr<DialogFF> { return KassTextFF::make(fa); });
+  if (pick.form->BrowseFeld.isArray() && !pick.form->BrowseFeld.arr().empty())
+    if (auto browse = pick.form->BrowseFeld.arr()[0].as<ui::Browse>()) browse->forceStable();
+  const bool cancelled = pick.run();  // the pick form is gone: no later notification of the area reaches it
   wa.resetNotifications();
-  dlg->setModalState(ui::modal::None);
-  pick->destroy();  // no later notification of the area reaches the pick form
-  dlg->destroy();
+  pick.close();
   wa.clearFilter();
   db::areas().select(before);
   prev.resetNotifications();
@@ -291,7 +238,6 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   }
   db::WorkArea& texts = db::areas().area(kTextArea);
   if (!texts.used()) return true;
-  const auto focusBefore = ui::appFocus();
   const int areaBefore = db::areas().selected();
   rt::lang::PrivateFrame privates;
   for (const char* name : {"oCB", "oKTDA", "oEdit", "bZ2", "oSle0", "oSle"}) privates.declare(name);
@@ -319,95 +265,49 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   copy.createIndex(db::indexPath((dir + cXsertemp).bytes()), "", Text("txnr"), {}, false);
   copy.goTop();
 
-  const double nV = sv::dialogs::screenScale();
-  OZDialog::Init init;
-  init.parent = ui::appDesktop();
-  init.owner = oDlg1.isObject() && oDlg1.object()->hasMember("cargo") ? oDlg1.object()->getMember("cargo").as<ui::Window>()
-                                                                      : nullptr;
-  init.pos = ui::Point{10, static_cast<int>(30 * nV)};
-  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
-  auto dlg = OZDialog::make(std::move(init));
-  dlg->taskList = true;
-  dlg->setTitle(Text::fromUtf8("Eingabe/Änderung von Standardtexten für die Kasse"));
-  dlg->maxButton = false;
-  dlg->borderStyle = 10;
-  dlg->create();  // a client of area 18, which is selected
-  dlg->setInputFocusToSelf();
-  auto da = dlg->drawingArea();
-  da->setColorBG(Value(-255));
-  da->cargo = Value(rt::ObjectPtr(dlg));
-  const Value oKTDA{rt::ObjectPtr(da)};
-  rt::lang::setVariable("oCB", oKTDA);
-  rt::lang::setVariable("oKTDA", oKTDA);
-
-  FormArgs fa;
-  fa.parent = da;
-  fa.owner = dlg;
-  fa.pos = Value::array({Value(330 * nV), Value(0)});
-  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
-  fa.nBz = sv::dialogs::publicNumber("nBz", 25 * nV);
-  fa.desc = Text("s_kast");
-  fa.from = 1;
-  fa.to = 299;
-  fa.area = kCopyArea;
-  auto form = KassTextFF::make(fa);
-  rt::lang::setVariable("oEdit", Value(rt::ObjectPtr(form)));
-  form->create(fa);
-  if (form->editControls.isArray())
-    for (const Value& c : form->editControls.arr())
-      if (c.isObject()) dlg->addEditControl(c.object());
-  if (form->BrowseFeld.isArray())
-    for (const Value& b : form->BrowseFeld.arr()) handKeysToColumns(b.as<ui::Browse>());
-
-  dlg->setModalState(ui::modal::Application);
-  auto controller = std::make_shared<sv::controls::XbpGetController>(dlg);
-  controller->create();
-  controller->read(Value(1), Value(false));
-  dlg->initShortCuts(dlg);
-  dlg->invalidateRect();
+  sv::dialogs::RecordEditor::Spec spec;
+  spec.title = Text::fromUtf8("Eingabe/Änderung von Standardtexten für die Kasse");
+  spec.area = kCopyArea;
+  spec.drawingVars = {"oCB", "oKTDA"};
+  spec.desc = Text("s_kast");
+  spec.makeForm = [](const FormArgs& fa) -> std::shared_ptr<DialogFF> {
+    auto form = KassTextFF::make(fa);
+    rt::lang::setVariable("oEdit", Value(rt::ObjectPtr(form)));
+    return form;
+  };
+  spec.firstEntry = Value(1);
+  // The form's notify does not release held entries: "Neu" on an emptied list must stay typeable.
+  spec.holdEntriesWithoutRecord = false;
+  sv::dialogs::RecordEditor editor(oDlg1, spec);
+  const Value oKTDA{rt::ObjectPtr(editor.drawingArea)};
+  if (editor.form->BrowseFeld.isArray())
+    for (const Value& b : editor.form->BrowseFeld.arr()) handKeysToColumns(b.as<ui::Browse>());
 
   bool lFlucht = false;
-  for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
-    if (e.event == ev::Keyboard && e.mp1.isNumber()) {
-      const int k = static_cast<int>(e.mp1.num());
-      if (k == key::Esc) {
-        const int answer = ui::confirmBox(da, Text::fromUtf8("Änderungen speichern?"),
-                                          Text::fromUtf8("Standardtexte für Kasse beenden."), ui::mb::YesNoCancel,
-                                          ui::mb::IconQuestion);
-        if (answer != ui::mb::AnsYes && answer != ui::mb::AnsNo) continue;
-        lFlucht = answer == ui::mb::AnsNo;
-        ui::postAppEvent(ev::Close, {}, {}, dlg);
-      } else if (k == key::F1) {
-        Args notes{Value(dir + Text("f1_AS.dbf")), Value(Text("Bedienungshinweise")), oKTDA, Value(680 * nV),
-                   Value(460 * nV)};
-        rt::lang::callFunction("Modaldialog", notes);
-      } else if (k == key::F10) {
-        ui::postAppEvent(ev::Close, {}, {}, dlg);
-      }
+  const auto onKey = [&](int k, const ui::AppEventRecord&) {
+    if (k != key::Esc) return true;
+    const int answer = ui::confirmBox(editor.drawingArea, Text::fromUtf8("Änderungen speichern?"),
+                                      Text::fromUtf8("Standardtexte für Kasse beenden."), ui::mb::YesNoCancel,
+                                      ui::mb::IconQuestion);
+    if (answer != ui::mb::AnsYes && answer != ui::mb::AnsNo) return false;
+    lFlucht = answer == ui::mb::AnsNo;
+    ui::postAppEvent(ev::Close, {}, {}, editor.dialog);
+    return true;
+  };
+  const auto onClose = [&] {
+    if (lFlucht) return true;
+    // The dialog stays while the table cannot be replaced: its texts are only in the copy.
+    try {
+      return saveTexts(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", suffix);
+    } catch (const std::exception& err) {
+      sv::startup::ModalFen(
+          Value(Text::fromUtf8(std::string("Die Standardtexte wurden nicht gespeichert: ; ") + err.what())),
+          Value(Text("A C H T U N G !")), oKTDA);
+      return false;
     }
-    const bool close = e.event == ev::Close && (!e.obj || e.obj == dlg || e.obj == da);
-    if (close && !lFlucht) {
-      // The dialog stays while the table cannot be replaced: its texts are only in the copy.
-      bool saved = false;
-      try {
-        saved = saveTexts(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", suffix);
-      } catch (const std::exception& err) {
-        sv::startup::ModalFen(Value(Text::fromUtf8(std::string("Die Standardtexte wurden nicht gespeichert: ; ") +
-                                                   err.what())),
-                              Value(Text("A C H T U N G !")), oKTDA);
-      }
-      if (!saved) continue;
-    }
-    ui::dispatchAppEvent(e);
-    if (close) break;
-  }
-
-  dlg->setModalState(ui::modal::None);
-  if (!controller->isDestroyed()) controller->destroy();
-  form->destroy();
-  dlg->destroy();
-  sv::dialogs::restoreFocus(focusBefore);
+  };
+  editor.run(Text("f1_AS.dbf"), onKey, onClose);
+  editor.close();
   copy.close();
   db::eraseFile(db::tablePath((dir + cSertemp).bytes()));
   db::eraseFile(db::indexPath((dir + cXsertemp).bytes()));
@@ -495,9 +395,8 @@ bool KassTextDruck(const Value&) {
 }
 
 void registerKassText() {
-  rt::lang::registerClass(
-      "KassTextFF", [](Args& a) -> rt::ObjectPtr { return KassTextFF::make(FormArgs::fromArgs(a)); },
-      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  sv::dialogs::registerFormClass("KassTextFF",
+                                 [](const FormArgs& a) -> std::shared_ptr<DialogFF> { return KassTextFF::make(a); });
   rt::lang::registerFunction("KassenTextEingabe", [](Args& a) { return Value(KassenTextEingabe(a[0], a[1])); });
   rt::lang::registerFunction("KassTextNeu", [](Args& a) { return Value(KassTextNeu(a[0])); });
   rt::lang::registerFunction("KassTextEntf", [](Args& a) { return Value(KassTextEntf(a[0])); });

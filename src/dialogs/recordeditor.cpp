@@ -214,6 +214,9 @@ RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(
   form = spec.makeForm(fa);
   form->create(fa);
   firstEntry_ = spec.firstEntry;
+  holdEntries_ = spec.holdEntriesWithoutRecord;
+  anyWindowCloseEnds_ = spec.anyWindowCloseEnds;
+  if (spec.focusBack) focusBefore_ = *spec.focusBack;
 }
 
 void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseHook& onClose) {
@@ -221,7 +224,7 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     for (const Value& c : form->editControls.arr())
       if (c.isObject()) dialog->addEditControl(c.object());
   // On an empty table the rows wait for "Neu".
-  if (auto* f = dynamic_cast<FormBase*>(form.get())) f->holdEntriesWithoutRecord();
+  if (auto* f = dynamic_cast<FormBase*>(form.get()); f && holdEntries_) f->holdEntriesWithoutRecord();
   dialog->setModalState(ui::modal::Application);
   controller_ = std::make_shared<sv::controls::XbpGetController>(dialog);
   controller_->create();
@@ -232,6 +235,7 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
   for (;;) {
     if (beforeEachEvent) beforeEachEvent();
     const ui::AppEventRecord e = ui::appEvent();
+    if (anyWindowCloseEnds_ && e.event == ui::ev::Close && std::dynamic_pointer_cast<ui::Window>(e.obj)) break;
     bool pass = true;
     if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
       const int key = static_cast<int>(e.mp1.num());
@@ -245,11 +249,19 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
         ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
       }
     }
-    const bool closing = e.event == ui::ev::Close && (!e.obj || e.obj == dialog || e.obj == drawingArea);
+    const bool closing = e.event == ui::ev::Close &&
+                         (anyWindowCloseEnds_ || !e.obj || e.obj == dialog || e.obj == drawingArea);
     if (pass && closing && onClose && !onClose()) pass = false;
     if (pass) ui::dispatchAppEvent(e);
     if (pass && closing) break;
   }
+}
+
+void RecordEditor::dropPendingCloses() const {
+  for (rt::ObjectPtr obj; ui::nextAppEvent(nullptr, nullptr, &obj) == ui::ev::Close &&
+                          (!obj || obj == dialog || obj == drawingArea);
+       obj = nullptr)
+    ui::appEvent();
 }
 
 ui::WindowPtr RecordEditor::button(std::size_t n) const { return formButton(*form, n); }

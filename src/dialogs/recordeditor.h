@@ -6,6 +6,7 @@
 // dialog over one browse). Each editor adds what differs: Enter and Esc, what closing does.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,13 @@ class RecordEditor {
     rt::Text desc;                        // the description of the form (rows 1-299)
     std::function<std::shared_ptr<DialogFF>(const FormArgs&)> makeForm;
     rt::Value firstEntry;                 // where the controller's read starts (NIL: the first)
+    // Whether the entries wait for a record on an empty table (the form must then release them
+    // after a move, as BrowseForm does).
+    bool holdEntriesWithoutRecord = true;
+    // A close of any window ends the loop and is not passed on (form management).
+    bool anyWindowCloseEnds = false;
+    // Where the focus goes back at the close; unset: where it was when the editor was built.
+    std::optional<rt::ui::WindowPtr> focusBack;
   };
   // Builds everything, the controller's read included. The caller has declared the privates
   // (drawingVars, "oSle0", "oSle") and selected and opened spec.area.
@@ -126,6 +134,9 @@ class RecordEditor {
   // Modeless, the controller and form gone (the form leaves its client list), the dialog
   // destroyed, the focus back. Once.
   void close();
+  // Drops the closes of this dialog still waiting (the entries' controller closes on an Esc that
+  // was passed on, too), so that none ends the caller's next loop.
+  void dropPendingCloses() const;
   // The n-th push button (1-based) of the form; nullptr when it has fewer.
   rt::ui::WindowPtr button(std::size_t n) const;
 
@@ -141,6 +152,8 @@ class RecordEditor {
   std::shared_ptr<sv::controls::XbpGetController> controller_;
   rt::ui::WindowPtr focusBefore_;
   rt::Value firstEntry_;
+  bool holdEntries_ = true;
+  bool anyWindowCloseEnds_ = false;
   bool closed_ = false;
 };
 
