@@ -18,6 +18,7 @@
 #include "rt/value/functions.h"
 #include "rt/value/operators.h"
 #include "startup/ombra_mainx.h"
+#include "dialogs/scale.h"
 
 namespace sv::cases {
 
@@ -172,9 +173,7 @@ bool chooseAddress(const Text& key, const Value& oDlg1) {
   WorkArea& wa = rt::db::areas().current();
   wa.seek(Value(key), true);
 
-  const double nV = rt::lang::variableExists("nV") && rt::lang::getVariable("nV").isNumber()
-                        ? rt::lang::getVariable("nV").num()
-                        : 1;
+  const double nV = sv::dialogs::screenScale();
   sv::dialogs::OZDialog::Init init;
   init.parent = ui::appDesktop();
   if (oDlg1.isObject() && oDlg1.object()->hasMember("cargo"))

@@ -23,6 +23,7 @@
 #include "startup/ombra_mainx.h"
 #include "startup/startup.h"
 #include "startup/texthelpers.h"
+#include "dialogs/scale.h"
 
 namespace sv::cases {
 
@@ -286,7 +287,7 @@ void runLoop(Pass& pass) {
           dlg.readData();
         }
       } else if (k == key::F1) {
-        const double nV = rt::lang::getVariable("nV").num();
+        const double nV = sv::dialogs::screenScale();
         call("Modaldialog", {Value(dataDirectory() + Text("f1.dbf")), Value("Bedienungshinweise"), oBEDA,
                              Value(600 * nV), Value(480 * nV)});
         focusBack();
@@ -342,7 +343,7 @@ Text clipboardText(const Value& editControls) {
 
 void bestp(const Text& title) {
   const ui::Size desktop = ui::appDesktop()->clientSize();
-  const double nV = rt::lang::variableExists("nV") ? rt::lang::getVariable("nV").num() : desktop.w / 800.0;
+  const double nV = sv::dialogs::screenScale();
   const auto s = [nV](double k) { return static_cast<int>(k * nV); };
 
   rt::lang::PrivateFrame privates;

@@ -15,6 +15,7 @@
 #include "rt/value/functions.h"
 #include "rt/value/operators.h"
 #include "startup/ombra_mainx.h"
+#include "dialogs/scale.h"
 
 namespace sv::cases {
 
@@ -95,9 +96,7 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
   rt::lang::PrivateFrame privates;
   privates.declare("oCB");
   privates.declare("oXbp1");
-  const double nV = rt::lang::variableExists("nV") && rt::lang::getVariable("nV").isNumber()
-                        ? rt::lang::getVariable("nV").num()
-                        : 1;
+  const double nV = sv::dialogs::screenScale();
   const int w = static_cast<int>(nXsize.num()), h = static_cast<int>(nYsize.num());
   auto caller = oDlg1.as<ui::Window>();
   const ui::Size around = caller ? caller->currentSize() : ui::appDesktop()->clientSize();

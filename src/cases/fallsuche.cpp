@@ -20,6 +20,7 @@
 #include "rt/value/functions.h"
 #include "startup/modaldialog.h"
 #include "startup/texthelpers.h"
+#include "dialogs/scale.h"
 
 namespace sv::cases {
 
@@ -343,7 +344,7 @@ Text BestSuch(const Text& cSuch, const Value& oDlg1) {
   wa.goTop();
   rt::lang::PrivateFrame privates;
   privates.declare("oCB");
-  const double nV = variableNumber("nV", ui::appDesktop()->clientSize().w / 800.0);
+  const double nV = sv::dialogs::screenScale();
 
   sv::dialogs::OZDialog::Init init;
   init.parent = ui::appDesktop();

@@ -8,6 +8,7 @@
 #include "rt/ui/events.h"
 #include "rt/ui/presentation.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::cashbook {
 
@@ -45,8 +46,7 @@ KassFF& KassFF::KassSuch(const Value& oDlg1, const Value& cProg, const Value& nA
   InKiller killer(*this);
   const int before = db::areas().selected();
   const int area = nA.isNumber() ? static_cast<int>(nA.num()) : kTextArea;
-  const double nV = rt::lang::variableOrNil("nV").isNumber() ? rt::lang::variableOrNil("nV").num()
-                                                             : ui::appDesktop()->clientSize().w / 800.0;
+  const double nV = sv::dialogs::screenScale();
   const Value pp =
       Value::array({Value::array({Value(ui::pp::Font), Value(rt::sys::nationMsg(nV <= 1 ? 110 : 111))})});
   db::WorkArea& texts = db::areas().area(area);

@@ -9,6 +9,7 @@
 #include "rt/ui/presspace.h"
 #include "rt/ui/window.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::descriptions {
 
@@ -62,12 +63,10 @@ bool oneOf(const Text& kind, std::string_view kinds) {
   return kind.size() == 1 && kinds.find(kind.bytes()[0]) != std::string_view::npos;
 }
 
-double desktopScale() { return rt::ui::appDesktop()->clientSize().w / 800.0; }
-
 }  // namespace
 
 void zeichnen(BoxPainter& p, int nA, double from, double to) {
-  const double nV = desktopScale();
+  const double nV = sv::dialogs::desktopScale();
   const double nBz = 25 * nV;
   double nBo = 505 * nV;
   double nS = 0, nZ = 0, nZeiF = 0, nZeiT = 0;

@@ -17,6 +17,7 @@
 #include "rt/ui/browse.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::descriptions {
 
@@ -93,7 +94,7 @@ bool openPicked(const Value& oDlg1, const Text& name) {
 
 Text FilesSuch(const Value& oDlg1, const Value& cDateiIn) {
   const Text given = cDateiIn.isText() ? cDateiIn.text() : Text();
-  const double s = ui::appDesktop()->clientSize().w / 800.0;
+  const double s = sv::dialogs::desktopScale();
   const int callerArea = db::areas().selected();
   const auto focusBefore = ui::appFocus();
   db::WorkArea& caller = db::areas().current();

@@ -16,6 +16,7 @@
 #include "rt/ui/browse.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::dialogs {
 
@@ -207,7 +208,7 @@ DialogFF& DialogFF::create(const FormArgs& a) {
 void DialogFF::notify(int, const Value&, const Value&) {}
 
 DialogFF& DialogFF::paintTip(const Value& cTip, const Value& aTipPos) {
-  const double nV = publicNumber("nV", rt::ui::appDesktop()->clientSize().w / 800.0);
+  const double nV = screenScale();
   auto tip = paintFormTip(oTip, cTip, aTipPos, nV);
   oTip = Value(tip);
   tipText_ = cTip.isText() ? cTip.text() : Text("*******");
@@ -452,7 +453,7 @@ void FormBuild::run() {
   form.desc_ = args.desc;
   form.skipped_.clear();
   form.opened_ = false;
-  nV = publicNumber("nV", rt::ui::appDesktop()->clientSize().w / 800.0);
+  nV = screenScale();
   farbeBG = rt::lang::variableExists("cFarbeBG") ? rt::lang::getVariable("cFarbeBG").text() : Text("1");
   aPPTxt = Value::array({Value::array({Value(15), Value(Text(nV > 1.5 ? "12.Arial" : nV > 1 ? "10.Arial" : "8.Arial"))})});
   aPPSle = Value::array({Value::array({Value(2), Value(1)}), Value::array({Value(4), Value(-47)})});

@@ -15,6 +15,7 @@
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::dialogs {
 
@@ -135,7 +136,7 @@ bool DialogFF::SUCH(const PickList& p) {
   rt::lang::PrivateFrame privates;
   privates.declare("oCB");
 
-  const double nV = publicNumber("nV", ui::appDesktop()->clientSize().w / 800.0);
+  const double nV = screenScale();
   const double nBz = publicNumber("nBz", 25 * nV);
   // The window system takes whole pixels: {12.8, 38.4} opens at {13, 38}.
   ui::Point pos{static_cast<int>(std::lround(10 * nV)), static_cast<int>(std::lround(30 * nV))};

@@ -13,6 +13,7 @@
 #include "rt/ui/binding.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::dialogs {
 
@@ -29,14 +30,6 @@ int Int(double v) { return static_cast<int>(std::trunc(v)); }
 
 // Placed as a program text places a window: the nearest pixel, halves away from zero.
 Point at(double x, double y) { return rt::ui::pointFrom(Value::array({Value(x), Value(y)})); }
-
-double publicNV() {
-  if (rt::lang::variableExists("nV")) {
-    const Value v = rt::lang::getVariable("nV");
-    if (v.isNumber()) return v.num();
-  }
-  return rt::ui::appDesktop()->clientSize().w / 800.0;
-}
 
 // Assigns a variable only when a caller declared it: the window creates none.
 void setIfDeclared(const std::string& name, const Value& v) {
@@ -108,7 +101,7 @@ void MWin::init() {
 }
 
 void MWin::buildRows() {
-  const double nV = publicNV();
+  const double nV = screenScale();
   const double nBo = args_.size.h - 50;
   const double nBz = Int(25 * nV);
   // The mode's name is no table: the rows always come from the case window's description.

@@ -38,8 +38,6 @@ Text publicText(std::string_view name) {
   return v.isText() ? v.text() : Text();
 }
 
-double screenScale() { return publicNumber("nV", ui::appDesktop()->clientSize().w / 800.0); }
-
 ui::WindowPtr callerOwner(const Value& oDlg1) {
   if (!oDlg1.isObject() || !oDlg1.object()->hasMember("cargo")) return nullptr;
   return oDlg1.object()->getMember("cargo").as<ui::Window>();

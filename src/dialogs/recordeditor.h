@@ -14,6 +14,7 @@
 #include "controls/xbpgetn.h"
 #include "dialogs/dialogff.h"
 #include "dialogs/ozdialogv.h"
+#include "dialogs/scale.h"
 #include "rt/ui/events.h"
 
 namespace sv::dialogs {
@@ -61,8 +62,6 @@ class NamedBrowseForm : public BrowseForm {
 double publicNumber(std::string_view name, double fallback);
 // A visible text variable; "" when there is none or it holds no text.
 rt::Text publicText(std::string_view name);
-// nV, or the desktop's width / 800 when there is none.
-double screenScale();
 // The calling dialog (the cargo of the caller's drawing area) as the new dialog's owner.
 rt::ui::WindowPtr callerOwner(const rt::Value& oDlg1);
 std::shared_ptr<OZDialog> callerDialog(const rt::Value& oDlg1);

@@ -8,6 +8,7 @@
 #include "rt/ui/binding.h"
 #include "rt/ui/presspace.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::dialogs {
 
@@ -115,18 +116,6 @@ rt::ui::Point calcAbsolutePosition(rt::ui::Point pos, const rt::ui::Window& w) {
   return {pos.x + d.x, pos.y + d.y};
 }
 
-namespace {
-
-double publicNV() {
-  if (rt::lang::variableExists("nV")) {
-    const Value v = rt::lang::getVariable("nV");
-    if (v.isNumber() && v.num() > 0) return v.num();
-  }
-  return rt::ui::appDesktop()->clientSize().w / 800.0;
-}
-
-}  // namespace
-
 // The tip windows of one run of the thread, touched on the GUI thread only. A run that ended is
 // closed: what it still had queued then makes nothing.
 struct MagicHelp::Tips {
@@ -158,7 +147,7 @@ class MagicHelp::Surface : public TipSurface {
       if (tips->closed) return;
       tips->drop();
       if (!t.text) return;
-      tips->tip = paintTheTip(*t.text, t.at, publicNV());
+      tips->tip = paintTheTip(*t.text, t.at, screenScale());
       tips->text = *t.text;
     });
   }

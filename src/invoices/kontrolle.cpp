@@ -21,6 +21,7 @@
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
 #include "startup/texthelpers.h"
+#include "dialogs/scale.h"
 
 namespace sv::invoices {
 
@@ -364,7 +365,7 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
   for (const char* name : {"oCB", "oKODA", "oEdit", "nVSum", "oSle0", "oSle", "oSle1", "cIK"}) privates.declare(name);
   privates.declare("cKonto", Value(Text()));
 
-  const double nV = numberVariable("nV", ui::appDesktop()->clientSize().w / 800.0);
+  const double nV = sv::dialogs::screenScale();
   OZDialog::Init init;
   init.parent = ui::appDesktop();
   init.owner = callerOwner(oDlg1);

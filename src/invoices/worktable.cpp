@@ -16,6 +16,7 @@
 #include "startup/modaldialog.h"
 #include "startup/ombra_mainx.h"
 #include "startup/startup.h"
+#include "dialogs/scale.h"
 
 namespace sv::invoices {
 
@@ -28,11 +29,6 @@ namespace {
 Text textVariable(std::string_view name) {
   const Value v = rt::lang::variableOrNil(name);
   return v.isText() ? rt::trim(v.text()) : Text();
-}
-
-double scale() {
-  const Value v = rt::lang::variableOrNil("nV");
-  return v.isNumber() ? v.num() : 1.0;
 }
 
 bool beginsWith(const Text& t, const char* prefix) { return t.view().starts_with(prefix); }
@@ -150,7 +146,7 @@ bool InvoiceWork::fillInvoice(const Text& cAuf, const Value& oDlg1) {
     const auto owner = oDlg1.as<rt::ui::Window>();
     if (rt::ui::confirmBox(owner, Text("Soll Musterrechnung geladen werden?"), Text("Noch keine Rechnung"),
                            rt::ui::mb::YesNo, rt::ui::mb::IconQuestion) == rt::ui::mb::AnsYes) {
-      const double nV = scale();
+      const double nV = sv::dialogs::screenScale();
       const Text chosen = rt::trim(sv::startup::Modaldialog(Text("   100"), Text::fromUtf8("Muster auswählen:"),
                                                             oDlg1, static_cast<int>(333 * nV),
                                                             static_cast<int>(500 * nV)));

@@ -13,6 +13,7 @@
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
 #include "startup/ombra_mainx.h"
+#include "dialogs/scale.h"
 
 namespace sv::invoices {
 
@@ -81,10 +82,7 @@ RechFF& RechFF::RSuch(const Value& oDlg1, const Text& cProg, double nAnf, double
   {
     rt::db::AreaGuard onArticles(nA);
     sv::cases::NotifySuspension quiet(nA);
-    const double nV = [] {
-      const Value v = rt::lang::variableOrNil("nV");
-      return v.isNumber() ? v.num() : 1.0;
-    }();
+    const double nV = sv::dialogs::screenScale();
     const auto pick = [&](std::uint32_t back) {
       PickList p;
       p.oDlg1 = oDlg1;

@@ -16,6 +16,7 @@
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::printing {
 
@@ -27,12 +28,6 @@ using rt::ui::Size;
 using rt::ui::WindowPtr;
 
 namespace {
-
-double publicNV() {
-  const Value v = rt::lang::variableOrNil("nV");
-  if (v.isNumber() && v.num() > 0) return v.num();
-  return rt::ui::appDesktop()->clientSize().w / 800.0;
-}
 
 Text formFont(double nV) { return nV > 1.5 ? Text("12.Arial") : nV > 1 ? Text("10.Arial") : Text("8.Arial"); }
 
@@ -103,7 +98,7 @@ std::shared_ptr<rt::ui::Window> BlattFA::page(int n) const {
 }
 
 void BlattFA::init(const Init& i) {
-  const double nV = publicNV();
+  const double nV = sv::dialogs::screenScale();
   const Value aPPTxt = presentation(rt::ui::color::SysDialogBg, nV);
   BEArea = Value::array({rt::ui::windowValue(i.parent)});
   BENr = Value(1);
@@ -238,7 +233,7 @@ WindowPtr previousControl(const WindowPtr& control) {
 BlattFA& BlattFA::create(const WindowPtr& owner, double nBz) {
   rt::lang::PrivateFrame frame;
   for (const char* n : {"cB", "cF", "xF"}) frame.declare(n);
-  const double nV = publicNV();
+  const double nV = sv::dialogs::screenScale();
   const double nBo = rt::ui::appDesktop()->currentSize().h - 60 * nV;
   double nZeiF = nBo;
   const double nH = nBz;

@@ -18,6 +18,7 @@
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::printing {
 
@@ -36,12 +37,6 @@ Value var(std::string_view name) { return variableOrNil(name); }
 bool flag(std::string_view name) {
   const Value v = var(name);
   return !v.isLogical() || v.logical();
-}
-
-double publicNV() {
-  const Value v = var("nV");
-  if (v.isNumber() && v.num() > 0) return v.num();
-  return ui::appDesktop()->clientSize().w / 800.0;
 }
 
 int Int(double v) { return static_cast<int>(std::trunc(v)); }
@@ -196,7 +191,7 @@ std::shared_ptr<ui::PushButton> button(const std::shared_ptr<ui::IWindow>& area,
 void BPreview(const Value& aBlattG, const Value& oDlg1, const Value& cCP, const Value& aSchrift, const Value& aParamG,
               int nOrientierung) {
   const Size desktop = ui::appDesktop()->currentSize();
-  const double nV = publicNV();
+  const double nV = sv::dialogs::screenScale();
   const double nBz = 20 * nV;
   rt::lang::PrivateFrame privates;
   privates.declare("oFocSle");

@@ -12,6 +12,7 @@
 #include "rt/ui/events.h"
 #include "rt/ui/picture.h"
 #include "rt/value/functions.h"
+#include "dialogs/scale.h"
 
 namespace sv::printing {
 
@@ -31,12 +32,6 @@ XbpPreview::PrinterList& printerList() {
 }
 
 Value var(std::string_view name) { return rt::lang::variableExists(name) ? rt::lang::getVariable(name) : Value(); }
-
-// The desktop's scale against the 800 pixels the layout was made for.
-double scale() {
-  const Size d = rt::ui::appDesktop()->currentSize();
-  return d.w > 0 ? d.w / 800.0 : 1;
-}
 
 // Int() of a pixel figure; products of a zoom factor such as 500 x 1.01 may come out a hair
 // below the whole number they stand for.
@@ -243,7 +238,7 @@ std::shared_ptr<rt::ui::IWindow> XbpPreview::surface() const { return oView ? oV
 // ---------------------------------------------------------------- geometry, zoom, scrolling
 
 SizeF XbpPreview::setSize(SizeF aSize) {
-  const double s = scale();
+  const double s = sv::dialogs::desktopScale();
   const double w = aSize.w;
   aSize.h = Orient == 2 ? (w - 16 * s) / 1.414 + 16 * s : (w - 16 * s) * 1.414 + 16 * s;
   Static::setSize(Size{static_cast<int>(w), static_cast<int>(aSize.h)});
@@ -253,7 +248,7 @@ SizeF XbpPreview::setSize(SizeF aSize) {
 
 void XbpPreview::placeChildren() {
   if (!oView) return;
-  const double s = scale();
+  const double s = sv::dialogs::desktopScale();
   const Size now = currentSize();
   const double w = now.w, h = now.h;
   const auto put = [](const rt::ui::WindowPtr& c, double x, double y, double cw, double ch) {

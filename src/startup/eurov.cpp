@@ -8,6 +8,7 @@
 #include "rt/value/functions.h"
 #include "startup/access.h"
 #include "startup/startup.h"
+#include "dialogs/scale.h"
 
 namespace sv::startup {
 
@@ -19,16 +20,15 @@ using rt::lang::declarePublic;
 void pub(const char* name) { declarePublic(name); }
 void pub(const char* name, Value v) { declarePublic(name, std::move(v)); }
 
-double desktopWidth() {
-  // The GUI runtime knows the desktop; without it (tools, text tests) the reference width counts.
+Value scale() {
+  // The GUI runtime knows the desktop; without it (tools, text tests) the reference size counts.
   if (rt::lang::functionExists("AppDesktop")) {
-    const Value w = rt::lang::evaluate("AppDesktop():currentSize()[1]");
-    if (w.isNumber() && w.num() > 0) return w.num();
+    const Value size = rt::lang::evaluate("AppDesktop():currentSize()");
+    if (size.isArray() && size.arr().size() >= 2 && size.arr()[0].isNumber() && size.arr()[1].isNumber())
+      return Value(sv::dialogs::designScale(size.arr()[0].num(), size.arr()[1].num()));
   }
-  return 800;
+  return Value(1.0);
 }
-
-Value scale() { return Value(desktopWidth() / 800.0); }
 
 Value array(std::initializer_list<Value> items) { return Value::array(rt::Array(items)); }
 

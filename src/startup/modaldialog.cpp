@@ -16,6 +16,7 @@
 #include "startup/hilitesle.h"
 #include "startup/modalfen.h"
 #include "startup/texthelpers.h"
+#include "dialogs/scale.h"
 
 namespace sv::startup {
 
@@ -121,7 +122,7 @@ Text beforeDash(const Text& item) {
 }  // namespace
 
 Text Modaldialog(const Text& cString, const Text& cTitle, const Value& oDlg1, int nXsize, int nYsize) {
-  const Scale s{rt::ui::appDesktop()->currentSize().w / 800.0};
+  const Scale s{sv::dialogs::desktopScale()};
   const WindowPtr focusBefore = rt::ui::appFocus();
   const bool textMode = nXsize >= s(600);
   Text title = cTitle;

@@ -9,11 +9,13 @@
 #include "cases/bestp.h"
 #include "descriptions/helptexts.h"
 #include "dialogs/ozdialogv.h"
+#include "dialogs/scale.h"
 #include "rt/sys/files.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/menu.h"
 #include "rt/value/functions.h"
+#include "startup/startup.h"
 
 namespace svtest {
 namespace {
@@ -425,6 +427,61 @@ TEST_F(CaseWindowTest, ADataSetSwitchRebuildsOnTheSameOrderWithOneNoticeAndOneCl
   EXPECT_TRUE(returned);
   EXPECT_TRUE(boxes->asked.empty()) << "a switch asks nothing";
 }
+
+// The layout is drawn for 800 x 600: on a desktop of another shape the rows anchored at the top
+// (order number, navigation) must not slide into the pages anchored at the bottom, and nothing
+// may leave the window (on 1920 x 1080 the search page's first rows were above the screen).
+struct DesktopShape {
+  int w, h;
+  double nV;
+};
+class CaseWindowOnDesktop : public CaseWindowTest, public ::testing::WithParamInterface<DesktopShape> {};
+
+TEST_P(CaseWindowOnDesktop, TopRowAndPagesKeepApartAndInsideTheWindow) {
+  const DesktopShape shape = GetParam();
+  rt::ui::setDesktopSize(shape.w, shape.h);
+  sv::startup::EUROV();  // nV as the start sets it
+  EXPECT_DOUBLE_EQ(rt::lang::getVariable("nV").num(), shape.nV);
+  addCase(1234, "Muster");
+  area(1).goTop();
+  then([&] {
+    auto dlg = mainDialog();
+    ASSERT_TRUE(dlg);
+    const rt::ui::Point d = dlg->desktopPos();
+    const rt::ui::Size ds = dlg->currentSize();
+    const auto rectOf = [](const rt::ui::Window& w) {
+      const rt::ui::Point p = w.desktopPos();
+      const rt::ui::Size s = w.currentSize();
+      return rt::ui::Rect{p.x, p.y, p.x + s.w, p.y + s.h};
+    };
+    std::vector<rt::ui::Rect> pages;
+    std::function<void(const rt::ui::Window&)> walk = [&](const rt::ui::Window& w) {
+      for (const auto& c : w.childList()) {
+        if (!c->isVisible()) continue;
+        const rt::ui::Rect r = rectOf(*c);
+        EXPECT_TRUE(r.left >= d.x && r.bottom >= d.y && r.right <= d.x + ds.w && r.top <= d.y + ds.h)
+            << c->classInfo().name() << " at " << r.left << "," << r.bottom << " size " << r.width() << "x"
+            << r.height() << " leaves the window";
+        if (dynamic_cast<const rt::ui::TabPage*>(c.get())) pages.push_back(r);
+        walk(*c);
+      }
+    };
+    walk(*dlg);
+    ASSERT_FALSE(pages.empty());
+    const rt::ui::Rect top = rectOf(*entry("auftrnr"));
+    for (const auto& p : pages) EXPECT_LE(p.top, top.bottom) << "a page reaches into the order-number row";
+  });
+  run();
+  EXPECT_TRUE(returned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CaseWindowOnDesktop,
+                         ::testing::Values(DesktopShape{1024, 768, 1.28}, DesktopShape{1280, 1024, 1.6},
+                                           DesktopShape{1280, 800, 800 / 600.0},
+                                           DesktopShape{1920, 1080, 1.8}),
+                         [](const auto& i) {
+                           return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
 
 }  // namespace
 }  // namespace svtest

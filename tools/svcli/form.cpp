@@ -37,6 +37,7 @@
 #include "rt/value/functions.h"
 #include "startup/startup.h"
 #include "svcli.h"
+#include "dialogs/scale.h"
 
 namespace svcli {
 namespace {
@@ -598,7 +599,7 @@ int formCommand(std::vector<std::string>& args) {
   rt::ui::setDesktopSize(opt.desktop.w, opt.desktop.h);
   rt::ui::setBoxService(std::make_shared<AnsweredBoxes>(opt.answers));
 
-  const double nV = opt.desktop.w / 800.0;
+  const double nV = sv::dialogs::designScale(opt.desktop.w, opt.desktop.h);
   const auto s = [nV](double k) { return static_cast<int>(k * nV); };
   rt::lang::declarePublic("nV", Value(nV));
   rt::lang::declarePublic("nBz", Value(25 * nV));
