@@ -126,7 +126,8 @@ const rt::ClassInfo& BitView::staticClassInfo() {
     using B = BitView;
     c->property<B>("autoScale", [](B& b) { return b.autoScale; },
                    [](B& b, const Value& v) { b.autoScale = v.logical(); })
-        .getter<B>("file", [](B& b) { return b.file; });
+        .property<B>("file", [](B& b) { return b.file; },
+                     [](B& b, const Value& v) { b.file = v; });
     c->method<B>("init", [](B& b, Args&) { return b.self(); });
     c->method<B>("create", [](B& b, Args&) { b.create(); return b.self(); });
     c->method<B>("load", [](B& b, Args& a) { return b.load(a[0]); });

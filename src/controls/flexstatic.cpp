@@ -213,8 +213,12 @@ const rt::ClassInfo& FlexStatic::staticClassInfo() {
   static rt::ClassInfo* info = [] {
     auto* c = new rt::ClassInfo("FlexStatic", &rt::ui::Static::staticClassInfo());
     using F = FlexStatic;
-    c->getter<F>("Child", [](F& f) { return windowValue(f.child()); })
-        .getter<F>("Parent", [](F& f) { return windowValue(f.parentWindow()); });
+    // Assigned values take effect at the next Create, drag or Destroy; anything but a window
+    // leaves the frame without control or without a window to give it back to.
+    c->property<F>("Child", [](F& f) { return windowValue(f.child()); },
+                   [](F& f, const Value& v) { f.setChild(v.as<rt::ui::Window>()); })
+        .property<F>("Parent", [](F& f) { return windowValue(f.parentWindow()); },
+                     [](F& f, const Value& v) { f.setParentWindow(v.as<rt::ui::Window>()); });
     c->method<F>("Init", [](F& f, Args& a) {
       f.init(a[0].as<rt::ui::Window>(), a[1].logical());
       return f.self();

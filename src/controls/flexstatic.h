@@ -65,6 +65,8 @@ class FlexStatic : public rt::ui::Static {
 
   rt::ui::WindowPtr child() const { return child_; }
   rt::ui::WindowPtr parentWindow() const { return parentWin_.lock(); }
+  void setChild(rt::ui::WindowPtr c) { child_ = std::move(c); }
+  void setParentWindow(const rt::ui::WindowPtr& w) { parentWin_ = w; }
   bool dragging() const { return lbIsDown_; }
   int sizetype() const { return sizetype_; }
 

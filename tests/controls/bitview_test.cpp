@@ -236,6 +236,10 @@ TEST_F(Pictures, ProgramTextsMakeAndLoadAView) {
   EXPECT_TRUE(rt::lang::evaluate(rt::Text("oV:load(cFile)")).logical());
   EXPECT_TRUE(rt::lang::evaluate(rt::Text("oV:file == cFile")).logical());
   EXPECT_FALSE(rt::lang::evaluate(rt::Text("oV:load(\"nirgends.bmp\")")).logical());
+  // The name is the program's to change; the picture shown stays.
+  rt::lang::evaluate(rt::Text("oV:file := \"anders.png\""));
+  EXPECT_EQ(rt::lang::evaluate(rt::Text("oV:file")).text().toUtf8(), "anders.png");
+  EXPECT_EQ(rt::lang::evaluate(rt::Text("oV")).as<BitView>()->mode(), 1);
   EXPECT_TRUE(rt::lang::evaluate(rt::Text("oV:isDerivedFrom(\"XbpStatic\")")).logical());
   EXPECT_TRUE(c->slot("paint").isBlock());
 }

@@ -309,6 +309,29 @@ TEST_F(Flex, ProgramTextsFrameAndReleaseControlsByName) {
   EXPECT_EQ(da_->childList(), before);
 }
 
+TEST_F(Flex, ProgramTextsChooseTheFramedControlAndWhereItGoesBack) {
+  auto a = control({100, 50});
+  auto b = control({300, 60});
+  auto other = rt::ui::makeCreated<rt::ui::Static>(da_, nullptr, Point{0, 200}, Size{400, 100});
+  rt::lang::PrivateFrame pf;
+  pf.declare("oA", Value(a));
+  pf.declare("oB", Value(b));
+  pf.declare("oOther", Value(rt::ObjectPtr(other)));
+  pf.declare("oF", rt::lang::evaluate(rt::Text("FlexStatic():new(oA)")));
+  rt::lang::evaluate(rt::Text("oF:Child := oB"));
+  rt::lang::evaluate(rt::Text("oF:Create()"));
+  EXPECT_EQ(a->parent(), da_);
+  ASSERT_TRUE(frameOf(b));
+  EXPECT_EQ(frameOf(b)->currentPos(), (Point{297, 57}));
+  EXPECT_EQ(rt::lang::evaluate(rt::Text("oF:Child")).as<rt::ui::Window>(), b);
+
+  rt::lang::evaluate(rt::Text("oF:Parent := oOther"));
+  rt::lang::evaluate(rt::Text("oF:Destroy()"));
+  EXPECT_EQ(b->parent(), other);
+  EXPECT_EQ(b->currentPos(), (Point{300, 60}));
+  EXPECT_TRUE(frames(da_).empty());
+}
+
 TEST_F(Flex, AFrameWithoutControlIsReportedAndNeverShown) {
   boxes->answer(rt::ui::mb::AnsOk);
   const auto before = da_->childList();
