@@ -450,8 +450,6 @@ bool XbpGetController::keyboard(int nKey, const Value& mp2, const ObjectPtr& oXb
         thisXbp = oXbp;
       }
     }
-    if (!thisXbp) return false;  // no current control: the key is not the controller's
-
     if (nKey == key::AltF4 || nKey == key::Esc) {
       if (auto w = asWindow(oWindow)) ui::postAppEvent(ui::ev::Close, {}, {}, w);
       keyTaken_ = true;
@@ -463,6 +461,17 @@ bool XbpGetController::keyboard(int nKey, const Value& mp2, const ObjectPtr& oXb
     } else if (nKey == key::ShiftTab) {
       exitState = Value(ExitUp);
       act = Act::Up;
+    } else if (!thisXbp) {
+      // No current control: only the keys that need none move the focus.
+      if (nKey == key::CtrlHome) {
+        exitState = Value(ExitFirst);
+        act = Act::First;
+      } else if (nKey == key::CtrlEnd) {
+        exitState = Value(ExitLast);
+        act = Act::Last;
+      } else {
+        return false;
+      }
     } else if (hasChildWindows(thisXbp)) {
       return false;  // a browse and the like: the key is the control's
     } else if (nKey == key::Enter && derived(thisXbp, "XbpPushButton")) {

@@ -302,6 +302,41 @@ TEST_F(Keys, EscAndAltF4CloseTheDialog) {
   }
 }
 
+TEST_F(Keys, WithNoCurrentControlOnlyKeysThatNeedNoneAreTaken) {
+  struct Case {
+    int key;
+    bool taken;
+    int to;  // focus control afterwards, 0 none
+  } cases[] = {
+      {key::Tab, true, 1},     {key::ShiftTab, true, 5}, {key::CtrlHome, true, 1},
+      {key::CtrlEnd, true, 5}, {key::Enter, false, 0},   {key::Down, false, 0},
+      {key::Up, false, 0},     {'a', false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rt::ui::key::name(c.key));
+    TearDown();
+    SetUp();
+    ctl->thisXbp = nullptr;  // the state a dialog is in before any control took the focus
+    ctl->nCurrent = 0;
+    EXPECT_EQ(ctl->keyboard(c.key), c.taken);
+    drain();
+    EXPECT_EQ(ctl->nCurrent, c.to);
+    if (c.to) {
+      EXPECT_EQ(rt::ui::appFocus(), ctl->focusControl(c.to));
+    }
+  }
+  for (int k : {key::Esc, key::AltF4}) {
+    SCOPED_TRACE(rt::ui::key::name(k));
+    TearDown();
+    SetUp();
+    ctl->thisXbp = nullptr;
+    ctl->nCurrent = 0;
+    EXPECT_TRUE(ctl->keyboard(k));
+    drain();
+    EXPECT_TRUE(dlg->isDestroyed());
+  }
+}
+
 TEST_F(Keys, AnApplicationKeyHandlerComesFirst) {
   std::vector<Value> seen;
   rt::ui::setAppKeyHandler(key::Tab, block([&](Args& a) {
