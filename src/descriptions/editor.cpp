@@ -5,12 +5,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "cases/terminshared.h"
-#include "controls/xbpgetcn.h"
 #include "descriptions/drawing.h"
 #include "descriptions/files.h"
 #include "descriptions/sourceformat.h"
-#include "dialogs/ozdialogv.h"
+#include "dialogs/recordeditor.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
 #include "rt/db/fileio.h"
@@ -31,11 +29,9 @@ using rt::Text;
 using rt::Value;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
-using sv::dialogs::OZDialog;
 namespace db = rt::db;
 namespace ui = rt::ui;
 namespace fs = std::filesystem;
-namespace termin = sv::cases::termin;
 
 // ---------------------------------------------------------------- FilesFF
 
@@ -107,7 +103,7 @@ std::optional<Text> chooseTable(const Value& oDlg1, Variant v) {
   r.title = utf8("Wählen Sie eine Datei");
   r.directory = dataDirectory().string();
   r.filters = {{utf8("Beschreibungen"), Text(v == Variant::Screens ? "S_*.dbf" : "BL_*.dbf")}};
-  r.owner = termin::callerOwner(oDlg1);
+  r.owner = sv::dialogs::callerOwner(oDlg1);
   const auto chosen = ui::dialogService().chooseFile(r);
   if (!chosen) return std::nullopt;
   const std::string& path = *chosen;
@@ -292,7 +288,7 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   const Variant variant = variantOf(cDat);
   auto leave = [&] {
     db::areas().select(areaBefore);
-    termin::restoreFocus(focusBefore);
+    sv::dialogs::restoreFocus(focusBefore);
   };
 
   // ---- the table
@@ -324,91 +320,48 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   if (!openWorkCopy(oDlg1, variant, cDatei)) return leave();
 
   // ---- the dialog
-  const double nV = termin::scale();
-  OZDialog::Init init;
-  init.parent = ui::appDesktop();
-  init.owner = termin::callerOwner(oDlg1);
-  init.pos = ui::Point{10, static_cast<int>(30 * nV)};
-  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
-  auto dlg = OZDialog::make(std::move(init));
-  dlg->taskList = true;
-  dlg->setTitle(utf8("Eingabe/Änderung von: ") + cDatei);
-  dlg->maxButton = false;
-  dlg->borderStyle = 10;
-  dlg->create();  // a client of area 16, which is selected
-  dlg->setInputFocusToSelf();
-  auto da = dlg->drawingArea();
-  da->setColorBG(Value(static_cast<double>(paletteColour(-255))));
-  da->cargo = Value(rt::ObjectPtr(dlg));
-  const Value oCB{rt::ObjectPtr(da)};
-  rt::lang::setVariable("oCB", oCB);
-  rt::lang::setVariable("oFEDA", oCB);
+  sv::dialogs::RecordEditor::Spec spec;
+  spec.title = utf8("Eingabe/Änderung von: ") + cDatei;
+  spec.area = kEditArea;
+  spec.drawingVars = {"oCB", "oFEDA"};
+  spec.desc = cDat.isText() ? rt::rTrim(cDat.text()) : Text();
+  spec.makeForm = [](const FormArgs& fa) -> std::shared_ptr<DialogFF> { return FilesFF::make(fa); };
+  spec.firstEntry = Value(1);
+  // FilesFF's notify does not release held entries: "Neu" on an empty table must stay typeable.
+  spec.holdEntriesWithoutRecord = false;
+  spec.focusBack = focusBefore;
+  // The descriptions' -255 is the dialog colour, not the runtime's transparent.
+  spec.background = paletteColour(-255);
+  sv::dialogs::RecordEditor editor(oDlg1, spec);
+  const Value oCB{rt::ObjectPtr(editor.drawingArea)};
+  auto& form = static_cast<FilesFF&>(*editor.form);
 
-  FormArgs fa;
-  fa.parent = da;
-  fa.owner = dlg;
-  fa.pos = Value::array({Value(330 * nV), Value(0)});
-  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
-  fa.nBz = termin::publicNumber("nBz", 25 * nV);
-  fa.desc = cDat.isText() ? rt::rTrim(cDat.text()) : Text();
-  fa.from = 1;
-  fa.to = 299;
-  fa.area = kEditArea;
-  auto form = FilesFF::make(fa);
-  form->create(fa);
-  if (form->editControls.isArray())
-    for (const Value& c : form->editControls.arr())
-      if (c.isObject()) dlg->addEditControl(c.object());
-
-  if (variant == Variant::Screens && form->areaCount() > 3)
-    if (auto ps = attachSchematic(*form)) rt::lang::setVariable("oPS", Value(rt::ObjectPtr(ps)));
+  if (variant == Variant::Screens && form.areaCount() > 3)
+    if (auto ps = attachSchematic(form)) rt::lang::setVariable("oPS", Value(rt::ObjectPtr(ps)));
   std::vector<int> orderAreas;
-  if (variant == Variant::Sheets && form->areaCount() > 3 && !rt::sys::set(rt::sys::Setting::Exclusive).logical())
+  if (variant == Variant::Sheets && form.areaCount() > 3 && !rt::sys::set(rt::sys::Setting::Exclusive).logical())
     orderAreas = openOrderTables();
   db::areas().select(kEditArea);
 
-  dlg->setModalState(ui::modal::Application);
-  auto controller = std::make_shared<sv::controls::XbpGetController>(dlg);
-  controller->create();
-  controller->read(Value(1), Value(false));
-  dlg->initShortCuts(dlg);
-  dlg->invalidateRect();
-
-  for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
-    if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
-      const int key = static_cast<int>(e.mp1.num());
-      if (key == ui::key::Esc) {
-        lFlucht = true;
-        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-      } else if (key == ui::key::F1) {
-        Args notes{Value(termin::textVariable("cDatver") + Text("f1_AE.dbf")), Value(Text("Bedienungshinweise")), oCB,
-                   Value(680 * nV), Value(460 * nV)};
-        rt::lang::callFunction("Modaldialog", notes);
-      } else if (key == ui::key::F10) {
-        lFlucht = false;
-        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-      }
+  const auto onKey = [&](int key, const ui::AppEventRecord&) {
+    if (key == ui::key::Esc) {
+      lFlucht = true;
+      ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
+    } else if (key == ui::key::F10) {
+      lFlucht = false;
     }
-    const bool closing = e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da);
+    return true;
+  };
+  const auto onClose = [&] {
     // What is typed into the current row counts when the editor saves; the close destroys the
     // window and its entries.
-    if (closing && !lFlucht && dlg->isCreated() && !dlg->isDestroyed()) dlg->writeData();
-    ui::dispatchAppEvent(e);
-    if (closing) break;
-  }
-
-  // Esc is closed twice (here and by the entries' controller): no close of this window may
-  // outlive it and end the next loop.
-  for (rt::ObjectPtr obj; ui::nextAppEvent(nullptr, nullptr, &obj) == ui::ev::Close &&
-                          (!obj || obj == dlg || obj == da);
-       obj = nullptr)
-    ui::appEvent();
-  dlg->setModalState(ui::modal::None);
-  if (!controller->isDestroyed()) controller->destroy();
-  form->destroy();  // leaves the client list of area 16
-  dlg->destroy();
-  termin::restoreFocus(focusBefore);
+    if (!lFlucht && editor.dialog->isCreated() && !editor.dialog->isDestroyed()) editor.dialog->writeData();
+    return true;
+  };
+  editor.run(Text("f1_AE.dbf"), onKey, onClose);
+  // Esc is closed twice (here and by the entries' controller).
+  editor.dropPendingCloses();
+  editor.close();  // the form leaves the client list of area 16
 
   if (!lFlucht && variant != Variant::Neither) {
     if (const auto written = writeBack(oCB, variant, cDatei))
@@ -431,7 +384,7 @@ ui::WindowPtr namedEntry(const Value& oDlg1, int number) {
   if (auto parent = w->parent())
     if (auto named = parent->childFromName(Value(number))) return named;
   if (auto named = w->childFromName(Value(number))) return named;
-  if (auto dlg = termin::callerDialog(oDlg1))
+  if (auto dlg = sv::dialogs::callerDialog(oDlg1))
     for (const auto& c : dlg->editControls())
       if (auto entry = std::dynamic_pointer_cast<ui::Window>(c); entry && entry->name().isNumber() &&
                                                                   entry->name().num() == number)
@@ -521,9 +474,8 @@ bool insertOrRemoveRow(bool remove) {
 // ---------------------------------------------------------------- registration
 
 void registerEditor() {
-  rt::lang::registerClass(
-      "FilesFF", [](Args& a) -> rt::ObjectPtr { return FilesFF::make(FormArgs::fromArgs(a)); },
-      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  sv::dialogs::registerFormClass("FilesFF",
+                                 [](const FormArgs& a) -> std::shared_ptr<DialogFF> { return FilesFF::make(a); });
   rt::lang::registerFunction("FilesEingabe", [](Args& a) {
     FilesEingabe(a[0], a[1], a[2]);
     return Value();

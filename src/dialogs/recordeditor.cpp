@@ -178,7 +178,7 @@ RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(
   dialog->setInputFocusToSelf();
 
   drawingArea = dialog->drawingArea();
-  drawingArea->setColorBG(Value(-255));
+  drawingArea->setColorBG(Value(static_cast<double>(spec.background)));
   drawingArea->cargo = Value(rt::ObjectPtr(dialog));
   for (const char* name : spec.drawingVars) rt::lang::setVariable(name, Value(rt::ObjectPtr(drawingArea)));
   rt::lang::setVariable("nSBy", Value(45));

@@ -99,6 +99,7 @@ class RecordEditor {
   };
   struct Spec {
     rt::Text title;
+    long long background = -255;          // the drawing area's colour
     int area = 0;                         // selected for the dialog's life; the dialog binds to it
     std::vector<const char*> drawingVars; // privates set to the drawing area ("oCB", "oTEDA" ...)
     SearchEntry text, number;             // oSle0 and oSle
