@@ -2,15 +2,13 @@
 // FormNeu, FormEntf and Inhalt.
 #include "descriptions/formmgmt.h"
 
-#include "cases/terminshared.h"
 #include "controls/datalink.h"
-#include "controls/xbpgetcn.h"
 #include "controls/xbpgetspin.h"
 #include "descriptions/drawing.h"
 #include "descriptions/editor.h"
 #include "descriptions/files.h"
 #include "descriptions/textsources.h"
-#include "dialogs/ozdialogv.h"
+#include "dialogs/recordeditor.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
@@ -26,10 +24,8 @@ using rt::Text;
 using rt::Value;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
-using sv::dialogs::OZDialog;
 namespace db = rt::db;
 namespace ui = rt::ui;
-namespace termin = sv::cases::termin;
 
 // ---------------------------------------------------------------- FormFF
 
@@ -117,7 +113,7 @@ bool FormularVerwaltung(const Value& oDlg1) {
     privates.declare(name);
   auto leave = [&] {
     db::areas().select(areaBefore);
-    termin::restoreFocus(focusBefore);
+    sv::dialogs::restoreFocus(focusBefore);
     return true;
   };
 
@@ -157,45 +153,26 @@ bool FormularVerwaltung(const Value& oDlg1) {
   db::areas().current().goTop();
 
   // ---- the dialog
-  const double nV = termin::scale();
-  OZDialog::Init init;
-  init.parent = ui::appDesktop();
-  init.owner = termin::callerOwner(oDlg1);
-  init.pos = ui::Point{10, static_cast<int>(30 * nV)};
-  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
-  auto dlg = OZDialog::make(std::move(init));
-  dlg->taskList = true;
-  dlg->setTitle(Text("F O R M U L A R - Verwaltung und P A R A M E T E R - Einstellung"));
-  dlg->maxButton = false;
-  dlg->borderStyle = 10;
-  dlg->create();
-  dlg->setInputFocusToSelf();
-  auto da = dlg->drawingArea();
-  da->setColorBG(Value(static_cast<double>(paletteColour(-255))));
-  da->cargo = Value(rt::ObjectPtr(dlg));
-  const Value oCB{rt::ObjectPtr(da)};
-  rt::lang::setVariable("oCB", oCB);
-  rt::lang::setVariable("oFVDA", oCB);
-
-  FormArgs fa;
-  fa.parent = da;
-  fa.owner = dlg;
-  fa.pos = Value::array({Value(330 * nV), Value(0)});
-  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
-  fa.nBz = termin::publicNumber("nBz", 25 * nV);
-  fa.desc = Text("s_form");
-  fa.from = 1;
-  fa.to = 299;
-  fa.area = kFormArea;
-  auto form = FormFF::make(fa);
-  form->create(fa);
-  if (form->editControls.isArray())
-    for (const Value& c : form->editControls.arr())
-      if (c.isObject()) dlg->addEditControl(c.object());
+  sv::dialogs::RecordEditor::Spec spec;
+  spec.title = Text("F O R M U L A R - Verwaltung und P A R A M E T E R - Einstellung");
+  spec.area = kFormArea;
+  spec.drawingVars = {"oCB", "oFVDA"};
+  spec.desc = Text("s_form");
+  spec.makeForm = [](const FormArgs& fa) -> std::shared_ptr<DialogFF> { return FormFF::make(fa); };
+  spec.firstEntry = Value(1);
+  // FormFF's notify does not release held entries: "Neu" on an empty table must stay typeable.
+  spec.holdEntriesWithoutRecord = false;
+  spec.anyWindowCloseEnds = true;
+  spec.background = paletteColour(-255);
+  spec.focusBack = focusBefore;
+  sv::dialogs::RecordEditor editor(oDlg1, spec);
+  const Value oCB{rt::ObjectPtr(editor.drawingArea)};
+  auto form = std::static_pointer_cast<FormFF>(editor.form);
+  const double nV = editor.nV;
 
   const Value aF1 = numbers(kHp), aF2 = numbers(kEp);
   const int n = form->areaCount();
-  const auto host = n >= 3 ? form->area(n - 2) : da;
+  const auto host = n >= 3 ? form->area(n - 2) : editor.drawingArea;
   auto s = [nV](double v) { return static_cast<int>(v * nV); };
   if (spin) {
     auto spinner = std::make_shared<sv::controls::XbpGetSpinbutton>(host, nullptr, ui::Point{s(100), s(130)},
@@ -229,43 +206,18 @@ bool FormularVerwaltung(const Value& oDlg1) {
     return {};
   })));
 
-  dlg->setModalState(ui::modal::Application);
-  auto controller = std::make_shared<sv::controls::XbpGetController>(dlg);
-  controller->create();
-  controller->read(Value(1), Value(false));
-  db::areas().current().goTop();
-  dlg->initShortCuts(dlg);
-  dlg->invalidateRect();
-
-  for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
-    if (e.event == ui::ev::Close && e.obj && std::dynamic_pointer_cast<ui::Window>(e.obj)) break;
-    if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
-      const int key = static_cast<int>(e.mp1.num());
-      if (key == ui::key::Esc) {
-        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-      } else if (key == ui::key::F1) {
-        Args notes{Value(termin::textVariable("cDatver") + Text("f1_FV.dbf")), Value(Text("Bedienungshinweise")), oCB,
-                   Value(680 * nV), Value(460 * nV)};
-        rt::lang::callFunction("Modaldialog", notes);
-      } else if (key == ui::key::F10) {
-        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-      }
-    }
-    ui::dispatchAppEvent(e);
-    if (e.event == ui::ev::Close) break;
-  }
+  // The controller shows the rows from the first.
+  editor.beforeEachEvent = [first = true]() mutable {
+    if (first) db::areas().current().goTop();
+    first = false;
+  };
+  editor.run(Text("f1_FV.dbf"), [&](int key, const ui::AppEventRecord&) {
+    if (key == ui::key::Esc) ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
+    return true;
+  });
   // The entries' controller closes on Esc as well: no second close may end the next loop.
-  for (rt::ObjectPtr obj; ui::nextAppEvent(nullptr, nullptr, &obj) == ui::ev::Close &&
-                          (!obj || obj == dlg || obj == da);
-       obj = nullptr)
-    ui::appEvent();
-
-  dlg->setModalState(ui::modal::None);
-  if (!controller->isDestroyed()) controller->destroy();
-  form->destroy();
-  dlg->destroy();
-  termin::restoreFocus(focusBefore);
+  editor.dropPendingCloses();
+  editor.close();
   db::areas().area(kFormArea).close();
   db::areas().area(kPrinterArea).close();
   db::areas().select(kFormArea);
@@ -348,9 +300,8 @@ void Inhalt(const Value& cInhalt) {
 // ---------------------------------------------------------------- registration
 
 void registerFormManagement() {
-  rt::lang::registerClass(
-      "FormFF", [](Args& a) -> rt::ObjectPtr { return FormFF::make(FormArgs::fromArgs(a)); },
-      {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
+  sv::dialogs::registerFormClass("FormFF",
+                                 [](const FormArgs& a) -> std::shared_ptr<DialogFF> { return FormFF::make(a); });
   rt::lang::registerFunction("FormularVerwaltung", [](Args& a) { return Value(FormularVerwaltung(a[0])); });
   rt::lang::registerFunction("FormNeu", [](Args& a) { return Value(FormNeu(a[0])); });
   rt::lang::registerFunction("FormEntf", [](Args& a) { return Value(FormEntf(a[0])); });
