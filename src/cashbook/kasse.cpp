@@ -28,6 +28,7 @@ namespace sv::cashbook {
 using rt::Args;
 using rt::Text;
 using rt::Value;
+using sv::dialogs::callerOwner;
 using sv::dialogs::FormArgs;
 using sv::dialogs::OZDialog;
 using sv::dialogs::publicNumber;
@@ -72,11 +73,6 @@ void openWithIndex(const Text& table, const char* index, const char* keyText) {
     wa.ordListClear();
     wa.createIndex(indexFile, "", Text(keyText), {}, false);
   }
-}
-
-ui::WindowPtr callerOwner(const Value& oDlg1) {
-  if (!oDlg1.isObject() || !oDlg1.object()->hasMember("cargo")) return nullptr;
-  return oDlg1.object()->getMember("cargo").as<ui::Window>();
 }
 
 }  // namespace
