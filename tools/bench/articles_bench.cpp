@@ -4,28 +4,21 @@
 // 0.2 s each.
 //   bench_articles [benchmark flags]     (data in a new directory under $TMPDIR)
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "app/registry.h"
-#include "descriptions/textsources.h"
+#include "benchdata.h"
 #include "dialogs/ozdialogv.h"
 #include "invoices/artikel.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
-#include "rt/sys/paths.h"
-#include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
-#include "startup/installation.h"
-#include "startup/startup.h"
 
 namespace {
 
@@ -56,10 +49,8 @@ void BM_ArtikelSuchByText(benchmark::State& state) {
   static const char* const texts[] = {"Kranz", "Einzelstück", "nirgends"};
   const char* wanted = texts[state.range(0)];
   state.SetLabel(wanted);
-  auto caller = sv::dialogs::OZDialog::make({.pos = rt::ui::Point{5, 30}, .size = rt::ui::Size{600, 400}});
-  caller->create();
+  auto caller = benchdata::callerDialog();
   auto da = caller->drawingArea();
-  da->cargo = Value(rt::ObjectPtr(caller));
   // The article dialog's text entry, as typed into.
   auto entry = rt::ui::makeCreated<rt::ui::Sle>(da, nullptr, rt::ui::Point{10, 10}, rt::ui::Size{100, 24});
   entry->setData(Value(Text::fromUtf8(wanted)));
@@ -96,36 +87,10 @@ BENCHMARK(BM_ArtikelSuchByText)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  ::setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*=false", 0);
-  std::string tmpl = (fs::temp_directory_path() / "bencharticlesXXXXXX").string();
-  const fs::path dir = ::mkdtemp(tmpl.data());
-  rt::ui::ensureApplication();
-  rt::ui::setDesktopSize(800, 600);
-  auto boxes = std::make_shared<rt::ui::ScriptedBoxes>();
-  rt::ui::setBoxService(boxes);
-  rt::sys::setStartDirectory(dir);
-  sv::app::registerAll();
-  const auto made = sv::startup::createInstallation(dir);
-  if (!made.ok) {
-    std::fprintf(stderr, "%s\n", made.message.c_str());
-    return 1;
-  }
-  rt::sys::set(rt::sys::Setting::Default, Value(Text::fromUtf8((dir / "daten").string() + "/")));
-  // The program's start for several workstations.
-  sv::startup::DatVerUm();
-  sv::startup::DecPublic();
-  sv::startup::EUROV();
-  rt::sys::set(rt::sys::Setting::Deleted, Value(true));
-  rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
-  sv::startup::DATEI("1111111");
-  using sv::descriptions::Half;
-  if (!sv::descriptions::rebuildDescriptions({std::string(sv::descriptions::shippedSource(Half::Screens)),
-                                              std::string(sv::descriptions::shippedSource(Half::Sheets))})
-           .ok) {
-    std::fprintf(stderr, "the shipped descriptions could not be built\n");
-    return 1;
-  }
+  const auto started = benchdata::startInstallation("bencharticles");
+  if (!started) return 1;
+  const fs::path dir = started->dir;
+  const auto& boxes = started->boxes;
   addArticles();
   rt::db::areas().select(6);
 

@@ -1,19 +1,33 @@
 #pragma once
-// Bench data in a new installation: tables filled row by row at full speed (setup, not measured),
-// their index files written, and the standard work areas opened as the program opens them.
+// Bench data in a new installation: the installation made and started, tables filled row by row at
+// full speed (setup, not measured), their index files written, and the standard work areas opened
+// as the program opens them.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "app/registry.h"
+#include "descriptions/textsources.h"
+#include "dialogs/ozdialogv.h"
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
+#include "rt/sys/paths.h"
 #include "rt/sys/settings.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
 #include "rt/value/functions.h"
+#include "startup/installation.h"
 #include "startup/schema.h"
 #include "startup/startup.h"
 
@@ -117,6 +131,54 @@ inline void openStandardAreas() {
   rt::sys::set(rt::sys::Setting::Century, Value(true));
   sv::startup::DATEI("1111111");
   rt::db::areas().select(1);
+}
+
+// A new installation in a new directory under $TMPDIR (named from prefix), started as the program
+// starts for several workstations, offscreen on an 800 x 600 desktop with scripted boxes, its
+// descriptions built from the shipped text sources. nullopt, said on stderr, when it cannot be.
+struct Started {
+  fs::path dir;
+  std::shared_ptr<rt::ui::ScriptedBoxes> boxes;
+};
+inline std::optional<Started> startInstallation(const char* prefix) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::setenv("QT_LOGGING_RULES", "default.warning=false;qt.qpa.*=false", 0);
+  std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  Started s{::mkdtemp(tmpl.data()), std::make_shared<rt::ui::ScriptedBoxes>()};
+  rt::ui::ensureApplication();
+  rt::ui::setDesktopSize(800, 600);
+  rt::ui::setBoxService(s.boxes);
+  rt::sys::setStartDirectory(s.dir);
+  sv::app::registerAll();
+  const auto made = sv::startup::createInstallation(s.dir);
+  if (!made.ok) {
+    std::fprintf(stderr, "%s\n", made.message.c_str());
+    return std::nullopt;
+  }
+  rt::sys::set(rt::sys::Setting::Default, Value(rt::Text::fromUtf8((s.dir / "daten").string() + "/")));
+  sv::startup::DatVerUm();
+  sv::startup::DecPublic();
+  sv::startup::EUROV();
+  rt::sys::set(rt::sys::Setting::Deleted, Value(true));
+  rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
+  sv::startup::DATEI("1111111");
+  using sv::descriptions::Half;
+  if (!sv::descriptions::rebuildDescriptions({std::string(sv::descriptions::shippedSource(Half::Screens)),
+                                              std::string(sv::descriptions::shippedSource(Half::Sheets))})
+           .ok) {
+    std::fprintf(stderr, "the shipped descriptions could not be built\n");
+    return std::nullopt;
+  }
+  return s;
+}
+
+// The dialog an entry function is called from: its drawing area, with the dialog as cargo, is the
+// caller's oDlg1.
+inline std::shared_ptr<sv::dialogs::OZDialog> callerDialog() {
+  auto caller = sv::dialogs::OZDialog::make({.pos = rt::ui::Point{5, 30}, .size = rt::ui::Size{600, 400}});
+  caller->create();
+  caller->drawingArea()->cargo = Value(rt::ObjectPtr(caller));
+  return caller;
 }
 
 }  // namespace benchdata
