@@ -19,6 +19,12 @@ constexpr int kMemoBlock = 512;
 constexpr unsigned char kCodePage850 = 0x02;
 // A memo without its end mark runs to the end of the file; beyond this it is damage, not text.
 constexpr off_t kMaxMemo = 64 << 20;
+// Gathered writes: at most this many bytes wait; records at most kGap bytes apart go out in one
+// write with the unchanged bytes between them (exclusive use: they are the file's own). A write
+// call into a large cached file costs the kernel about as much as copying a few ten KB.
+constexpr size_t kMaxGathered = 32u << 20;
+constexpr off_t kGap = 16 << 10;
+constexpr size_t kMaxRun = 8u << 20;
 
 [[noreturn]] void damaged(const std::string& what, const std::string& path, const char* op = "DbUseArea") {
   throw Error(ErrorCode::Corruption, "damaged table: " + what, op, {}, path);
@@ -83,7 +89,14 @@ std::uint64_t memoBlockOf(std::string_view fieldBytes) {
 
 std::string memoPathFor(const std::string& dbfPath) { return siblingWithExt(dbfPath, ".dbt"); }
 
-DbfTable::~DbfTable() { unmap(); }
+DbfTable::~DbfTable() {
+  // A work area writes them before it lets go of the table; this is only the last resort.
+  try {
+    flushWrites();
+  } catch (...) {
+  }
+  unmap();
+}
 
 void DbfTable::unmap() {
   if (map_) ::munmap(const_cast<char*>(map_), mapCap_);
@@ -248,6 +261,13 @@ std::uint32_t DbfTable::refreshCount() {
 
 bool DbfTable::read(std::uint32_t recno, std::string& rec) {
   if (recno < 1 || recno > count_) return false;
+  if (!gathered_.empty()) {
+    const auto it = gathered_.find(recno);
+    if (it != gathered_.end()) {
+      rec = it->second;
+      return true;
+    }
+  }
   const size_t len = static_cast<size_t>(layout_.recordLength());
   if (mapped(recordOffset(recno), len)) {
     rec.assign(map_ + recordOffset(recno), len);
@@ -263,6 +283,7 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
     out.clear();
     return 0;
   }
+  flushWrites();
   n = std::min(n, count_ - recno + 1);
   out.resize(static_cast<size_t>(n) * static_cast<size_t>(layout_.recordLength()));
   file_.readExact(recordOffset(recno), out.data(), out.size(), "record");
@@ -273,7 +294,37 @@ void DbfTable::write(std::uint32_t recno, const std::string& rec) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbCommit", {}, path_);
   if (recno < 1 || recno > count_ || rec.size() != static_cast<size_t>(layout_.recordLength()))
     throw Error(ErrorCode::Write, "write beyond the table", "DbCommit", {}, path_);
-  file_.writeAt(recordOffset(recno), rec.data(), rec.size());
+  if (mode_ != OpenMode::Exclusive) {
+    file_.writeAt(recordOffset(recno), rec.data(), rec.size());
+    return;
+  }
+  auto [it, added] = gathered_.insert_or_assign(recno, rec);
+  if (added) gatheredBytes_ += rec.size();
+  if (gatheredBytes_ >= kMaxGathered) flushWrites();
+}
+
+void DbfTable::flushWrites() {
+  if (gathered_.empty()) return;
+  std::map<std::uint32_t, std::string> pending;
+  pending.swap(gathered_);  // taken whole: a failure drops them and is reported once
+  gatheredBytes_ = 0;
+  const size_t len = static_cast<size_t>(layout_.recordLength());
+  std::string run;
+  off_t start = 0;
+  const auto put = [&] {
+    if (!run.empty()) file_.writeAt(start, run.data(), run.size());
+    run.clear();
+  };
+  for (const auto& [recno, rec] : pending) {
+    const off_t off = recordOffset(recno);
+    const off_t end = start + static_cast<off_t>(run.size());
+    if (!run.empty() && (off - end > kGap || run.size() >= kMaxRun || !mapped(end, static_cast<size_t>(off - end))))
+      put();
+    if (run.empty()) start = off;
+    else run.append(map_ + end, static_cast<size_t>(off - end));
+    run.append(rec, 0, len);
+  }
+  put();
 }
 
 void DbfTable::writeCount(std::uint32_t n) {
@@ -373,6 +424,7 @@ std::string DbfTable::writeMemo(std::string_view oldFieldBytes, const Text& text
 
 void DbfTable::commit() {
   if (readOnly()) return;
+  flushWrites();
   file_.sync();
   if (memo_.isOpen()) memo_.sync();
 }
@@ -381,6 +433,7 @@ void DbfTable::pack(const std::function<bool(const std::string&)>& keep,
                     const std::function<void(std::uint32_t, const std::string&)>& visit,
                     const std::function<void()>& beforeReplace) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbPack", {}, path_);
+  flushWrites();
   // Held open and locked until it takes the old one's name, so no other process slips in.
   TempFile out(path_);
   std::string h = header_;

@@ -16,6 +16,7 @@
 // DBT: 512-byte blocks. Block 0 is the header: u32 next free block at 0, 0x03 at 16. A memo
 // starts at a block and ends with 0x1A 0x1A (one 0x1A is accepted); the DBF field holds the
 // block number right-aligned in ten characters, blank when there is no memo.
+#include <map>
 #include <memory>
 #include <string>
 
@@ -45,7 +46,14 @@ class DbfTable final : public Table {
   std::uint32_t refreshCount() override;
   bool read(std::uint32_t recno, std::string& rec) override;
   std::uint32_t readMany(std::uint32_t recno, std::uint32_t n, std::string& out) override;
+  // In exclusive use, written records are gathered and written sorted, adjacent ones in one
+  // piece: many single-record writes scattered over a large cached file cost the kernel far more
+  // than their bytes (a table-wide repair rewrites most records in index order). No other
+  // process can read the file meanwhile; this process reads them from the gathered ones, and the
+  // work area writes them before it changes an index, unlocks, commits, closes or packs, and at
+  // the end of each DbEval. Shared use writes at once: others must see a record when they lock it.
   void write(std::uint32_t recno, const std::string& rec) override;
+  void flushWrites() override;
   std::uint32_t append(const std::string& rec) override;
   Text readMemo(std::string_view fieldBytes) override;
   std::string writeMemo(std::string_view oldFieldBytes, const Text& text) override;
@@ -87,6 +95,8 @@ class DbfTable final : public Table {
   std::string header_;  // the header bytes as found (kept on rewrite)
   std::uint32_t count_ = 0;
   std::uint32_t headerLen_ = 0;
+  std::map<std::uint32_t, std::string> gathered_;
+  size_t gatheredBytes_ = 0;
 };
 
 // The path of a table's memo file (same base name, extension .dbt), matched case-insensitively.

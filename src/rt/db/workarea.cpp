@@ -156,6 +156,7 @@ void WorkArea::close() {
   if (!table_) return;
   try {
     flush();
+    table_->flushWrites();
   } catch (...) {
     // Still release everything; the error goes to the caller.
     locks_.clear();
@@ -271,15 +272,42 @@ void WorkArea::flush() {
   }
   pendingMemo_.clear();
   table_->write(recno_, rec_);
+  std::vector<std::string> newKeys;
+  newKeys.reserve(orders_.size());
+  bool keysChange = false;
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    newKeys.push_back(keyOf(static_cast<int>(i)));
+    keysChange = keysChange || i >= oldKeys_.size() || newKeys[i] != oldKeys_[i];
+  }
+  // A gathered write goes out before an index names the record's new key: a process killed in
+  // between leaves the record and its keys as they were, or both new.
+  if (keysChange) table_->flushWrites();
   dirty_ = false;
   for (size_t i = 0; i < orders_.size(); ++i) {
-    std::string nk = keyOf(static_cast<int>(i));
+    const std::string& nk = newKeys[i];
     if (i < oldKeys_.size() && nk == oldKeys_[i]) continue;
     if (i < oldKeys_.size()) orders_[i].ntx->remove(oldKeys_[i], recno_);
     orders_[i].ntx->insert(nk, recno_);
     if (focus_ == static_cast<int>(i) + 1) cursor_ = NtxEntry{nk, recno_};
   }
   oldKeys_.clear();
+}
+
+void WorkArea::writeGathered() {
+  try {
+    table_->flushWrites();
+  } catch (...) {
+    // The record in the buffer may hold what was not written: show the file's.
+    if (!eof_ && !dirty_) {
+      try {
+        const auto c = cursor_;
+        load(recno_);
+        cursor_ = c;
+      } catch (...) {
+      }
+    }
+    throw;
+  }
 }
 
 void WorkArea::load(std::uint32_t recno) {
@@ -620,6 +648,7 @@ long WorkArea::eval(const std::function<void()>& fn, const Expr& cond, const Exp
     flush();
     forward();
   }
+  writeGathered();
   notify(kAfterMove);
   return count;
 }
@@ -730,6 +759,7 @@ void WorkArea::recall() {
 void WorkArea::commit() {
   requireUsed("DbCommit");
   flush();
+  writeGathered();
   table_->commit();
 }
 
@@ -843,6 +873,7 @@ void WorkArea::unlock(std::optional<std::uint32_t> recno) {
   if (!table_) return;
   try {
     flush();  // others must see the data before they can lock it
+    writeGathered();
   } catch (...) {
     // Neither the lock nor a change that could not be written stays behind.
     releaseUnwritten(recno);

@@ -155,6 +155,8 @@ class WorkArea {
   void requireUsed(const char* op) const;
   void notify(int code);
   void flush();
+  // The table's gathered writes written; after a failure the buffer shows the file's record.
+  void writeGathered();
   void releaseLocks(std::optional<std::uint32_t> recno);
   void load(std::uint32_t recno);
   void loadEof();

@@ -2,10 +2,15 @@
 // clearly, navigation and deleted handling.
 #include <fcntl.h>
 
+#include <functional>
+#include <vector>
+
 #include "fixture.h"
 #include "rt/db/dbf.h"
+#include "rt/db/fileio.h"
 #include "rt/db/record.h"
 #include "rt/value/error.h"
+#include "rt/value/functions.h"
 
 namespace rt::db::test {
 namespace {
@@ -244,6 +249,76 @@ TEST_F(DbfTest, SharedWriteNeedsTheRecordLock) {
   put("X", Value("abc"));
   wa().unlock();
   EXPECT_EQ(getS("X"), "abc");
+}
+
+// In exclusive use written records are gathered; every way of letting go of them (or of changing
+// an index) puts each one into the file, leaves the records between them as they were, and keeps
+// the index in step with the table.
+TEST_F(DbfTest, GatheredExclusiveWritesReachTheFileWhereverTheyAreLetGo) {
+  struct Case {
+    const char* name;
+    std::function<void(WorkArea&)> letGo;
+  };
+  const Case cases[] = {
+      {"unlock", [](WorkArea& w) { w.unlock(); }},
+      {"commit", [](WorkArea& w) { w.commit(); }},
+      {"close", [](WorkArea& w) { w.close(); }},
+      {"end of a DbEval", [](WorkArea& w) { w.eval([] {}, {}, {}, 1); }},
+      {"pack", [](WorkArea& w) { w.pack(); }},
+      {"a changed key", [](WorkArea& w) {
+         w.goTo(7);
+         w.fieldPut(2, Value(9999));
+         w.goTo(8);
+       }},
+  };
+  constexpr int kRecords = 3000;  // the far records lie more than one written piece apart
+  // The names as the file holds them, read past the table's locks.
+  const auto namesInFile = [this] {
+    const std::string f = readFile("t.dbf");
+    const auto* h = reinterpret_cast<const unsigned char*>(f.data());
+    const size_t head = getU16(h + 8), len = getU16(h + 10);
+    std::vector<std::string> names;
+    for (std::uint32_t r = 0; r < getU32(h + 4); ++r) names.push_back(rt::trim(Text::fromBytes(f.substr(head + r * len + 1, 20))).toUtf8());
+    return names;
+  };
+  for (const Case& c : cases) {
+    areas().closeAll();
+    createTable("t", Layout({{"NAME", 'C', 20, 0}, {"NR", 'N', 6, 0}}));
+    useArea(false, "", "t", "", false);
+    std::vector<std::string> expected;
+    for (int r = 1; r <= kRecords; ++r) {
+      wa().append();
+      put("NAME", Value(Text::fromBytes("N" + std::to_string(r))));
+      put("NR", Value(r));
+      expected.push_back("N" + std::to_string(r));
+    }
+    wa().createIndex(path("t.ntx"), "", Text("NR"), {}, false);
+    wa().ordSetFocus(0);
+    std::vector<int> nrs(kRecords);
+    for (int r = 1; r <= kRecords; ++r) nrs[static_cast<size_t>(r - 1)] = r;
+    // Out of record order, one record twice, neighbours and far ones; each read back at once.
+    int step = 0;
+    for (std::uint32_t r : {2999u, 2u, 1500u, 1501u, 1u, 2u, 3000u}) {
+      wa().goTo(r);
+      const std::string name = "neu" + std::to_string(++step);
+      put("NAME", Value(Text::fromBytes(name)));
+      expected[r - 1] = name;
+      wa().goTo(5);
+      wa().goTo(r);
+      EXPECT_EQ(rt::trim(get("NAME").text()).toUtf8(), name) << c.name;
+    }
+    if (std::string(c.name) == "a changed key") nrs[6] = 9999;
+    c.letGo(wa());
+    EXPECT_EQ(namesInFile(), expected) << c.name;
+    areas().closeAll();
+    useArea(false, "", "t", "", true);
+    wa().ordListAdd(path("t.ntx"));
+    for (int r = 1; r <= kRecords; ++r) {
+      ASSERT_TRUE(wa().seek(Value(nrs[static_cast<size_t>(r - 1)]))) << c.name << ", record " << r;
+      EXPECT_EQ(wa().recNo(), static_cast<std::uint32_t>(r)) << c.name;
+      EXPECT_EQ(rt::trim(get("NAME").text()).toUtf8(), expected[static_cast<size_t>(r - 1)]) << c.name;
+    }
+  }
 }
 
 TEST_F(DbfTest, StructureArrayRoundTrip) {

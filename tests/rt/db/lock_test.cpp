@@ -183,6 +183,53 @@ TEST_F(LockTest, AFailedWriteReleasesTheLockWithoutWritingAgainAndTheNextWriteSt
   EXPECT_EQ(getS("NOTIZ"), note);
 }
 
+// Exclusive use gathers record writes. When writing them fails, the error comes once, from the
+// call that writes them; the table keeps its stored records and the buffer shows them.
+TEST_F(LockTest, AFailedGatheredWriteIsReportedOnceAndKeepsTheStoredRecords) {
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"unlock", [this] { wa().unlock(); }},
+      {"commit", [this] { wa().commit(); }},
+      {"end of a DbEval", [this] { wa().eval([] {}, {}, {}, 1); }},
+      {"close", [this] { wa().close(); }},
+  };
+  for (const Case& c : cases) {
+    areas().closeAll();
+    createTable("t", Layout({{"A", 'C', 5, 0}}));
+    useArea(false, "", "t", "", false);
+    for (int i = 0; i < 3; ++i) {
+      wa().append();
+      put("A", Value("alt"));
+    }
+    wa().commit();
+    const auto recordsStart = std::filesystem::file_size(path("t.dbf")) - 3 * 6 - 1;
+    wa().goTo(3);
+    put("A", Value("neu"));
+    wa().goTo(1);
+    put("A", Value("neu"));
+    wa().goTo(2);
+    {
+      FileSizeLimit limit(recordsStart);
+      EXPECT_THROW(c.write(), rt::Error) << c.name;
+      if (wa().used()) {
+        EXPECT_EQ(getS("A"), "alt  ") << c.name;
+        EXPECT_NO_THROW(wa().commit()) << c.name << ": the failed writes came again";
+        wa().goTo(1);
+        EXPECT_EQ(getS("A"), "alt  ") << c.name;
+      }
+    }
+    EXPECT_NO_THROW(areas().closeAll()) << c.name;
+    useArea(false, "", "t", "", true);
+    for (std::uint32_t r = 1; r <= 3; ++r) {
+      wa().goTo(r);
+      EXPECT_EQ(getS("A"), "alt  ") << c.name << ", record " << r;
+    }
+  }
+}
+
 TEST_F(LockTest, ExclusiveOpenFailsWithNetErrWhileAnotherHasTheTableOpen) {
   createTable("t", Layout({{"A", 'C', 5, 0}}));
   Peer other([](Peer& p) {
