@@ -98,6 +98,7 @@ constexpr int kRowCursor = 3, kCellCursor = 2;
 MBrowse::MBrowse(rt::ui::WindowPtr parent, rt::ui::WindowPtr owner, rt::ui::Point pos,
                  rt::ui::Size size, rt::ui::PresParams pp, bool visible, int nA)
     : Browse(std::move(parent), std::move(owner), pos, size, std::move(pp), visible) {
+  area_ = nA;
   const std::shared_ptr<int> nav = navigating_;
   skipBlock = Value(rt::makeBlock([nA, nav](Args& a) {
     const long n = a.given(0) ? static_cast<long>(a[0].num()) : 0;
@@ -208,6 +209,12 @@ std::shared_ptr<rt::ui::Browse> MBrowse::addGetColumns(const std::shared_ptr<Bro
 void MBrowse::notify(int nEvent, const Value& mp1, const Value&) {
   if (nEvent != db::kDbNotification || *navigating_ > 0) return;
   if (mp1.isNumber() && static_cast<int>(mp1.num()) == db::kAfterMove) forceStable();
+}
+
+bool MBrowse::sourceEmpty() const {
+  return inArea(area_, navigating_, [](db::WorkArea& wa) {
+           return Value(!wa.used() || (wa.eof() && (wa.bof() || wa.lastRec() == 0)));
+         }).logical();
 }
 
 void MBrowse::hiliteRow(int row, bool on) {

@@ -33,6 +33,8 @@ class MBrowse : public rt::ui::Browse {
   void notify(int nEvent, const rt::Value& mp1, const rt::Value& mp2 = {});
 
   void hiliteRow(int row, bool on) override;
+  // No visible record in the area's current order (the pointer then stands at its end).
+  bool sourceEmpty() const override;
   // The base's drawing of a highlight, for the columns that take the highlight over.
   void drawHilite(int row, bool on) { Browse::hiliteRow(row, on); }
   void itemMarked(const rt::Value& mp1) override;
@@ -44,6 +46,7 @@ class MBrowse : public rt::ui::Browse {
  private:
   // Inside the browse's own navigation: the area's notifications of those moves are its own.
   std::shared_ptr<int> navigating_ = std::make_shared<int>(0);
+  int area_ = 0;
 };
 
 }  // namespace sv::controls

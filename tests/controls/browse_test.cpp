@@ -170,6 +170,29 @@ TEST_F(Browse, NavigationBlocksActOnTheBrowsesAreaAndSelectThePreviousOneAgain) 
   EXPECT_EQ(run(e->posBlock).num(), 0);
 }
 
+TEST_F(Browse, AnEmptyTableShowsNoRowUntilItHasARecord) {
+  db::areas().select(4);
+  db::useArea(false, "", "leer", "", true);
+  db::areas().select(kOther);
+  auto b = newBrowse(4);
+  MBrowse::addColumns(b, {}, 1, 3, Text("Nr"), 4);
+  const Point firstRow{20, b->currentSize().h - 1 - b->headerHeight() - 2};
+  for (int round = 0; round < 2; ++round) {  // built empty, and moved on while empty
+    b->refreshAll();
+    EXPECT_EQ(b->cellFromPos(firstRow), (std::pair<int, int>{0, 0}));
+    EXPECT_EQ(b->cellText(1, 1), Text());
+    b->down();
+  }
+  db::WorkArea& wa = db::areas().area(4);
+  wa.append();
+  wa.fieldPut(1, Value(7));
+  wa.unlock();
+  b->refreshAll();
+  EXPECT_EQ(b->cellFromPos(firstRow), (std::pair<int, int>{1, 1}));
+  EXPECT_EQ(b->cellText(1, 1), Text("  7"));
+  EXPECT_EQ(db::areas().selected(), kOther);
+}
+
 TEST_F(Browse, RowsShowTheRecordsAndTheCellCursorComesWithTheFirstEditableColumn) {
   auto b = newBrowse();
   EXPECT_EQ(b->getMember("cursorMode").num(), 3);

@@ -407,9 +407,18 @@ void Browse::refreshAll() {
   const int count = rowCount();
   rowPos_ = std::clamp(rowPos_, 1, count);
   // Up from the cursor record to the first row shown, then down reading every row.
+  rows_.clear();
+  if (sourceEmpty()) {
+    // No row, and no highlighted blank one standing for a record that is not there.
+    rowPos_ = 1;
+    hilited_.clear();
+    stable_ = true;
+    syncScrollBar();
+    repaint();
+    return;
+  }
   const int back = -skip(-(rowPos_ - 1));
   rowPos_ = back + 1;
-  rows_.clear();
   rows_.push_back(readRow());
   int n = 1;
   while (n < count && skip(1) == 1) {

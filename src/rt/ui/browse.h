@@ -91,6 +91,9 @@ class Browse : public Window {
   Text cellText(int row, int col) const;
 
   virtual void hiliteRow(int row, bool on);
+  // Whether the data source has no row to show; the blocks alone cannot tell an empty source
+  // from one of a single row, so a browse over a table answers it from the table.
+  virtual bool sourceEmpty() const { return false; }
   // Cell rectangle relative to the browse, runtime coordinates {left, bottom, right, top}.
   Rect cellRect(int row, int col) const;
   // {row, column} under a point, {0, 0} outside the cells.
