@@ -41,6 +41,9 @@ Text Column::cellText(const Value& v) const {
   return transform(v, picture);
 }
 
+// The title strip of a browse with a caption, above its headings.
+static int captionHeight(const Browse& b) { return b.caption.empty() ? 0 : b.effectiveRowHeight() + 2; }
+
 // ---------------------------------------------------------------- widget
 
 class BrowseWidget : public QWidget {
@@ -99,12 +102,24 @@ class BrowseWidget : public QWidget {
     QPainter p(this);
     const QPalette& pal = palette();
     placeScrollBar();
-    const int hh = b_->headerHeight(), rh = b_->effectiveRowHeight();
+    const int hh = b_->headerHeight(), rh = b_->effectiveRowHeight(), ch = captionHeight(*b_);
+    if (ch > 0) {
+      const QRect r(0, 0, width(), ch);
+      p.fillRect(r, pal.color(QPalette::Window));
+      QFont bold = font();
+      bold.setBold(true);
+      p.setFont(bold);
+      p.setPen(pal.color(QPalette::WindowText));
+      p.drawText(r.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, toQ(b_->caption));
+      p.setFont(font());
+      p.setPen(pal.color(QPalette::Dark));
+      p.drawLine(r.bottomLeft(), r.bottomRight());
+    }
     int x = -b_->xOffset_;
     for (int c = 1; c <= b_->colCount(); ++c) {
       const int w = b_->columnWidth(c);
-      if (hh > 0) {
-        QRect r(x, 0, w, hh);
+      if (hh > ch) {
+        QRect r(x, ch, w, hh - ch);
         p.fillRect(r, pal.color(QPalette::Button));
         p.setPen(pal.color(QPalette::Dark));
         p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -281,7 +296,9 @@ int Browse::effectiveRowHeight() const {
   return (w ? w->fontMetrics().height() : 14) + 4;
 }
 
-int Browse::headerHeight() const { return headings ? effectiveRowHeight() + 2 : 0; }
+int Browse::headerHeight() const {
+  return captionHeight(*this) + (headings ? effectiveRowHeight() + 2 : 0);
+}
 
 int Browse::contentWidth() const {
   int w = 0;

@@ -42,7 +42,7 @@ class Browse : public Window {
   bool cellCursor = false;  // cursor on one cell instead of the whole row
   bool headings = true;
   int rowHeight = 0;        // 0: from the font
-  Text caption;             // kept for program texts; the browse draws no title
+  Text caption;             // a title strip above the headings when not empty
   // A horizontal scroll bar when the columns are wider than the browse; the cursor's column is
   // kept in view.
   bool hScroll = false;
@@ -61,7 +61,7 @@ class Browse : public Window {
   bool setColPos(int col);
   int rowCount() const;
   int effectiveRowHeight() const;
-  int headerHeight() const;  // the headings' row
+  int headerHeight() const;  // the caption strip and the headings' row
   // The horizontal scroll bar: its height when it shows (0 when not), the columns' offset.
   int hBarHeight() const;
   int xOffset() const { return xOffset_; }

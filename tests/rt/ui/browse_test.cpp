@@ -1,3 +1,6 @@
+#include <QImage>
+#include <QWidget>
+
 #include "fixture.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/dialog.h"
@@ -124,6 +127,24 @@ TEST_F(Browses, CellRectAndCellFromPosAgree) {
   EXPECT_EQ(b->cellFromPos({r.right - 1, r.top - 1}), (std::pair<int, int>{2, 2}));
   EXPECT_EQ(b->cellFromPos({r.right + 1, r.top - 1}), (std::pair<int, int>{0, 0}));
   EXPECT_EQ(b->cellFromPos({5, b->currentSize().h - 2}), (std::pair<int, int>{0, 0}));  // heading
+}
+
+TEST_F(Browses, ACaptionIsDrawnInAStripAboveTheHeadings) {
+  b->forceStable();
+  const int h = b->currentSize().h;
+  const QImage plain = b->widget()->grab().toImage();
+  b->caption = "Termine";
+  b->refreshAll();
+  EXPECT_EQ(b->headerHeight(), 2 * 22);
+  EXPECT_EQ(b->rowCount(), 3);
+  EXPECT_EQ(b->cellRect(1, 1).top, h - 44);
+  EXPECT_EQ(b->cellFromPos({20, h - 1 - 10}), (std::pair<int, int>{0, 0}));  // the strip
+  EXPECT_EQ(b->cellFromPos({20, h - 1 - 30}), (std::pair<int, int>{0, 0}));  // the headings
+  EXPECT_EQ(b->cellFromPos({20, h - 1 - 50}), (std::pair<int, int>{1, 1}));
+  EXPECT_EQ(b->cellText(1, 2), Text("Satz 1"));
+  // Where the headings stood, the caption's strip is painted now.
+  const QImage titled = b->widget()->grab().toImage();
+  EXPECT_NE(plain.copy(0, 0, 200, 22), titled.copy(0, 0, 200, 22));
 }
 
 TEST_F(Browses, EnterAndClicksPostBrowseEvents) {
