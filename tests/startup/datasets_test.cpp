@@ -122,7 +122,13 @@ TEST_F(DataSets, DateiWechselFromAProgramText) {
   EXPECT_EQ(w.ordCount(), 1);
   EXPECT_EQ(w.ordNumber(), 1);
   rt::db::areas().select(12);
+  // Two appointments whose date order is the reverse of their physical order.
+  rt::lang::evaluate(Text("DbCloseArea(), DbUseArea(.F., , \"term\", , .F.), OrdListAdd(\"xterm\")"));
+  for (const char* d : {"20240315", "20240101"})
+    rt::lang::evaluate(Text::fromUtf8(std::string("DbAppend(), FieldPut(FieldPos(\"datum\"), SToD(\"") + d + "\"))"));
+  rt::lang::evaluate(Text("DbCloseArea()"));
   rt::lang::evaluate(Text("DateiWechsel(12, \"term\", \"xterm\", \"xaufterm\")"));
+  EXPECT_EQ(rt::db::areas().area(12).recNo(), 2u);  // the first in date order
   EXPECT_TRUE(rt::namesEqual(rt::db::areas().area(12).alias(), "term"));
   EXPECT_EQ(rt::db::areas().area(12).ordCount(), 2);
   EXPECT_EQ(rt::db::areas().selected(), 12);
