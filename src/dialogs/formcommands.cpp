@@ -49,22 +49,7 @@ DialogFF& DialogFF::NEU(int nA) {
 }
 
 DialogFF& DialogFF::ENTF(const Value& oDlg1, int nA) {
-  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text("Soll der Datensatz gelöscht werden?"),
-                                    Text("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
-  if (answer != ui::mb::AnsYes) return *this;
-  KeepSelected keep;
-  db::areas().select(nA);
-  db::WorkArea& wa = db::areas().current();
-  if (!wa.used() || wa.eof()) return *this;
-  const std::uint32_t rec = wa.recNo();
-  // A lock held before (an append, Satzsp of the caller) stays with its holder.
-  const bool heldBefore = wa.isLocked(rec);
-  Args lockArgs{rt::lang::variableOrNil("oCB")};
-  rt::lang::callFunction("Satzsp", lockArgs);
-  wa.deleteRecord();
-  wa.commit();
-  if (!heldBefore) wa.unlock(rec);
-  wa.skip(0);
+  deleteShownRecord(oDlg1, nA, 0);
   return *this;
 }
 
