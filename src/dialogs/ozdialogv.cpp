@@ -355,7 +355,12 @@ void OZDialog::setDisplayFocus() {
 
 OZDialog& OZDialog::keyHandler(int key, const ObjectPtr& control) {
   auto it = std::find(keyControls_.begin(), keyControls_.end(), control);
-  if (handleShortcut(key)) return *this;
+  if (handleShortcut(key)) {
+    // The control's own widget must not see the key too: its toolkit would press the button a
+    // second time, a moment later, when another dialog may be open.
+    rt::ui::consumeKey();
+    return *this;
+  }
   if (it == keyControls_.end() || !control) return *this;
   if (control->isDerivedFrom("XbpMLE") || control->isDerivedFrom("XbpListbox")) return *this;
   if (key != rt::ui::key::Enter) return *this;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "dialogs/ozdialogv.h"
 #include "guifixture.h"
 #include "rt/ui/controls.h"
@@ -107,6 +109,25 @@ TEST_F(Accelerators, ButtonTakesFocusAndRuns) {
   runPendingEvents();
   EXPECT_EQ(pressed, 1);
   EXPECT_EQ(appFocus(), b);
+}
+
+// The key typed into an entry of the dialog presses the button once: the toolkit, which also
+// knows the button's key from its caption, must not press it again a moment later.
+TEST_F(Accelerators, AButtonsKeyTypedIntoAnEntryPressesItOnce) {
+  int pressed = 0;
+  button("~Speichern", &pressed);
+  auto e = entry();
+  dlg->addKeyControl(e);
+  dlg->initShortCuts(dlg);
+  dlg->show();
+  setAppFocus(e);
+  runPendingEvents();
+  postAppEvent(ev::Keyboard, Value(key::alt('S')), {}, e);
+  runPendingEvents();
+  EXPECT_EQ(pressed, 1);
+  QTest::qWait(300);  // longer than a button's animated click
+  runPendingEvents();
+  EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(Accelerators, FirstVisibleAndEnabledOfOneKeyWins) {

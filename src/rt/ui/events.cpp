@@ -371,7 +371,32 @@ void clearAppEvents() {
   q.q.clear();
 }
 
+namespace {
+bool blockedByModal(const std::shared_ptr<Window>& w);
+
+// What the user gives a window: while a modal dialog is open, the frames it was opened over get
+// none of it (a key or click queued before the dialog opened, a button pressed twice).
+bool userInput(int event) {
+  switch (event) {
+    case ev::Keyboard: case ev::Activate: case ev::Selected: case ev::TabActivate:
+    case ev::ItemMarked: case ev::ItemSelected: case ev::BrowseItemMarked: case ev::BrowseItemSelected:
+    case ev::LbDown: case ev::LbUp: case ev::LbClick: case ev::LbDblClick:
+    case ev::RbDown: case ev::RbUp: case ev::RbClick: case ev::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
 void dispatchAppEvent(const AppEventRecord& e) {
+  if (auto w = std::dynamic_pointer_cast<Window>(e.obj); w && userInput(e.event) && blockedByModal(w)) {
+    // A key typed ahead goes where the keyboard is now, as it would have waited for the dialog.
+    auto focus = e.event == ev::Keyboard ? appFocus() : nullptr;
+    if (!focus || focus == w || blockedByModal(focus)) return;
+    dispatchAppEvent(AppEventRecord{e.event, e.mp1, e.mp2, focus});
+    return;
+  }
   // A loop nested in a focus handler (a field's validation that runs a modal dialog) dispatches
   // at a level of its own: the focus changes its windows ask for are made at once.
   struct Level {
@@ -492,7 +517,7 @@ namespace {
 // dialog opened) would otherwise pull the activation back and forth between the two for ever.
 bool blockedByModal(const std::shared_ptr<Window>& w) {
   const auto modal = lastModalDialog();
-  if (!modal) return false;
+  if (!modal || !modal->isVisible()) return false;
   const auto top = topLevelOf(w);
   if (!top || top == modal) return false;
   int depth = 0;

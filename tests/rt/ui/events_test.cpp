@@ -271,6 +271,49 @@ TEST_F(Events, AModalDialogKeepsTheFocusFromTheFramesItWasOpenedOver) {
   owner->destroy();
 }
 
+// A button pressed twice and keys typed before the modal dialog it opens was there: the second
+// press never runs the button again from behind the dialog, the keys go into the dialog.
+TEST_F(Events, InputQueuedForTheFramesBehindAModalDialogNeverReachesThem) {
+  auto owner = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{400, 300});
+  auto field = makeCreated<Sle>(owner->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  auto button = makeCreated<PushButton>(owner->drawingArea(), nullptr, Point{10, 50}, Size{80, 24});
+  std::shared_ptr<Sle> inside;
+  int nested = 0;
+  std::vector<std::string> typed;  // what the dialog's entry holds when it closes, per run
+  button->setSlot("activate", Value(makeBlock([&](Args&) {
+    if (inside) ++nested;  // run again while its own dialog is open
+    auto dlg = makeCreated<Dialog>(nullptr, owner, Point{50, 50}, Size{200, 150});
+    auto entry = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+    inside = entry;
+    dlg->setModalState(modal::Application);
+    setAppFocus(entry);
+    while (pendingAppEvents() > 0) {
+      AppEventRecord e = appEvent();
+      if (e.event == ev::Keyboard && e.mp1.num() == key::Esc) break;
+      dispatchAppEvent(e);
+    }
+    typed.push_back(entry->text().toUtf8());
+    dlg->setModalState(modal::None);
+    dlg->destroy();
+    inside.reset();
+    return Value();
+  })));
+  setAppFocus(field);
+  drain();
+  postAppEvent(ev::Activate, {}, {}, button);
+  postAppEvent(ev::Activate, {}, {}, button);
+  for (int k : {int('x'), int('y'), key::Esc}) postAppEvent(ev::Keyboard, Value(k), {}, field);
+  drain();
+  EXPECT_EQ(nested, 0);
+  EXPECT_EQ(field->text().toUtf8(), "");
+  // Once the dialog is gone the frame is the user's again.
+  postAppEvent(ev::Activate, {}, {}, button);
+  postAppEvent(ev::Keyboard, Value(key::Esc), {}, field);
+  drain();
+  EXPECT_EQ(typed, (std::vector<std::string>{"xy", ""}));
+  owner->destroy();
+}
+
 TEST_F(Events, WorkerThreadsPostToTheGuiQueueAndWatchItsLastEvent) {
   auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{200, 100});
   postAppEvent(ev::User + 5, Value(1), {}, nullptr);
