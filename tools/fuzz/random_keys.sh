@@ -2,8 +2,9 @@
 # The random-key run (docs/fuzzing.md): rounds of seeded random keys, typed text, answers and choices
 # played against the case window of a new installation. A round fails on a hang or busy loop (the
 # program has not ended by the deadline), a crash (a signal), an exit that is neither 0 nor the
-# player's "play: line N" (3), a sanitizer report, or an index that `rtcli ntx --check` finds
-# damaged afterwards. A failed round prints its seed and script; `--seed N` plays it again.
+# player's "play: line N" (3), a sanitizer report, an error dialog the user met (an entry in the
+# error log), or an index that `rtcli ntx --check` finds damaged afterwards. A failed round
+# prints its seed and script; `--seed N` plays it again.
 #
 #   random_keys.sh [-n ROUNDS] [--first SEED] [--seed SEED] [-j JOBS] [--deadline SECONDS] [--keep DIR]
 set -uo pipefail
@@ -103,7 +104,10 @@ round() {
       "$RTCLI" ntx --data "$rtmp/inst/daten" --check "$(basename "$f")" >/dev/null 2>&1 ||
         { verdict="FAIL damaged index $(basename "$f")"; break; }
     done
-    [ -s "$rtmp/inst/sorvanta-error.log" ] && [ "${verdict:0:4}" != FAIL ] && verdict="$verdict errorlog"
+    # Every runtime error the user meets is logged: an error dialog is a fault, as a crash is.
+    if [ -s "$rtmp/inst/sorvanta-error.log" ] && [ "${verdict:0:4}" != FAIL ]; then
+      verdict="FAIL error dialog: $(grep -m1 '^Message:' "$rtmp/inst/sorvanta-error.log" | cut -c10-)"
+    fi
   fi
   echo "$seed $verdict"
   if [ "${verdict:0:4}" = FAIL ]; then
@@ -111,6 +115,7 @@ round() {
       echo "--- seed $seed: $verdict; again with: $0 --seed $seed"
       echo "--- script:"; cat -n "$rtmp/script.txt"
       echo "--- output:"; tail -20 "$rtmp/output.txt"
+      [ -s "$rtmp/inst/sorvanta-error.log" ] && { echo "--- error log:"; head -40 "$rtmp/inst/sorvanta-error.log"; }
     } >&2
     if [ -n "$KEEP" ]; then cp "$rtmp/script.txt" "$KEEP/seed-$seed.play"; fi
   fi
@@ -126,8 +131,8 @@ trap 'rm -rf "$run"' EXIT
 export SV_TEMPLATE="$run/inst"
 results="$(seq "$FIRST" $((FIRST + ROUNDS - 1)) | xargs -P "$JOBS" -I{} "$0" --deadline "$DEADLINE" --round {})"
 ended=$(grep -c ' ended' <<<"$results"); parted=$(grep -c ' parted' <<<"$results")
-failed=$(grep -c ' FAIL' <<<"$results"); logged=$(grep -c ' errorlog' <<<"$results")
-echo "random keys: $ROUNDS rounds from seed $FIRST: $ended ended, $parted parted (play: line N), $failed failed; $logged with an error-log entry"
+failed=$(grep -c ' FAIL' <<<"$results")
+echo "random keys: $ROUNDS rounds from seed $FIRST: $ended ended, $parted parted (play: line N), $failed failed"
 grep ' FAIL' <<<"$results" | sort -n
 played=$(grep -c . <<<"$results")
 ((played == ROUNDS)) || { echo "only $played of $ROUNDS rounds reported an outcome" >&2; exit 1; }
