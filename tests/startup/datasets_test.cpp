@@ -99,6 +99,26 @@ TEST_F(DataSets, StaleDatverDoesNotLeadStartUpElsewhere) {
   EXPECT_EQ(rt::sys::defaultDirectory(), Text("daten/"));
 }
 
+TEST_F(DataSets, AnEmptyNetverMakesAnEmptyDefaultDirectory) {
+  setSettings("", {{"netver", Value("")}});
+  sv::startup::DecPublic();
+  sv::startup::DatVerUm();
+  EXPECT_EQ(rt::sys::defaultDirectory(), Text(""));
+  EXPECT_TRUE(pub("cDatver").exactlyEquals(Value(Text())));
+  // A later switch to data set 1 reads the empty netver again and looks for the tables in the
+  // start directory, which holds none here.
+  rt::sys::set(rt::sys::Setting::Default, Value("daten/"));
+  setDataSettings({{"netver", Value("")}});
+  try {
+    sv::startup::DatVerUm(Value(7));
+    ADD_FAILURE() << "the standard tables were found";
+  } catch (const rt::Error& e) {
+    EXPECT_NE(std::string(e.what()).find((dir / "best.dbf").string()), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(rt::sys::defaultDirectory(), Text(""));
+  EXPECT_TRUE(pub("cDatver").exactlyEquals(Value(Text())));
+}
+
 TEST_F(DataSets, DateiReopensOnlyFlaggedAreas) {
   sv::startup::DatVerUm();
   sv::startup::DATEI("1000001");
