@@ -325,6 +325,23 @@ TEST_F(Field, FocusAsksTheControllerAndLeavingValidates) {
   EXPECT_TRUE(var->exactlyEquals(Value(5)));  // the controller decides about writing
 }
 
+// The overwrite cursor is a one-character mark; a field the focus left keeps none drawn, also
+// where the platform tells the entry nothing (a window it does not count as active, as on a
+// display without a window manager).
+TEST_F(Field, AFieldLeftShowsNoMark) {
+  rt::sys::set(rt::sys::Setting::Insert, Value(false));
+  auto f = field("abc", "");
+  auto g = field("xyz", "", 50);
+  focus(f);
+  keys(f, {'q'});
+  ASSERT_EQ(f->queryMarked(), (Mark{2, 3})) << "the overwrite cursor while the user is in it";
+  QApplication::setActiveWindow(nullptr);
+  focus(g);
+  const Mark left = f->queryMarked();
+  EXPECT_EQ(left.start, left.end) << "a mark stays drawn in the field left";
+  EXPECT_EQ(f->editBuffer().text(), Text("qbc"));
+}
+
 TEST_F(Field, IgnoringKillFocusNeitherValidatesNorTidies) {
   auto f = field("abc", "");
   auto g = field(Value::number(5, 5, 2), "99.99", 50);

@@ -416,6 +416,13 @@ bool Sle::clear() {
   return true;
 }
 
+void Sle::killInputFocus() {
+  DataWindow::killInputFocus();
+  // The overwrite cursor and any mark belong to the field the user is in; without this a field
+  // left behind keeps them drawn wherever the platform does not take them away itself.
+  if (auto* e = lineEdit(widget()); e && !isDestroyed() && appFocus().get() != this) e->deselect();
+}
+
 void Sle::keyboard(int key) {
   notify("keyboard", Value(key));
   if (isDestroyed()) return;

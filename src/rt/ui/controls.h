@@ -121,6 +121,8 @@ class Sle : public DataWindow {
 
   // The entry's own handling of a key: runs the keyboard slot, then edits the text.
   void keyboard(int key) override;
+  // Runs the slot; a field the focus has left shows no mark.
+  void killInputFocus() override;
 
  protected:
   QWidget* createWidget(QWidget* qtParent) override;
