@@ -182,8 +182,8 @@ const rt::ClassInfo& RechFF::staticClassInfo() {
              {"nSumme", &F::nSumme},
              {"nSummeK", &F::nSummeK}})
       c->property<F>(
-          name, [member](F& f) { return fromCents(f.*member); },
-          [member](F& f, const Value& v) { f.*member = v.isNumber() ? toCents(v.num()) : 0; });
+          name, [m = member](F& f) { return fromCents(f.*m); },
+          [m = member](F& f, const Value& v) { f.*m = v.isNumber() ? toCents(v.num()) : 0; });
     const auto object = [](const Args& a, std::size_t i) { return a[i].isObject() ? a[i].object() : nullptr; };
     const auto cents = [](const Value& v) -> std::optional<std::int64_t> {
       if (!v.isNumber()) return std::nullopt;

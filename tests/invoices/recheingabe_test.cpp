@@ -469,7 +469,7 @@ TEST_F(WindowTest, EnterInThePartEntryKeepsItsFormerValueAndF4KeepsTheTypedOne) 
     });
     press('2');
     press(k);
-    then([seen] { *seen = rt::allTrim(std::dynamic_pointer_cast<sv::controls::XbpGet>(entry("cNt"))->text()); });
+    then([out = seen] { *out = rt::allTrim(std::dynamic_pointer_cast<sv::controls::XbpGet>(entry("cNt"))->text()); });
   }
   leaveWithoutSaving();
   run();

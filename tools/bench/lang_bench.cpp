@@ -87,6 +87,15 @@ void BM_BlockCall(benchmark::State& state) {
 }
 BENCHMARK(BM_BlockCall);
 
+// A text at the size limit kept in variables and joined: what one such step costs in time and
+// memory (texts are passed and kept without copying their bytes).
+void BM_TextAtTheSizeLimitKeptAndJoined(benchmark::State& state) {
+  lang::CodePtr code = lang::compile("x := Space(67108863), y := x + \"a\", z := y, Len(z)");
+  for (auto _ : state) benchmark::DoNotOptimize(lang::run(code, 0));
+  lang::resetVariables();
+}
+BENCHMARK(BM_TextAtTheSizeLimitKeptAndJoined)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 }  // namespace
 
 BENCHMARK_MAIN();

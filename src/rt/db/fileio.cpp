@@ -181,6 +181,23 @@ std::string tempNameBeside(const std::string& path) {
   return path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + std::string(kTempEnding);
 }
 
+std::string workFileTarget(const std::string& path) {
+  if (path.size() <= kTempEnding.size() || path.compare(path.size() - kTempEnding.size(), kTempEnding.size(), kTempEnding) != 0)
+    return path;
+  // "<target>.<pid>-<n>" before the ending
+  const std::string stem = path.substr(0, path.size() - kTempEnding.size());
+  const auto dot = stem.rfind('.');
+  const auto dash = stem.rfind('-');
+  if (dot == std::string::npos || dot == 0 || dash == std::string::npos || dash < dot + 2 || dash + 1 == stem.size())
+    return path;
+  auto digits = [&](std::size_t from, std::size_t to) {
+    return std::all_of(stem.begin() + static_cast<std::ptrdiff_t>(from), stem.begin() + static_cast<std::ptrdiff_t>(to),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(dot + 1, dash) || !digits(dash + 1, stem.size())) return path;
+  return stem.substr(0, dot);
+}
+
 bool isEngineTempName(std::string_view name) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   if (name.size() > kTempEnding.size()) {

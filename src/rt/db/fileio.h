@@ -66,6 +66,9 @@ class File {
 // the engine's work files by this ending (isEngineTempName) and erases those nobody holds open.
 std::string tempNameBeside(const std::string& path);
 bool isEngineTempName(std::string_view fileName);
+// The file a work file of tempNameBeside is written for ("best.dbf" for "best.dbf.3316-0.svtmp"),
+// so that a message names what the user knows; any other name is answered unchanged.
+std::string workFileTarget(const std::string& path);
 // Renames tmp over path and syncs the directory: readers see the old or the new file, never half.
 void replaceFile(const std::string& tmp, const std::string& path);
 

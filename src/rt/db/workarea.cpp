@@ -44,9 +44,11 @@ Expr compileIndexKey(const Text& source, int area, const std::string& indexPath,
   try {
     return compileExpr(source, area);
   } catch (const Error& e) {
-    Error out(e.code(), "index key \"" + source.toUtf8() + "\" cannot be used: " + e.description(), op, {}, indexPath);
-    out.column = e.column;
-    throw out;
+    // The operation's place names what was being done, so the column goes with the key text it
+    // counts in.
+    std::string why = e.description();
+    if (e.column > 0) why += " (column " + std::to_string(e.column) + ")";
+    throw Error(e.code(), "index key \"" + source.toUtf8() + "\" cannot be used: " + why, op, {}, indexPath);
   }
 }
 

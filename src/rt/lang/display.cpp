@@ -46,7 +46,7 @@ std::string show(const rt::Value& v, std::vector<const rt::Array*>& open) {
 std::string describeError(const rt::Error& e) {
   std::string s = "Error " + e.subsystem + "/" + std::to_string(static_cast<int>(e.code())) + ": " + e.description();
   if (!e.operation().empty()) s += ": " + e.operation();
-  if (e.code() == rt::ErrorCode::Syntax) s += " (column " + std::to_string(e.column) + ")";
+  if (e.code() == rt::ErrorCode::Syntax && e.column > 0) s += " (column " + std::to_string(e.column) + ")";
   if (!e.filename().empty()) s += " (" + e.filename() + ")";
   return s;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "rt/db/fileio.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/internal.h"
 #include "rt/sys/errorlog.h"
@@ -68,7 +69,8 @@ std::string subject(const std::string& path, const std::string& op) {
 }
 
 std::string sentenceOf(const Error& e) {
-  const std::string& file = e.filename();
+  // A table or index is rewritten under a work file's name; the user knows the table.
+  const std::string file = rt::db::workFileTarget(e.filename());
   const std::string& op = e.operation();
   // A printer carries its name where a file carries its path.
   if (startsWith(op, "Printer:") && !file.empty() && !endsWith(lower(file), ".pdf") &&

@@ -95,7 +95,7 @@ void RecordEditor::create() {
       auto ed = std::static_pointer_cast<RecordEditor>(self.lock());
       if (!ed) return {};
       if (how == 5) postAppEvent(ev::Close, {}, {}, ed);
-      else ed->move(how);
+      else ed->moveRecord(how);
       return {};
     })));
   }
@@ -126,7 +126,7 @@ bool RecordEditor::writeBack() {
   return true;
 }
 
-void RecordEditor::move(int how) {
+void RecordEditor::moveRecord(int how) {
   writeBack();
   InArea in(area_);
   switch (how) {
@@ -154,7 +154,7 @@ void RecordEditor::display() {
       const int k = int(e.mp1.num());
       if (k == key::Esc) break;
       if (k == key::PgDn || k == key::PgUp) {
-        move(k == key::PgDn ? Next : Prev);
+        moveRecord(k == key::PgDn ? Next : Prev);
         continue;
       }
     }

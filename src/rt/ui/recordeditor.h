@@ -25,7 +25,7 @@ class RecordEditor : public Dialog {
   // Shows the current record.
   void readRecord();
   // Moves the record pointer (after writing back): "top", "prev", "next", "bottom".
-  void move(int how);
+  void moveRecord(int how);
   const std::vector<std::shared_ptr<Sle>>& entries() const { return entries_; }
 
   static constexpr int Top = 1, Prev = 2, Next = 3, Bottom = 4;

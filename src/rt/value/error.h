@@ -46,7 +46,8 @@ class Error : public std::runtime_error {
   const std::string& operation() const { return operation_; }
   const std::vector<Value>& args() const { return args_; }
   const std::string& filename() const { return filename_; }
-  // Compile errors: column (1-based) within the program text.
+  // Compile errors: column (1-based) within the program text that the operation holds; 0 when the
+  // operation is no program text.
   int column = 0;
   std::string subsystem = "BASE";
   // Set once the error handler has decided on it, so that outer levels pass it on unasked.

@@ -63,7 +63,11 @@ Value add(const Value& a, const Value& b) {
   if (a.isNumber() && b.isNumber()) return computed(a.num() + b.num(), std::max(decimalsOf(a), decimalsOf(b)));
   if (a.isText() && b.isText()) {
     checkJoined("+", a, b);
-    return Value(a.text() + b.text());
+    // One allocation of the joined size: the texts may be near the size limit.
+    std::string joined;
+    joined.reserve(a.text().size() + b.text().size());
+    joined.append(a.text().bytes()).append(b.text().bytes());
+    return Value(Text::fromBytes(std::move(joined)));
   }
   if (a.isDate() && b.isNumber()) return Value(shifted(a.date(), b.num(), "+", a, b));
   if (a.isNumber() && b.isDate()) return Value(shifted(b.date(), a.num(), "+", a, b));
@@ -77,7 +81,10 @@ Value sub(const Value& a, const Value& b) {
     const std::string& s = a.text().bytes();
     std::size_t keep = s.find_last_not_of(' ');
     keep = keep == std::string::npos ? 0 : keep + 1;
-    return Value(Text::fromBytes(s.substr(0, keep) + b.text().bytes() + std::string(s.size() - keep, ' ')));
+    std::string joined;
+    joined.reserve(s.size() + b.text().size());
+    joined.append(s, 0, keep).append(b.text().bytes()).append(s.size() - keep, ' ');
+    return Value(Text::fromBytes(std::move(joined)));
   }
   if (a.isDate() && b.isNumber()) return Value(shifted(a.date(), -b.num(), "-", a, b));
   if (a.isDate() && b.isDate()) return computed(static_cast<double>(a.date().jd) - b.date().jd, 0);

@@ -100,7 +100,17 @@ char Value::typeLetter() const {
   return 'U';
 }
 
-const Text& Value::text() const { return type_ == Type::Character ? text_ : kEmptyText; }
+Value::Value(Text t) : type_(Type::Character) {
+  // Short texts stay inline: copying them is cheaper than sharing them.
+  constexpr std::size_t kShared = 256;
+  if (t.size() > kShared) longText_ = std::make_shared<const Text>(std::move(t));
+  else text_ = std::move(t);
+}
+
+const Text& Value::text() const {
+  if (type_ != Type::Character) return kEmptyText;
+  return longText_ ? *longText_ : text_;
+}
 
 const ArrayPtr& Value::arrayPtr() const {
   return type_ == Type::Array ? arr_ : kNoArray;
@@ -120,7 +130,7 @@ bool Value::exactlyEquals(const Value& o) const {
   if (type_ != o.type_) return false;
   switch (type_) {
     case Type::Nil: return true;
-    case Type::Character: return text_ == o.text_;
+    case Type::Character: return text() == o.text();
     case Type::Numeric: return num_ == o.num_;
     case Type::Date: return date_ == o.date_;
     case Type::Logical: return bool_ == o.bool_;
@@ -134,7 +144,7 @@ bool Value::exactlyEquals(const Value& o) const {
 std::string Value::debugString() const {
   switch (type_) {
     case Type::Nil: return "NIL";
-    case Type::Character: return "\"" + text_.toUtf8() + "\"";
+    case Type::Character: return "\"" + text().toUtf8() + "\"";
     case Type::Numeric: {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.*f", dec_ > 0 ? dec_ : (num_ == static_cast<long long>(num_) ? 0 : 6), num_);

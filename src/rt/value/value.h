@@ -40,7 +40,7 @@ class Value {
  public:
   Value() = default;
   Value(std::nullptr_t) {}
-  Value(Text t) : type_(Type::Character), text_(std::move(t)) {}
+  Value(Text t);
   Value(const char* utf8) : Value(Text(utf8)) {}
   Value(double n) : type_(Type::Numeric), num_(n) {}
   Value(int n) : type_(Type::Numeric), num_(n) {}
@@ -114,6 +114,9 @@ class Value {
   double num_ = 0.0;
   Date date_{};
   Text text_;
+  // A long text's bytes are shared by the copies of its value: a value is copied wherever it is
+  // passed or kept, and a text may hold 64 MB. Nothing writes through a value, so sharing is safe.
+  std::shared_ptr<const Text> longText_;
   ArrayPtr arr_;
   BlockPtr blk_;
   ObjectPtr obj_;

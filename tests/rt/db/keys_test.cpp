@@ -76,10 +76,11 @@ TEST_F(KeyTest, AKeyTextThatDoesNotCompileNamesTheIndexFile) {
   Error e = errorOf("OrdListAdd('broken')");
   EXPECT_EQ(e.code(), ErrorCode::Syntax);
   EXPECT_EQ(e.filename(), path("broken.ntx"));
-  EXPECT_GT(e.column, 0);
-  std::string shown = rt::lang::describeError(e);
-  EXPECT_NE(shown.find("broken.ntx"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("((((("), std::string::npos) << shown;
+  EXPECT_EQ(e.operation(), "OrdListAdd");
+  // The column stands with the key text it counts in, the operation after it.
+  EXPECT_EQ(rt::lang::describeError(e),
+            "Error BASE/30: index key \"(((((\" cannot be used: Syntax error: unexpected end of text (column 6): "
+            "OrdListAdd (" + path("broken.ntx") + ")");
 }
 
 TEST_F(KeyTest, ErrorsNameTheOperationThatFailed) {

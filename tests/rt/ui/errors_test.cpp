@@ -58,6 +58,13 @@ TEST_F(ErrorDialog, SaysWhatFailedInGermanWithTheRuntimesOwnWordsAsDetail) {
        "Das Feld F09 fehlt in der Tabelle mwstdat.dbf.", ""},
       {osError(C::Write, "Cannot write file", ENOSPC, "MemoWrit", "/inst/daten/f1.dbf"),
        "Die Datei f1.dbf kann nicht geschrieben werden.", "Der Datenträger ist voll."},
+      // A table or its memos rewritten under a work file's name: the message names the table.
+      {osError(C::Write, "write error", ENOSPC, "", "/inst/daten/best.dbf.3316-0.svtmp"),
+       "Die Tabelle best.dbf kann nicht geschrieben werden.", "Der Datenträger ist voll."},
+      {osError(C::Write, "write error", ENOSPC, "", "/inst/daten/best.dbt.3316-12.svtmp"),
+       "Die Memodatei best.dbt kann nicht geschrieben werden.", "Der Datenträger ist voll."},
+      {osError(C::Write, "write error", ENOSPC, "", "/inst/daten/a.b-1.svtmp"),
+       "Die Datei a.b-1.svtmp kann nicht geschrieben werden.", "Der Datenträger ist voll."},
       {osError(C::Create, "Cannot create file", ENOENT, "MemoWrit", "/inst/fehlt/f1.dbf"),
        "Die Datei f1.dbf kann nicht angelegt werden.", "Das Verzeichnis ist nicht vorhanden."},
       {Error(C::Share, "table is in use by another process", "DbUseArea", {}, "/inst/daten/art.dbf"),
