@@ -55,7 +55,7 @@ class OrderTest : public CaseTest {
     for (auto& w : rt::ui::appDesktop()->childList()) w->destroy();
     rt::ui::processQtEvents();
     rt::ui::clearAppEvents();
-    if (keep) *keep = nullptr;  // the steps hold themselves
+    steps.clear();
     frame.reset();
     CaseTest::TearDown();
   }
@@ -217,7 +217,10 @@ class OrderTest : public CaseTest {
     for (const auto& w : rt::ui::appDesktop()->childList()) handled->push_back(w);
     const std::size_t old = handled->size();
     auto budget = std::make_shared<int>(500);
-    *step = [this, probe, step, handled, old, budget, acts] {
+    // Only `steps` holds the step: the step and the probe's pending call name it weakly, so that
+    // nothing is left holding itself when the test ends with a call still pending.
+    std::weak_ptr<std::function<void()>> self = step;
+    *step = [this, probe, self, handled, old, budget, acts] {
       std::shared_ptr<sv::dialogs::OZDialog> open;
       for (const auto& w : rt::ui::appDesktop()->childList())
         if (auto d = std::dynamic_pointer_cast<sv::dialogs::OZDialog>(w); d && !d->isDestroyed() && d != dialog)
@@ -231,13 +234,17 @@ class OrderTest : public CaseTest {
         acts[handled->size() - old - 1](open);
       }
       if ((handled->size() - old < acts.size() || fresh) && --*budget > 0) {
-        probe->fn = [step] { (*step)(); };
+        probe->fn = [self] {
+          if (auto s = self.lock()) (*s)();
+        };
         rt::ui::postAppEvent(rt::ui::ev::User, {}, {}, probe);
       }
     };
-    probe->fn = [step] { (*step)(); };
+    probe->fn = [self] {
+      if (auto s = self.lock()) (*s)();
+    };
     rt::ui::postAppEvent(rt::ui::ev::User, {}, {}, probe);
-    keep = step;
+    steps.push_back(step);
   }
 
   template <class T>
@@ -282,7 +289,7 @@ class OrderTest : public CaseTest {
   rt::ui::WindowPtr oBEDA;
   std::shared_ptr<sv::cases::BestFF> form;
   std::uint32_t case1234 = 0;
-  std::shared_ptr<std::function<void()>> keep;
+  std::vector<std::shared_ptr<std::function<void()>>> steps;  // of onDialogs, one per call
 };
 
 // A workstation of its own (a process started on an existing installation): as the program

@@ -31,7 +31,8 @@ play() {
   SCRIPT="$E2E_TMP/play$_plays.txt"
   cat >"$SCRIPT"
   set +e
-  OUT="$(cd "$INST" && timeout -k 5 120 "$OMBRAX" --play "$SCRIPT" 2>&1)"
+  # E2E_PLAY_TIMEOUT: the sanitizer build plays several times slower (tests/e2e/CMakeLists.txt).
+  OUT="$(cd "$INST" && timeout -k 5 "${E2E_PLAY_TIMEOUT:-120}" "$OMBRAX" --play "$SCRIPT" 2>&1)"
   RC=$?
   set -e
 }
