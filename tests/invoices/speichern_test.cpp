@@ -322,6 +322,18 @@ TEST_F(SpeichernTest, RechFolgeUndoesAnEntryUnlessF4ConfirmedIt) {
   }
 }
 
+// Answers "Weitermachen?" with Yes, as a user does when the other workstation holds a record longer
+// than the retries wait (a loaded machine); every other box takes the scripted answers.
+class GoOnElseScripted final : public rt::ui::BoxService {
+ public:
+  explicit GoOnElseScripted(std::shared_ptr<rt::ui::ScriptedBoxes> s) : scripted(std::move(s)) {}
+  int ask(const rt::ui::BoxRequest& r) override {
+    if (r.text == Text("Weitermachen?")) return rt::ui::mb::AnsYes;
+    return scripted->ask(r);
+  }
+  std::shared_ptr<rt::ui::ScriptedBoxes> scripted;
+};
+
 // Two workstations saving their own orders, each many times, with lines of one article: every
 // save gives the old lines' stock back and takes the new lines' out under the article's lock, so
 // nothing is lost between them. Each round opens the invoice entry afresh, as a user does.
@@ -345,6 +357,8 @@ TEST_F(SpeichernTest, TwoWorkstationsSavingLinesOfOneArticleLoseNoStockUpdate) {
     if (pid == 0) {
       int code = 1;
       try {
+        // The other may hold a table while this one starts or saves.
+        rt::ui::setBoxService(std::make_shared<GoOnElseScripted>(boxes));
         start();
         // Whoever waits for the article's lock is told so and presses OK to try again.
         rt::ui::setTypist([] {
