@@ -54,7 +54,7 @@ void displayMissing(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 int usage() {
-  std::fprintf(stderr, "Aufruf: ombrax [--play SKRIPT]\n");
+  std::fprintf(stderr, "Aufruf: ombrax [--play SKRIPT [--beat DATEI]]\n");
   return 2;
 }
 
@@ -62,13 +62,15 @@ int usage() {
 
 int runOmbrax(int argc, char** argv, const std::function<void()>& standIns) {
   rt::sys::startProgram(argc, argv);
-  std::string play;
+  std::string play, beat;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--play" && i + 1 < argc && play.empty()) play = argv[++i];
+    else if (a == "--beat" && i + 1 < argc && beat.empty()) beat = argv[++i];
     else return usage();
   }
-  if (!play.empty() && !startPlay(play)) return 3;
+  if (!beat.empty() && play.empty()) return usage();
+  if (!play.empty() && !startPlay(play, beat)) return 3;
   const QtMessageHandler before = qInstallMessageHandler(displayMissing);
   rt::ui::ensureApplication();
   qInstallMessageHandler(before);

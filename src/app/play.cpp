@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "dialogs/ozdialogv.h"
 #include "dialogs/tooltip.h"
@@ -230,6 +235,18 @@ class Player {
   std::optional<std::string> choose(const std::string& title,
                                     const std::function<std::string(const std::string&)>& fits);
   int finish(int code);
+  // Each time the program waits for the user (a step, a box, a chooser) the beat file gets a new
+  // count and the line reached, so a watchdog outside can tell a program that stopped waiting.
+  void beat() {
+    if (beatFd < 0) return;
+    char b[40];
+    const int n = std::snprintf(b, sizeof b, "%12lld %8d\n", ++beats_, lineAhead());
+    if (::pwrite(beatFd, b, static_cast<std::size_t>(n), 0) != n) {
+      ::close(beatFd);  // a watchdog without beats reports a hang; the play itself goes on
+      beatFd = -1;
+    }
+  }
+  int beatFd = -1;
 
  private:
   int lineAhead() const { return next_ < commands.size() ? commands[next_].line : lines + 1; }
@@ -271,6 +288,7 @@ class Player {
   std::deque<const Command*> answers_;
   std::deque<const Command*> chooses_;
   bool failed_ = false;
+  long long beats_ = 0;
 };
 
 Player& player() {
@@ -279,6 +297,7 @@ Player& player() {
 }
 
 bool Player::step() {
+  beat();
   takeAnswers();
   if (next_ >= commands.size()) {
     std::string why;
@@ -434,6 +453,7 @@ int Player::codeFor(const ui::BoxRequest& r, const Command& a, const std::string
 
 int Player::answer(const ui::BoxRequest& r) {
   const std::string shown = boxLine(r);
+  beat();
   takeAnswers();
   if (answers_.empty()) fail(lineAhead(), "no answer for the box " + shown);
   const Command& a = *answers_.front();
@@ -463,6 +483,7 @@ int Player::finish(int code) {
 
 std::optional<std::string> Player::choose(const std::string& title,
                                           const std::function<std::string(const std::string&)>& fits) {
+  beat();
   takeAnswers();
   if (chooses_.empty()) fail(lineAhead(), "no choice for the dialog " + title);
   const Command& c = *chooses_.front();
@@ -512,7 +533,7 @@ class PlayedDialogs : public ui::DialogService {
 
 }  // namespace
 
-bool startPlay(const std::string& file) {
+bool startPlay(const std::string& file, const std::string& beatFile) {
   std::ifstream in(file);
   if (!in) {
     std::fprintf(stderr, "play: cannot read %s\n", file.c_str());
@@ -536,6 +557,13 @@ bool startPlay(const std::string& file) {
     }
   }
   if (!ok) return false;
+  if (!beatFile.empty()) {
+    p.beatFd = ::open(beatFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (p.beatFd < 0) {
+      std::fprintf(stderr, "play: cannot write %s: %s\n", beatFile.c_str(), std::strerror(errno));
+      return false;
+    }
+  }
   p.lines = n;
   p.playing = true;
   ui::setBoxService(std::make_shared<PlayedBoxes>());

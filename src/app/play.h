@@ -10,8 +10,9 @@
 namespace sv::app {
 
 // Reads and checks the whole script and answers the program's boxes from it. False (after the
-// message on stderr) when the script cannot be read or has a bad line.
-bool startPlay(const std::string& file);
+// message on stderr) when the script cannot be read or has a bad line. A beat file, when named,
+// is rewritten each time the program waits for the user (docs/play.md).
+bool startPlay(const std::string& file, const std::string& beatFile = {});
 // Once the application exists: the script's commands start to run where the program waits.
 void attachPlay();
 // At the program's end with its exit code: 3 (and the message) when lines were left unplayed

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The random-key run (docs/fuzzing.md): rounds of seeded random keys, typed text, answers and choices
 # played against the case window of a new installation. A round fails on a hang or busy loop (the
-# program has not ended by the deadline), a crash (a signal), an exit that is neither 0 nor the
-# player's "play: line N" (3), a sanitizer report, an error dialog the user met (an entry in the
-# error log), or an index that `rtcli ntx --check` finds damaged afterwards. A failed round
-# prints its seed and script; `--seed N` plays it again.
+# program has not waited for input for --hang seconds, or has not ended by the deadline), a crash
+# (a signal), an exit that is neither 0 nor the player's "play: line N" (3), a sanitizer report, an
+# error dialog the user met (an entry in the error log), or an index that `rtcli ntx --check` finds
+# damaged afterwards. A failed round prints its seed and script; `--seed N` plays it again, and
+# `--script FILE` plays a kept script as one round.
 #
-#   random_keys.sh [-n ROUNDS] [--first SEED] [--seed SEED] [-j JOBS] [--deadline SECONDS] [--keep DIR]
+#   random_keys.sh [-n ROUNDS] [--first SEED] [--seed SEED] [--script FILE] [-j JOBS] [--hang SECONDS]
+#                  [--deadline SECONDS] [--keep DIR]
 set -uo pipefail
 _here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 _build="${SORVANTA_BUILD:-$_here/../../build}"
@@ -14,20 +16,22 @@ _build="${SORVANTA_BUILD:-$_here/../../build}"
 : "${RTCLI:=$_build/tools/rtcli/rtcli}"
 export OMBRAX SV_SETUP RTCLI
 
-ROUNDS=20 FIRST=1 JOBS=4 DEADLINE=20 KEEP="" ROUND=""
+ROUNDS=20 FIRST=1 JOBS=4 HANG=10 DEADLINE=60 KEEP="" ROUND="" SCRIPT=""
 while [ $# -gt 0 ]; do
   case "$1" in
     -n) ROUNDS="$2"; shift 2 ;;
     --first) FIRST="$2"; shift 2 ;;
     --seed) FIRST="$2"; ROUNDS=1; shift 2 ;;
+    --script) SCRIPT="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"; FIRST=0; ROUNDS=1; shift 2 ;;
     -j) JOBS="$2"; shift 2 ;;
+    --hang) HANG="$2"; shift 2 ;;
     --deadline) DEADLINE="$2"; shift 2 ;;
     --keep) KEEP="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
     --round) ROUND="$2"; shift 2 ;;  # internal: one round, its outcome on stdout
-    *) sed -n '2,9s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,11s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
   esac
 done
-export DEADLINE KEEP
+[ -z "$SCRIPT" ] || [ -r "$SCRIPT" ] || { echo "cannot read $SCRIPT" >&2; exit 2; }
 
 KEYS=(Esc Enter Enter Tab Tab Shift+Tab Up Down Left Right PgUp PgDn Home End Ins Del Backspace
       Ctrl+Home Ctrl+End Space)
@@ -65,25 +69,37 @@ cpu() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 # round SEED: one line "SEED OUTCOME [detail]"; OUTCOME is ended, parted or FAIL.
 round() {
-  local seed=$1 rtmp out rc pid t0 c0 c1 verdict="" f changed
+  local seed=$1 rtmp out rc pid t0 c0 c1 verdict="" f changed beat last="" since stuck=""
   rtmp="$(mktemp -d "${TMPDIR:-/tmp}/sv_keys.XXXXXX")"
   mkdir -p "$rtmp/home" "$rtmp/tmp" "$rtmp/out" && chmod 700 "$rtmp/tmp"
-  generate "$seed" "$rtmp" >"$rtmp/script.txt"
+  if [ -n "$SCRIPT" ]; then cp "$SCRIPT" "$rtmp/script.txt"; else generate "$seed" "$rtmp" >"$rtmp/script.txt"; fi
   # A copy of the run's new installation: what sorvanta-setup made, untouched by any start.
   if [ -n "${SV_TEMPLATE:-}" ]; then cp -a "$SV_TEMPLATE" "$rtmp/inst"
   else "$SV_SETUP" "$rtmp/inst" >/dev/null 2>&1; fi || { echo "$seed FAIL setup failed"; rm -rf "$rtmp"; return; }
   # Everything the program may write stays in the round's directory; no print queue is reachable.
   (cd "$rtmp/inst" && HOME="$rtmp/home" TMPDIR="$rtmp/tmp" XDG_RUNTIME_DIR="$rtmp/tmp" \
      SORVANTA_PDF_DIR="$rtmp/out" CUPS_SERVER="$rtmp/no-print-server" QT_QPA_PLATFORM=offscreen \
-     exec "$OMBRAX" --play "$rtmp/script.txt" >"$rtmp/output.txt" 2>&1) &
+     exec "$OMBRAX" --play "$rtmp/script.txt" --beat "$rtmp/beat" >"$rtmp/output.txt" 2>&1) &
   pid=$!
-  t0=$SECONDS
-  while kill -0 "$pid" 2>/dev/null && ((SECONDS - t0 < DEADLINE)); do sleep 0.1; done
+  # The player rewrites the beat file each time the program waits for the user; a beat that
+  # stays the same for HANG seconds is a program that stopped waiting for input.
+  t0=$SECONDS since=$SECONDS
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS - t0 < DEADLINE)); do
+    sleep 0.1
+    beat="$(cat "$rtmp/beat" 2>/dev/null)"
+    if [ "$beat" != "$last" ]; then last=$beat since=$SECONDS
+    elif ((SECONDS - since >= HANG)); then stuck=1; break; fi
+  done
   if kill -0 "$pid" 2>/dev/null; then
+    if [ -n "$stuck" ]; then
+      read -r _ f <<<"$last"
+      if [ -n "$f" ]; then stuck="no wait for input for ${HANG} s at line $f"
+      else stuck="no wait for input within ${HANG} s of the start"; fi
+    else stuck="not ended after ${DEADLINE} s"; fi
     # Asleep or busy? A second of watching tells the two apart.
     c0=$(cpu "$pid"); sleep 1; c1=$(cpu "$pid")
-    if ((c1 - c0 > 50)); then verdict="FAIL spin (busy after ${DEADLINE} s)"
-    else verdict="FAIL hang (asleep after ${DEADLINE} s)"; fi
+    if ((c1 - c0 > 50)); then verdict="FAIL spin (busy, $stuck)"
+    else verdict="FAIL hang (asleep, $stuck)"; fi
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   else
@@ -112,7 +128,8 @@ round() {
   echo "$seed $verdict"
   if [ "${verdict:0:4}" = FAIL ]; then
     {
-      echo "--- seed $seed: $verdict; again with: $0 --seed $seed"
+      if [ -n "$SCRIPT" ]; then echo "--- $verdict; again with: $0 --script $SCRIPT"
+      else echo "--- seed $seed: $verdict; again with: $0 --seed $seed"; fi
       echo "--- script:"; cat -n "$rtmp/script.txt"
       echo "--- output:"; tail -20 "$rtmp/output.txt"
       [ -s "$rtmp/inst/sorvanta-error.log" ] && { echo "--- error log:"; head -40 "$rtmp/inst/sorvanta-error.log"; }
@@ -129,10 +146,12 @@ run="$(mktemp -d "${TMPDIR:-/tmp}/sv_keys_run.XXXXXX")"
 trap 'rm -rf "$run"' EXIT
 "$SV_SETUP" "$run/inst" >/dev/null || { echo "sorvanta-setup failed" >&2; exit 2; }
 export SV_TEMPLATE="$run/inst"
-results="$(seq "$FIRST" $((FIRST + ROUNDS - 1)) | xargs -P "$JOBS" -I{} "$0" --deadline "$DEADLINE" --round {})"
+results="$(seq "$FIRST" $((FIRST + ROUNDS - 1)) | xargs -P "$JOBS" -I{} "$0" --hang "$HANG" --deadline "$DEADLINE" \
+  ${KEEP:+--keep "$KEEP"} ${SCRIPT:+--script "$SCRIPT"} --round {})"
 ended=$(grep -c ' ended' <<<"$results"); parted=$(grep -c ' parted' <<<"$results")
 failed=$(grep -c ' FAIL' <<<"$results")
-echo "random keys: $ROUNDS rounds from seed $FIRST: $ended ended, $parted parted (play: line N), $failed failed"
+what="$ROUNDS rounds from seed $FIRST"; [ -z "$SCRIPT" ] || what="the script $SCRIPT"
+echo "random keys: $what: $ended ended, $parted parted (play: line N), $failed failed"
 grep ' FAIL' <<<"$results" | sort -n
 played=$(grep -c . <<<"$results")
 ((played == ROUNDS)) || { echo "only $played of $ROUNDS rounds reported an outcome" >&2; exit 1; }
