@@ -14,6 +14,7 @@
 #include "rt/print/printer.h"
 #include "rt/print/printspace.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
 #include "rt/ui/picture.h"
 #include "rt/value/error.h"
 #include "rt/value/functions.h"
@@ -185,6 +186,10 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
 
   const Value cAnz = variableOrNil("cAnz");
   double nAnz = rt::empty(cAnz) ? number(nAnzahl) : number(cAnz);
+  if (nAnz > kMostCopies) {
+    rt::ui::tone(1000);
+    nAnz = kMostCopies;
+  }
   setVariable("nAnz", Value(nAnz));
   if (nAnz - 1 < 0) return variableOrNil("nGS");
 

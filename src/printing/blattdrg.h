@@ -10,6 +10,10 @@
 
 namespace sv::printing {
 
+// The most copies one print makes, as the preview's spin button offers them: a count typed into
+// the parameter form beyond it would keep the program printing for hours.
+inline constexpr int kMostCopies = 5;
+
 // What a preview gets. Ending without printing empties aBlattG, the only signal back.
 struct PreviewCall {
   rt::Value aBlattG, oDlg1, cCP, aSchrift, aParamG;

@@ -264,7 +264,7 @@ void BPreview(const Value& aBlattG, const Value& oDlg1, const Value& cCP, const 
                                                          sized(30 * nV, 20 * nV));
   auto& spin = p->spin;
   spin->create();
-  spin->setNumLimits(0, 5);
+  spin->setNumLimits(0, kMostCopies);
   privates.declare("oSpin", Value(spin));
   spin->dataLink = Value(rt::makeBlock([params](Args& a) -> Value {
     if (!a.given(0)) return var("nAnz");

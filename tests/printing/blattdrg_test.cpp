@@ -364,7 +364,9 @@ INSTANTIATE_TEST_SUITE_P(Counts, CopiesTest,
                                            CopiesCase{"negative", "-1", Value(), 0},
                                            CopiesCase{"noNumber", "x", Value(), 0},
                                            CopiesCase{"emptyTakesTheDefault", "", Value(2), 2},
-                                           CopiesCase{"emptyWithoutDefault", "", Value(), 0}),
+                                           CopiesCase{"emptyWithoutDefault", "", Value(), 0},
+                                           CopiesCase{"typedBeyondThePreviewsMost", "12", Value(), 5},
+                                           CopiesCase{"defaultBeyondThePreviewsMost", "", Value(40), 5}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 struct PictureCase {
