@@ -148,7 +148,7 @@ trap 'rm -rf "$run"' EXIT
 export SV_TEMPLATE="$run/inst"
 results="$(seq "$FIRST" $((FIRST + ROUNDS - 1)) | xargs -P "$JOBS" -I{} "$0" --hang "$HANG" --deadline "$DEADLINE" \
   ${KEEP:+--keep "$KEEP"} ${SCRIPT:+--script "$SCRIPT"} --round {})"
-ended=$(grep -c ' ended' <<<"$results"); parted=$(grep -c ' parted' <<<"$results")
+ended=$(grep -c '^[0-9]* ended' <<<"$results"); parted=$(grep -c '^[0-9]* parted' <<<"$results")
 failed=$(grep -c ' FAIL' <<<"$results")
 what="$ROUNDS rounds from seed $FIRST"; [ -z "$SCRIPT" ] || what="the script $SCRIPT"
 echo "random keys: $what: $ended ended, $parted parted (play: line N), $failed failed"

@@ -17,7 +17,7 @@ fi
 
 # Four pauses of half the limit, each followed by a wait: longer than the limit, never stuck.
 { for i in 1 2 3 4; do printf 'eval Sleep(%d)\nkey Tab\n' $((hang * 50)); done; printf 'key F10\nanswer Yes\n'; } >"$t/slow.play"
-out="$(bash "$here/random_keys.sh" --script "$t/slow.play" --hang "$hang" 2>&1)"; rc=$?
+out="$(bash "$here/random_keys.sh" --script "$t/slow.play" --hang "$hang" --deadline $((hang * 4 + 30)) 2>&1)"; rc=$?
 if ((rc != 0)) || ! grep -q ": 1 ended, 0 parted (play: line N), 0 failed" <<<"$out"; then
   echo "slow script: exit $rc, expected 0 and one round ended:"; echo "$out"; bad=1
 fi
