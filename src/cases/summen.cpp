@@ -1,11 +1,15 @@
 #include "cases/summen.h"
 
 #include <array>
+#include <cmath>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "rt/db/db.h"
+#include "rt/db/record.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/value/error.h"
@@ -63,6 +67,52 @@ int invoicePart(const Value& rn) {
   return -1;
 }
 
+struct Sums {
+  double paid = 0;
+  std::array<double, 4> parts{};
+  bool policies = false, lines = false;
+};
+
+// Sums by order number. Order numbers are whole numbers of six digits: those are found by
+// number in a table; any other number goes to a map.
+class OrderSums {
+ public:
+  void reserve(std::uint32_t orders) { sums_.reserve(orders); }
+  Sums& at(double order) {
+    if (!dense(order)) return others_[order];
+    if (slot_.empty()) slot_.resize(kDense);
+    std::int32_t& slot = slot_[static_cast<std::size_t>(order)];
+    if (slot == 0) {
+      sums_.emplace_back();
+      slot = static_cast<std::int32_t>(sums_.size());
+    }
+    return sums_[static_cast<std::size_t>(slot - 1)];
+  }
+  // The sums of an order, given once.
+  std::optional<Sums> take(double order) {
+    if (!dense(order)) {
+      const auto it = others_.find(order);
+      if (it == others_.end()) return std::nullopt;
+      const Sums s = it->second;
+      others_.erase(it);
+      return s;
+    }
+    if (slot_.empty()) return std::nullopt;
+    std::int32_t& slot = slot_[static_cast<std::size_t>(order)];
+    if (slot == 0) return std::nullopt;
+    const Sums& s = sums_[static_cast<std::size_t>(slot - 1)];
+    slot = 0;
+    return s;
+  }
+
+ private:
+  static constexpr std::size_t kDense = 1000000;
+  static bool dense(double order) { return order >= 0 && order < kDense && order == std::floor(order); }
+  std::vector<std::int32_t> slot_;  // by order number: 1 + the index in sums_, 0 for none
+  std::vector<Sums> sums_;
+  std::unordered_map<double, Sums> others_;
+};
+
 void reopenShared() {
   rt::db::areas().select(kCases);
   sv::startup::DBaufmachen(Value("best"), Value(kCaseIndexes[0]), Value("S"));
@@ -110,18 +160,13 @@ void SummenSetzen() {
     const CaseFields f(best);
     // One pass over each table: the sums per order number are kept in memory, then the case
     // pass writes them (a seek per order would cost a search of the index each).
-    struct Sums {
-      double paid = 0;
-      std::array<double, 4> parts{};
-      bool policies = false, lines = false;
-    };
-    std::unordered_map<double, Sums> byOrder;
-    byOrder.reserve(static_cast<std::size_t>(best.lastRec()) + 1);
+    OrderSums sums;
+    sums.reserve(best.lastRec());
 
     all.select(kPolicies);
     const int vvOrder = fieldOf(vv, "auftrnr"), vvPaid = fieldNamedBy(vv, "b_b_g");
     vv.eval([&] {
-      Sums& s = byOrder[vv.fieldGet(vvOrder).num()];
+      Sums& s = sums.at(vv.fieldGet(vvOrder).num());
       s.paid += vv.fieldGet(vvPaid).num();
       s.policies = true;
     });
@@ -129,7 +174,7 @@ void SummenSetzen() {
     all.select(kLines);
     const int lnOrder = fieldOf(auftr, "auftrnr"), lnPart = fieldOf(auftr, "rn"), lnAmount = fieldNamedBy(auftr, "b_g");
     auftr.eval([&] {
-      Sums& s = byOrder[auftr.fieldGet(lnOrder).num()];
+      Sums& s = sums.at(auftr.fieldGet(lnOrder).num());
       s.lines = true;
       const int part = invoicePart(auftr.fieldGet(lnPart));
       if (part >= 0) s.parts[static_cast<std::size_t>(part)] += auftr.fieldGet(lnAmount).num();
@@ -139,32 +184,31 @@ void SummenSetzen() {
     const int caseOrder = fieldOf(best, "auftrnr");
     best.eval([&] {
       // The first case of a number takes its sums, as a seek would find it.
-      const auto it = byOrder.find(best.fieldGet(caseOrder).num());
-      if (it == byOrder.end()) return;
-      const Sums& s = it->second;
-      // A field that keeps its value is not written: a case whose sums stand is not rewritten
-      // (each written record recomputes the keys of every order).
+      const std::optional<Sums> s = sums.take(best.fieldGet(caseOrder).num());
+      if (!s) return;
+      // A field whose bytes stand is not written: a case whose sums stand is not rewritten (each
+      // written record recomputes the keys of every order).
       const auto put = [&best](int field, double v) {
         v = round2(v);  // as the two-decimal field keeps it
-        if (best.fieldGet(field).num() != v) best.fieldPut(field, Value(v));
+        const rt::db::FieldDesc& d = best.field(field);
+        const std::string bytes = d.type == 'N' ? rt::db::formatNumber(v, d.len, d.dec) : std::string();
+        if (bytes.empty() || best.recordBytes().compare(static_cast<std::size_t>(d.offset), bytes.size(), bytes) != 0)
+          best.fieldPut(field, Value(v));
       };
-      double paid = best.fieldGet(f.paid).num();
-      if (s.policies) {
-        paid = round2(s.paid);
-        put(f.paid, paid);
-        put(f.balance, best.fieldGet(f.invoiced).num() - paid);
-      }
-      if (s.lines) {
-        double sum = 0;
+      const double paid = s->policies ? round2(s->paid) : best.fieldGet(f.paid).num();
+      if (s->policies) put(f.paid, paid);
+      double invoiced = 0;
+      if (s->lines) {
         for (std::size_t i = 0; i < 4; ++i) {
-          const double part = round2(s.parts[i]);
+          const double part = round2(s->parts[i]);
           put(f.parts[i], part);
-          sum += part;
+          invoiced += part;
         }
-        put(f.invoiced, sum);
-        put(f.balance, sum - paid);
+        put(f.invoiced, invoiced);
+      } else {
+        invoiced = best.fieldGet(f.invoiced).num();
       }
-      byOrder.erase(it);
+      put(f.balance, invoiced - paid);
     });
   } catch (const rt::sys::QuitRequest&) {
     throw;

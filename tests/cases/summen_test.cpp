@@ -119,6 +119,28 @@ TEST_P(SummenTest, EveryCaseGetsItsSumsFieldByField) {
   EXPECT_EQ(area(1).lastRec(), 5u);  // the orphans made no case
 }
 
+// Order numbers at and outside the edges of the numbers kept by number: 0, the largest, negative
+// ones (another tool may have stored them); a second case of a number keeps its own sums.
+TEST_P(SummenTest, OrderNumbersOutsideTheUsualRangeAndTwiceGetTheirSums) {
+  const Currency& c = GetParam();
+  setPrimary(c.dmeu);
+  const std::uint32_t zero = addCase(0, c, 0, 0);
+  const std::uint32_t largest = addCase(999999, c, 0, 0);
+  const std::uint32_t negative = addCase(-4712, c, 0, 0);
+  const std::uint32_t first = addCase(500, c, 0, 0);
+  const std::uint32_t second = addCase(500, c, 0, 0);
+  for (int nr : {0, 999999, -4712, 500}) {
+    addPolicy(nr, c, 10.00 + nr % 7);
+    addLine(nr, c, "1", 3.25);
+  }
+  sv::cases::SummenSetzen();
+  expectSums(zero, c, {10.00, {0, 3.25, 0, 0}, 3.25, -6.75});
+  expectSums(largest, c, {10.00, {0, 3.25, 0, 0}, 3.25, -6.75});
+  expectSums(negative, c, {9.00, {0, 3.25, 0, 0}, 3.25, -5.75});
+  expectSums(first, c, {13.00, {0, 3.25, 0, 0}, 3.25, -9.75});
+  expectSums(second, c, {0, {1.5, 2.5, 3.5, 4.5}, 0, 7.0});
+}
+
 INSTANTIATE_TEST_SUITE_P(Currencies, SummenTest, ::testing::Values(kDm, kEuro),
                          [](const auto& info) { return std::string(info.param.dmeu) == "D" ? "DM" : "Euro"; });
 

@@ -102,8 +102,27 @@ Date dateFromKey(std::string_view s) {
 
 std::string formatNumber(double v, int width, int dec) {
   double scale = std::pow(10.0, dec);
-  double r = std::round(v * scale) / scale;  // half away from zero
-  if (r == 0) r = 0;                           // no "-0"
+  const double whole = std::round(v * scale);  // half away from zero
+  if (dec >= 0 && dec <= 15 && std::fabs(whole) < 1e15) {
+    // The digits of the whole number are what printing it over 10^dec shows, without the cost.
+    char buf[40];
+    char* p = buf + sizeof buf;
+    auto digits = static_cast<unsigned long long>(std::fabs(whole));
+    for (int i = 0; i < dec; ++i, digits /= 10) *--p = static_cast<char>('0' + digits % 10);
+    if (dec > 0) *--p = '.';
+    do {
+      *--p = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+    } while (digits != 0);
+    if (whole < 0) *--p = '-';
+    const auto n = static_cast<int>(buf + sizeof buf - p);
+    if (n > width) return {};
+    std::string s(static_cast<size_t>(width - n), ' ');
+    s.append(p, static_cast<size_t>(n));
+    return s;
+  }
+  double r = whole / scale;
+  if (r == 0) r = 0;  // no "-0"
   char buf[128];
   int n = std::snprintf(buf, sizeof buf, "%*.*f", width, dec, r);
   if (n < 0 || n > width) return {};

@@ -85,7 +85,23 @@ Value val(const Text& t) {
 
 Value intPart(const Value& n) { return computed(std::trunc(number(n, "INT")), 0); }
 
-double roundDecimal(double n, int dec) { return detail::fixedToDouble(detail::toFixed(n, dec)); }
+double roundDecimal(double n, int dec) {
+  // Where n * 10^dec lies clearly away from a half, its nearest whole number gives the digits the
+  // shortest decimal text rounds to, and that number over 10^dec is the double the text reads back
+  // as (both are the nearest to the decimal value). Near a half only the text decides.
+  static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (dec >= 0 && dec <= 15 && std::isfinite(n)) {
+    const double scale = kScale[dec], y = n * scale;
+    if (std::fabs(y) < 0x1p52) {
+      const double whole = std::floor(y), frac = y - whole;
+      if (std::fabs(frac - 0.5) > std::fabs(y) * 0x1p-40 + 0x1p-30) {
+        const double r = (frac < 0.5 ? whole : whole + 1) / scale;
+        return r == 0 ? 0.0 : r;
+      }
+    }
+  }
+  return detail::fixedToDouble(detail::toFixed(n, dec));
+}
 
 Value round(const Value& n, int dec) {
   if (dec > limits::kMaxDecimals || dec < -limits::kMaxDecimals) argumentError("ROUND", {n, Value(dec)});

@@ -2,7 +2,10 @@
 // clearly, navigation and deleted handling.
 #include <fcntl.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "fixture.h"
@@ -56,6 +59,31 @@ TEST_F(DbfTest, ValuesRoundTripThroughTheFileWithWidthAndDecimals) {
   std::string rec = f.substr(static_cast<size_t>(hl), static_cast<size_t>(wa().table().layout().recordLength()));
   EXPECT_NE(rec.find("  4711   -123.4620040301T"), std::string::npos);
   EXPECT_EQ(f.back(), '\x1A');
+}
+
+// Field bytes of numbers are what printing the rounded value shows, in every width: the quick
+// digits must not differ from it by a byte, nor fit where it does not.
+TEST(NumberBytes, MatchWhatPrintingTheRoundedValueShows) {
+  const auto printed = [](double v, int width, int dec) {
+    const double scale = std::pow(10.0, dec);
+    double r = std::round(v * scale) / scale;
+    if (r == 0) r = 0;
+    char buf[400];
+    const int n = std::snprintf(buf, sizeof buf, "%*.*f", width, dec, r);
+    return n < 0 || n > width ? std::string() : std::string(buf, static_cast<size_t>(n));
+  };
+  std::mt19937_64 rng(40);
+  std::vector<double> values = {0.0, -0.0, -0.001, 0.005, -0.005, 2.675, 99.995, 999.995, -999.995, 1e14 + 0.25, 9.99e14,
+                                1e15, -1e15, 1e300, 123456.5, -0.5};
+  for (int i = 0; i < 100000; ++i) {
+    const double cents = static_cast<double>(static_cast<long long>(rng() % 20000000000) - 10000000000);
+    values.push_back(cents / 100);
+    values.push_back(cents / 1000 + 0.0005);
+    values.push_back(std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 70) - 60));
+  }
+  for (double v : values)
+    for (auto [width, dec] : {std::pair{1, 0}, {6, 0}, {10, 2}, {12, 2}, {8, 3}, {19, 4}, {20, 15}})
+      ASSERT_EQ(rt::db::formatNumber(v, width, dec), printed(v, width, dec)) << std::hexfloat << v << " " << width << "," << dec;
 }
 
 TEST_F(DbfTest, WrongValuesAreRefusedAndChangeNothing) {

@@ -1,4 +1,9 @@
 #include <cmath>
+#include <random>
+#include <vector>
+
+#include "rt/value/functions.h"
+#include "rt/value/number_format.h"
 
 #include "settings_fixture.h"
 
@@ -106,6 +111,30 @@ TEST_F(Numbers, RoundIsHalfAwayFromZeroOnTheDecimalValue) {
     EXPECT_EQ(r.num(), c.want) << c.n << " to " << c.dec;
     EXPECT_EQ(r.dec(), std::max(c.dec, 0));
   }
+}
+
+// The quick rounding must give the very double the decimal-text rounding gives: around halves
+// (2.675, 1.005), amounts in cents, large and tiny values, negatives.
+TEST_F(Numbers, RoundingAgreesWithTheDecimalTextOnEveryKindOfValue) {
+  std::mt19937_64 rng(40);
+  std::vector<double> values = {0.0, -0.0, 0.005, -0.005, 0.015, 2.675, 1.005, 0.285, 99.995, 1e15 + 0.5, 4503599627370495.5,
+                                0.1 + 0.2, 1e-300, 123456789.125, -123456789.125, 1e20, -7.5e14};
+  for (int i = 0; i < 200000; ++i) {
+    const double cents = static_cast<double>(static_cast<long long>(rng() % 2000000000) - 1000000000);
+    const int shift = static_cast<int>(rng() % 5);
+    const double base = cents / std::pow(10.0, shift);
+    values.push_back(base);
+    values.push_back(base + 0.005);  // halves of cents and their binary neighbours
+    values.push_back(std::nextafter(base + 0.005, 1e300));
+    values.push_back(std::nextafter(base + 0.005, -1e300));
+    values.push_back(std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 80) - 70));
+  }
+  for (double v : values)
+    for (int dec : {0, 1, 2, 3, 5}) {
+      const double want = rt::detail::fixedToDouble(rt::detail::toFixed(v, dec));
+      const double got = rt::roundDecimal(v, dec);
+      ASSERT_TRUE(got == want && std::signbit(got) == std::signbit(want)) << std::hexfloat << v << " to " << dec;
+    }
 }
 
 TEST_F(Numbers, IntAbsModMinMax) {
