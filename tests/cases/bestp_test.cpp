@@ -1,9 +1,9 @@
 // The case window through its real dialog: a new installation (shipped descriptions, tips and
 // notes), the start sequence's work areas, keys and list events posted while the window's loop
 // waits, boxes answered by script.
-#include <deque>
 #include <functional>
 
+#include "../support/scripted_user.h"
 #include "casefixture.h"
 #include "cases/bestff.h"
 #include "cases/bestp.h"
@@ -24,34 +24,29 @@ namespace key = rt::ui::key;
 namespace ev = rt::ui::ev;
 using rt::ObjectPtr;
 
-class CaseWindowTest : public CaseTest {
+class CaseWindowTest : public CaseTest, public ScriptedUser {
  protected:
-  CaseWindowTest() { fill = [](const fs::path& d) { sv::descriptions::fillNewInstallation(d); }; }
-
   // Each step runs when the window's loop waits with nothing queued; after the last the window
   // is closed by a close event with mp1 set (no question).
-  std::deque<std::function<void()>> steps;
+  CaseWindowTest() : ScriptedUser({.ranOut = closeMainDialog, .ranOutFails = false}) {
+    fill = [](const fs::path& d) { sv::descriptions::fillNewInstallation(d); };
+  }
+  static void closeMainDialog() {
+    if (auto dlg = mainDialog()) rt::ui::postAppEvent(ev::Close, Value(true), {}, dlg);
+  }
+
   bool returned = false;
   int quitCode = -1;
 
   void run(const Text& title = Text("Fälle")) {
-    rt::ui::setTypist([this] {
-      if (steps.empty()) {
-        if (auto dlg = mainDialog()) rt::ui::postAppEvent(ev::Close, Value(true), {}, dlg);
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
+    startScript();
     try {
       sv::cases::bestp(title);
       returned = true;
     } catch (const rt::sys::QuitRequest& q) {
       quitCode = q.code;
     }
-    rt::ui::setTypist({});
+    stopScript();
   }
 
   static std::shared_ptr<sv::dialogs::OZDialog> mainDialog() {
@@ -74,10 +69,7 @@ class CaseWindowTest : public CaseTest {
     rt::Args none;
     return rt::allTrim(w->callMethod("editBuffer", none).text()).toUtf8();
   }
-  void key(int k) {
-    steps.push_back([k] { rt::ui::postAppEvent(ev::Keyboard, Value(k), {}, rt::ui::appFocus()); });
-  }
-  void then(std::function<void()> f) { steps.push_back(std::move(f)); }
+  void key(int k) { then(pressing(k)); }
 
   void addCase(int nr, const char* name, Row more = {}) {
     more["auftrnr"] = Value(nr);

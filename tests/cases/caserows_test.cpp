@@ -58,7 +58,7 @@ TEST_F(CaseRowsTest, TheSearchButtonsRunTheSearchAndShowItsMessage) {
   EXPECT_EQ(form->tipText().toUtf8(), "Auftrag gefunden.");
 
   type("cStringF", "zan");
-  script({key(key::Enter)});
+  script({pressing(key::Enter)});
   press("Verstorbene");
   EXPECT_EQ(area(1).recNo(), other);
   EXPECT_EQ(area(1).ordNumber(), 2);
@@ -93,7 +93,7 @@ TEST_F(CaseRowsTest, TheSpouseDialogFromTheCaseWindowAndItsButtons) {
             if (auto e = std::dynamic_pointer_cast<rt::ui::Sle>(rt::ui::appFocus())) vname = e->text().toUtf8();
             press("Ehepartner füllen", dlg->drawingArea());
           },
-          key(key::Esc)});
+          pressing(key::Esc)});
   press("Ehe-~Partner ...");
   EXPECT_EQ(title, "Ehe-Partner :");
   EXPECT_EQ(text("eh_name"), "Meier");
@@ -113,7 +113,7 @@ TEST_F(CaseRowsTest, TheSpouseDialogFromTheCaseWindowAndItsButtons) {
 
 TEST_F(CaseRowsTest, TheAddressBookButtonWritesTheKeyIntoGkz) {
   area(1).goTo(meier);
-  script({key(key::Enter)});
+  script({pressing(key::Enter)});
   press("Adressen ~wählen");
   EXPECT_EQ(text("gkz"), "AOK01");
   EXPECT_EQ(rt::rTrim(entry("gkz")->text()).toUtf8(), "AOK01");

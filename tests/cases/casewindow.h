@@ -3,10 +3,10 @@
 // cases, an s_best of fixture rows (search entries, field entries, a list box, the pick lists
 // 900-929 and spouse rows from 500), an OZDialog on the desktop with BestFF over work area 1, the
 // variables the case window declares, and a scripted user for the modal loops.
-#include <deque>
 #include <functional>
 
 #include "../dialogs/formfixture.h"
+#include "../support/scripted_user.h"
 #include "cases/bestff.h"
 #include "casefixture.h"
 #include "dialogs/ozdialogv.h"
@@ -21,8 +21,10 @@ using sv::dialogs::test::R;
 
 inline rt::Date date(int y, int m, int d) { return rt::dateFromYmd(y, m, d); }
 
-class CaseWindowTest : public CaseTest {
+class CaseWindowTest : public CaseTest, public ScriptedUser {
  protected:
+  CaseWindowTest() : ScriptedUser({.ranOut = closeEvent}) {}
+
   void SetUp() override {
     CaseTest::SetUp();
     rt::ui::setDesktopSize(800, 600);
@@ -37,9 +39,7 @@ class CaseWindowTest : public CaseTest {
     std::filesystem::create_directories(dir / "C" / "KOVA");
   }
   void TearDown() override {
-    rt::ui::setTypist({});
-    if (!steps.empty()) ADD_FAILURE() << steps.size() << " scripted steps were not used";
-    steps.clear();
+    endScript();
     if (form) form->killTip();
     if (dialog) {
       area(1).deregisterClient(form);
@@ -139,24 +139,7 @@ class CaseWindowTest : public CaseTest {
     sv::dialogs::test::runPendingEvents();
   }
 
-  // ---- the scripted user: one step each time a loop waits with nothing queued
-  void script(std::vector<std::function<void()>> s) {
-    for (auto& f : s) steps.push_back(std::move(f));
-    rt::ui::setTypist([this] {
-      if (steps.empty()) {
-        ADD_FAILURE() << "a loop waited for input after the script ended";
-        rt::ui::postAppEvent(rt::ui::ev::Close);
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
-  }
-  static std::function<void()> key(int k) {
-    return [k] { rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(k), {}, rt::ui::appFocus()); };
-  }
+  // ---- the scripted user's further step: a turn with nothing to do
   static std::function<void()> nothing() {
     return [] { rt::ui::postAppEvent(rt::ui::ev::Null, {}, {}, rt::ui::appFocus()); };
   }
@@ -169,7 +152,6 @@ class CaseWindowTest : public CaseTest {
   std::shared_ptr<sv::dialogs::OZDialog> dialog;
   rt::ui::WindowPtr oBEDA;
   std::shared_ptr<sv::cases::BestFF> form;
-  std::deque<std::function<void()>> steps;
 };
 
 }  // namespace svtest

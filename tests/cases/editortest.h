@@ -10,7 +10,7 @@
 
 namespace svtest {
 
-class EditorTest : public CaseTest, public ScriptedUser {
+class EditorTest : public CaseTest, public DialogUser {
  public:
   void SetUp() override {
     CaseTest::SetUp();

@@ -106,9 +106,9 @@ TEST_F(EheTest, TheSpouseDialogWritesOnItsKeysButNotOnTheCloseButton) {
     std::function<void()> leave;
     const char* written;  // eh_vname afterwards
   } cases[] = {
-      {"Esc", key(key::Esc), "Karla"},
-      {"F10", key(key::F10), "Karla"},
-      {"PgDn", key(key::PgDn), "Karla"},
+      {"Esc", pressing(key::Esc), "Karla"},
+      {"F10", pressing(key::F10), "Karla"},
+      {"PgDn", pressing(key::PgDn), "Karla"},
       {"close button", closeButton(), "Anna"},
   };
   for (const Case& c : cases) {
@@ -148,7 +148,7 @@ TEST_F(EheTest, TenSpouseDialogsLeaveNothingBehind) {
   };
   const int before = notices();
   for (int i = 0; i < 10; ++i) {
-    script({key(key::Esc)});
+    script({pressing(key::Esc)});
     ehe();
     sv::dialogs::test::runPendingEvents();
   }

@@ -55,7 +55,7 @@ class FallsucheTest : public CaseWindowTest {
   std::function<void()> noteThen(int k) {
     return [this, k] {
       listedAt = area(1).recNo();
-      key(k)();
+      press(k);
     };
   }
 
@@ -98,7 +98,7 @@ TEST_F(FallsucheTest, KindAndTextGiveMessageCaseAndOrder) {
     area(1).goTo(mueller);
     listedAt = 0;
     std::vector<std::function<void()>> s;
-    for (std::size_t i = 0; i < c.keys.size(); ++i) s.push_back(i == 0 ? noteThen(c.keys[i]) : key(c.keys[i]));
+    for (std::size_t i = 0; i < c.keys.size(); ++i) s.push_back(i == 0 ? noteThen(c.keys[i]) : pressing(c.keys[i]));
     script(s);
     const Outcome o = search(c.kind, c.text);
     EXPECT_EQ(o.message.toUtf8(), c.message);
@@ -126,7 +126,7 @@ TEST_F(FallsucheTest, ATextAfterTheLastKeyOpensTheListAtTheEnd) {
   script({[this] {
     listedAt = area(1).recNo();
     EXPECT_TRUE(area(1).eof() || area(1).recNo() == zander);
-    key(key::Esc)();
+    press(key::Esc);
   }});
   const Outcome o = search("v ", "zzz");
   EXPECT_EQ(o.message.toUtf8(), "Auftrag nicht gefunden.");
@@ -246,7 +246,7 @@ TEST_F(FallsucheTest, ProgramTextsStartItAndSeeCAuf) {
 
   // The pick list's rows run while the search does: cAuf is the caller's cKreis then.
   type("cStringF", "Mei");
-  script({key(key::Enter)});
+  script({pressing(key::Enter)});
   EXPECT_EQ(rt::lang::evaluate(Text("oBest:Fallsuche('v ', '  4711')")).text().toUtf8(), "Auftrag gefunden.");
   EXPECT_EQ(rt::lang::getVariable("cSeen").text().toUtf8(), "  4711");
   EXPECT_FALSE(rt::lang::variableExists("cAuf"));
@@ -260,7 +260,7 @@ class SuchenTest : public FallsucheTest {
   static std::function<void()> answer(const char* text) {
     return [t = std::string(text)] {
       if (auto sle = std::dynamic_pointer_cast<rt::ui::Sle>(rt::ui::appFocus())) sle->setData(Value(Text(t.c_str())));
-      key(key::Enter)();
+      press(key::Enter);
     };
   }
   void suchen(const char* kind) {
@@ -283,12 +283,12 @@ TEST_F(SuchenTest, AnswersUntilACaseIsFoundOrTheUserGivesUp) {
     int order;
   } cases[] = {
       {"an empty answer ends", "", {answer("")}, &FallsucheTest::mueller, 1},
-      {"Esc ends", "", {key(key::Esc)}, &FallsucheTest::mueller, 1},
+      {"Esc ends", "", {pressing(key::Esc)}, &FallsucheTest::mueller, 1},
       {"12 is a number, not found: asked again", "", {answer("12"), answer("")}, &FallsucheTest::mueller, 1},
       {"123 found", "", {answer("123")}, &FallsucheTest::meier, 1},
-      {"Meier: the deceased", "", {answer("Meier"), key(key::Enter)}, &FallsucheTest::meier, 2},
-      {"a Meier: the client", "", {answer("a Meis"), key(key::Enter)}, &FallsucheTest::mueller, 3},
-      {"the list left with Esc", "", {answer("Meier"), key(key::Esc)}, &FallsucheTest::mueller, 2},
+      {"Meier: the deceased", "", {answer("Meier"), pressing(key::Enter)}, &FallsucheTest::meier, 2},
+      {"a Meier: the client", "", {answer("a Meis"), pressing(key::Enter)}, &FallsucheTest::mueller, 3},
+      {"the list left with Esc", "", {answer("Meier"), pressing(key::Esc)}, &FallsucheTest::mueller, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -312,7 +312,7 @@ TEST_F(SuchenTest, TheListsColumnsFollowTheKind) {
     headings.clear();
     if (auto b = std::dynamic_pointer_cast<rt::ui::Browse>(rt::ui::appFocus()))
       for (int i = 1; i <= b->colCount(); ++i) headings.push_back(b->getColumn(i)->heading.toUtf8());
-    key(key::Enter)();
+    press(key::Enter);
   };
   focus("name");
   script({answer("Meier"), look});
@@ -342,7 +342,7 @@ TEST_F(SuchenTest, BestSuchTurnsADateIntoTheDateKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.search);
-    script({key(c.answer)});
+    script({pressing(c.answer)});
     EXPECT_EQ(sv::cases::BestSuch(Text(c.search), Value(rt::ObjectPtr(oBEDA))).toUtf8(), c.chosen);
     EXPECT_TRUE(steps.empty());
   }

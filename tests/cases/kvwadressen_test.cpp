@@ -124,17 +124,17 @@ TEST_F(KVWAdressenTest, TheBookOpensAtTheKeyAndTheRulesSayWhatIsWritten) {
     std::vector<const char*> targets;
     std::vector<const char*> written;  // the four targets afterwards
   } cases[] = {
-      {"a key: the default rule", "DAK03", key(key::Enter), {"schladr", "st_heim", "st_str", "st_ort"},
+      {"a key: the default rule", "DAK03", pressing(key::Enter), {"schladr", "st_heim", "st_str", "st_ort"},
        {"DAK03", "DAK", "Ring 3", "10115 Berlin"}},
-      {"a missing key: the next one", "B", key(key::F10), {"schladr", "st_heim", "st_str", "st_ort"},
+      {"a missing key: the next one", "B", pressing(key::F10), {"schladr", "st_heim", "st_str", "st_ort"},
        {"BKK02", "BKK", "Kai 2", "20095 Hamburg"}},
-      {"an empty key: the first", "", key(key::Enter), {"schladr", "st_heim", "st_str", "st_ort"},
+      {"an empty key: the first", "", pressing(key::Enter), {"schladr", "st_heim", "st_str", "st_ort"},
        {"AOK01", "AOK", "Postfach 1", "45001 Essen"}},
-      {"gkz: the key everywhere", "AOK01", key(key::Enter), {"gkz", "schladr", "st_str", "st_ort"},
+      {"gkz: the key everywhere", "AOK01", pressing(key::Enter), {"gkz", "schladr", "st_str", "st_ort"},
        {"AOK01", "AOK01", "AOK01", "AOK01"}},
       {"the close button takes", "DAK", [] { rt::ui::postAppEvent(rt::ui::ev::Close, {}, {}, topDialog()); },
        {"schladr", "st_heim", "st_str", "st_ort"}, {"DAK03", "DAK", "Ring 3", "10115 Berlin"}},
-      {"Esc writes nothing", "AOK01", key(key::Esc), {"schladr", "st_heim", "st_str", "st_ort"},
+      {"Esc writes nothing", "AOK01", pressing(key::Esc), {"schladr", "st_heim", "st_str", "st_ort"},
        {"vorher", "vorher", "vorher", "vorher"}},
   };
   for (const Case& c : cases) {
@@ -181,7 +181,7 @@ TEST_F(KVWAdressenTest, PriceGroupAndTheAddressForTheDeceasedOrTheClient) {
     SCOPED_TRACE(c.answer);
     boxes->answer(c.answer);
     boxes->asked.clear();
-    script({key(key::Enter)});
+    script({pressing(key::Enter)});
     rt::db::areas().select(20);
     lookup("AOK", "verskz", "preisgr", "abschlag", "zahlbed");
     EXPECT_EQ(rt::db::areas().selected(), 20);
@@ -225,7 +225,7 @@ TEST_F(KVWAdressenTest, ACaseLockedElsewhereIsWaitedFor) {
     // The message window says the record is locked; the other workstation lets go meanwhile.
     waited = true;
     EXPECT_EQ(peer.ask('u'), 'K');
-    key(key::Enter)();
+    press(key::Enter);
   }});
   lookup("W", "gkz", "schladr", "st_str", "st_ort");
   EXPECT_TRUE(waited);

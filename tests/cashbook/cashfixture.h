@@ -2,11 +2,11 @@
 // A new installation with bookings in kbbuch, the cash book's areas opened as KasseO opens them
 // (8 kbtext, 9 kbbuch with its date index, 19 the work table held exclusive), a form without
 // controls over them, and a scripted user for the windows the tests open.
-#include <deque>
 #include <functional>
 #include <sstream>
 
 #include "../cases/casefixture.h"
+#include "../support/scripted_user.h"
 #include "cashbook/kasse.h"
 #include "cashbook/kassff.h"
 #include "descriptions/textsources.h"
@@ -64,8 +64,10 @@ inline std::string shown(const Value& v) {
   return rt::allTrim(v.text()).toUtf8();
 }
 
-class CashTest : public CaseTest {
+class CashTest : public CaseTest, public ScriptedUser {
  protected:
+  CashTest() : ScriptedUser({.ranOut = closeEvent}) {}
+
   struct Booking {
     const char* datum;
     double beleg;
@@ -85,9 +87,7 @@ class CashTest : public CaseTest {
     expense = rt::allTrim(rt::lang::getVariable("a_g").text()).toUtf8();
   }
   void TearDown() override {
-    ui::setTypist({});
-    if (!steps.empty()) ADD_FAILURE() << steps.size() << " scripted steps were not used";
-    steps.clear();
+    endScript();
     form.reset();
     for (auto& w : ui::appDesktop()->childList()) w->destroy();
     ui::clearAppEvents();
@@ -176,30 +176,6 @@ class CashTest : public CaseTest {
     return out;
   }
 
-  // ---- the scripted user: one step each time a loop waits with nothing queued
-  void script(std::vector<std::function<void()>> s) {
-    for (auto& f : s) steps.push_back(std::move(f));
-    ui::setTypist([this] {
-      if (steps.empty()) {
-        ADD_FAILURE() << "a loop waited for input after the script ended";
-        ui::postAppEvent(ev::Close, {}, {}, nullptr);
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
-  }
-  static void press(int k) { ui::postAppEvent(ev::Keyboard, Value(k), {}, ui::appFocus()); }
-  static std::function<void()> pressing(int k) {
-    return [k] { press(k); };
-  }
-  static std::function<void()> typing(const char* text) {
-    return [text] {
-      for (const char* c = text; *c; ++c) press(static_cast<unsigned char>(*c));
-    };
-  }
   // The labels of the top window whose title begins with title ("" when there is none).
   static std::string windowText(const char* title) {
     for (const auto& w : ui::appDesktop()->childList())
@@ -221,7 +197,6 @@ class CashTest : public CaseTest {
 
   std::string income, expense;
   std::shared_ptr<KassFF> form;
-  std::deque<std::function<void()>> steps;
 };
 
 }  // namespace svtest

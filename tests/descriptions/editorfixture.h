@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../cases/casefixture.h"
+#include "../support/scripted_user.h"
 #include "descriptions/textsources.h"
 #include "dialogs/ozdialogv.h"
 #include "rt/ui/browse.h"
@@ -55,7 +56,7 @@ class AskedDialogs : public ui::DialogService {
   }
 };
 
-class ToolTest : public CaseTest {
+class ToolTest : public CaseTest, public ScriptedUser {
  public:
   void SetUp() override {
     CaseTest::SetUp();
@@ -73,9 +74,7 @@ class ToolTest : public CaseTest {
     rt::db::areas().select(1);
   }
   void TearDown() override {
-    ui::setTypist({});
-    if (!steps.empty()) ADD_FAILURE() << steps.size() << " scripted steps were not used";
-    steps.clear();
+    endScript();
     for (auto& w : ui::appDesktop()->childList()) w->destroy();
     ui::clearAppEvents();
     ui::setDialogService(nullptr);
@@ -85,24 +84,6 @@ class ToolTest : public CaseTest {
   Value oDlg1() const { return Value(rt::ObjectPtr(caller->drawingArea())); }
 
   // ---- the scripted user
-  void script(std::vector<std::function<void()>> s) {
-    for (auto& f : s) steps.push_back(std::move(f));
-    ui::setTypist([this] {
-      if (steps.empty()) {
-        ADD_FAILURE() << "a loop waited for input after the script ended";
-        ui::postAppEvent(ui::ev::Keyboard, Value(ui::key::Esc), {}, ui::appFocus());
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
-  }
-  static void press(int k) { ui::postAppEvent(ui::ev::Keyboard, Value(k), {}, ui::appFocus()); }
-  static std::function<void()> pressing(int k) {
-    return [k] { press(k); };
-  }
   // The message window: its lines kept, then confirmed.
   std::function<void()> readingMessage() {
     return [this] {
@@ -114,21 +95,6 @@ class ToolTest : public CaseTest {
   }
 
   // ---- windows
-  static void collect(const ui::WindowPtr& w, std::vector<ui::WindowPtr>& out) {
-    for (const auto& c : w->childList()) {
-      out.push_back(c);
-      collect(c, out);
-    }
-  }
-  template <class T>
-  static std::vector<std::shared_ptr<T>> below(const ui::WindowPtr& w) {
-    std::vector<ui::WindowPtr> all;
-    collect(w, all);
-    std::vector<std::shared_ptr<T>> out;
-    for (const auto& c : all)
-      if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
-    return out;
-  }
   static std::shared_ptr<ui::Dialog> window(const char* title) {
     for (const auto& w : ui::appDesktop()->childList())
       if (auto d = std::dynamic_pointer_cast<ui::Dialog>(w);
@@ -187,7 +153,6 @@ class ToolTest : public CaseTest {
 
   std::shared_ptr<AskedDialogs> dialogs;
   std::shared_ptr<sv::dialogs::OZDialog> caller;
-  std::deque<std::function<void()>> steps;
   std::vector<std::string> messages;
 };
 

@@ -3,11 +3,11 @@
 // by an OZDialog as the openers build it (the drawing area's cargo is the dialog, the form's edit
 // controls added to the dialog), and a scripted user who acts whenever a loop waits with nothing
 // queued (the runtime's typist).
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "../support/scripted_user.h"
 #include "dialogs/ozdialogv.h"
 #include "formfixture.h"
 #include "rt/ui/events.h"
@@ -19,8 +19,10 @@
 
 namespace sv::dialogs::test {
 
-class ControlFormTest : public FormTest {
+class ControlFormTest : public FormTest, public svtest::ScriptedUser {
  protected:
+  ControlFormTest() : ScriptedUser({.ranOut = closeEvent}) {}
+
   void SetUp() override {
     FormTest::SetUp();
     rt::db::installLanguage();
@@ -31,9 +33,7 @@ class ControlFormTest : public FormTest {
     makeKunden();
   }
   void TearDown() override {
-    rt::ui::setTypist({});
-    if (!steps.empty()) ADD_FAILURE() << steps.size() << " scripted steps were not used";
-    steps.clear();
+    endScript();
     FormTest::TearDown();
   }
 
@@ -102,29 +102,7 @@ class ControlFormTest : public FormTest {
     return form;
   }
 
-  // ---- the scripted user: one step each time a loop waits with nothing queued
-  void script(std::vector<std::function<void()>> s) {
-    for (auto& f : s) steps.push_back(std::move(f));
-    rt::ui::setTypist([this] {
-      if (steps.empty()) {
-        // Nothing left to do: end the loop instead of waiting for ever.
-        ADD_FAILURE() << "a loop waited for input after the script ended";
-        rt::ui::postAppEvent(rt::ui::ev::Close);
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
-  }
-  // A key for the window with the input focus.
-  static std::function<void()> key(int k) {
-    return [k] { rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(k), {}, rt::ui::appFocus()); };
-  }
-
   std::shared_ptr<OZDialog> dlg;
-  std::deque<std::function<void()>> steps;
 };
 
 // A program text run with one private variable naming an object.

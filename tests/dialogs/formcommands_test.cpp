@@ -109,14 +109,14 @@ TEST_F(PickListTest, KeysEndTheListOnTheRowShownOrBackOnTheGivenRecordAfterEsc) 
     bool cancelled;
     std::uint32_t record;
   } cases[] = {
-      {"Esc", {key(key::Down), key(key::Down), key(key::Esc)}, true, 3},
-      {"Enter", {key(key::Down), key(key::Enter)}, false, 2},
-      {"F10", {key(key::Down), key(key::Down), key(key::F10)}, false, 3},
+      {"Esc", {pressing(key::Down), pressing(key::Down), pressing(key::Esc)}, true, 3},
+      {"Enter", {pressing(key::Down), pressing(key::Enter)}, false, 2},
+      {"F10", {pressing(key::Down), pressing(key::Down), pressing(key::F10)}, false, 3},
       {"item selected",
-       {key(key::Down), [] { rt::ui::postAppEvent(ev::BrowseItemSelected, {}, {}, rt::ui::appFocus()); }},
+       {pressing(key::Down), [] { rt::ui::postAppEvent(ev::BrowseItemSelected, {}, {}, rt::ui::appFocus()); }},
        false,
        2},
-      {"the close button", {key(key::Down), [] { rt::ui::postAppEvent(ev::Close, {}, {}, pickList()); }}, false, 2},
+      {"the close button", {pressing(key::Down), [] { rt::ui::postAppEvent(ev::Close, {}, {}, pickList()); }}, false, 2},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,7 +155,7 @@ TEST_F(PickListTest, TheListIsAModalDialogOfItsCallerWithTheBrowseOfTheRange) {
               auto b = std::dynamic_pointer_cast<rt::ui::Browse>(rt::ui::appFocus());
               if (b) shown = {rt::trim(b->cellText(1, 1)).toUtf8(), rt::trim(b->cellText(1, 2)).toUtf8(), rt::trim(b->cellText(2, 1)).toUtf8()};
             },
-            key(key::Esc)});
+            pressing(key::Esc)});
     such("s_such", 1, c.aPos, c.aSize);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->currentPos(), c.pos);
@@ -177,7 +177,7 @@ TEST_F(PickListTest, TheListIsAModalDialogOfItsCallerWithTheBrowseOfTheRange) {
 
 TEST_F(PickListTest, TheCallerReadsOnceAtTheEndAndItsOwnSuspensionStays) {
   kunden().registerClient(reader);
-  script({key(key::Down), key(key::Down), key(key::Enter)});
+  script({pressing(key::Down), pressing(key::Down), pressing(key::Enter)});
   EXPECT_FALSE(such("s_such", 1));
   EXPECT_EQ(reader->reads, 1);
   EXPECT_EQ(kunden().suspendCount(), 0);
@@ -185,7 +185,7 @@ TEST_F(PickListTest, TheCallerReadsOnceAtTheEndAndItsOwnSuspensionStays) {
   kunden().goTop();
   reader->reads = 0;
   kunden().suspendNotifications();
-  script({key(key::Down), key(key::Esc)});
+  script({pressing(key::Down), pressing(key::Esc)});
   EXPECT_TRUE(such("s_such", 4));
   EXPECT_EQ(kunden().recNo(), 4u);
   EXPECT_EQ(reader->reads, 0);
@@ -196,7 +196,7 @@ TEST_F(PickListTest, TheCallerReadsOnceAtTheEndAndItsOwnSuspensionStays) {
 TEST_F(PickListTest, TheFirstEventAfterShowingIsNotHandled) {
   // Waiting before the list opens: F10 would end it on the first row.
   rt::ui::postAppEvent(ev::Keyboard, Value(key::F10), {}, caller->drawingArea());
-  script({key(key::Down), key(key::Enter)});
+  script({pressing(key::Down), pressing(key::Enter)});
   EXPECT_FALSE(such("s_such", 1));
   EXPECT_EQ(kunden().recNo(), 2u);
 }
@@ -219,7 +219,7 @@ TEST_F(PickListTest, F5AndF6StepThroughTheArticlesOnlyWhereTheyApply) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.prog) + " " + std::to_string(c.key));
     if (c.articles) makeArticles();
-    script({key(c.key), key(key::Esc)});
+    script({pressing(c.key), pressing(key::Esc)});
     EXPECT_TRUE(such(c.prog, 1));
     if (c.articles) {
       EXPECT_EQ(rt::db::areas().area(8).recNo(), c.lineRecord);
@@ -243,7 +243,7 @@ TEST_F(PickListTest, ARangeWithoutABrowseIsReportedAndCountsAsCancelled) {
 }
 
 TEST_F(PickListTest, ProgramTextsSendSuch) {
-  script({key(key::Down), key(key::Enter)});
+  script({pressing(key::Down), pressing(key::Enter)});
   rt::lang::PrivateFrame frame;
   frame.declare("oCB", Value(rt::ObjectPtr(caller->drawingArea())));
   EXPECT_EQ(evaluateWith("oBest", form, "oBest:SUCH(oCB, 's_such', 900, 909, 1, 4)").logical(), false);

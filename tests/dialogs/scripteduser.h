@@ -1,81 +1,27 @@
 #pragma once
-// A scripted user of a modal dialog: one step each time an event loop waits with nothing queued
-// (keys, typed text, presses), and what the user sees: the windows open, a dialog's buttons,
-// entries, browse cells and texts. The record editors' dialog is the one oCB names.
+// The scripted user of a record editor's dialog and what that user sees.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../support/scripted_user.h"
 #include "dialogs/ozdialogv.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
-#include "rt/ui/events.h"
-#include "rt/ui/keys.h"
 #include "rt/value/functions.h"
 
 namespace svtest {
 
 inline std::string trimmed(const rt::Text& t) { return rt::rTrim(t).toUtf8(); }
 
-// Every window below w, depth first in creation order.
-inline void collect(const rt::ui::WindowPtr& w, std::vector<rt::ui::WindowPtr>& out) {
-  for (const auto& c : w->childList()) {
-    out.push_back(c);
-    collect(c, out);
-  }
-}
-template <class T>
-std::vector<std::shared_ptr<T>> below(const rt::ui::WindowPtr& w) {
-  std::vector<rt::ui::WindowPtr> all;
-  collect(w, all);
-  std::vector<std::shared_ptr<T>> out;
-  for (const auto& c : all)
-    if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
-  return out;
-}
-
-class ScriptedUser {
+// The user of a record editor's dialog (the one oCB names): its scripted steps, and what it
+// sees: the windows open, the dialog's buttons, entries, browse cells and texts.
+class DialogUser : public ScriptedUser {
  public:
-  using Step = std::function<void()>;
-
-  // Checks that the script was used up; call from TearDown.
-  void endScript() {
-    rt::ui::setTypist({});
-    if (!steps.empty()) ADD_FAILURE() << steps.size() << " scripted steps were not used";
-    steps.clear();
-  }
-
-  void script(std::vector<Step> s) {
-    for (auto& f : s) steps.push_back(std::move(f));
-    rt::ui::setTypist([this] {
-      if (steps.empty()) {
-        ADD_FAILURE() << "a loop waited for input after the script ended";
-        rt::ui::postAppEvent(rt::ui::ev::Keyboard, rt::Value(rt::ui::key::Esc), {}, rt::ui::appFocus());
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
-  }
-  static void press(int k) { rt::ui::postAppEvent(rt::ui::ev::Keyboard, rt::Value(k), {}, rt::ui::appFocus()); }
-  static void type(const char* text) {
-    for (const char* c = text; *c; ++c) press(static_cast<unsigned char>(*c));
-  }
-  static Step pressing(int k) {
-    return [k] { press(k); };
-  }
-  static Step typing(std::string text) {
-    return [text] { type(text.c_str()); };
-  }
-
   // The record editor's dialog and drawing area while it runs.
   static rt::ui::WindowPtr da() { return rt::lang::getVariable("oCB").as<rt::ui::Window>(); }
   static std::shared_ptr<sv::dialogs::OZDialog> dialog() { return da()->cargo.as<sv::dialogs::OZDialog>(); }
@@ -128,7 +74,6 @@ class ScriptedUser {
     return out;
   }
 
-  std::deque<Step> steps;
 };
 
 }  // namespace svtest

@@ -26,7 +26,7 @@ namespace key = rt::ui::key;
 namespace ev = rt::ui::ev;
 using sv::dialogs::OZDialog;
 
-class AdressTest : public CaseTest, public ScriptedUser {
+class AdressTest : public CaseTest, public DialogUser {
  public:
   AdressTest() { fill = [](const fs::path& d) { sv::descriptions::fillNewInstallation(d); }; }
   void SetUp() override {

@@ -51,7 +51,7 @@ std::string rows(const std::vector<std::pair<int, std::string>>& r) {
 std::string tabs(int n) { return std::string(static_cast<std::size_t>(n), '\t'); }
 std::string pad(std::string s, std::size_t col) { return s + std::string(col > s.size() ? col - s.size() : 0, ' '); }
 
-class KorrespondenzTest : public CaseTest, public ScriptedUser {
+class KorrespondenzTest : public CaseTest, public DialogUser {
  protected:
   std::shared_ptr<ui::ScriptedDialogs> dialogs = std::make_shared<ui::ScriptedDialogs>();
   std::shared_ptr<rt::print::Recorder> recorder = std::make_shared<rt::print::Recorder>();

@@ -31,7 +31,7 @@ struct Policy {
   double paid = 0, policy = 0;
 };
 
-class VersTest : public CaseTest, public ScriptedUser {
+class VersTest : public CaseTest, public DialogUser {
  public:
   VersTest() { fill = [](const fs::path& d) { sv::descriptions::fillNewInstallation(d); }; }
   void SetUp() override {

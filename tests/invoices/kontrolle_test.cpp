@@ -2,11 +2,11 @@
 // last, the keys in and outside the multi-line fields, what F10 and Esc write, the summary
 // following record moves and the block moves, the policy sheet on the order's first policy.
 #include <algorithm>
-#include <deque>
 #include <map>
 #include <functional>
 
 #include "../printing/sheetfixture.h"
+#include "../support/scripted_user.h"
 #include "descriptions/textsources.h"
 #include "dialogs/ozdialogv.h"
 #include "invoices/kontrolle.h"
@@ -24,7 +24,7 @@ namespace key = rt::ui::key;
 namespace ev = rt::ui::ev;
 using sv::dialogs::OZDialog;
 
-class ControlTest : public SheetTest {
+class ControlTest : public SheetTest, public ScriptedUser {
  protected:
   void SetUp() override {
     SheetTest::SetUp();
@@ -44,9 +44,7 @@ class ControlTest : public SheetTest {
     area(1).goTo(records[1234]);
   }
   void TearDown() override {
-    ui::setTypist({});
-    if (!steps.empty()) ADD_FAILURE() << steps.size() << " scripted steps were not used";
-    steps.clear();
+    endScript();
     for (auto& w : ui::appDesktop()->childList()) w->destroy();
     ui::clearAppEvents();
     SheetTest::TearDown();
@@ -54,29 +52,6 @@ class ControlTest : public SheetTest {
 
   void line(int order, double amount) {
     add(3, {{"auftrnr", Value(order)}, {"kennz", Value("1")}, {"rn", Value("0")}, {text(var("b_g")), Value(amount)}});
-  }
-  void script(std::vector<std::function<void()>> s) {
-    for (auto& f : s) steps.push_back(std::move(f));
-    ui::setTypist([this] {
-      if (steps.empty()) {
-        ADD_FAILURE() << "a loop waited for input after the script ended";
-        ui::postAppEvent(ev::Keyboard, Value(key::Esc), {}, ui::appFocus());
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
-  }
-  static void press(int k) { ui::postAppEvent(ev::Keyboard, Value(k), {}, ui::appFocus()); }
-  static std::function<void()> pressing(int k) {
-    return [k] { press(k); };
-  }
-  static std::function<void()> typing(const char* s) {
-    return [s] {
-      for (const char* c = s; *c; ++c) press(static_cast<unsigned char>(*c));
-    };
   }
   bool run() { return sv::invoices::AuftrKontrolle(Value(Text("  1234")), Value(rt::ObjectPtr(caller->drawingArea()))); }
 
@@ -100,7 +75,6 @@ class ControlTest : public SheetTest {
   double current() { return num(1, "auftrnr"); }
 
   std::shared_ptr<OZDialog> caller;
-  std::deque<std::function<void()>> steps;
   std::map<int, std::uint32_t> records;
 };
 

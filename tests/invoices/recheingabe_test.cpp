@@ -2,8 +2,8 @@
 // which keys reach their target, the amount limit on every saving close, the new-line step, lines
 // moved with Ctrl+Del and Alt+Ins, the series keys per edition, F2, the invoice-part entry, the
 // notes, and the batch window's leave question.
-#include <deque>
 
+#include "../support/scripted_user.h"
 #include "controls/getcol.h"
 #include "descriptions/textsources.h"
 #include "controls/xbpgetn.h"
@@ -22,8 +22,10 @@ namespace key = rt::ui::key;
 using sv::invoices::kWorkArea;
 using sv::invoices::RechFF;
 
-class WindowTest : public InvoiceTest {
+class WindowTest : public InvoiceTest, public ScriptedUser {
  protected:
+  WindowTest() : ScriptedUser({.ranOut = [this] { closeEverything(); }, .leftover = Leftover::Expect}) {}
+
   void SetUp() override {
     InvoiceTest::SetUp();
     namespace d = sv::descriptions;
@@ -43,8 +45,7 @@ class WindowTest : public InvoiceTest {
     addCase(300);
   }
   void TearDown() override {
-    ui::setTypist({});
-    EXPECT_TRUE(steps.empty()) << steps.size() << " steps left";
+    endScript();
     InvoiceTest::TearDown();
   }
 
@@ -61,25 +62,14 @@ class WindowTest : public InvoiceTest {
 
   // The window for the case, until it closes; each step runs when a loop waits for input.
   void run(const char* cDruck = "BL_R") {
-    ui::setTypist([this] {
-      if (steps.empty()) {
-        ADD_FAILURE() << "a loop waited for input after the steps ended";
-        closeEverything();
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
+    startScript();
     // An order without lines asks for a model first.
     if (!hasLines && sv::invoices::entryMode(Text(cDruck)).invoice) boxes->answers.push_front(ui::mb::AnsNo);
     rt::db::areas().select(1);
     sv::invoices::RechEingabe(Value(rt::str(Value(300), 6, 0)), Value(oBEDA), Value(), Value(cDruck));
-    ui::setTypist({});
+    stopScript();
   }
-  void then(std::function<void()> s) { steps.push_back(std::move(s)); }
-  // A key for the target (nullptr: the control with the focus).
+  // A key for the target (nullptr: the control with the focus), as a step.
   void press(int k, rt::ObjectPtr target = nullptr, Value mp2 = {}) {
     then([k, target, mp2] { ui::postAppEvent(ui::ev::Keyboard, Value(k), mp2, target ? target : ui::appFocus()); });
   }
@@ -126,7 +116,6 @@ class WindowTest : public InvoiceTest {
   }
   std::vector<std::string> auftrOf300() { return recordsOf(300); }
 
-  std::deque<std::function<void()>> steps;
   bool hasLines = false;
 };
 

@@ -1,6 +1,7 @@
 // Entering invoice lines: the article looked up from a typed number or text (directly, through
 // the pick list, stepping through the series), the line filled from it, typed amounts and the
 // price switch, each kept in the sums.
+#include "../support/scripted_user.h"
 #include "controls/xbpgetn.h"
 #include "invoicefixture.h"
 #include "rt/sys/program.h"
@@ -10,7 +11,7 @@ namespace {
 
 using sv::invoices::kWorkArea;
 
-class ZeileTest : public InvoiceTest {
+class ZeileTest : public InvoiceTest, public ScriptedUser {
  public:
   struct Sums {
     std::int64_t s0, s1, s2, s3, s;
@@ -21,6 +22,8 @@ class ZeileTest : public InvoiceTest {
   };
 
  protected:
+  ZeileTest() : ScriptedUser({.ranOut = closeEvent, .leftover = Leftover::Expect}) {}
+
   void SetUp() override {
     InvoiceTest::SetUp();
     struct Article {
@@ -62,29 +65,16 @@ class ZeileTest : public InvoiceTest {
   // The pick list's answer, given when it waits: Enter on the row it opened at (recording its
   // first cell) or Esc. Its first event is not handled.
   void inThePickList(int key, std::vector<std::string>& at) {
-    steps.push_back([] { rt::ui::postAppEvent(rt::ui::ev::Null, {}, {}, rt::ui::appFocus()); });
-    steps.push_back([key, &at, this] {
-      at.push_back(rt::trim(get(6, "art_lei").text()).toUtf8());
-      rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(key), {}, rt::ui::appFocus());
-    });
-    rt::ui::setTypist([this] {
-      if (steps.empty()) {
-        ADD_FAILURE() << "a loop waited for input after the script ended";
-        rt::ui::postAppEvent(rt::ui::ev::Close);
-        return true;
-      }
-      auto step = std::move(steps.front());
-      steps.pop_front();
-      step();
-      return true;
-    });
+    script({[] { rt::ui::postAppEvent(rt::ui::ev::Null, {}, {}, rt::ui::appFocus()); },
+            [key, &at, this] {
+              at.push_back(rt::trim(get(6, "art_lei").text()).toUtf8());
+              press(key);
+            }});
   }
   void TearDown() override {
-    rt::ui::setTypist({});
-    EXPECT_TRUE(steps.empty()) << steps.size() << " steps left";
+    endScript();
     InvoiceTest::TearDown();
   }
-  std::deque<std::function<void()>> steps;
   std::string line(std::uint32_t r) {
     return rt::trim(cell13(r, "zugr_z_st")).toUtf8() + "|" + rt::trim(cell13(r, "bezeich")).toUtf8() + "|" +
            cell13(r, "kennz").toUtf8() + "|" + cell13(r, "neu").toUtf8() + "|" + cell13(r, "rn").toUtf8() + "|" +

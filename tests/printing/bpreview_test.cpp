@@ -1,12 +1,12 @@
 // The preview dialog as every sheet print meets it: BlattDRG by name over a started installation,
 // the dialog driven by a script of steps that run whenever its loop waits for input, boxes
 // answered from the script and documents caught by the recorder.
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../support/scripted_user.h"
 #include "dialogs/ozdialogv.h"
 #include "printing/blattdrg.h"
 #include "printing/blattfa.h"
@@ -24,12 +24,19 @@ namespace {
 namespace key = rt::ui::key;
 using sv::printing::BlattFA;
 using sv::printing::XbpPreview;
-using Step = std::function<void()>;
 
-class BPreviewTest : public SheetTest {
+class BPreviewTest : public SheetTest, public ScriptedUser {
  protected:
+  // A script that ends before the dialog does: the dialog ended without printing.
+  BPreviewTest()
+      : ScriptedUser({.ranOut =
+                          [this] {
+                            ranOut = true;
+                            escToFocus();
+                          },
+                      .ranOutFails = false}) {}
+
   std::shared_ptr<rt::print::Recorder> recorder = std::make_shared<rt::print::Recorder>();
-  std::deque<Step> steps;
   bool ranOut = false;
 
   void SetUp() override {
@@ -49,21 +56,10 @@ class BPreviewTest : public SheetTest {
                          {.seite = "P", .prompt = "Teil", .text = "0", .feld = "cNt", .zeile = -1},
                          {.seite = "P", .prompt = "Wert", .text = "abc", .feld = "cWert", .zeile = -1}});
     rt::print::setRecorder(recorder);
-    rt::ui::setTypist([this] {
-      if (steps.empty()) {
-        // A script that ends before the dialog does: end it without printing.
-        ranOut = true;
-        rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(key::Esc), {}, rt::ui::appFocus());
-        return true;
-      }
-      Step s = std::move(steps.front());
-      steps.pop_front();
-      s();
-      return true;
-    });
+    startScript();
   }
   void TearDown() override {
-    rt::ui::setTypist(nullptr);
+    stopScript();
     rt::print::setRecorder(nullptr);
     rt::lang::setErrorHandler(nullptr);
     SheetTest::TearDown();
@@ -102,13 +98,10 @@ class BPreviewTest : public SheetTest {
   static std::shared_ptr<rt::ui::Sle> entry(std::size_t n) {
     return form()->editControls.arr().at(n - 1).as<rt::ui::Sle>();
   }
-  static Step press(int k) {
-    return [k] { rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(k), {}, rt::ui::appFocus()); };
-  }
   static std::vector<Step> typed(const std::string& s) {
     std::vector<Step> out;
     const Text t = Text::fromUtf8(s);
-    for (unsigned char c : t.bytes()) out.push_back(press(c));
+    for (unsigned char c : t.bytes()) out.push_back(pressing(c));
     return out;
   }
   static Step focusOn(std::function<std::shared_ptr<rt::ui::Window>()> w) {
@@ -143,7 +136,7 @@ TEST_P(Endings, TheUserEndsWithOrWithoutPrinting) {
   const EndCase& c = GetParam();
   for (int a : c.answers) boxes->answer(a);
   std::vector<Step> script;
-  for (int k : c.keys) script.push_back(press(k));
+  for (int k : c.keys) script.push_back(pressing(k));
   std::shared_ptr<sv::dialogs::OZDialog> dlg;
   script.insert(script.begin(), check([&] { dlg = dialog(); }));
   const Value r = print(script);
@@ -191,11 +184,11 @@ TEST_F(BPreviewTest, TheCloseButtonPrintsAndDestroysTheDialogOnce) {
 TEST_F(BPreviewTest, CancelToTheEndQuestionGoesBackToTheSheetsPage) {
   boxes->answer(AnsCancel);
   rt::ui::WindowPtr focused, page;
-  print({press(key::PgDn), press(key::PgDn), check([&] {
+  print({pressing(key::PgDn), pressing(key::PgDn), check([&] {
            focused = rt::ui::appFocus();
            page = tab(2);
          }),
-         press(key::Esc)});
+         pressing(key::Esc)});
   EXPECT_EQ(focused, page);
   EXPECT_FALSE(ranOut);
 }
@@ -208,7 +201,7 @@ TEST_F(BPreviewTest, LandscapeWithoutParameterTable) {
                   EXPECT_EQ(form()->LeditC.num(), 1) << "the default copies row";
                   EXPECT_EQ(text(el(form()->aParam.arr()[0], sv::printing::col::prompt)), "Anzahl Drucke:");
                 }),
-                press(key::F10)});
+                pressing(key::F10)});
   Value seenParams;
   const Value r = sv::printing::BlattDRG({.cDatei = Text("bl_q"), .nOrientierung = Value(2)},
                                          [&](const sv::printing::PreviewCall& p) {
@@ -243,7 +236,7 @@ TEST_F(BPreviewTest, WhatTheDialogIsMadeOf) {
     EXPECT_EQ(rt::ui::appFocus(), rt::ui::WindowPtr(entry(1))) << "the second edit control, after the spin button";
     EXPECT_EQ(view()->pageNo(), 2) << "the update after the form left the view on the last page";
     EXPECT_EQ(var("oFocSle").object(), rt::ObjectPtr(entry(1)));
-  }), press(key::Esc)});
+  }), pressing(key::Esc)});
   EXPECT_FALSE(ranOut);
 }
 
@@ -253,10 +246,10 @@ TEST_F(BPreviewTest, PageKeysCycleTheTabs) {
     for (int n = 1; n <= 3; ++n)
       if (!tab(n)->isMinimized()) shown.push_back(n);
   };
-  print({press(key::PgDn), check(front), press(key::PgUp), check(front),
+  print({pressing(key::PgDn), check(front), pressing(key::PgUp), check(front),
          check([] { EXPECT_EQ(rt::ui::appFocus(), rt::ui::WindowPtr(form()->SingleZeile.arr()[0].as<rt::ui::Window>())); }),
-         press(key::PgUp), check(front), press(key::PgDn), check(front), press(key::PgUp), press(key::PgUp), check(front),
-         press(key::Esc)});
+         pressing(key::PgUp), check(front), pressing(key::PgDn), check(front), pressing(key::PgUp), pressing(key::PgUp), check(front),
+         pressing(key::Esc)});
   EXPECT_EQ(shown, (std::vector<int>{2, 1, 3, 1, 2}));
   EXPECT_FALSE(ranOut);
 }
@@ -264,16 +257,16 @@ TEST_F(BPreviewTest, PageKeysCycleTheTabs) {
 TEST_F(BPreviewTest, ViewKeysScrollZoomAndTurnPages) {
   double zoom = 0;
   int page = 0, hPos = -1, hBox = 0, vPos = -1;
-  print({check([] { view()->zoom(2); }), press(key::Shift + key::PgUp), check([&] { page = view()->pageNo(); }),
-         press(key::Shift + key::Right), press(key::Shift + key::Down),
+  print({check([] { view()->zoom(2); }), pressing(key::Shift + key::PgUp), check([&] { page = view()->pageNo(); }),
+         pressing(key::Shift + key::Right), pressing(key::Shift + key::Down),
          check([&] {
            hPos = static_cast<int>(view()->hScroll->editBuffer().num());
            hBox = view()->hScroll->scrollBoxSize();
            vPos = static_cast<int>(view()->vScroll->editBuffer().num());
            zoom = view()->zoomFactor;
          }),
-         press('*'), press(key::Ctrl + key::Virtual + 107), press('_'), check([&] { zoom = view()->zoomFactor - zoom; }),
-         press(key::Shift + key::PgDn), check([&] { page = page * 10 + view()->pageNo(); }), press(key::Esc)});
+         pressing('*'), pressing(key::Ctrl + key::Virtual + 107), pressing('_'), check([&] { zoom = view()->zoomFactor - zoom; }),
+         pressing(key::Shift + key::PgDn), check([&] { page = page * 10 + view()->pageNo(); }), pressing(key::Esc)});
   EXPECT_FALSE(ranOut);
   EXPECT_EQ(page, 12) << "back to page 1, then on to page 2";
   EXPECT_NEAR(hPos, hBox / 10.0, 1) << "a tenth of the box";
@@ -284,8 +277,8 @@ TEST_F(BPreviewTest, ViewKeysScrollZoomAndTurnPages) {
 TEST_F(BPreviewTest, WithoutPagesTheViewKeysReachTheEntry) {
   rt::lang::setVariable("lVor", Value(false));
   Text typedIn;
-  std::vector<Step> script = {focusOn([] { return entry(3); }), press('*'), press('_'), press(key::Shift + key::Right),
-                              check([&] { typedIn = entry(3)->text(); }), press(key::F10)};
+  std::vector<Step> script = {focusOn([] { return entry(3); }), pressing('*'), pressing('_'), pressing(key::Shift + key::Right),
+                              check([&] { typedIn = entry(3)->text(); }), pressing(key::F10)};
   print(script);
   EXPECT_EQ(rt::allTrim(typedIn).toUtf8().substr(0, 2), "*_");
   EXPECT_EQ(recorder->documents.size(), 1u) << "the rows stay; the copies print";
@@ -299,15 +292,15 @@ TEST_F(BPreviewTest, SpinEntryAndCopiesStayInStep) {
                    rt::allTrim(entry(1)->text()).toUtf8() + "/" +
                    rt::allTrim(el(form()->aParam.arr()[0], sv::printing::col::text).text()).toUtf8());
   };
-  std::vector<Step> script = {focusOn([] { return var("oSpin").as<rt::ui::Window>(); }), press(key::Alt + key::Up),
+  std::vector<Step> script = {focusOn([] { return var("oSpin").as<rt::ui::Window>(); }), pressing(key::Alt + key::Up),
                               check(look)};
   // Typed into the entry and left: cAnz, nAnz and the spin follow.
   script.push_back(focusOn([] { return entry(1); }));
   for (auto& s : typed("3")) script.push_back(s);
-  script.push_back(press(key::Tab));
+  script.push_back(pressing(key::Tab));
   script.push_back(check(look));
   script.push_back(check([&] { seen.push_back(rt::lang::displayValue(Value(var("oSpin").as<rt::ui::SpinButton>()->editBuffer()))); }));
-  script.push_back(press(key::F10));
+  script.push_back(pressing(key::F10));
   print(script);
   EXPECT_EQ(seen, (std::vector<std::string>{"2/2/2/2", "3/3/3/3", "3"}));
   EXPECT_EQ(printedPages(), 3u * 2u) << "three copies of two pages";
@@ -316,9 +309,9 @@ TEST_F(BPreviewTest, SpinEntryAndCopiesStayInStep) {
 TEST_F(BPreviewTest, TheInvoicePartFollowsTheForm) {
   std::vector<Step> script = {focusOn([] { return entry(2); })};
   for (auto& s : typed("2")) script.push_back(s);
-  script.push_back(press(key::Tab));
+  script.push_back(pressing(key::Tab));
   script.push_back(check([] { EXPECT_EQ(var("nt").num(), 2); }));
-  script.push_back(press(key::F10));
+  script.push_back(pressing(key::F10));
   print(script);
   EXPECT_EQ(ntAfter.num(), 2) << "the caller's variable";
   EXPECT_TRUE(printedText("Teil 2"));
@@ -327,12 +320,12 @@ TEST_F(BPreviewTest, TheInvoicePartFollowsTheForm) {
 TEST_F(BPreviewTest, LeavingEntriesRedrawsAsTheRowsRequire) {
   std::vector<int> pages;
   const auto page = [&] { pages.push_back(view()->pageNo()); };
-  print({press(key::Shift + key::PgUp), check(page),
+  print({pressing(key::Shift + key::PgUp), check(page),
          // An unchanged parameter entry: nothing laid out, the view stays on page 1.
-         press(key::Tab), check(page),
+         pressing(key::Tab), check(page),
          // A sheet-row entry, unchanged: laid out again, the view on the last page.
          check([] { rt::ui::setAppFocus(form()->editControls.arr().at(3).as<rt::ui::Window>()); }),
-         press(key::Shift + key::PgUp), check(page), press(key::Tab), check(page), press(key::Esc)});
+         pressing(key::Shift + key::PgUp), check(page), pressing(key::Tab), check(page), pressing(key::Esc)});
   EXPECT_EQ(pages, (std::vector<int>{1, 1, 1, 2}));
 }
 
@@ -341,10 +334,10 @@ TEST_F(BPreviewTest, ATypedAmpersandPrintsAsTyped) {
   f.declare("cWert");
   // The expression row's entry: the fifth control (three parameters, the text row, then it).
   std::vector<Step> script = {focusOn([] { return form()->editControls.arr().at(4).as<rt::ui::Window>(); }),
-                              press(key::Home)};
+                              pressing(key::Home)};
   for (auto& s : typed("&nGS    ")) script.push_back(s);
-  script.push_back(press(key::Tab));
-  script.push_back(press(key::F10));
+  script.push_back(pressing(key::Tab));
+  script.push_back(pressing(key::F10));
   print(script);
   EXPECT_TRUE(printedText(" &nGS")) << "with the blank that keeps it data";
 }
