@@ -52,20 +52,24 @@ void BM_SummenSetzen(benchmark::State& state) {
 BENCHMARK(BM_SummenSetzen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One pass over each of the three tables in its controlling order, reading what the sums read.
+double passOverThreeTables() {
+  double sink = 0;
+  for (int n : {1, 2, 3}) {
+    rt::db::WorkArea& wa = rt::db::areas().area(n);
+    const int nr = wa.fieldPos("auftrnr");
+    const int amount = wa.fieldPos(n == 1 ? "rechsumeu" : n == 2 ? "bez_betreu" : "betrageu");
+    const int part = n == 3 ? wa.fieldPos("rn") : 0;
+    wa.eval([&] {
+      sink += wa.fieldGet(nr).num() + wa.fieldGet(amount).num();
+      if (part) sink += wa.fieldGet(part).text().size();
+    });
+  }
+  return sink;
+}
+
 void BM_DbEvalThreeTables(benchmark::State& state) {
   double sink = 0;
-  for (auto _ : state) {
-    for (int n : {1, 2, 3}) {
-      rt::db::WorkArea& wa = rt::db::areas().area(n);
-      const int nr = wa.fieldPos("auftrnr");
-      const int amount = wa.fieldPos(n == 1 ? "rechsumeu" : n == 2 ? "bez_betreu" : "betrageu");
-      const int part = n == 3 ? wa.fieldPos("rn") : 0;
-      wa.eval([&] {
-        sink += wa.fieldGet(nr).num() + wa.fieldGet(amount).num();
-        if (part) sink += wa.fieldGet(part).text().size();
-      });
-    }
-  }
+  for (auto _ : state) sink += passOverThreeTables();
   benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_DbEvalThreeTables)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -185,6 +189,10 @@ int main(int argc, char** argv) {
   openStandardAreas();
   rt::lang::declarePublic("nSink", Value(0));
   rt::lang::declarePublic("dDatum", Value(rt::dateFromYmd(2004, 12, 31)));
+
+  // The tables and indexes read once before anything is measured: whichever ran first would
+  // otherwise pay alone for the first touch of the files.
+  benchmark::DoNotOptimize(passOverThreeTables());
 
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
