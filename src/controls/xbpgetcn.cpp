@@ -461,19 +461,10 @@ bool XbpGetController::keyboard(int nKey, const Value& mp2, const ObjectPtr& oXb
     } else if (nKey == key::ShiftTab) {
       exitState = Value(ExitUp);
       act = Act::Up;
-    } else if (!thisXbp) {
-      // No current control: only the keys that need none move the focus.
-      if (nKey == key::CtrlHome) {
-        exitState = Value(ExitFirst);
-        act = Act::First;
-      } else if (nKey == key::CtrlEnd) {
-        exitState = Value(ExitLast);
-        act = Act::Last;
-      } else {
-        return false;
-      }
-    } else if (hasChildWindows(thisXbp)) {
-      return false;  // a browse and the like: the key is the control's
+    } else if (!thisXbp ? nKey != key::CtrlHome && nKey != key::CtrlEnd : hasChildWindows(thisXbp)) {
+      // With no current control only the keys that need none move the focus (every test below
+      // looks at the key first); in a browse and the like the key is the control's.
+      return false;
     } else if (nKey == key::Enter && derived(thisXbp, "XbpPushButton")) {
       if (auto w = asWindow(thisXbp)) ui::postAppEvent(ui::ev::Activate, {}, {}, w);
       setHome_ = false;
