@@ -1,5 +1,6 @@
 // Start-up maintenance: left-over work files go, business tables are packed and re-indexed.
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
 #include "rt/sys/paths.h"
@@ -9,6 +10,11 @@
 #include "startup/startup.h"
 
 namespace sv::startup {
+
+void RecoverSaves() {
+  const rt::Text dir = rt::lang::getVariable("cDatver").text();
+  rt::db::recoverSaves(rt::sys::resolvePath(dir, rt::sys::Base::Start, "FErase").string());
+}
 
 void INEUx() {
   const bool network = access::beginsWith(rt::lang::getVariable("cLon"), "N");

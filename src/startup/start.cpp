@@ -129,6 +129,7 @@ void MAIN() {
   setUpEngines();
   DatVerUm();
   DecPublic();
+  RecoverSaves();
   INEUx();
   rebuildHelpTipIndex();
   runtimeSettings();

@@ -37,6 +37,9 @@ void DATEI(const rt::Text& flags);
 void DateiWechsel(int area, const rt::Text& table, const std::vector<rt::Value>& indexes);
 // Builds the help-tip table's index xHTip afresh, as every start does.
 void rebuildHelpTipIndex();
+// Completes the saves a process left half-done when it died (their journals in the data
+// directory), before the maintenance touches the tables.
+void RecoverSaves();
 // Erases left-over work files, packs and re-indexes the business tables.
 void INEUx();
 // The exit question; answers 7 (No) or 2 (Cancel); on Yes the program ends (rt::sys::quit).

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -29,12 +30,26 @@ void operationDone() {
   if (at != 0 && n >= at) ::kill(::getpid(), SIGKILL);
 }
 
+std::atomic<long> gFullAt{0};
+
+// The disk tests: from the operation asked for on, a write that would make a file longer fails
+// as on a full disk.
+void refuseGrowth(int fd, off_t end, const std::string& path) {
+  const long at = gFullAt.load(std::memory_order_relaxed);
+  if (at == 0 || gOperations.load() + 1 < at) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && end <= st.st_size) return;
+  errno = ENOSPC;
+  fail(ErrorCode::Write, "write error", path);
+}
+
 constexpr std::string_view kTempEnding = ".svtmp";
 }  // namespace
 
 void killAtFileOperation(long n) {
   gKillAt = n > 0 ? gOperations.load() + n : 0;
 }
+void fullDiskAtFileOperation(long n) { gFullAt = n > 0 ? gOperations.load() + n : 0; }
 long fileOperations() { return gOperations.load(); }
 
 File::~File() { close(); }
@@ -92,6 +107,7 @@ void File::readExact(off_t off, void* buf, size_t n, const char* what) const {
 }
 
 void File::writeAt(off_t off, const void* buf, size_t n) {
+  refuseGrowth(fd_, off + static_cast<off_t>(n), path_);
   size_t done = 0;
   auto* p = static_cast<const char*>(buf);
   while (done < n) {
@@ -112,6 +128,7 @@ off_t File::size() const {
 }
 
 void File::truncate(off_t size) {
+  refuseGrowth(fd_, size, path_);
   if (::ftruncate(fd_, size) != 0) fail(ErrorCode::Write, "cannot truncate", path_);
   operationDone();
 }
@@ -216,9 +233,7 @@ bool isEngineTempName(std::string_view name) {
   return us != std::string_view::npos && digits(rest.substr(0, us)) && digits(rest.substr(us + 1));
 }
 
-namespace {
-// A new or renamed name survives a crash only once its directory is synced.
-void syncDirectoryOf(const std::string& path) {
+void syncDirectory(const std::string& path) {
   std::string dir = std::filesystem::path(path).parent_path().string();
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -226,13 +241,12 @@ void syncDirectoryOf(const std::string& path) {
     ::close(dfd);
   }
 }
-}  // namespace
 
 void replaceFile(const std::string& tmp, const std::string& path) {
   operationDone();
   if (::rename(tmp.c_str(), path.c_str()) != 0) fail(ErrorCode::Write, "cannot replace file", path);
   operationDone();
-  syncDirectoryOf(path);
+  syncDirectory(path);
 }
 
 TempFile::TempFile(const std::string& target) : target_(target) {
@@ -274,7 +288,7 @@ bool TempFile::publishNew() {
   ::unlink(name_.c_str());
   file_.renamed(target_);
   published_ = true;
-  syncDirectoryOf(target_);
+  syncDirectory(target_);
   return true;
 }
 

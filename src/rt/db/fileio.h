@@ -71,6 +71,8 @@ bool isEngineTempName(std::string_view fileName);
 std::string workFileTarget(const std::string& path);
 // Renames tmp over path and syncs the directory: readers see the old or the new file, never half.
 void replaceFile(const std::string& tmp, const std::string& path);
+// Syncs the directory holding path: a new name survives a power loss only then.
+void syncDirectory(const std::string& path);
 
 // A new file written under a temporary name beside its target. It is held open with its share byte
 // locked until it replaces the target, so that maintenance elsewhere never erases it while it is
@@ -104,6 +106,9 @@ class TempFile {
 // write, truncate, sync, rename); 0 turns this off. fileOperations() counts them.
 void killAtFileOperation(long n);
 long fileOperations();
+// Disk tests: from the n-th file operation from now on, every write that would make a file longer
+// fails with ENOSPC, as on a full disk (writes in place still succeed); 0 turns this off.
+void fullDiskAtFileOperation(long n);
 
 inline std::uint16_t getU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t getU32(const unsigned char* p) {

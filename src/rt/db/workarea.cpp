@@ -1,4 +1,5 @@
 #include "rt/db/workarea.h"
+#include "rt/db/saveunit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,6 +267,10 @@ void WorkArea::countStep(long& steps) {
 
 void WorkArea::flush() {
   if (!dirty_ || !table_) return;
+  if (heldBack()) {
+    holdChange();
+    return;
+  }
   for (auto& [n, text] : pendingMemo_) {
     const FieldDesc& f = table_->layout().at(n - 1);
     std::string old = rec_.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len));
@@ -313,6 +318,17 @@ void WorkArea::writeGathered() {
 }
 
 void WorkArea::load(std::uint32_t recno) {
+  if (heldBack()) {
+    pendingMemo_.clear();
+    if (const SaveUnit::Image* im = SaveUnit::active()->find(table_->path(), recno)) {
+      rec_ = im->after;
+      pendingMemo_ = im->memos;
+      recno_ = recno;
+      eof_ = false;
+      cursor_.reset();
+      return;
+    }
+  }
   // Another process may have appended it since the count was read (an index names it already).
   if (recno > table_->count()) table_->refreshCount();
   if (!table_->read(recno, rec_)) {
@@ -698,6 +714,21 @@ bool WorkArea::append() {
   if (table_->readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, table_->path());
   notify(kBeforeMove);
   flush();
+  if (heldBack()) {
+    // Held back: the record gets its number at commit; until then the unit keeps it.
+    const std::uint32_t n = SaveUnit::active()->holdAppend(*this);
+    if (!fileLocked_) {
+      for (auto r : locks_) releaseRecordLock(r);
+      locks_.clear();
+      locks_.insert(n);
+    }
+    pendingMemo_.clear();
+    load(n);
+    bof_ = found_ = false;
+    areas().netErr = false;
+    notify(kAfterMove);
+    return true;
+  }
   bool appendLocked = false;
   if (table_->shared() && !fileLocked_) {
     if (!table_->lockAppend()) {
@@ -711,7 +742,7 @@ bool WorkArea::append() {
   try {
     if (table_->shared() && !fileLocked_) {
       // The new record is locked alone, as a single record lock replaces the others.
-      for (auto r : locks_) table_->unlockRecord(r);
+      for (auto r : locks_) releaseRecordLock(r);
       locks_.clear();
     }
     rec_ = table_->layout().blankRecord();
@@ -762,7 +793,7 @@ void WorkArea::commit() {
   requireUsed("DbCommit");
   flush();
   writeGathered();
-  table_->commit();
+  if (!heldBack()) table_->commit();
 }
 
 void WorkArea::rewrite(const std::function<bool(const std::string&)>& keep) {
@@ -846,7 +877,7 @@ bool WorkArea::rlock(std::optional<std::uint32_t> recnoArg, bool keepOthers) {
   if (!keepOthers) {
     flush();
     for (auto x : locks_)
-      if (x != r) table_->unlockRecord(x);
+      if (x != r) releaseRecordLock(x);
     std::erase_if(locks_, [r](std::uint32_t x) { return x != r; });
   }
   if (fileLocked_ || locks_.count(r)) return true;
@@ -900,12 +931,15 @@ void WorkArea::releaseUnwritten(std::optional<std::uint32_t> recno) noexcept {
 
 void WorkArea::releaseLocks(std::optional<std::uint32_t> recno) {
   if (recno) {
-    if (locks_.erase(*recno)) table_->unlockRecord(*recno);
+    if (locks_.erase(*recno)) releaseRecordLock(*recno);
     return;
   }
-  if (fileLocked_) table_->unlockFile();
-  else
-    for (auto r : locks_) table_->unlockRecord(r);
+  if (fileLocked_) {
+    if (heldBack()) SaveUnit::active()->deferUnlock(number_, 0);
+    else table_->unlockFile();
+  } else {
+    for (auto r : locks_) releaseRecordLock(r);
+  }
   locks_.clear();
   fileLocked_ = false;
 }
@@ -1079,6 +1113,109 @@ void WorkArea::registerClient(const ObjectPtr& o) {
 
 void WorkArea::deregisterClient(const ObjectPtr& o) {
   std::erase(clients_, o);
+}
+
+// ---- the save unit's side (saveunit.h)
+bool WorkArea::heldBack() const {
+  const SaveUnit* u = SaveUnit::active();
+  return u && table_ && u->covers(number_);
+}
+
+void WorkArea::holdChange() {
+  SaveUnit& u = *SaveUnit::active();
+  SaveUnit::Image* im = u.find(table_->path(), recno_);
+  if (!im) {
+    std::string before;
+    if (!table_->read(recno_, before)) before = table_->layout().blankRecord();
+    im = &u.hold(*this, recno_, before);
+  }
+  im->after = rec_;
+  for (auto& [n, text] : pendingMemo_) im->memos[n] = text;
+  pendingMemo_ = im->memos;
+  dirty_ = false;
+  oldKeys_.clear();
+}
+
+void WorkArea::releaseRecordLock(std::uint32_t recno) {
+  SaveUnit* u = SaveUnit::active();
+  if (u && u->covers(number_) && u->find(table_->path(), recno)) u->deferUnlock(number_, recno);
+  else table_->unlockRecord(recno);
+}
+
+std::uint32_t WorkArea::writeImage(std::uint32_t recno, const std::string& after, const std::map<int, Text>& memos) {
+  const Layout& lay = table_->layout();
+  auto put = [&] {
+    rec_[0] = after[0];
+    for (const FieldDesc& f : lay.fields())
+      if (f.type != 'M') std::memcpy(rec_.data() + f.offset, after.data() + f.offset, static_cast<size_t>(f.len));
+    pendingMemo_.clear();
+    for (auto& [n, text] : memos)
+      if (n >= 1 && n <= fieldCount() && lay.at(n - 1).type == 'M') pendingMemo_[n] = text;
+  };
+  if (recno != 0) {
+    load(recno);
+    if (eof_) throw Error(ErrorCode::Corruption, "record " + std::to_string(recno) + " is missing", "DbCommit", {}, table_->path());
+    beginChange();
+    put();
+    flush();
+    return recno;
+  }
+  // The append lock is held until the record and its keys are written: nobody sees half of it.
+  const bool appendLocked = table_->shared() && !fileLocked_;
+  if (appendLocked && !table_->lockAppend())
+    throw Error(ErrorCode::Lock, "the table cannot be locked for an append", "DbAppend", {}, table_->path());
+  try {
+    rec_ = lay.blankRecord();
+    put();
+    recno_ = table_->append(rec_);
+    eof_ = false;
+    oldKeys_.clear();
+    dirty_ = true;  // no keys yet: the flush inserts them all
+    flush();
+  } catch (...) {
+    if (appendLocked) table_->unlockAppend();
+    dirty_ = false;
+    pendingMemo_.clear();
+    throw;
+  }
+  if (appendLocked) table_->unlockAppend();
+  return recno_;
+}
+
+void WorkArea::repairKeys(const std::string& before) {
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    const std::string now = keyOf(static_cast<int>(i));
+    std::string was;
+    {
+      std::string cur = std::move(rec_);
+      rec_ = before;
+      was = keyOf(static_cast<int>(i));
+      rec_ = std::move(cur);
+    }
+    NtxIndex& x = *orders_[i].ntx;
+    if (was != now) x.remove(was, recno_);
+    x.remove(now, recno_);
+    x.insert(now, recno_);
+  }
+}
+
+void WorkArea::reposition(std::uint32_t recno, bool atEnd) {
+  dirty_ = false;
+  oldKeys_.clear();
+  pendingMemo_.clear();
+  if (atEnd || !table_->read(recno, rec_)) {
+    loadEof();
+    return;
+  }
+  recno_ = recno;
+  eof_ = false;
+  cursor_.reset();
+}
+
+std::vector<std::string> WorkArea::indexPaths() const {
+  std::vector<std::string> out;
+  for (const Order& o : orders_) out.push_back(o.ntx->path());
+  return out;
 }
 
 }  // namespace rt::db

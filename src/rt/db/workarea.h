@@ -152,6 +152,22 @@ class WorkArea {
 
  private:
   friend class WorkAreas;
+  friend class SaveUnit;
+  // Writes of this area are held back by the thread's save unit.
+  bool heldBack() const;
+  void holdChange();
+  // A record lock given up: released, or kept until the save unit that holds the record's
+  // change back has written it.
+  void releaseRecordLock(std::uint32_t recno);
+  // Save unit: writes a record image (memo fields from memos) at recno, or appends it (recno 0);
+  // answers the record number. The area is left on that record.
+  std::uint32_t writeImage(std::uint32_t recno, const std::string& after, const std::map<int, Text>& memos);
+  // Recovery: the open indexes hold the current record under its key exactly once, and not under
+  // the key of before.
+  void repairKeys(const std::string& before);
+  // Back on a record (or at the end) without notifications, nothing held in the buffer.
+  void reposition(std::uint32_t recno, bool atEnd);
+  std::vector<std::string> indexPaths() const;
   void requireUsed(const char* op) const;
   void notify(int code);
   void flush();

@@ -1,0 +1,513 @@
+#include "rt/db/saveunit.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "rt/db/db.h"
+#include "rt/db/fileio.h"
+#include "rt/db/workarea.h"
+#include "rt/value/error.h"
+
+namespace rt::db {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+thread_local SaveUnit* gActive = nullptr;
+constexpr std::string_view kJournalEnding = ".svjrn";
+constexpr std::string_view kMagic = "SVJ1";
+
+// ---- journal bytes: "SVJ1", the images, then an FNV-1a sum of all before it. A journal whose
+// sum does not match was cut short by a crash before any table was written.
+void putU32s(std::string& out, std::uint32_t v) {
+  unsigned char b[4];
+  putU32(b, v);
+  out.append(reinterpret_cast<const char*>(b), 4);
+}
+void putStr(std::string& out, std::string_view s) {
+  putU32s(out, static_cast<std::uint32_t>(s.size()));
+  out.append(s);
+}
+std::uint64_t fnv(std::string_view s) {
+  std::uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+struct Reader {
+  std::string_view s;
+  bool ok = true;
+  std::uint32_t u32() {
+    if (s.size() < 4) return ok = false, 0;
+    std::uint32_t v = getU32(reinterpret_cast<const unsigned char*>(s.data()));
+    s.remove_prefix(4);
+    return v;
+  }
+  std::string str() {
+    std::uint32_t n = u32();
+    if (!ok || s.size() < n) return ok = false, std::string();
+    std::string v(s.substr(0, n));
+    s.remove_prefix(n);
+    return v;
+  }
+};
+
+std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images, const std::string& dir) {
+  std::string out(kMagic);
+  putU32s(out, static_cast<std::uint32_t>(images.size()));
+  // Paths inside the journal's directory are kept as bare names: the data may be moved.
+  auto rel = [&](const std::string& p) {
+    fs::path fp(p);
+    return fp.parent_path() == fs::path(dir) ? fp.filename().string() : p;
+  };
+  for (const auto& im : images) {
+    putStr(out, rel(im->table));
+    putU32s(out, static_cast<std::uint32_t>(im->indexes.size()));
+    for (const auto& x : im->indexes) putStr(out, rel(x));
+    putU32s(out, im->recno);
+    putU32s(out, im->appended ? 1 : 0);
+    putU32s(out, im->appendBase);
+    putStr(out, im->before);
+    putStr(out, im->after);
+    putU32s(out, static_cast<std::uint32_t>(im->memos.size()));
+    for (const auto& [n, text] : im->memos) {
+      putU32s(out, static_cast<std::uint32_t>(n));
+      putStr(out, text.bytes());
+    }
+  }
+  const std::uint64_t h = fnv(out);
+  putU32s(out, static_cast<std::uint32_t>(h));
+  putU32s(out, static_cast<std::uint32_t>(h >> 32));
+  return out;
+}
+
+// The images of a complete journal; false when it was cut short (or is not one).
+bool decode(std::string_view bytes, const std::string& dir, std::vector<SaveUnit::Image>& out) {
+  if (bytes.size() < kMagic.size() + 12 || bytes.substr(0, kMagic.size()) != kMagic) return false;
+  const std::string_view body = bytes.substr(0, bytes.size() - 8);
+  const auto* t = reinterpret_cast<const unsigned char*>(bytes.data() + body.size());
+  const std::uint64_t sum = getU32(t) | (static_cast<std::uint64_t>(getU32(t + 4)) << 32);
+  if (fnv(body) != sum) return false;
+  Reader r{body.substr(kMagic.size())};
+  auto abs = [&](std::string p) { return fs::path(p).is_absolute() ? p : (fs::path(dir) / p).string(); };
+  const std::uint32_t n = r.u32();
+  for (std::uint32_t i = 0; r.ok && i < n; ++i) {
+    SaveUnit::Image im;
+    im.table = abs(r.str());
+    const std::uint32_t nx = r.u32();
+    for (std::uint32_t k = 0; r.ok && k < nx; ++k) im.indexes.push_back(abs(r.str()));
+    im.recno = r.u32();
+    im.appended = r.u32() != 0;
+    im.appendBase = r.u32();
+    im.before = r.str();
+    im.after = r.str();
+    const std::uint32_t nm = r.u32();
+    for (std::uint32_t k = 0; r.ok && k < nm; ++k) {
+      const int field = static_cast<int>(r.u32());
+      im.memos[field] = Text::fromBytes(r.str());
+    }
+    out.push_back(std::move(im));
+  }
+  return r.ok && r.s.empty();
+}
+
+std::string journalName(const std::string& dir, const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  char host[64] = "ws";
+  if (::gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "ws");
+  host[sizeof host - 1] = 0;
+  return (fs::path(dir) / (name + "." + host + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                           std::string(kJournalEnding)))
+      .string();
+}
+
+// The error of a failed journal write names the table the user knows, not the journal.
+[[noreturn]] void rethrowFor(const Error& e, const std::string& table) {
+  Error out(e.code(), e.description(), e.operation(), e.args(), table);
+  out.osCode = e.osCode;
+  throw out;
+}
+
+// An area of this thread open on the table, or nullptr.
+WorkArea* areaOn(const std::string& table) {
+  for (int n = 1; n <= 255; ++n) {
+    WorkArea* wa = areas().find(n);
+    if (wa && wa->used() && wa->table().path() == table) return wa;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void armFaultInjectionFromEnvironment() {
+  static bool armed = false;
+  if (armed) return;
+  armed = true;
+  if (const char* e = std::getenv("SORVANTA_FAIL_AFTER_WRITES")) {
+    const long n = std::atol(e);
+    if (n > 0) killAtFileOperation(n);
+  }
+}
+
+SaveUnit* SaveUnit::active() { return gActive; }
+
+SaveUnit::SaveUnit(std::string name) : name_(std::move(name)) {
+  armFaultInjectionFromEnvironment();
+  if (gActive) outer_ = gActive;
+  else gActive = this;
+}
+
+SaveUnit::~SaveUnit() {
+  if (outer_) return;
+  if (gActive == this) gActive = nullptr;
+  // Not committed: the areas show their records as the files hold them again.
+  for (int a : areas_)
+    if (WorkArea* wa = areas().find(a); wa && wa->used()) {
+      const bool atEnd = wa->eof() || wa->recNo() > wa->table().refreshCount();
+      wa->reposition(wa->recNo(), atEnd);
+    }
+  release();
+}
+
+void SaveUnit::cover(int area) {
+  if (outer_) return outer_->cover(area);
+  if (!covers(area)) areas_.push_back(area);
+}
+
+bool SaveUnit::covers(int area) const { return std::find(areas_.begin(), areas_.end(), area) != areas_.end(); }
+
+SaveUnit::Image* SaveUnit::find(const std::string& table, std::uint32_t recno) {
+  for (auto& im : images_)
+    if (im->recno == recno && im->table == table) return im.get();
+  return nullptr;
+}
+
+SaveUnit::Image& SaveUnit::hold(WorkArea& wa, std::uint32_t recno, const std::string& before) {
+  auto im = std::make_unique<Image>();
+  im->area = wa.number();
+  im->table = wa.table().path();
+  im->indexes = wa.indexPaths();
+  im->recno = recno;
+  im->before = before;
+  im->after = before;
+  images_.push_back(std::move(im));
+  return *images_.back();
+}
+
+std::uint32_t SaveUnit::holdAppend(WorkArea& wa) {
+  const std::string& table = wa.table().path();
+  const std::uint32_t base = wa.table().refreshCount();
+  std::uint32_t& k = appends_[table];
+  // Past every record the table has now and every append held back before.
+  std::uint32_t n = base + 1;
+  for (auto& im : images_)
+    if (im->table == table && im->appended) n = std::max(n, im->recno + 1);
+  ++k;
+  Image& im = hold(wa, n, wa.table().layout().blankRecord());
+  im.appended = true;
+  im.appendBase = base;
+  for (auto& other : images_)
+    if (other->table == table && other->appended) im.appendBase = std::min(im.appendBase, other->appendBase);
+  return n;
+}
+
+void SaveUnit::deferUnlock(int area, std::uint32_t recno) {
+  deferred_.emplace_back(area, recno);
+}
+
+void SaveUnit::release() noexcept {
+  for (auto [a, r] : deferred_) {
+    WorkArea* wa = areas().find(a);
+    if (!wa || !wa->used()) continue;  // closed: its locks went with the file
+    try {
+      if (r == 0) {
+        if (!wa->fileLocked_) wa->table().unlockFile();
+      } else if (!wa->isLocked(r)) {
+        wa->table().unlockRecord(r);
+      }
+    } catch (...) {
+    }
+  }
+  deferred_.clear();
+}
+
+void SaveUnit::undo(std::size_t applied) noexcept {
+  for (std::size_t i = applied + 1; i-- > 0;) {
+    if (i >= images_.size()) continue;
+    Image& im = *images_[i];
+    if (im.written == 0) continue;
+    WorkArea* wa = areaOn(im.table);
+    if (!wa) continue;
+    try {
+      std::string back = im.appended ? im.after : im.before;
+      if (im.appended) back[0] = '*';  // an appended record cannot be taken back: it goes deleted
+      wa->writeImage(im.written, back, im.appended ? std::map<int, Text>{} : im.beforeMemos);
+      wa->repairKeys(im.after);
+      im.written = 0;
+    } catch (...) {
+    }
+  }
+}
+
+void SaveUnit::commit() {
+  if (outer_) return;
+  // Whatever an area still has in its buffer joins the unit first.
+  for (int a : areas_)
+    if (WorkArea* wa = areas().find(a); wa && wa->used()) wa->flush();
+  struct Place {
+    int area;
+    std::uint32_t recno;
+    bool atEnd;
+  };
+  std::vector<Place> places;
+  for (int a : areas_)
+    if (WorkArea* wa = areas().find(a); wa && wa->used()) places.push_back({a, wa->recNo(), wa->eof()});
+  // An append that was deleted again in the same save is nothing to write.
+  std::erase_if(images_, [](const auto& im) { return im->appended && im->after[0] == '*'; });
+  // Images that change nothing are left out.
+  std::erase_if(images_, [](const auto& im) { return !im->appended && im->after == im->before && im->memos.empty(); });
+  gActive = nullptr;  // done after this commit, whatever comes: later writes go through
+  if (images_.empty()) {
+    release();
+    return;
+  }
+  // The old memo texts, for an undo: the apply may rewrite their blocks in place.
+  for (auto& im : images_)
+    if (WorkArea* wa = areaOn(im->table); wa && !im->appended)
+      for (auto& [n, text] : im->memos) {
+        const FieldDesc& f = wa->table().layout().at(static_cast<size_t>(n - 1));
+        im->beforeMemos[n] = wa->table().readMemo(
+            std::string_view(im->before).substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len)));
+      }
+
+  const std::string dir = fs::path(images_.front()->table).parent_path().string();
+  const std::string path = journalName(dir, name_);
+  File journal;
+  try {
+    journal.create(path, true);
+    // Held (share byte) while this process lives: recovery elsewhere leaves a live journal alone.
+    journal.tryLock(kShareByte, 1, false);
+    const std::string bytes = encode(images_, dir);
+    journal.writeAt(0, bytes.data(), bytes.size());
+    journal.sync();
+    syncDirectory(path);
+  } catch (const Error& e) {
+    journal.close();
+    ::unlink(path.c_str());
+    rethrowFor(e, images_.front()->table);
+  }
+
+  std::size_t i = 0;
+  try {
+    std::vector<WorkArea*> touched;
+    for (; i < images_.size(); ++i) {
+      Image& im = *images_[i];
+      WorkArea* wa = areaOn(im.table);
+      if (!wa) throw Error(ErrorCode::Workarea, "the table was closed during its save", "DbCommit", {}, im.table);
+      wa->suspendNotifications();
+      const std::uint32_t count = wa->table().refreshCount();
+      // A failed write may have reached the record: the undo covers it too.
+      if (!im.appended) im.written = im.recno;
+      try {
+        im.written = wa->writeImage(im.appended ? 0 : im.recno, im.after, im.memos);
+      } catch (...) {
+        if (im.appended && !wa->eof() && wa->recNo() > count) im.written = wa->recNo();
+        wa->resumeNotifications();
+        throw;
+      }
+      wa->resumeNotifications();
+      if (std::find(touched.begin(), touched.end(), wa) == touched.end()) touched.push_back(wa);
+    }
+    for (WorkArea* wa : touched) wa->table().commit();
+  } catch (const Error& e) {
+    undo(i);
+    // Undone: the journal goes. Should the undo itself have failed, recovery completes the save.
+    bool undone = std::all_of(images_.begin(), images_.end(), [](const auto& im) { return im->written == 0; });
+    if (undone) {
+      journal.close();
+      ::unlink(path.c_str());
+    }
+    for (const Place& p : places)
+      if (WorkArea* wa = areas().find(p.area); wa && wa->used()) wa->reposition(p.recno, p.atEnd);
+    rethrowFor(e, e.filename().empty() || isEngineTempName(fs::path(e.filename()).filename().string())
+                      ? images_.front()->table
+                      : e.filename());
+  }
+  journal.close();
+  ::unlink(path.c_str());
+
+  // The areas stand where they stood; a record appended by the save has its real number now.
+  for (const Place& p : places) {
+    WorkArea* wa = areas().find(p.area);
+    if (!wa || !wa->used()) continue;
+    std::uint32_t r = p.recno;
+    for (auto& im : images_)
+      if (im->appended && im->recno == r && im->table == wa->table().path()) r = im->written;
+    wa->reposition(r, p.atEnd);
+  }
+  images_.clear();
+  appends_.clear();
+  release();
+}
+
+// ---- recovery
+namespace {
+
+bool sameBytes(const std::string& a, const std::string& b, const FieldDesc& f) {
+  return a.compare(static_cast<size_t>(f.offset), static_cast<size_t>(f.len), b, static_cast<size_t>(f.offset),
+                   static_cast<size_t>(f.len)) == 0;
+}
+
+}  // namespace
+
+void SaveUnit::complete(const std::vector<Image>& images) {
+  std::map<std::string, int> opened;  // table -> area
+  std::map<std::string, std::vector<std::uint32_t>> claimed;
+  const int before = areas().selected();
+  auto areaFor = [&](const SaveUnit::Image& im) -> WorkArea& {
+    auto it = opened.find(im.table);
+    if (it != opened.end()) return areas().area(it->second);
+    if (!useArea(true, "DBFNTX", im.table, "SVJRN" + std::to_string(opened.size() + 1), true))
+      throw Error(ErrorCode::Share, "the table is in use elsewhere", "DbUseArea", {}, im.table);
+    WorkArea& wa = areas().current();
+    opened[im.table] = wa.number();
+    for (const auto& x : im.indexes) {
+      try {
+        wa.ordListAdd(x);
+      } catch (const Error&) {
+        // A damaged or missing index is the start-up maintenance's to rebuild.
+      }
+    }
+    wa.ordSetFocus(0);
+    return wa;
+  };
+  try {
+    for (const SaveUnit::Image& im : images) {
+      WorkArea& wa = areaFor(im);
+      const Layout& lay = wa.table().layout();
+      auto memoText = [&](int n) {
+        const FieldDesc& f = lay.at(static_cast<size_t>(n - 1));
+        return wa.table().readMemo(std::string_view(wa.recordBytes()).substr(static_cast<size_t>(f.offset),
+                                                                             static_cast<size_t>(f.len)));
+      };
+      if (im.appended) {
+        // Done already when a record past the table's length at the save matches it.
+        std::uint32_t found = 0;
+        const std::uint32_t last = wa.lastRec();
+        auto& taken = claimed[im.table];
+        for (std::uint32_t r = im.appendBase + 1; r <= last && !found; ++r) {
+          if (std::find(taken.begin(), taken.end(), r) != taken.end()) continue;
+          wa.reposition(r, false);
+          bool same = wa.recordBytes()[0] == im.after[0];
+          for (const FieldDesc& f : lay.fields()) {
+            if (!same) break;
+            if (f.type != 'M') same = sameBytes(wa.recordBytes(), im.after, f);
+          }
+          for (auto& [n, text] : im.memos)
+            if (same) same = memoText(n) == text;
+          if (same) found = r;
+        }
+        if (found) {
+          wa.reposition(found, false);
+          wa.repairKeys(wa.table().layout().blankRecord());
+        } else {
+          found = wa.writeImage(0, im.after, im.memos);
+        }
+        taken.push_back(found);
+        continue;
+      }
+      if (!wa.rlock(im.recno, true))
+        throw Error(ErrorCode::Lock, "a record of the save is locked elsewhere", "RLock", {}, im.table);
+      wa.reposition(im.recno, false);
+      if (wa.eof()) continue;  // the record is gone (a pack elsewhere): nothing to complete
+      std::string target = wa.recordBytes();
+      // Per field: still as before the save -> the save's value; already the save's -> kept;
+      // changed by someone else since the crash -> theirs.
+      auto take = [&](size_t off, size_t len) {
+        if (target.compare(off, len, im.before, off, len) == 0) target.replace(off, len, im.after, off, len);
+      };
+      take(0, 1);
+      for (const FieldDesc& f : lay.fields())
+        if (f.type != 'M') take(static_cast<size_t>(f.offset), static_cast<size_t>(f.len));
+      std::map<int, Text> memos;
+      for (auto& [n, text] : im.memos)
+        if (memoText(n) != text) memos[n] = text;
+      if (target != wa.recordBytes() || !memos.empty()) wa.writeImage(im.recno, target, memos);
+      wa.reposition(im.recno, false);
+      wa.repairKeys(im.before);
+      wa.unlock(im.recno);
+    }
+    for (auto& [t, a] : opened) {
+      WorkArea& wa = areas().area(a);
+      wa.table().commit();
+      // The process died inside an index update: each index is built anew (a header count or a
+      // page may be half written). One another workstation holds open keeps the repaired keys.
+      struct Def {
+        std::string path, tag;
+        Text key;
+        bool unique;
+      };
+      std::vector<Def> defs;
+      for (int i = 1; i <= wa.ordCount(); ++i) {
+        const NtxIndex& x = *wa.order(i).ntx;
+        defs.push_back({x.path(), x.info().tag, x.info().keyExpr, x.info().unique});
+      }
+      wa.ordListClear();
+      for (const Def& d : defs) {
+        try {
+          wa.createIndex(d.path, d.tag, d.key, {}, d.unique, "DbCreateIndex");
+        } catch (const Error&) {
+        }
+      }
+    }
+  } catch (...) {
+    for (auto& [t, a] : opened) areas().area(a).close();
+    areas().select(before);
+    throw;
+  }
+  for (auto& [t, a] : opened) areas().area(a).close();
+  areas().select(before);
+}
+
+int recoverSaves(const std::string& dir) {
+  int done = 0;
+  std::error_code ec;
+  std::vector<std::string> journals;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > kJournalEnding.size() && name.ends_with(kJournalEnding)) journals.push_back(it->path().string());
+  }
+  std::sort(journals.begin(), journals.end());
+  for (const std::string& path : journals) {
+    File f;
+    if (!f.open(path, true)) continue;
+    if (!f.tryLock(kShareByte, 1, true)) continue;  // its process lives: its save is running
+    const off_t size = f.size();
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0) f.readExact(0, bytes.data(), bytes.size(), "journal");
+    std::vector<SaveUnit::Image> images;
+    if (!decode(bytes, dir, images)) {
+      // Cut short before it was synced: no table was written yet.
+      ::unlink(path.c_str());
+      continue;
+    }
+    try {
+      SaveUnit::complete(images);
+    } catch (const Error&) {
+      continue;  // a table held elsewhere: the next start tries again
+    }
+    ::unlink(path.c_str());
+    ++done;
+  }
+  return done;
+}
+
+}  // namespace rt::db

@@ -1,0 +1,86 @@
+#pragma once
+// The save unit: the record writes of one save, across several tables, become all-or-nothing.
+// While a unit is open on a thread, writes to the work areas it covers are held back (the areas
+// read their own held-back records); commit() writes the after-images of all of them to a journal
+// beside the data, syncs it, applies them through the areas (indexes and memos with them), syncs
+// the tables and removes the journal. A process that dies on the way leaves the journal, and the
+// next start completes it (recoverSaves) before anything else touches the tables. See docs/db.md.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rt/value/value.h"
+
+namespace rt::db {
+
+class WorkArea;
+
+class SaveUnit {
+ public:
+  // name: a short word for the journal's file name ("rechnung").
+  explicit SaveUnit(std::string name);
+  // Not committed: every held-back write is dropped (nothing reached the tables) and the record
+  // locks the save kept are released.
+  ~SaveUnit();
+  SaveUnit(const SaveUnit&) = delete;
+  SaveUnit& operator=(const SaveUnit&) = delete;
+
+  // Writes to this area are held back until commit. Areas not covered (work tables) write at once.
+  void cover(int area);
+  // Journal, sync, apply, sync, remove. Throws rt::Error (naming a table of the save, never the
+  // journal) when a write fails; what was applied is then undone and nothing of the save is left
+  // in the tables. After commit, successful or not, the unit holds nothing back any more.
+  void commit();
+  // An open unit of this thread that joined an outer one commits with it.
+  bool joined() const { return outer_ != nullptr; }
+
+  // ---- for WorkArea
+  struct Image;
+  static SaveUnit* active();
+  bool covers(int area) const;
+  Image* find(const std::string& table, std::uint32_t recno);
+  Image& hold(WorkArea& wa, std::uint32_t recno, const std::string& before);
+  // The record number an append held back gets (beyond the table's records and earlier appends).
+  std::uint32_t holdAppend(WorkArea& wa);
+  void deferUnlock(int area, std::uint32_t recno);
+
+  struct Image {
+    int area = 0;
+    std::string table;                 // path of the table
+    std::vector<std::string> indexes;  // paths of the area's indexes when it was held back
+    std::uint32_t recno = 0;           // the record; for an append the number the unit gave it
+    bool appended = false;
+    std::uint32_t appendBase = 0;      // an append: the table's record count when the save began
+    std::string before, after;         // record bytes (memo fields: the stored block references)
+    std::map<int, Text> memos;         // memo texts the save wrote, by field number
+    std::uint32_t written = 0;         // the record number it went to (commit)
+    std::map<int, Text> beforeMemos;   // the memo texts it replaces (commit, for an undo)
+  };
+
+ private:
+  friend int recoverSaves(const std::string& dir);
+  // Brings a journal's images into the tables (recovery); throws when a table cannot be had now.
+  static void complete(const std::vector<Image>& images);
+  void release() noexcept;
+  void undo(std::size_t applied) noexcept;
+  std::string name_;
+  SaveUnit* outer_ = nullptr;
+  std::vector<int> areas_;
+  std::vector<std::unique_ptr<Image>> images_;
+  std::map<std::string, std::uint32_t> appends_;  // table -> count of appends held back
+  std::vector<std::pair<int, std::uint32_t>> deferred_;
+};
+
+// Completes the saves that journals in dir describe and that no living process holds (a process
+// that died in its save). Runs at start, before the start-up maintenance. Answers the number of
+// journals completed; a journal whose tables cannot be had now (held elsewhere) stays for later.
+int recoverSaves(const std::string& dir);
+
+// Fault injection: with SORVANTA_FAIL_AFTER_WRITES=N in the environment, the process ends
+// (SIGKILL, no clean-up) at the N-th file operation (write, sync, create, rename, truncate)
+// counted from the start of the first save unit.
+void armFaultInjectionFromEnvironment();
+
+}  // namespace rt::db

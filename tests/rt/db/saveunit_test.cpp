@@ -1,0 +1,296 @@
+// The save unit: a save over two tables (lines deleted, renumbered and appended, stock moved twice
+// on one record, a memo rewritten) killed after each of its file operations, then recovered as
+// the next start does: both tables hold the whole old or the whole new state, every index passes
+// `rtcli ntx --check --table`, and no journal is left. A full disk at each operation: the save
+// fails with an error naming a table, and nothing of it is left.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rt/db/db.h"
+#include "rt/db/fileio.h"
+#include "rt/db/saveunit.h"
+#include "rt/sys/settings.h"
+#include "rt/value/error.h"
+
+namespace fs = std::filesystem;
+
+namespace rt::db::test {
+namespace {
+
+std::string shell(const std::string& cmd, int* rc) {
+  std::string out;
+  std::FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int st = ::pclose(p);
+  *rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+std::vector<std::string> journals(const std::string& dir) {
+  std::vector<std::string> out;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".svjrn") out.push_back(e.path().filename().string());
+  return out;
+}
+
+class SaveUnitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* shm = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string tmpl = std::string(shm) + "/rtsaveXXXXXX";
+    root = ::mkdtemp(tmpl.data());
+    pristine = root + "/pristine";
+    work = root + "/work";
+    fs::create_directories(pristine);
+    installLanguage();
+    useDir(pristine);
+    createTable("auftr", Layout({{"NR", 'N', 6, 0}, {"ZEILE", 'C', 2, 0}, {"TEXT", 'C', 10, 0}, {"BETRAG", 'N', 8, 2}}));
+    open("auftr", "xauftr", "str(nr,6,0)+zeile", true);
+    const char* texts[] = {"L1", "L2", "L3", "L4"};
+    for (int i = 0; i < 4; ++i) line(1, i + 1, texts[i], i + 1);
+    line(2, 1, "M1", 50);
+    areas().closeAll();
+    createTable("art", Layout({{"NR", 'C', 4, 0}, {"BESTAND", 'N', 6, 0}, {"NOTIZ", 'M', 10, 0}}));
+    open("art", "xart", "nr", true);
+    for (const char* nr : {"A100", "A200"}) {
+      WorkArea& a = areas().current();
+      a.append();
+      a.fieldPut(1, Value(Text::fromUtf8(nr)));
+      a.fieldPut(2, Value(10));
+      a.fieldPut(3, Value(Text::fromUtf8("alt")));
+    }
+    areas().closeAll();
+    oldState = state(pristine);
+  }
+  void TearDown() override {
+    areas().closeAll();
+    rt::sys::resetSettings();
+    fs::remove_all(root);
+  }
+  void useDir(const std::string& d) {
+    areas().closeAll();
+    rt::sys::resetSettings();
+    rt::sys::set(rt::sys::Setting::Default, Value(Text::fromUtf8(d + "/")));
+  }
+  // Opens table (new area) with its index, made when create.
+  WorkArea& open(const std::string& table, const std::string& index, const char* key, bool create, bool shared = false) {
+    useArea(true, "", table, "", shared);
+    WorkArea& w = areas().current();
+    const std::string dir = fs::path(w.table().path()).parent_path().string();
+    if (create) w.createIndex(dir + "/" + index + ".ntx", "", Text(key), {}, false);
+    else w.ordListAdd(dir + "/" + index + ".ntx");
+    return w;
+  }
+  void line(int nr, int zeile, const char* text, double betrag) {
+    WorkArea& w = areas().current();
+    w.append();
+    w.fieldPut(1, Value(nr));
+    w.fieldPut(2, Value(Text::fromUtf8(zeile < 10 ? "0" + std::to_string(zeile) : std::to_string(zeile))));
+    w.fieldPut(3, Value(Text::fromUtf8(text)));
+    w.fieldPut(4, Value(betrag));
+  }
+  void put(WorkArea& w, const char* field, const Value& v) { w.fieldPut(w.fieldPos(field), v); }
+
+  // Every record of both tables as text (deleted ones marked), memos by their text.
+  std::vector<std::string> state(const std::string& dir) {
+    useDir(dir);
+    std::vector<std::string> out;
+    for (const char* t : {"auftr", "art"}) {
+      useArea(true, "", t, "", false, true);
+      WorkArea& w = areas().current();
+      for (std::uint32_t r = 1; r <= w.lastRec(); ++r) {
+        w.goTo(r);
+        std::string s = std::string(t) + (w.deleted() ? " *" : "  ");
+        for (int f = 1; f <= w.fieldCount(); ++f) {
+          const Value v = w.fieldGet(f);
+          s += "|" + (v.isText() ? v.text().toUtf8() : v.isNumber() ? std::to_string(v.num()) : std::string("?"));
+        }
+        out.push_back(s);
+      }
+      w.close();
+    }
+    areas().closeAll();
+    return out;
+  }
+
+  // The save, as the program's save paths make it: shared use under record locks.
+  void save(const std::string& dir, long killAt, long fullAt) {
+    useDir(dir);
+    WorkArea& lines = open("auftr", "xauftr", "", false, true);
+    WorkArea& art = open("art", "xart", "", false, true);
+    SaveUnit unit("test");
+    unit.cover(lines.number());
+    unit.cover(art.number());
+    killAtFileOperation(killAt);
+    fullDiskAtFileOperation(fullAt);
+    // Line 2 goes, 3 and 4 move up, a new line 4 comes.
+    lines.goTo(2);
+    lines.rlock();
+    lines.deleteRecord();
+    lines.unlock();
+    for (std::uint32_t r : {3u, 4u}) {
+      lines.goTo(r);
+      lines.rlock();
+      put(lines, "ZEILE", Value(Text::fromUtf8("0" + std::to_string(r - 1))));
+      lines.unlock(r);
+    }
+    lines.append();
+    put(lines, "NR", Value(1));
+    put(lines, "ZEILE", Value(Text::fromUtf8("04")));
+    put(lines, "TEXT", Value(Text::fromUtf8("L5")));
+    put(lines, "BETRAG", Value(5));
+    lines.unlock();
+    // Stock of A100 twice (the second move reads the first), the memo of A200.
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(art.seek(Value(Text::fromUtf8("A100"))));
+      art.rlock();
+      put(art, "BESTAND", Value(art.fieldGet(2).num() - 1));
+      art.commit();
+      art.unlock();
+    }
+    ASSERT_TRUE(art.seek(Value(Text::fromUtf8("A200"))));
+    art.rlock();
+    put(art, "NOTIZ", Value(Text::fromUtf8(std::string(700, 'n'))));  // longer: new memo blocks
+    art.unlock();
+    unit.commit();
+    fullDiskAtFileOperation(0);
+    killAtFileOperation(0);
+    areas().closeAll();
+  }
+
+  // Runs the save in a child killed at its killAt-th file operation; true when it was killed.
+  bool killedSave(long killAt) {
+    fs::remove_all(work);
+    fs::copy(pristine, work);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      try {
+        save(work, killAt, 0);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child: %s\n", e.what());
+        ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    if (WIFEXITED(st)) {
+      EXPECT_EQ(WEXITSTATUS(st), 0);
+      return false;
+    }
+    return WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL;
+  }
+
+  void indexesSound(const std::string& what) {
+    for (auto [table, index] : {std::pair{"auftr", "xauftr"}, std::pair{"art", "xart"}}) {
+      int rc = 0;
+      const std::string out = shell(std::string(RTCLI_PATH) + " ntx --data " + work + " --check --table " + table + " " + index, &rc);
+      EXPECT_EQ(rc, 0) << what << ", " << index << ": " << out;
+    }
+  }
+
+  std::string root, pristine, work;
+  std::vector<std::string> oldState;
+};
+
+TEST_F(SaveUnitTest, KilledAtEveryFileOperationTheNextStartHasTheOldOrTheNewStateWhole) {
+  fs::create_directories(work);
+  fs::remove_all(work);
+  fs::copy(pristine, work);
+  const long before = fileOperations();
+  save(work, 0, 0);
+  const long total = fileOperations() - before;
+  const std::vector<std::string> newState = state(work);
+  ASSERT_NE(newState, oldState);
+  ASSERT_GT(total, 5);
+
+  int olds = 0, news = 0;
+  for (long n = 1; n <= total; ++n) {
+    const std::string what = "killed at operation " + std::to_string(n) + " of " + std::to_string(total);
+    // The last operations (closing) may not come in a child: it then ends on its own.
+    if (!killedSave(n)) {
+      EXPECT_GT(n, total / 2) << what;
+      EXPECT_EQ(state(work), newState) << what;
+      break;
+    }
+    useDir(work);
+    recoverSaves(work);
+    const std::vector<std::string> now = state(work);
+    if (now == newState) ++news;
+    else if (now == oldState) ++olds;
+    else ADD_FAILURE() << what << ": neither the old nor the new state";
+    EXPECT_TRUE(journals(work).empty()) << what;
+    indexesSound(what);
+  }
+  // Killed before the journal was whole: old; after: the start completes it.
+  EXPECT_GT(olds, 0);
+  EXPECT_GT(news, 0);
+}
+
+TEST_F(SaveUnitTest, AFullDiskAtAnyOperationLeavesNothingOfTheSaveAndNamesATable) {
+  fs::remove_all(work);
+  fs::copy(pristine, work);
+  const long before = fileOperations();
+  save(work, 0, 0);
+  const long total = fileOperations() - before;
+  const std::vector<std::string> newState = state(work);
+  int failed = 0;
+  for (long n = 1; n <= total; ++n) {
+    const std::string what = "disk full from operation " + std::to_string(n);
+    fs::remove_all(work);
+    fs::copy(pristine, work);
+    try {
+      save(work, 0, n);
+      EXPECT_EQ(state(work), newState) << what;
+    } catch (const Error& e) {
+      fullDiskAtFileOperation(0);
+      areas().closeAll();
+      ++failed;
+      const std::string file = fs::path(e.filename()).filename().string();
+      EXPECT_TRUE(file == "auftr.dbf" || file == "art.dbf" || file == "art.dbt" || file == "xauftr.ntx" ||
+                  file == "xart.ntx")
+          << what << ": " << e.what();
+      // An append cannot be taken back: it stays as a deleted record.
+      std::vector<std::string> now = state(work);
+      std::erase_if(now, [&](const std::string& r) {
+        return r.starts_with("auftr *") && std::find(oldState.begin(), oldState.end(), r) == oldState.end();
+      });
+      EXPECT_EQ(now, oldState) << what;
+      EXPECT_TRUE(journals(work).empty()) << what;
+      indexesSound(what);
+    }
+  }
+  EXPECT_GT(failed, 0);
+}
+
+TEST_F(SaveUnitTest, ALiveJournalIsLeftToItsProcessAndOneCutShortIsDropped) {
+  fs::remove_all(work);
+  fs::copy(pristine, work);
+  // Cut short: the sum does not match, so no table was written yet.
+  {
+    File f;
+    f.create(work + "/test.ws-1-0.svjrn", true);
+    f.writeAt(0, "SVJ1\x01\x00\x00", 7);
+  }
+  // Held by a living process (this one).
+  File live;
+  live.create(work + "/test.ws-2-0.svjrn", true);
+  ASSERT_TRUE(live.tryLock(kShareByte, 1, false));
+  useDir(work);
+  EXPECT_EQ(recoverSaves(work), 0);
+  EXPECT_EQ(journals(work), std::vector<std::string>{"test.ws-2-0.svjrn"});
+  EXPECT_EQ(state(work), oldState);
+}
+
+}  // namespace
+}  // namespace rt::db::test
