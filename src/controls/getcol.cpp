@@ -307,6 +307,12 @@ void XbpGetColumn::killRead() {
   focusBrowser();
 }
 
+void XbpGetColumn::endEdit() {
+  if (!active_) return;
+  if (xbpGet_ && xbpGet_->isVisible() && currentRecord() == editRecord_) writeChanged(editRow_);
+  killRead();
+}
+
 bool XbpGetColumn::keyBoard(int k) {
   if (k == key::AltF4) {
     rt::ui::postAppEvent(ev::Close, Value(), Value(), rt::ui::appWindow());

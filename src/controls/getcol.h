@@ -63,6 +63,8 @@ class XbpGetColumn : public rt::ui::Column, public GetController {
   bool keyBoard(int key);
   // Ends editing without writing back.
   void killRead();
+  // Ends editing as leaving the cell would: a change is written back and its killer runs.
+  void endEdit();
 
   // ---- controller of the edit field
   bool preValidate(XbpGet&) override { return true; }

@@ -97,6 +97,12 @@ struct InvoiceWindow {
   void refresh() const {
     if (browse) browse->refreshAll();
   }
+  // A cell of the lines still being edited ends as leaving it would (its killer takes the typed
+  // value into the line and the sums), so what is printed or saved is what the window shows.
+  void endOpenCell() const {
+    auto col = sv::controls::XbpGetColumn::activeColumn();
+    if (col && browse && col->browser() == browse) col->endEdit();
+  }
 
   // ---- the amount limit
   bool withinLimit() const {
@@ -378,10 +384,17 @@ Value browseKeys(const std::weak_ptr<ui::Browse>& weak) {
   }));
 }
 
+bool endsOpenCell(int k) {
+  return k == key::Ctrl + key::Insert || k == key::alt('E') || k == key::Ctrl + key::Delete ||
+         k == key::Alt + key::Insert || k == key::Alt + key::Delete || k == key::alt('D') || k == key::ctrl('D') ||
+         k == key::alt('G') || k == key::F10;
+}
+
 void runLoop(InvoiceWindow& w) {
   for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
+    ui::AppEventRecord e = ui::appEvent();
     if (e.event == ui::ev::Close && (!e.obj || e.obj == w.dialog || e.obj == w.drawingArea)) {
+      if (!variableTrue("lFlucht")) w.endOpenCell();
       if (!w.acceptClose()) continue;  // the close never reaches the dialog
       ui::dispatchAppEvent(e);
       return;
@@ -389,7 +402,17 @@ void runLoop(InvoiceWindow& w) {
     bool pass = true;
     if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
       const int k = static_cast<int>(e.mp1.num());
-      const T target = w.targetOf(e.obj);
+      T target = w.targetOf(e.obj);
+      // These keys act on what the lines hold: a cell being edited ends first, and the line keys
+      // then act on the browse's row.
+      if (endsOpenCell(k)) {
+        const bool inCell = target.openCell;
+        w.endOpenCell();
+        if (inCell && w.browse) {
+          e.obj = w.browse;
+          target = w.targetOf(w.browse);
+        }
+      }
       for (const KeyRow& row : keyRows()) {
         if (!row.key(w, k) || !row.when(w, target)) continue;
         if (k == key::F10) {

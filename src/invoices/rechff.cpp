@@ -222,6 +222,7 @@ const rt::ClassInfo& RechFF::staticClassInfo() {
     });
     c->method<F>("ZeileSpeichern", [](F& f, Args&) { return f.ZeileSpeichern().self(); });
     c->method<F>("Preis", [object](F& f, Args& a) { return f.Preis(object(a, 0)).self(); });
+    c->method<F>("Teil", [object](F& f, Args& a) { return f.Teil(object(a, 0)).self(); });
     c->method<F>("Preisaktivieren", [object](F& f, Args& a) { return f.Preisaktivieren(object(a, 0)).self(); });
     c->method<F>("RechnungSpeichern", [](F& f, Args& a) {
       return f.RechnungSpeichern(a[0], a[1].isText() ? a[1].text() : Text(), a[2]);

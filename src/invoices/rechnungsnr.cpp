@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "printing/sheetrows.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/clock.h"
@@ -198,6 +199,12 @@ bool askAgain() {
          rt::ui::mb::AnsYes;
 }
 
+// No invoice leaves the program without its number: a print under way ends with nothing sent.
+Text noNumber() {
+  sv::printing::abandonPrint();
+  return kBlanks;
+}
+
 bool filled(const Value& v) { return v.isText() && !rt::allTrim(v.text()).empty(); }
 
 Text lookup(const char* field) {
@@ -230,7 +237,7 @@ Text counterMode(const char* field, double value) {
     if ((!caseLock || caseLock->acquire()) && counterLock.acquire()) break;
     counterLock.release();
     if (caseLock) caseLock->release();
-    if (!askAgain()) return kBlanks;
+    if (!askAgain()) return field ? noNumber() : kBlanks;
   }
   // Both records are read afresh under their locks: another workstation may have drawn or
   // numbered this invoice meanwhile.
@@ -264,7 +271,7 @@ Text counterMode(const char* field, double value) {
       rt::ui::msgBox(Text::fromUtf8(monthly ? "Alle Rechnungsnummern dieses Monats sind vergeben!"
                                             : "Alle Rechnungsnummern sind vergeben!"),
                      Text("A C H T U N G !"));
-      return kBlanks;
+      return noNumber();
     } else {
       // The counter is on disk before the number is written: a crash in between loses a number,
       // never gives one twice.

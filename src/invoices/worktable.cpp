@@ -67,12 +67,15 @@ void choosePriceList() {
     WorkArea& cases = areaOf(kCaseArea);
     WorkArea& vers = areaOf(kAddressArea);
     const int gkz = cases.used() ? cases.fieldPos("gkz") : 0;
+    // Only the case's own address prices it: without one (or with one not found) the standard list
+    // holds, whatever address the program stood on last.
+    bool ownAddress = false;
     if (gkz && vers.used()) {
       const Value key = cases.fieldGet(gkz);
-      if (!rt::empty(key)) vers.seek(key, true);
+      if (!rt::empty(key)) ownAddress = vers.seek(key, true) && vers.found();
     }
     Text group;
-    if (vers.used()) {
+    if (ownAddress) {
       const int g = vers.fieldPos("gruppe") ? vers.fieldPos("gruppe") : vers.fieldPos("etgruppe");
       // The group field is wider than its codes: its padding is no part of the group.
       if (g && !vers.eof()) group = rt::trim(vers.fieldGet(g).text());

@@ -98,6 +98,11 @@ RechFF& RechFF::RSuch(const Value& oDlg1, const Text& cProg, double nAnf, double
       return SUCH(p);
     };
     const auto restore = [&](const char* field) { putField(work, field, member(oXbp, "vorigerWert")); };
+    // A number past the last article opens the list on the last article, not on the end.
+    const auto seekNear = [&](const Value& key) {
+      art.seek(key, true);
+      if (art.eof()) art.goBottom();
+    };
 
     if (nCol == 1) {
       const std::uint32_t back = art.recNo();
@@ -109,7 +114,7 @@ RechFF& RechFF::RSuch(const Value& oDlg1, const Text& cProg, double nAnf, double
             if (series.bof()) series.goTop();
           }
           if (marker == 6 && !series.eof()) series.skip(1);
-          art.seek(fieldOf(series, "art"), true);
+          seekNear(fieldOf(series, "art"));
         }
         if (pick(back)) {
           cancel = true;
@@ -117,7 +122,7 @@ RechFF& RechFF::RSuch(const Value& oDlg1, const Text& cProg, double nAnf, double
         }
       } else if (!art.seek(fieldOf(work, "zugr_z_st"), false)) {
         // A cell left by the mouse looks the article up as a key would.
-        art.seek(fieldOf(work, "zugr_z_st"), true);
+        seekNear(fieldOf(work, "zugr_z_st"));
         if (pick(back)) {
           cancel = true;
           restore("zugr_z_st");
@@ -267,6 +272,27 @@ RechFF& RechFF::Preis(const rt::ObjectPtr& oXbp) {
   work.commit();
   refreshLines();
   SummenNach(work.number(), true, oXbp, now.isNumber() ? std::optional(toCents(now.num())) : std::nullopt);
+  return *this;
+}
+
+RechFF& RechFF::Teil(const rt::ObjectPtr& oXbp) {
+  WorkArea& work = areaOf(area());
+  sv::cases::NotifySuspension quiet(work.number());
+  const Value before = member(oXbp, "vorigerWert");
+  const Value old(before.isText() ? before.text() : Text(" "));
+  const Text typed = rt::trim(fieldText(work, "rn"));
+  const bool known = typed.empty() || (typed.size() == 1 && typed.view()[0] >= '0' && typed.view()[0] < '0' + partLimit());
+  // The line leaves the sums with its former part and comes back with the new one.
+  putField(work, "rn", old);
+  if (known) {
+    SummenVor(work.number(), nullptr, std::nullopt);
+    putField(work, "rn", Value(typed.empty() ? Text(" ") : typed));
+  } else {
+    rt::ui::tone(1000);
+  }
+  work.commit();
+  refreshLines();
+  if (known) SummenNach(work.number(), true, nullptr, std::nullopt);
   return *this;
 }
 

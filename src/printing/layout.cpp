@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "printing/reports.h"
 #include "printing/sheetrows.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
@@ -185,6 +186,14 @@ class Layout {
       return;
     }
 
+    // A row that moved down past the page's last line goes below the continuation header of a
+    // new page.
+    const double last = num("cZeiMax");
+    if (zeile < 0 && last > 0 && c_.line() > last) {
+      const double column = c_.column();
+      Kopf2(c_, aSchrift_, aBlatt_, pages_);
+      c_.moveTo(column, c_.line() + 2);
+    }
     totals(durmix_);
     printRow(cText, cFeld, nTFont, nFFont, zeile);
   }
@@ -199,8 +208,9 @@ class Layout {
       return;
     }
     if (begins(cFeld, "&")) cFeld = evaluateText(rt::subStr(cFeld.text(), 2));
-    // An amount follows the text it belongs to without the blanks of its eight characters.
-    const bool amountField = cFeld.isNumber();
+    // An amount follows the text it belongs to without the blanks of its eight characters; one
+    // without a text of its own keeps them, so that it lines up with the amounts above it.
+    const bool amountField = cFeld.isNumber() && !text.empty();
     if (amountField) cFeld = Value(amount(cFeld, picture_));
     setVariable("cFeld", cFeld);
     if (cFeld.isText()) {

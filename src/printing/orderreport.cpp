@@ -1,5 +1,6 @@
 // The order-lines report: the columns for every line of the current order, a running sum, and at
 // a page end the interim sum, the continuation header and the carry-over.
+#include <algorithm>
 #include <optional>
 
 #include "cases/orderkey.h"
@@ -57,6 +58,8 @@ class OrderLines {
       }
       if (!lines || selected(*w)) {
         if (!hp) rt::sys::setPrc(rt::sys::pRow() + 1, 0);
+        // A line is never torn: one that would end past the last line starts the next page.
+        if (recordPastLastLine()) overflow();
         for (const Value& column : r_.aRep.arr()) printColumn(column);
       }
       w->skip();
@@ -80,16 +83,29 @@ class OrderLines {
     return true;
   }
 
+  // The lowest line the record's columns take, from where the report stands, lies past
+  // Val(cZeiMax).
+  bool recordPastLastLine() const {
+    const double last = number(variableOrNil("cZeiMax"));
+    if (last <= 0) return false;
+    double line = c_.line(), lowest = line;
+    for (const Value& column : r_.aRep.arr()) {
+      const double zeile = number(element(column, col::zeile));
+      line = zeile < 1 ? line - zeile : zeile;
+      lowest = std::max(lowest, line);
+    }
+    return lowest > last;
+  }
+
   void printColumn(const Value& column) {
     const Value value = columnValue(column);
     place(c_, column, value);
-    if (pastLastLine(c_, column)) overflow();
     printValue(c_, value, slotOf(column, col::ffont), r_.aSchrift, picture_);
     if (value.isNumber() && element(column, col::feld).text().view().find("aS[") == std::string_view::npos) sum_ += value.num();
   }
 
-  // Interim sum, continuation header and carry-over, always in the plain format; the column's
-  // value then prints two lines below at its own column.
+  // Interim sum below the page's last line, then on a new page the continuation header and the
+  // carry-over below it, always in the plain format; the line then follows the carry-over.
   void overflow() {
     const double column = c_.column();
     const Value z = variableOrNil("cZwiSpalte");
@@ -104,7 +120,7 @@ class OrderLines {
     sumLine("Zwischensumme   ");
     Kopf2(c_, r_.aSchrift, r_.aBlatt, r_.pages);
     sumLine("Übertrag        ");
-    c_.moveTo(column, c_.line() + 2);
+    c_.moveTo(column, c_.line() + 1);
   }
 
   const Report& r_;

@@ -1,5 +1,6 @@
 #include "printing/reportcolumns.h"
 
+#include <algorithm>
 #include <string>
 
 #include "printing/reports.h"
@@ -109,10 +110,11 @@ bool isBackRow(const Value& seite) { return same(seite, "2"); }
 
 // Prints the rows of one kind in sheet order, each at its own position: the standard font goes
 // into the row, na "Z" changes the page, "&" values are evaluated, zeros print, and a value of
-// NIL takes no line.
+// NIL takes no line. Answers the lowest line a row took since the last page change.
 template <class Kind>
-void rowBlock(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, const Pages& pages, Kind kind) {
-  if (!aBlatt.isArray()) return;
+double rowBlock(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, const Pages& pages, Kind kind) {
+  double lowest = c.line();
+  if (!aBlatt.isArray()) return lowest;
   const double standard = number(variableOrNil("nStandardFont"));
   const bool picture = amountsByPicture();
   for (std::size_t i = 0; i < aBlatt.arr().size(); ++i) {
@@ -126,8 +128,11 @@ void rowBlock(const PrintContext& c, const Value& aSchrift, const Value& aBlatt,
     takePosition(c, zeile, number(element(row, col::spalte)));
     if (beginsUpper(element(row, col::na), "Z")) {
       pageChange(c, aSchrift, pages);
+      lowest = c.line();
       continue;
     }
+    const double lowestBefore = lowest;
+    lowest = std::max(lowest, c.line());
     const Value& text = element(row, col::text);
     const Text shown = text.isText() ? rt::trim(text.text()) : Text();
     const Value& feld = element(row, col::feld);
@@ -154,8 +159,10 @@ void rowBlock(const PrintContext& c, const Value& aSchrift, const Value& aBlatt,
       if (ffont > 0) out(c, rt::dToC(value.date()), ffont, aSchrift);
     } else if (value.isNil() && zeile < 1) {
       c.moveTo(c.column(), c.line() + zeile);
+      lowest = lowestBefore;
     }
   }
+  return lowest;
 }
 
 }  // namespace
@@ -172,7 +179,9 @@ void Kopf2(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, co
       pageRow = pageRow || (same(element(row, col::seite), "2") && beginsUpper(element(row, col::na), "Z"));
   // Without a row that ends the page, the header would print over the page just filled.
   if (!pageRow) pageChange(c, aSchrift, pages);
-  reports::rowBlock(c, aSchrift, aBlatt, pages, reports::isBackRow);
+  // What follows the header goes below its lowest row, whatever order its rows come in.
+  const double lowest = reports::rowBlock(c, aSchrift, aBlatt, pages, reports::isBackRow);
+  c.moveTo(c.column(), lowest);
 }
 
 void Zwischen(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, const Pages& pages) {

@@ -77,6 +77,10 @@ RowPlace::~RowPlace() {
 AbandonOnError::AbandonOnError() { ++tAbandon; }
 AbandonOnError::~AbandonOnError() { --tAbandon; }
 
+void abandonPrint() {
+  if (tAbandon > 0) throw PrintAbandoned{};
+}
+
 bool goOn(rt::Error& e, const rt::Text& source) {
   if (e.where.empty() && !tSheet.empty()) {
     std::string where = "Blatt " + tSheet.toUtf8();

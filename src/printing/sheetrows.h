@@ -84,6 +84,10 @@ class AbandonOnError {
   AbandonOnError& operator=(const AbandonOnError&) = delete;
 };
 
+// Inside a print (while an AbandonOnError lives) ends it with nothing sent; elsewhere does nothing.
+// For a sheet function that has told the user why the sheet must not go out.
+void abandonPrint();
+
 // A number from a value that is a number or a number's text (Val); anything else is 0.
 double number(const rt::Value& v);
 

@@ -214,8 +214,9 @@ TEST_F(WorkTableTest, ThePriceListFollowsGroupEditionAndCurrency) {
   const PriceCase cases[] = {
       {"group R", "OMBRAX.EXE", "E", "A1", 1, "vk_pr2eu", "vk_pr2"},
       {"other group", "OMBRAX.EXE", "E", "B1", 1, "vk_preiseu", "vk_preis"},
-      // The address stays where it stood (on A1, group R).
-      {"empty gkz", "OMBRAX.EXE", "E", nullptr, 1, "vk_pr2eu", "vk_pr2"},
+      // The address it stood on (A1, group R) does not price a case without its own.
+      {"empty gkz", "OMBRAX.EXE", "E", nullptr, 1, "vk_preiseu", "vk_preis"},
+      {"gkz naming no address (soft seek lands on A1)", "OMBRAX.EXE", "E", "A0", 1, "vk_preiseu", "vk_preis"},
       {"no gkz in the selected table", "OMBRAX.EXE", "E", "A1", 3, "unchanged", "unchanged"},
       {"TORVANX.EXE", "TORVANX.EXE", "E", "A1", 1, "vk_preis1", "vk_pr2"},
       {"DM primary, group R", "OMBRAX.EXE", "D", "A1", 1, "vk_pr2", "vk_pr2eu"},
@@ -228,7 +229,7 @@ TEST_F(WorkTableTest, ThePriceListFollowsGroupEditionAndCurrency) {
     rt::lang::setVariable("v_p_s", Value("unchanged"));
     rt::lang::setVariable("v_p_sh", Value("unchanged"));
     addCase(900, {{"gkz", Value(c.group ? c.group : "")}});
-    area(5).goTop();  // an empty gkz leaves the address where it stands
+    area(5).goTop();  // on A1, group R
     rt::db::areas().select(c.selectedArea);
     sv::invoices::choosePriceList();
     EXPECT_EQ(rt::lang::getVariable("v_p_s").text(), Text(c.primary));

@@ -222,7 +222,7 @@ TEST_F(ReportTest, PrinterPositionAdvancesPerLineOffTheLaserPrinter) {
   EXPECT_EQ(rt::sys::pRow(), before + 3);
 }
 
-// The overflow at the page-end column of the third line (line 8 past cZeiMax 7).
+// The third line would end on line 8, past cZeiMax 7: the page ends before it, so it is never torn.
 struct OverflowCase {
   const char* name;
   bool backRows;
@@ -257,25 +257,24 @@ INSTANTIATE_TEST_SUITE_P(
                      true,
                      ".",
                      {{at(1, 5, "Rechnung"), at(5, 6, "Sarg"), at(40, 6, " 1190.00"), at(5, 7, "Überführung"),
-                       at(40, 7, "  300.00"), at(5, 8, "Nachtrag"), at(50, 10, "Zwischensumme    1490.00"),
-                       at(1, 70, "Fortsetzung folgt")},
+                       at(40, 7, "  300.00"), at(50, 9, "Zwischensumme    1490.00"), at(1, 70, "Fortsetzung folgt")},
                       {at(1, 1, "Seite"), at(6, 1, "    2.00"), at(1, 2, "Nullwert"), at(9, 2, "    0.00"),
-                       at(50, 4, "Übertrag         1490.00"), at(40, 6, "   50.00"), at(5, 7, "Friedhofsgebühr"),
-                       at(40, 7, "  500.00")}}},
+                       at(50, 4, "Übertrag         1490.00"), at(5, 6, "Nachtrag"), at(40, 6, "   50.00"),
+                       at(5, 7, "Friedhofsgebühr"), at(40, 7, "  500.00")}}},
         OverflowCase{"withoutBackRowsOnANewPage",
                      false,
                      ".",
                      {{at(1, 5, "Rechnung"), at(5, 6, "Sarg"), at(40, 6, " 1190.00"), at(5, 7, "Überführung"),
-                       at(40, 7, "  300.00"), at(5, 8, "Nachtrag"), at(50, 10, "Zwischensumme    1490.00")},
-                      {at(50, 2, "Übertrag         1490.00"), at(40, 4, "   50.00"), at(5, 5, "Friedhofsgebühr"),
-                       at(40, 5, "  500.00")}}},
+                       at(40, 7, "  300.00"), at(50, 9, "Zwischensumme    1490.00")},
+                      {at(50, 2, "Übertrag         1490.00"), at(5, 4, "Nachtrag"), at(40, 4, "   50.00"),
+                       at(5, 5, "Friedhofsgebühr"), at(40, 5, "  500.00")}}},
         OverflowCase{"sumLinesPlainWithTheDecimalComma",
                      false,
                      ",",
                      {{at(1, 5, "Rechnung"), at(5, 6, "Sarg"), at(40, 6, " 1.190,00"), at(5, 7, "Überführung"),
-                       at(40, 7, "   300,00"), at(5, 8, "Nachtrag"), at(50, 10, "Zwischensumme    1490.00")},
-                      {at(50, 2, "Übertrag         1490.00"), at(40, 4, "    50,00"), at(5, 5, "Friedhofsgebühr"),
-                       at(40, 5, "   500,00")}}}),
+                       at(40, 7, "   300,00"), at(50, 9, "Zwischensumme    1490.00")},
+                      {at(50, 2, "Übertrag         1490.00"), at(5, 4, "Nachtrag"), at(40, 4, "    50,00"),
+                       at(5, 5, "Friedhofsgebühr"), at(40, 5, "   500,00")}}}),
     [](const auto& i) { return std::string(i.param.name); });
 
 // ------------------------------------------------------------------ filtered lists

@@ -152,8 +152,14 @@ class BrowseWidget : public QWidget {
         }
         p.fillRect(cell, bg);
         p.setPen(fg);
-        if (c - 1 < int(b_->rows_[r].size()))
-          p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, toQ(b_->rows_[r][c - 1].text));
+        if (c - 1 < int(b_->rows_[r].size())) {
+          // Numbers stand at the right edge, so that their decimals line up in any font.
+          const auto& shown = b_->rows_[r][c - 1];
+          if (shown.value.isNumber())
+            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignRight, toQ(allTrim(shown.text)));
+          else
+            p.drawText(cell.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, toQ(shown.text));
+        }
         p.setPen(pal.color(QPalette::Midlight));
         p.drawLine(cell.topRight(), cell.bottomRight());
         cx += w;

@@ -1,0 +1,46 @@
+# The amount heading of the invoice sheets names the currency the amounts are in: "Betrag EUR"
+# with the euro primary, "Betrag DM" for both sheets ("Rechnung erstellen", "Rechnung ohne Lager")
+# once the settings make DM primary and the lines carry DM amounts.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+new_installation
+
+OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4711)" \
+  "FieldPut(FieldPos('name'), 'Krämer')" "DbCommit()" "DbUnlock()" \
+  "art->(DbAppend(), FieldPut(FieldPos('art_lei'),'100'), FieldPut(FieldPos('bez'),'Sarg Eiche'), FieldPut(FieldPos('ausg'),'1'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('vk_preiseu'),1500), FieldPut(FieldPos('vk_preis'),2933.75), FieldPut(FieldPos('bestand'),10), DbCommit(), DbUnlock())" 2>&1)" \
+  || fail "seeding the case and the article"
+pdf_text() { pdftotext -layout "$1" - 2>/dev/null || fail "pdftotext $1"; }
+
+# print BUTTON PDF: the invoice of case 4711 with article 100 typed, printed, not saved.
+print() {
+  play <<P
+key Alt+R
+press $1
+answer No
+type 100
+key Tab
+key Alt+D
+choose $2
+key F10
+key Esc
+answer No
+answer Yes
+key F10
+P
+  expect_rc 0
+}
+
+print "Rechnung erstellen" "$E2E_TMP/eur.pdf"
+TXT="$(pdf_text "$E2E_TMP/eur.pdf")"
+grep -qE "Betrag EUR" <<<"$TXT" && grep -qE "Sarg Eiche +1500\.00" <<<"$TXT" || { OUT="$TXT"; fail "euro invoice"; }
+
+"$RTCLI" eval --data "$DATA" "DbUseArea(.T.,,\"mwstdat\",,.F.), FieldPut(FieldPos(\"dmeu\"), \"D\"), DbCloseArea()" >/dev/null \
+  || fail "DM primary in the settings"
+for sheet in "Rechnung erstellen:dm.pdf" "Rechnung ohne Lager:dm_ohne.pdf"; do
+  print "${sheet%%:*}" "$E2E_TMP/${sheet#*:}"
+  TXT="$(pdf_text "$E2E_TMP/${sheet#*:}")"
+  for t in "Betrag DM" "Sarg Eiche +2933\.75" "Gesamtbetrag +2933\.75"; do
+    grep -qE -- "$t" <<<"$TXT" || { OUT="$TXT"; fail "${sheet%%:*}: the PDF holds no: $t"; }
+  done
+  grep -q "EUR" <<<"$TXT" && { OUT="$TXT"; fail "${sheet%%:*}: DM amounts under a euro heading"; }
+done
+pass
