@@ -1,23 +1,20 @@
 # The amount heading of the invoice sheets names the currency the amounts are in: "Betrag EUR"
 # with the euro primary, "Betrag DM" for both sheets ("Rechnung erstellen", "Rechnung ohne Lager")
-# once the settings make DM primary and the lines carry DM amounts.
+# once the settings make DM primary (the line's DM amount is printed then).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 
 OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4711)" \
   "FieldPut(FieldPos('name'), 'Krämer')" "DbCommit()" "DbUnlock()" \
-  "art->(DbAppend(), FieldPut(FieldPos('art_lei'),'100'), FieldPut(FieldPos('bez'),'Sarg Eiche'), FieldPut(FieldPos('ausg'),'1'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('vk_preiseu'),1500), FieldPut(FieldPos('vk_preis'),2933.75), FieldPut(FieldPos('bestand'),10), DbCommit(), DbUnlock())" 2>&1)" \
-  || fail "seeding the case and the article"
+  "auftr->(DbAppend(), FieldPut(FieldPos('auftrnr'),4711), FieldPut(FieldPos('kennz'),'1'), FieldPut(FieldPos('zeile'),' 1'), FieldPut(FieldPos('zugr_z_st'),'100'), FieldPut(FieldPos('bezeich'),'Sarg Eiche'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('betrageu'),1500), FieldPut(FieldPos('betrag'),2933.75), DbCommit(), DbUnlock())" 2>&1)" \
+  || fail "seeding the case and its line"
 pdf_text() { pdftotext -layout "$1" - 2>/dev/null || fail "pdftotext $1"; }
 
-# print BUTTON PDF: the invoice of case 4711 with article 100 typed, printed, not saved.
+# print BUTTON PDF: the invoice of case 4711 printed, not saved.
 print() {
   play <<P
 key Alt+R
 press $1
-answer No
-type 100
-key Tab
 key Alt+D
 choose $2
 key F10

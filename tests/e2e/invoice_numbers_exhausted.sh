@@ -6,8 +6,8 @@ y="$(date +%y | cut -c2)"; m="$(date +%-m)"
 
 OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4800)" \
   "FieldPut(FieldPos('name'), 'Voss')" "DbCommit()" "DbUnlock()" \
-  "art->(DbAppend(), FieldPut(FieldPos('art_lei'),'100'), FieldPut(FieldPos('bez'),'Sarg Eiche'), FieldPut(FieldPos('ausg'),'1'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('vk_preiseu'),1500), FieldPut(FieldPos('bestand'),10), DbCommit(), DbUnlock())" 2>&1)" \
-  || fail "seeding the case and the article"
+  "auftr->(DbAppend(), FieldPut(FieldPos('auftrnr'),4800), FieldPut(FieldPos('kennz'),'1'), FieldPut(FieldPos('zeile'),' 1'), FieldPut(FieldPos('bezeich'),'Sarg Eiche'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('betrageu'),1500), DbCommit(), DbUnlock())" 2>&1)" \
+  || fail "seeding the case and its line"
 # The counter after the month's 99th number: the next month with the sequence 0.
 "$RTCLI" eval --data "$DATA" "DbUseArea(.T.,,\"mwstdat\",,.F.), FieldPut(FieldPos(\"nextre\"), $((y * 10000 + (m + 1) * 100))), DbCloseArea()" >/dev/null \
   || fail "the counter"
@@ -16,9 +16,6 @@ PDF="$E2E_TMP/rechnung.pdf"
 play <<P
 key Alt+R
 press Rechnung erstellen
-answer No
-type 100
-key Tab
 key Alt+D
 choose $PDF
 answer OK
