@@ -1,7 +1,8 @@
 # An invoice of 120 lines (60 own, 60 bought-in), printed from the invoice window into a PDF and
 # read page by page: every page names its own number, the order and the invoice number; a line's
 # text and amount stay on one page; each page but the last ends with "Zwischensumme" and the next
-# starts with "Übertrag" below its header, on a line of its own; the totals are whole.
+# starts with "Übertrag" below its header, on a line of its own; the totals are whole and their
+# figures line up with the line amounts.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 ym="$(date +%y%m | cut -c2-)"   # year digit and month
@@ -60,4 +61,8 @@ done
 for t in "Summe eigene Leistungen +600\.00" "Summe Fremdleistungen +300\.00" "Gesamtbetrag +900\.00"; do
   grep -qE -- "$t" <<<"$all" || fail "no: $t"
 done
+# The sums' figures end where the line amounts end (the right edges of the words on the last page).
+ends="$(pdftotext -bbox -f "$pages" -l "$pages" "$PDF" - 2>/dev/null | grep -E '>(5\.00|600\.00|300\.00|900\.00)<' \
+  | sed -E 's/.*xMax="([0-9]+)\.?[0-9]*".*/\1/' | sort -u)"
+[ "$(wc -l <<<"$ends")" -eq 1 ] || fail "the sums do not line up with the line amounts (right edges $(echo $ends))"
 pass

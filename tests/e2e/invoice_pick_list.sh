@@ -1,0 +1,28 @@
+# An article number past the last article ("abc") opens the pick list on the last article: Enter
+# takes it (500, Trauerfeier, 0.07) and the line is stored with it, never as an empty line.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+new_installation
+
+art() { echo "DbAppend(), FieldPut(FieldPos('art_lei'),'$1'), FieldPut(FieldPos('bez'),'$2'), FieldPut(FieldPos('ausg'),'1'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('vk_preiseu'),$3), FieldPut(FieldPos('bestand'),10)"; }
+OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4711)" \
+  "FieldPut(FieldPos('name'), 'Krämer')" "DbCommit()" "DbUnlock()" \
+  "art->($(art 100 'Sarg Eiche' 1500), $(art 400 'Barauslage Standesamt' 45.1), $(art 500 'Trauerfeier' 0.07), DbCommit(), DbUnlock(), LastRec())" 2>&1)" \
+  || fail "seeding the case and the articles"
+
+play <<P
+key Alt+R
+press Rechnung erstellen
+answer No
+type abc
+key Tab
+key Enter
+dump
+key F10
+answer Yes
+key F10
+P
+expect_rc 0
+expect_line "nSumme=        0,07"
+lines="$(dump auftr)"
+grep -qE "^1  \| +4711\|1\| 1\| \|500 +\|Trauerfeier +\|.*\| +0\.07\|" <<<"$lines" || { OUT="$lines"; fail "the line is not article 500"; }
+pass
