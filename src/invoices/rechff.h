@@ -64,8 +64,8 @@ class RechFF : public sv::dialogs::FormBase {
   // A typed amount into the line and the sums (the cell's cargo names the field, "&var" through
   // the variable's value).
   RechFF& Preis(const rt::ObjectPtr& oXbp);
-  // A part typed into the line's "Teil" cell moves the line between the sums; a part the edition
-  // lacks is refused with the tone and the line keeps its own.
+  // A part typed into the line's "Teil" cell moves the line between the sums; a part no invoice
+  // prints (above 3, or past the edition's parts) is refused with the tone and the line keeps its own.
   RechFF& Teil(const rt::ObjectPtr& oXbp);
   // The price switch: " nN0#" not charged, "<" remember the price, "j" charge it again.
   RechFF& Preisaktivieren(const rt::ObjectPtr& oXbp);

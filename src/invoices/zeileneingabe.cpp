@@ -1,6 +1,8 @@
 // Entering an invoice line in the line browse: the killers of its columns look the article up
 // (directly, through the pick list, or stepping through the series), fill the line from it, take a
 // typed amount into the sums and switch a line's price off and on.
+#include <algorithm>
+
 #include "cases/suspension.h"
 #include "dialogs/calls.h"
 #include "invoices/rechff.h"
@@ -281,7 +283,9 @@ RechFF& RechFF::Teil(const rt::ObjectPtr& oXbp) {
   const Value before = member(oXbp, "vorigerWert");
   const Value old(before.isText() ? before.text() : Text(" "));
   const Text typed = rt::trim(fieldText(work, "rn"));
-  const bool known = typed.empty() || (typed.size() == 1 && typed.view()[0] >= '0' && typed.view()[0] < '0' + partLimit());
+  // The parts an invoice prints and numbers (0-3; fewer where the edition has fewer).
+  const int parts = std::min(partLimit(), 4);
+  const bool known = typed.empty() || (typed.size() == 1 && typed.view()[0] >= '0' && typed.view()[0] < '0' + parts);
   // The line leaves the sums with its former part and comes back with the new one.
   putField(work, "rn", old);
   if (known) {

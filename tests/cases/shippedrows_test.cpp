@@ -182,7 +182,7 @@ TEST_F(ShippedRowsTest, TheInvoiceWindowsRowsNameItsMethodsHaveTipsAndLeaveItsKe
     EXPECT_NO_THROW(rt::lang::compile(Text::fromUtf8(r.text)));
     calledNames(r.text, functions, methods);
   }
-  EXPECT_EQ(methods, (std::set<std::string>{"Preis", "Preisaktivieren", "RSuch"}));
+  EXPECT_EQ(methods, (std::set<std::string>{"Preis", "Preisaktivieren", "RSuch", "Teil"}));
   for (const std::string& f : functions) EXPECT_TRUE(rt::lang::functionExists(f)) << f;
   for (const std::string& m : methods) EXPECT_TRUE(sv::invoices::RechFF::staticClassInfo().findMethod(m)) << m;
 
