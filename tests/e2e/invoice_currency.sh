@@ -2,13 +2,13 @@
 # with the euro primary, "Betrag DM" for both sheets ("Rechnung erstellen", "Rechnung ohne Lager")
 # once the settings make DM primary (the line's DM amount is printed then).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
 new_installation
 
 OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4711)" \
   "FieldPut(FieldPos('name'), 'Krämer')" "DbCommit()" "DbUnlock()" \
   "auftr->(DbAppend(), FieldPut(FieldPos('auftrnr'),4711), FieldPut(FieldPos('kennz'),'1'), FieldPut(FieldPos('zeile'),' 1'), FieldPut(FieldPos('zugr_z_st'),'100'), FieldPut(FieldPos('bezeich'),'Sarg Eiche'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('betrageu'),1500), FieldPut(FieldPos('betrag'),2933.75), DbCommit(), DbUnlock())" 2>&1)" \
   || fail "seeding the case and its line"
-pdf_text() { pdftotext -layout "$1" - 2>/dev/null || fail "pdftotext $1"; }
 
 # print BUTTON PDF: the invoice of case 4711 printed, not saved.
 print() {
@@ -27,17 +27,14 @@ P
 }
 
 print "Rechnung erstellen" "$E2E_TMP/eur.pdf"
-TXT="$(pdf_text "$E2E_TMP/eur.pdf")"
-grep -qE "Betrag EUR" <<<"$TXT" && grep -qE "Sarg Eiche +1500\.00" <<<"$TXT" || { OUT="$TXT"; fail "euro invoice"; }
+pdf_has "$E2E_TMP/eur.pdf" "Betrag EUR" "Sarg Eiche +1500\.00"
 
 "$RTCLI" eval --data "$DATA" "DbUseArea(.T.,,\"mwstdat\",,.F.), FieldPut(FieldPos(\"dmeu\"), \"D\"), DbCloseArea()" >/dev/null \
   || fail "DM primary in the settings"
 for sheet in "Rechnung erstellen:dm.pdf" "Rechnung ohne Lager:dm_ohne.pdf"; do
   print "${sheet%%:*}" "$E2E_TMP/${sheet#*:}"
-  TXT="$(pdf_text "$E2E_TMP/${sheet#*:}")"
-  for t in "Betrag DM" "Sarg Eiche +2933\.75" "Gesamtbetrag +2933\.75"; do
-    grep -qE -- "$t" <<<"$TXT" || { OUT="$TXT"; fail "${sheet%%:*}: the PDF holds no: $t"; }
-  done
-  grep -q "EUR" <<<"$TXT" && { OUT="$TXT"; fail "${sheet%%:*}: DM amounts under a euro heading"; }
+  pdf_has "$E2E_TMP/${sheet#*:}" "Betrag DM" "Sarg Eiche +2933\.75" "Gesamtbetrag +2933\.75"
+  OUT="$(pdftotext -layout "$E2E_TMP/${sheet#*:}" -)"
+  grep -q "EUR" <<<"$OUT" && fail "${sheet%%:*}: DM amounts under a euro heading"
 done
 pass

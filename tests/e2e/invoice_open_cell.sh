@@ -4,40 +4,16 @@
 # then F10, is saved. After a cell was left with Down (the next cell opens), Ctrl+Del deletes the
 # browse's row.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
 new_installation
 ym="$(date +%y%m | cut -c2-)"   # year digit and month
 
-art() { echo "DbAppend(), FieldPut(FieldPos('art_lei'),'$1'), FieldPut(FieldPos('bez'),'$2'), FieldPut(FieldPos('ausg'),'$3'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('vk_preiseu'),$4), FieldPut(FieldPos('bestand'),10)"; }
-OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4711)" \
-  "FieldPut(FieldPos('name'), 'Krämer')" "DbCommit()" "DbUnlock()" \
-  "art->($(art 100 'Sarg Eiche' 1 1500), $(art 200 'Urne Kupfer' 2 80.5), $(art 500 'Trauerfeier' 1 0.07), DbCommit(), DbUnlock(), LastRec())" 2>&1)" \
-  || fail "seeding the case and the articles"
-pdf_has() {  # pdf_has PDF PATTERN...: every pattern is in the PDF's text
-  local txt; txt="$(pdftotext -layout "$1" - 2>/dev/null)" || fail "pdftotext $1"; shift
-  for t in "$@"; do grep -qE -- "$t" <<<"$txt" || { OUT="$txt"; fail "the PDF holds no: $t"; }; done
-}
+seed 4711 "Krämer" "art->($(art 100 'Sarg Eiche' 1 1500), $(art 200 'Urne Kupfer' 2 80.5), $(art 500 'Trauerfeier' 1 0.07), DbCommit(), DbUnlock())"
 line_amount() {  # line_amount TEXT AMOUNT: a stored line of the order with that text and amount
   grep -qE "\|$1 +\|.*\| +$2\|" <<<"$(dump auftr)" || { OUT="$(dump auftr)"; fail "auftr has no line $1 with $2"; }
 }
 
-# Two lines typed and saved.
-play <<P
-key Alt+R
-press Rechnung erstellen
-answer No
-type 100
-key Tab
-key Enter
-key Enter
-key Enter
-key Enter
-type 200
-key Tab
-key F10
-answer Yes
-key F10
-P
-expect_rc 0
+two_lines_saved
 expect_in_table best "1580.50"
 
 # The second line's amount typed over with 90, still in its cell: Alt+D.

@@ -3,35 +3,16 @@
 # part the edition lacks ("7") is refused and the line keeps its own. The main invoice printed
 # then holds only the part-0 line, and saving stores the part totals.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
 new_installation
 
-art() { echo "DbAppend(), FieldPut(FieldPos('art_lei'),'$1'), FieldPut(FieldPos('bez'),'$2'), FieldPut(FieldPos('ausg'),'$3'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('vk_preiseu'),$4), FieldPut(FieldPos('bestand'),10)"; }
-OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4711)" \
-  "FieldPut(FieldPos('name'), 'Krämer')" "DbCommit()" "DbUnlock()" \
-  "art->($(art 100 'Sarg Eiche' 1 1500), $(art 200 'Urne Kupfer' 2 80.5), DbCommit(), DbUnlock(), LastRec())" 2>&1)" \
-  || fail "seeding the case and the articles"
+seed 4711 "Krämer" "art->($(art 100 'Sarg Eiche' 1 1500), $(art 200 'Urne Kupfer' 2 80.5), DbCommit(), DbUnlock())"
 # field TABLE RECORD FIELD: "[value]", a number with two decimals.
 field() {
   "$RTCLI" eval --data "$DATA" "DbUseArea(.T.,,\"$1\",,.T.), DbGoTo($2), x := FieldGet(FieldPos(\"$3\")), '[' + IIf(ValType(x) == 'N', LTrim(Str(x, 12, 2)), x) + ']'" 2>&1 | tail -n 1
 }
 
-play <<P
-key Alt+R
-press Rechnung erstellen
-answer No
-type 100
-key Tab
-key Enter
-key Enter
-key Enter
-key Enter
-type 200
-key Tab
-key F10
-answer Yes
-key F10
-P
-expect_rc 0
+two_lines_saved
 
 PDF="$E2E_TMP/rechnung.pdf"
 play <<P
@@ -55,10 +36,9 @@ expect_rc 0
 grep -qE '^nSumme0= +80,50$' <<<"$OUT" || fail "Hauptrechnung not 80,50 after the part was typed"
 grep -qE '^nSumme3= +1\.500,00$' <<<"$OUT" || fail "Nachrechnungen not 1.500,00 after the part was typed"
 grep -qE '^nSumme= +1\.580,50$' <<<"$OUT" || fail "Gesamtsumme changed"
-TXT="$(pdftotext -layout "$PDF" - 2>/dev/null)" || fail "pdftotext"
-OUT="$TXT"
-grep -qE "Urne Kupfer +80\.50" <<<"$TXT" && grep -qE "Gesamtbetrag +80\.50" <<<"$TXT" || fail "the main invoice"
-grep -q "Sarg Eiche" <<<"$TXT" && fail "the part-2 line on the main invoice"
+pdf_has "$PDF" "Urne Kupfer +80\.50" "Gesamtbetrag +80\.50"
+OUT="$(pdftotext -layout "$PDF" -)"
+grep -q "Sarg Eiche" <<<"$OUT" && fail "the part-2 line on the main invoice"
 [ "$(field auftr 1 rn)" = "[2]" ] || fail "line 1 not in part 2: $(field auftr 1 rn)"
 [ "$(field auftr 2 rn)" = "[ ]" ] || fail "the refused part reached line 2: $(field auftr 2 rn)"
 [ "$(field best 1 rechbtr0eu)" = "[80.50]" ] || fail "rechbtr0eu $(field best 1 rechbtr0eu)"

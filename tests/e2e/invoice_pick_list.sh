@@ -1,13 +1,10 @@
 # An article number past the last article ("abc") opens the pick list on the last article: Enter
 # takes it (500, Trauerfeier, 0.07) and the line is stored with it, never as an empty line.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
 new_installation
 
-art() { echo "DbAppend(), FieldPut(FieldPos('art_lei'),'$1'), FieldPut(FieldPos('bez'),'$2'), FieldPut(FieldPos('ausg'),'1'), FieldPut(FieldPos('mwst_schl'),'3'), FieldPut(FieldPos('vk_preiseu'),$3), FieldPut(FieldPos('bestand'),10)"; }
-OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4711)" \
-  "FieldPut(FieldPos('name'), 'Krämer')" "DbCommit()" "DbUnlock()" \
-  "art->($(art 100 'Sarg Eiche' 1500), $(art 400 'Barauslage Standesamt' 45.1), $(art 500 'Trauerfeier' 0.07), DbCommit(), DbUnlock(), LastRec())" 2>&1)" \
-  || fail "seeding the case and the articles"
+seed 4711 "Krämer" "art->($(art 100 'Sarg Eiche' 1 1500), $(art 400 'Barauslage Standesamt' 1 45.1), $(art 500 'Trauerfeier' 1 0.07), DbCommit(), DbUnlock())"
 
 play <<P
 key Alt+R

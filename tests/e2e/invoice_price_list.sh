@@ -2,6 +2,7 @@
 # from the second list; case 4711 names no address and, invoiced next in the same run, is priced
 # from the standard list, not from the address the program stood on last.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
 new_installation
 
 OUT="$("$SVCLI" eval --home "$INST" \
@@ -44,8 +45,5 @@ expect_rc 0
 lines="$(dump auftr)"
 grep -qE "^1 .*\| +4712\|.*\|Urne Kupfer +\|.*\| +70\.25\|" <<<"$lines" || { OUT="$lines"; fail "4712 not priced from the second list"; }
 grep -qE "^2 .*\| +4711\|.*\|Urne Kupfer +\|.*\| +80\.50\|" <<<"$lines" || { OUT="$lines"; fail "4711 not priced from the standard list"; }
-TXT="$(pdftotext -layout "$PDF" - 2>/dev/null)" || fail "pdftotext"
-for t in "Urne Kupfer +80\.50" "Gesamtbetrag +80\.50"; do
-  grep -qE -- "$t" <<<"$TXT" || { OUT="$TXT"; fail "the invoice PDF holds no: $t"; }
-done
+pdf_has "$PDF" "Urne Kupfer +80\.50" "Gesamtbetrag +80\.50"
 pass
