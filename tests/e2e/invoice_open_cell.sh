@@ -1,8 +1,8 @@
 # What the line browse shows is what is printed and saved, even with a cell still being edited:
 # an amount typed and not left, then Alt+D, prints and stores the typed amount under the number;
 # an article number typed and not left, then Ctrl+D, is looked up and printed; an amount typed,
-# then F10, is saved. After a cell was left with Down (the next cell opens), Ctrl+Del deletes the
-# browse's row.
+# then F10 or the window's close button, is saved. After a cell was left with Down (the next cell
+# opens), Ctrl+Del deletes the browse's row.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
 new_installation
@@ -86,4 +86,21 @@ line_amount "Sarg Eiche" "1400.00"
 line_amount "Trauerfeier" "70.00"
 grep -qE '^[0-9]+  .*Urne Kupfer' <<<"$(dump auftr)" && { OUT="$(dump auftr)"; fail "Ctrl+Del left the third line"; }
 expect_in_table best "1470.00"
+
+# Row 1 typed over with 1450 and the window's close button at once: saved too.
+play <<P
+key Alt+R
+press Rechnung erstellen
+key Right
+key Right
+key Right
+key Right
+type 1450
+close
+answer Yes
+key F10
+P
+expect_rc 0
+line_amount "Sarg Eiche" "1450.00"
+expect_in_table best "1520.00"
 pass

@@ -147,6 +147,25 @@ TEST_F(Browses, ACaptionIsDrawnInAStripAboveTheHeadings) {
   EXPECT_NE(plain.copy(0, 0, 200, 22), titled.copy(0, 0, 200, 22));
 }
 
+// Numbers stand at their cell's right edge (their decimals line up), texts at the left one.
+TEST_F(Browses, NumbersStandRightAndTextsLeftInTheirCells) {
+  b->forceStable();
+  const QImage img = b->widget()->grab().toImage();
+  const int y0 = b->headerHeight() + 20, y1 = y0 + 20;  // the second row, not highlighted
+  const auto inked = [&](int x) {
+    for (int y = y0 + 2; y < y1 - 2; ++y)
+      if (qGray(img.pixel(x, y)) < 128) return true;
+    return false;
+  };
+  int right = -1, left = -1;
+  for (int x = 1; x < 58; ++x)
+    if (inked(x)) right = x;
+  for (int x = 62; x < 158 && left < 0; ++x)
+    if (inked(x)) left = x;
+  EXPECT_GE(right, 50) << "the number \"2\" ends at x " << right << " of a 60 pixel cell";
+  EXPECT_LE(left, 70) << "the text \"Satz 2\" starts at x " << left;
+}
+
 TEST_F(Browses, EnterAndClicksPostBrowseEvents) {
   b->forceStable();
   int selected = 0;
