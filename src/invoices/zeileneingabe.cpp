@@ -282,7 +282,9 @@ RechFF& RechFF::Teil(const rt::ObjectPtr& oXbp) {
   sv::cases::NotifySuspension quiet(work.number());
   const Value before = member(oXbp, "vorigerWert");
   const Value old(before.isText() ? before.text() : Text(" "));
-  const Text typed = rt::trim(fieldText(work, "rn"));
+  Text typed = rt::trim(fieldText(work, "rn"));
+  // "R" names the main invoice, as in the part entry below the lines.
+  if (rt::upper(typed) == Text("R")) typed = Text();
   // The parts an invoice prints and numbers (0-3; fewer where the edition has fewer).
   const int parts = std::min(partLimit(), 4);
   const bool known = typed.empty() || (typed.size() == 1 && typed.view()[0] >= '0' && typed.view()[0] < '0' + parts);

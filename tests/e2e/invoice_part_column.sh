@@ -1,6 +1,6 @@
 # The "Teil" cell of a line moves the line between the sums at once: the own line of 1500.00 typed
 # to part 2 shows Hauptrechnung 80,50 and Nachrechnungen 1.500,00 before anything else happens; a
-# part the edition lacks ("7") is refused and the line keeps its own. The main invoice printed
+# part no invoice has ("7") is refused and the line keeps its own. The main invoice printed
 # then holds only the part-0 line, and saving stores the part totals.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
