@@ -311,5 +311,23 @@ TEST_F(ZeileTest, TypedAmountsAndThePriceSwitch) {
   }
 }
 
+// A part typed into the "Teil" cell: the sums follow at once; "R" is the main invoice; a part no
+// invoice prints is refused and the line keeps the one it had.
+TEST_F(ZeileTest, TheTeilCellMovesTheLineBetweenTheSums) {
+  leave(1, "zugr_z_st", Value("100"), Value(""));
+  rsuch(1);
+  struct Case {
+    const char *typed, *kept;
+  };
+  for (const Case& c : {Case{"2", "2"}, {"R", " "}, {"3", "3"}, {"7", "3"}, {"x", "3"}, {"", " "}}) {
+    SCOPED_TRACE(c.typed);
+    leave(1, "rn", Value(c.typed), Value(cell13(1, "rn")));
+    rech->Teil(cell);
+    EXPECT_EQ(cell13(1, "rn"), Text(c.kept));
+    EXPECT_EQ(sums(), fresh());
+  }
+  EXPECT_EQ(rech->nSumme0, 50000);
+}
+
 }  // namespace
 }  // namespace svtest
