@@ -467,8 +467,11 @@ ui::WindowPtr namedEntry(const Value& oDlg1, int number) {
 }  // namespace
 
 void focusNamedEntry(const Value& oDlg1, int number) {
-  if (auto entry = namedEntry(oDlg1, number); entry && entry->isCreated() && !entry->isDestroyed())
-    ui::setAppFocus(entry);
+  auto entry = namedEntry(oDlg1, number);
+  if (!entry || !entry->isCreated() || entry->isDestroyed()) return;
+  ui::setAppFocus(entry);
+  // The button that ran us gives the focus back to the last focused entry: this one.
+  if (rt::lang::variableExists("oFocSle")) rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(entry)));
 }
 
 bool FilesNeu(const Value& oDlg1) {
