@@ -282,14 +282,16 @@ std::vector<int> openOrderTables() {
   return opened;
 }
 
-// The schematic on the form's last area: a page of 770 x 530 in 308 x 200 pixels, rows 1-499 of
-// area 16 drawn anew at every paint.
-std::shared_ptr<ui::PresSpace> attachSchematic(FilesFF& form) {
+// The schematic on the form's last area, 308 x 200 pixels times nV: its page is the whole desktop
+// a description is made for (800 x 600 times nV, as the drawing scales the coordinates by nV), so
+// a dialog as large as the case window is drawn whole. Rows 1-499 of area 16 drawn anew at every
+// paint.
+std::shared_ptr<ui::PresSpace> attachSchematic(FilesFF& form, double nV) {
   auto area = form.area(form.areaCount());
   if (!area) return nullptr;
-  auto ps = std::make_shared<ui::PresSpace>(ui::SizeF{770, 530}, 1.0);
+  auto ps = std::make_shared<ui::PresSpace>(ui::SizeF{800 * nV, 600 * nV}, 1.0);
   ps->bind(ui::windowDevice(area));
-  ps->setViewport({0, 0, 308, 200});
+  ps->setViewport({0, 0, 308 * nV, 200 * nV});
   std::weak_ptr<ui::PresSpace> weak = ps;
   area->setSlot("paint", Value(rt::makeBlock([weak](Args&) -> Value {
     if (auto p = weak.lock()) {
@@ -372,7 +374,7 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   auto& form = static_cast<FilesFF&>(*editor.form);
 
   if (variant == Variant::Screens && form.areaCount() > 3)
-    if (auto ps = attachSchematic(form)) rt::lang::setVariable("oPS", Value(rt::ObjectPtr(ps)));
+    if (auto ps = attachSchematic(form, editor.nV)) rt::lang::setVariable("oPS", Value(rt::ObjectPtr(ps)));
   std::vector<int> orderAreas;
   if (variant == Variant::Sheets && form.areaCount() > 3 && !rt::sys::set(rt::sys::Setting::Exclusive).logical())
     orderAreas = openOrderTables();

@@ -7,6 +7,7 @@
 #include "printing/lineprint.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
+#include "rt/ui/boxes.h"
 #include "rt/value/functions.h"
 
 namespace sv::descriptions {
@@ -66,6 +67,9 @@ void print(const Listing& l) {
   lp::Drucker_aus();
   wa.goTo(rec);
   wa.resumeNotifications();
+  // A listing printed to a file is not on the printer: say where it is.
+  if (const auto pdf = lp::pdfOfLastPrint())
+    rt::ui::msgBox(Text::fromUtf8("Die Liste steht in der Datei " + pdf->string() + "."), Text("Liste"));
 }
 
 bool sheetBlock(db::WorkArea& wa, double r) {
