@@ -195,8 +195,37 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
   return reported ? reported : std::optional<Text>(Text());
 }
 
+// A font slot of a sheet row that drubef does not have (1 to 7; 0 is the sheet's default): the
+// print would stop at that row. Said with the row's place in the editor; nullopt when none.
+std::optional<Text> slotFault(db::WorkArea& wa) {
+  const int slots[] = {wa.fieldPos("tfont"), wa.fieldPos("ffont")};
+  std::optional<Text> fault;
+  const std::uint32_t rec = wa.recNo();
+  wa.suspendNotifications();
+  long row = 0;
+  for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
+    ++row;
+    if (!nonEmpty(wa, Variant::Sheets)) continue;
+    for (int f : slots) {
+      const Value v = f ? wa.fieldGet(f) : Value();
+      if (!fault && v.isNumber() && (v.num() < 0 || v.num() > 7))
+        fault = Text::fromUtf8("Schriftart " + std::to_string(static_cast<long>(v.num())) +
+                               " gibt es nicht (1 bis 7): Zeile " + std::to_string(row) + " der Beschreibung.");
+    }
+  }
+  wa.goTo(rec);
+  wa.resumeNotifications();
+  return fault;
+}
+
 // writeBack, and the name written reported to form management (cNameS or cNameB).
 bool save(const Value& oDlg1, Variant v, const Text& cDatei) {
+  if (v == Variant::Sheets)
+    if (const auto fault = slotFault(db::areas().area(kEditArea))) {
+      ui::tone(800, 1);
+      message(oDlg1, *fault);
+      return false;
+    }
   const auto written = writeBack(oDlg1, v, cDatei);
   if (written) rt::lang::setVariable(v == Variant::Screens ? "cNameS" : "cNameB", Value(*written));
   return written.has_value();
