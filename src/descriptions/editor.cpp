@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "descriptions/drawing.h"
 #include "descriptions/files.h"
@@ -140,6 +141,12 @@ Text nameOfFile(const std::string& path) { return Text::fromUtf8(fs::path(path).
 std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei) {
   db::WorkArea& wa = db::areas().area(kEditArea);
   if (!wa.used()) return std::nullopt;
+  // A table of the other kind would lose the rows the other rule counts as empty.
+  if (!ofKind(wa, v)) {
+    message(oDlg1, rt::rTrim(cDatei) + (v == Variant::Screens ? utf8(" ist keine Bildschirmbeschreibung.")
+                                                             : utf8(" ist keine Blattbeschreibung.")));
+    return std::nullopt;
+  }
   // After a pick area 16 holds a description itself: it goes back under its own name.
   const bool workCopy = fs::path(wa.table().path()) == fs::path(workTablePath());
   const Text name = workCopy ? cDatei : nameOfFile(wa.table().path());
@@ -169,7 +176,7 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
     // Nobody may have the table open while it is replaced (another workstation, another area).
     db::File held;
     if (held.open(target.string(), true) && !held.tryLock(db::kShareByte, 1, true)) {
-      message(oDlg1, inUse(name) + utf8(" Die Änderungen stehen noch in s_temp."));
+      message(oDlg1, inUse(name) + utf8(" Die Änderungen bleiben im Editor: F10 speichert erneut, Esc verwirft sie."));
       return std::nullopt;
     }
     const std::string tmp = db::tempNameBeside(target.string());
@@ -187,6 +194,63 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
   }
   return reported ? reported : std::optional<Text>(Text());
 }
+
+// A font slot of a sheet row that drubef does not have (1 to 7; 0 is the sheet's default): the
+// print would stop at that row. Said with the row's place in the editor; nullopt when none.
+std::optional<Text> slotFault(db::WorkArea& wa) {
+  const int slots[] = {wa.fieldPos("tfont"), wa.fieldPos("ffont")};
+  std::optional<Text> fault;
+  const std::uint32_t rec = wa.recNo();
+  wa.suspendNotifications();
+  long row = 0;
+  for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
+    ++row;
+    if (!nonEmpty(wa, Variant::Sheets)) continue;
+    for (int f : slots) {
+      const Value v = f ? wa.fieldGet(f) : Value();
+      if (!fault && v.isNumber() && (v.num() < 0 || v.num() > 7))
+        fault = Text::fromUtf8("Schriftart " + std::to_string(static_cast<long>(v.num())) +
+                               " gibt es nicht (1 bis 7): Zeile " + std::to_string(row) + " der Beschreibung.");
+    }
+  }
+  wa.goTo(rec);
+  wa.resumeNotifications();
+  return fault;
+}
+
+// writeBack, and the name written reported to form management (cNameS or cNameB).
+bool save(const Value& oDlg1, Variant v, const Text& cDatei) {
+  if (v == Variant::Sheets)
+    if (const auto fault = slotFault(db::areas().area(kEditArea))) {
+      ui::tone(800, 1);
+      message(oDlg1, *fault);
+      return false;
+    }
+  const auto written = writeBack(oDlg1, v, cDatei);
+  if (written) rt::lang::setVariable(v == Variant::Screens ? "cNameS" : "cNameB", Value(*written));
+  return written.has_value();
+}
+
+// The rows of the work copy as bytes, to tell whether the user changed anything.
+std::vector<std::string> rowsOf(db::WorkArea& wa) {
+  std::vector<std::string> rows;
+  if (!wa.used()) return rows;
+  const std::uint32_t rec = wa.recNo();
+  wa.suspendNotifications();
+  for (wa.goTop(); !wa.eof(); wa.skip(1)) rows.push_back(wa.recordBytes());
+  wa.goTo(rec);
+  wa.resumeNotifications();
+  return rows;
+}
+
+// The editor that runs (the innermost one), for "Suchen".
+struct RunningEditor {
+  Variant variant;
+  Text& cDatei;
+  sv::dialogs::RecordEditor& editor;
+  std::vector<std::string> loaded;  // the work copy as it was loaded
+};
+RunningEditor* gRunning = nullptr;
 
 // Opens the chosen table, exclusive in area 16 ("sd"), and puts its work copy s_temp there.
 // False (said why) when it is of the other kind or in use; area 16 is empty then.
@@ -247,14 +311,16 @@ std::vector<int> openOrderTables() {
   return opened;
 }
 
-// The schematic on the form's last area: a page of 770 x 530 in 308 x 200 pixels, rows 1-499 of
-// area 16 drawn anew at every paint.
-std::shared_ptr<ui::PresSpace> attachSchematic(FilesFF& form) {
+// The schematic on the form's last area, 308 x 200 pixels times nV: its page is the whole desktop
+// a description is made for (800 x 600 times nV, as the drawing scales the coordinates by nV), so
+// a dialog as large as the case window is drawn whole. Rows 1-499 of area 16 drawn anew at every
+// paint.
+std::shared_ptr<ui::PresSpace> attachSchematic(FilesFF& form, double nV) {
   auto area = form.area(form.areaCount());
   if (!area) return nullptr;
-  auto ps = std::make_shared<ui::PresSpace>(ui::SizeF{770, 530}, 1.0);
+  auto ps = std::make_shared<ui::PresSpace>(ui::SizeF{800 * nV, 600 * nV}, 1.0);
   ps->bind(ui::windowDevice(area));
-  ps->setViewport({0, 0, 308, 200});
+  ps->setViewport({0, 0, 308 * nV, 200 * nV});
   std::weak_ptr<ui::PresSpace> weak = ps;
   area->setSlot("paint", Value(rt::makeBlock([weak](Args&) -> Value {
     if (auto p = weak.lock()) {
@@ -337,7 +403,7 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   auto& form = static_cast<FilesFF&>(*editor.form);
 
   if (variant == Variant::Screens && form.areaCount() > 3)
-    if (auto ps = attachSchematic(form)) rt::lang::setVariable("oPS", Value(rt::ObjectPtr(ps)));
+    if (auto ps = attachSchematic(form, editor.nV)) rt::lang::setVariable("oPS", Value(rt::ObjectPtr(ps)));
   std::vector<int> orderAreas;
   if (variant == Variant::Sheets && form.areaCount() > 3 && !rt::sys::set(rt::sys::Setting::Exclusive).logical())
     orderAreas = openOrderTables();
@@ -353,23 +419,60 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
     return true;
   };
   const auto onClose = [&] {
+    if (lFlucht || variant == Variant::Neither) return true;
     // What is typed into the current row counts when the editor saves; the close destroys the
     // window and its entries.
-    if (!lFlucht && editor.dialog->isCreated() && !editor.dialog->isDestroyed()) editor.dialog->writeData();
-    return true;
+    if (editor.dialog->isCreated() && !editor.dialog->isDestroyed()) editor.dialog->writeData();
+    // A refused save keeps the window and the edits: F10 tries again, Esc discards.
+    return save(oCB, variant, cDatei);
   };
+  RunningEditor running{variant, cDatei, editor, rowsOf(db::areas().area(kEditArea))};
+  RunningEditor* const outer = std::exchange(gRunning, &running);
   editor.run(Text("f1_AE.dbf"), onKey, onClose);
+  gRunning = outer;
   // Esc is closed twice (here and by the entries' controller).
   editor.dropPendingCloses();
   editor.close();  // the form leaves the client list of area 16
-
-  if (!lFlucht && variant != Variant::Neither) {
-    if (const auto written = writeBack(oCB, variant, cDatei))
-      rt::lang::setVariable(variant == Variant::Screens ? "cNameS" : "cNameB", Value(*written));
-  }
   db::areas().area(kEditArea).close();
   for (int a : orderAreas) db::areas().area(a).close();
   db::areas().select(areaBefore);
+}
+
+// ---------------------------------------------------------------- "Suchen" in the editor
+
+std::optional<Text> pickIntoEditor(const Value& oDlg1) {
+  if (!gRunning || db::areas().selected() != kEditArea) return std::nullopt;
+  RunningEditor& ed = *gRunning;
+  const Text current = ed.cDatei;
+  const auto chosen = pickFromDirectory(oDlg1, ed.variant == Variant::Sheets ? "bl_dir" : "s_dir", current);
+  db::areas().select(kEditArea);
+  if (!chosen || rt::upper(*chosen) == rt::upper(current)) return current;
+  db::WorkArea& wa = db::areas().area(kEditArea);
+  auto& dlg = *ed.editor.dialog;
+  if (dlg.isCreated() && !dlg.isDestroyed()) dlg.writeData();
+  if (rowsOf(wa) != ed.loaded) {
+    const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), utf8("Die Änderungen an ") + current + utf8(" speichern?"),
+                                      utf8("Suchen"), ui::mb::YesNoCancel, ui::mb::IconQuestion);
+    if (answer != ui::mb::AnsYes && answer != ui::mb::AnsNo) return current;
+    if (answer == ui::mb::AnsYes && !save(oDlg1, ed.variant, current)) return current;
+  }
+  // The form stays bound to area 16 through the change of table.
+  const std::vector<rt::ObjectPtr> clients = wa.clients();
+  wa.close();
+  const bool loaded = openWorkCopy(oDlg1, ed.variant, *chosen);
+  if (!loaded) {
+    // The earlier work copy is still on disk: the editor goes on with it.
+    rt::lang::ErrorsToCaller quiet;
+    db::useArea(false, "", "s_temp", descriptionAlias(kEditArea), false);
+  }
+  for (const auto& c : clients) wa.registerClient(c);
+  if (wa.used()) wa.goTop(), wa.skip(0);
+  if (!loaded) return current;
+  ed.cDatei = *chosen;
+  rt::lang::setVariable("cDatei", Value(*chosen));
+  dlg.setTitle(utf8("Eingabe/Änderung von: ") + *chosen);
+  ed.loaded = rowsOf(wa);
+  return *chosen;
 }
 
 // ---------------------------------------------------------------- the buttons
@@ -395,8 +498,11 @@ ui::WindowPtr namedEntry(const Value& oDlg1, int number) {
 }  // namespace
 
 void focusNamedEntry(const Value& oDlg1, int number) {
-  if (auto entry = namedEntry(oDlg1, number); entry && entry->isCreated() && !entry->isDestroyed())
-    ui::setAppFocus(entry);
+  auto entry = namedEntry(oDlg1, number);
+  if (!entry || !entry->isCreated() || entry->isDestroyed()) return;
+  ui::setAppFocus(entry);
+  // The button that ran us gives the focus back to the last focused entry: this one.
+  if (rt::lang::variableExists("oFocSle")) rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(entry)));
 }
 
 bool FilesNeu(const Value& oDlg1) {

@@ -5,6 +5,7 @@
 // or the close button. The buttons' functions: FilesNeu, FilesEntf, FESatzEinfg; the shared
 // insert/remove rebuild serves form management's FVSatzEinfg as well.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "dialogs/dialogff.h"
@@ -31,6 +32,15 @@ class FilesFF : public sv::dialogs::FormBase {
 
 // FilesEingabe(oDlg1, cDat, cForm): answers when the editor is closed.
 void FilesEingabe(const rt::Value& oDlg1, const rt::Value& cDat, const rt::Value& cForm);
+// "Suchen" inside a running editor (the selected area is its work area): the user picks a
+// description of the editor's kind, is asked about unsaved changes, and the pick is loaded into
+// the work copy, so F10 and Esc keep their meaning. Answers the name now in the editor; nullopt
+// when no editor runs on the selected area.
+std::optional<rt::Text> pickIntoEditor(const rt::Value& oDlg1);
+// The pick list "Dateien suchen" over the directory (s_dir or bl_dir), on the entry startAt
+// begins, else past the last one: the picked name without trailing blanks; nullopt when cancelled
+// or the directory cannot be read (said why).
+std::optional<rt::Text> pickFromDirectory(const rt::Value& oDlg1, const char* directory, const rt::Text& startAt);
 bool FilesNeu(const rt::Value& oDlg1);
 bool FilesEntf(const rt::Value& oDlg1);
 // A blank row before the current row of the selected work area (remove: the current row dropped),

@@ -1,5 +1,8 @@
 #include "descriptions/listings.h"
 
+#include <initializer_list>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -7,6 +10,7 @@
 #include "printing/lineprint.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
+#include "rt/ui/boxes.h"
 #include "rt/value/functions.h"
 
 namespace sv::descriptions {
@@ -25,6 +29,32 @@ Value field(db::WorkArea& wa, std::string_view name) {
 }
 
 void say(double row, double col, const Value& v) { lp::Sage(Value(row), Value(col), v); }
+
+// A value cut to the width of its column so that it never runs into the next one: texts without
+// their trailing blanks, numbers without blanks and, when whole, without decimals ("60", not
+// "  60.0").
+Value fit(const Value& v, int width) {
+  Text t;
+  if (v.isNumber()) {
+    const bool whole = v.num() == static_cast<double>(static_cast<long long>(v.num()));
+    t = rt::allTrim(whole ? Text::fromUtf8(std::to_string(static_cast<long long>(v.num()))) : rt::str(v));
+  } else if (v.isText()) {
+    t = rt::rTrim(v.text());
+  } else {
+    return v;
+  }
+  return Value(rt::left(t, width));
+}
+
+// The columns of a block line: each value fitted to the room up to the next column (the last one
+// to the line).
+void sayColumns(db::WorkArea& wa, double row, std::initializer_list<std::pair<const char*, int>> columns) {
+  for (auto c = columns.begin(); c != columns.end(); ++c) {
+    const auto next = std::next(c);
+    const int width = next == columns.end() ? 70 : next->second - c->second - 1;
+    say(row, c->second, fit(field(wa, c->first), width));
+  }
+}
 
 // Characters from..from+len-1 of a text column behind "T: " or "F: ".
 Value part(const char* prefix, const Value& v, long from, long len) {
@@ -66,19 +96,16 @@ void print(const Listing& l) {
   lp::Drucker_aus();
   wa.goTo(rec);
   wa.resumeNotifications();
+  // A listing printed to a file is not on the printer: say where it is.
+  if (const auto pdf = lp::pdfOfLastPrint())
+    rt::ui::msgBox(Text::fromUtf8("Die Liste steht in der Datei " + pdf->string() + "."), Text("Liste"));
 }
 
 bool sheetBlock(db::WorkArea& wa, double r) {
   const Value seite = field(wa, "seite");
   if (seite.isText() && seite.text() == Text("e")) return false;
-  say(r, 6, seite);
-  say(r, 8, field(wa, "na"));
-  say(r, 11, field(wa, "prompt"));
-  say(r, 32, field(wa, "tfont"));
-  say(r, 35, field(wa, "ffont"));
-  say(r, 38, field(wa, "zeile"));
-  say(r, 45, field(wa, "spalte"));
-  say(r, 55, field(wa, "bereich"));
+  sayColumns(wa, r, {{"seite", 6}, {"na", 8}, {"prompt", 11}, {"tfont", 32}, {"ffont", 35}, {"zeile", 38},
+                     {"spalte", 45}, {"bereich", 55}});
   const Value text = field(wa, "text"), feld = field(wa, "feld");
   say(r + 1, 6, part("T: ", text, 1, 70));
   say(r + 2, 6, part("T: ", text, 71, 30));
@@ -88,12 +115,9 @@ bool sheetBlock(db::WorkArea& wa, double r) {
 }
 
 bool screenBlock(db::WorkArea& wa, double r) {
-  static constexpr std::pair<const char*, int> kLine1[] = {
-      {"field_name", 6}, {"field_type", 17}, {"field_len", 20}, {"field_dec", 26}, {"field_pos", 31}, {"spaf", 36},
-      {"zeif", 41},      {"brf", 46},        {"hof", 50},       {"tab_stop", 54},  {"zahl_form", 57}};
-  static constexpr std::pair<const char*, int> kLine2[] = {{"spat", 36}, {"zeit", 41}, {"brt", 46}, {"hot", 50}};
-  for (const auto& [name, col] : kLine1) say(r, col, field(wa, name));
-  for (const auto& [name, col] : kLine2) say(r + 1, col, field(wa, name));
+  sayColumns(wa, r, {{"field_name", 6}, {"field_type", 17}, {"field_len", 20}, {"field_dec", 26}, {"field_pos", 31},
+                     {"spaf", 36}, {"zeif", 41}, {"brf", 46}, {"hof", 50}, {"tab_stop", 54}, {"zahl_form", 57}});
+  sayColumns(wa, r + 1, {{"spat", 36}, {"zeit", 41}, {"brt", 46}, {"hot", 50}});
   const Value text = field(wa, "text");
   say(r + 2, 6, part("T: ", text, 1, 70));
   say(r + 3, 6, part("T: ", text, 71, 70));

@@ -2,6 +2,7 @@
 // its file exists, else the one the user picks from s_dir in "Dateien suchen"; opened in the
 // caller's work area under the alias "sd" with the line-number order dFldPos.
 #include <filesystem>
+#include <optional>
 
 #include "cases/listdialog.h"
 #include "cases/suspension.h"
@@ -90,53 +91,75 @@ bool openPicked(const Value& oDlg1, const Text& name) {
   return wa.used();
 }
 
-}  // namespace
-
-Text FilesSuch(const Value& oDlg1, const Value& cDateiIn) {
-  const Text given = cDateiIn.isText() ? cDateiIn.text() : Text();
-  const double s = sv::dialogs::desktopScale();
-  const int callerArea = db::areas().selected();
-  const auto focusBefore = ui::appFocus();
-  db::WorkArea& caller = db::areas().current();
-  const std::uint32_t recBefore = caller.used() ? caller.recNo() : 0;
-  rt::lang::PrivateFrame privates;
-  privates.declare("oCB");
-  auto held = std::make_unique<sv::cases::NotifySuspension>(callerArea);
-  auto done = [&](const Text& result) {
-    held.reset();
-    db::areas().select(callerArea);
-    db::WorkArea& wa = db::areas().current();
-    if (wa.used()) wa.skip(0);
-    sv::cases::termin::restoreFocus(focusBefore);
-    return result;
-  };
-
-  db::areas().select(kPickArea);
-  {
-    Args open{Value(Text("s_dir")), Value(), Value(Text("S"))};
-    rt::lang::callFunction("DBaufmachen", open);
+// The directory of one pick: the work area of this program that holds it already (form management
+// keeps its directory exclusive in area 17 while the editor runs), else opened shared in area 26.
+// area is 0 (said why) when it cannot be read; a refused open is a message, never a retry question.
+class PickDirectory {
+ public:
+  PickDirectory(const Value& oDlg1, const char* table) {
+    const fs::path file = findFile(dataDirectory(), std::string(table) + ".dbf");
+    if (file.empty()) {
+      say(oDlg1, Text(table) + utf8(" gibt es nicht."));
+      return;
+    }
+    for (int n = 1; n <= db::WorkAreas::kMaxArea; ++n) {
+      db::WorkArea* a = db::areas().find(n);
+      if (a && a->used() && fs::path(a->table().path()) == file) {
+        area = n;
+        recBefore_ = a->recNo();
+        return;
+      }
+    }
+    db::AreaGuard guard(kPickArea);
+    try {
+      rt::lang::ErrorsToCaller quiet;
+      if (db::useArea(false, "", file.string(), "", true)) {
+        area = kPickArea;
+        opened_ = true;
+        return;
+      }
+    } catch (const rt::Error&) {
+    }
+    say(oDlg1, Text(table) + utf8(" ist z.Zt. in Benutzung (an diesem oder einem anderen Arbeitsplatz)."));
   }
-  db::WorkArea& dir = db::areas().area(kPickArea);
-  if (!dir.used()) return done(given);
-  // The runtime's "=": the entry's name begins with the trimmed given name.
-  const Text wanted = rt::rTrim(given);
-  bool found = false;
-  for (dir.goTop(); !dir.eof(); dir.skip(1)) {
-    const Text n = nameAt(dir);
-    if (n.size() >= wanted.size() && rt::left(n, static_cast<long>(wanted.size())) == wanted) {
-      found = true;
-      break;
+  PickDirectory(const PickDirectory&) = delete;
+  PickDirectory& operator=(const PickDirectory&) = delete;
+  ~PickDirectory() {
+    if (!area) return;
+    db::WorkArea& dir = db::areas().area(area);
+    if (opened_) {
+      dir.close();
+    } else if (dir.used()) {
+      dir.goTo(recBefore_);
+      dir.skip(0);
     }
   }
-  // The direct way: the file of exactly the given name (blanks and all) and a listed entry.
-  if (found && !findFile(dataDirectory(), given.bytes() + ".dbf").empty()) {
-    dir.close();
-    db::areas().select(callerArea);
-    if (openPicked(oDlg1, given)) db::areas().current().goBottom();
-    return done(given);
-  }
+  db::WorkArea& table() const { return db::areas().area(area); }
+  int area = 0;
 
-  // The pick list, starting where the search stopped.
+ private:
+  bool opened_ = false;
+  std::uint32_t recBefore_ = 0;
+};
+
+// Searches the directory from its first entry with the runtime's "=": the entry's name begins
+// with the wanted name (trailing blanks removed). Leaves the directory on the entry found.
+bool searchDirectory(db::WorkArea& dir, const Text& wanted) {
+  const Text w = rt::rTrim(wanted);
+  for (dir.goTop(); !dir.eof(); dir.skip(1)) {
+    const Text n = nameAt(dir);
+    if (n.size() >= w.size() && rt::left(n, static_cast<long>(w.size())) == w) return true;
+  }
+  return false;
+}
+
+// The pick list "Dateien suchen" over the directory's area, on the entry found or past the last
+// one. True when an entry was picked; the directory then stands on it.
+bool runPickList(const Value& oDlg1, int dirArea, bool found) {
+  db::WorkArea& dir = db::areas().area(dirArea);
+  const double s = sv::dialogs::desktopScale();
+  rt::lang::PrivateFrame privates;
+  privates.declare("oCB");
   sv::dialogs::OZDialog::Init init;
   init.parent = ui::appDesktop();
   init.owner = sv::cases::termin::callerOwner(oDlg1);
@@ -161,7 +184,7 @@ Text FilesSuch(const Value& oDlg1, const Value& cDateiIn) {
   fa.desc = Text("s_files");
   fa.from = 300;
   fa.to = 399;
-  fa.area = kPickArea;
+  fa.area = dirArea;
   auto form = FilesFF::make(fa);
   form->create(fa);
   std::shared_ptr<ui::Browse> browse;
@@ -175,10 +198,61 @@ Text FilesSuch(const Value& oDlg1, const Value& cDateiIn) {
     dlg->destroy();
   }
   form->destroy();
-  const Text chosen = nameAt(dir);
-  dir.close();
+  return picked && !dir.eof();
+}
+
+}  // namespace
+
+std::optional<Text> pickFromDirectory(const Value& oDlg1, const char* directory, const Text& startAt) {
+  const auto focusBefore = ui::appFocus();
+  const int areaBefore = db::areas().selected();
+  std::optional<Text> chosen;
+  {
+    PickDirectory dir(oDlg1, directory);
+    if (dir.area) {
+      const bool found = !rt::rTrim(startAt).empty() && searchDirectory(dir.table(), startAt);
+      if (runPickList(oDlg1, dir.area, found)) chosen = nameAt(dir.table());
+    }
+  }
+  db::areas().select(areaBefore);
+  sv::cases::termin::restoreFocus(focusBefore);
+  return chosen;
+}
+
+Text FilesSuch(const Value& oDlg1, const Value& cDateiIn) {
+  const Text given = cDateiIn.isText() ? cDateiIn.text() : Text();
+  // In the editor the pick goes into its work copy, from the directory of the editor's kind.
+  if (auto inEditor = pickIntoEditor(oDlg1)) return *inEditor;
+  const int callerArea = db::areas().selected();
+  const auto focusBefore = ui::appFocus();
+  db::WorkArea& caller = db::areas().current();
+  const std::uint32_t recBefore = caller.used() ? caller.recNo() : 0;
+  auto held = std::make_unique<sv::cases::NotifySuspension>(callerArea);
+  auto done = [&](const Text& result) {
+    held.reset();
+    db::areas().select(callerArea);
+    db::WorkArea& wa = db::areas().current();
+    if (wa.used()) wa.skip(0);
+    sv::cases::termin::restoreFocus(focusBefore);
+    return result;
+  };
+
+  Text chosen;
+  bool picked = false;
+  {
+    PickDirectory dir(oDlg1, "s_dir");
+    if (!dir.area) return done(given);
+    const bool found = searchDirectory(dir.table(), given);
+    // The direct way: the file of exactly the given name (blanks and all) and a listed entry.
+    if (found && !findFile(dataDirectory(), given.bytes() + ".dbf").empty()) {
+      chosen = given;
+    } else {
+      picked = runPickList(oDlg1, dir.area, found);
+      if (picked) chosen = nameAt(dir.table());
+    }
+  }
   db::areas().select(callerArea);
-  if (!picked) {
+  if (chosen.empty()) {
     if (caller.used() && recBefore) caller.goTo(recBefore);
     return done(given);
   }
@@ -187,7 +261,11 @@ Text FilesSuch(const Value& oDlg1, const Value& cDateiIn) {
     return done(given);
   }
   db::WorkArea& wa = db::areas().current();
-  if (wa.ordCount() > 0) wa.ordSetFocus(1);
+  if (!picked) {
+    wa.goBottom();
+  } else if (wa.ordCount() > 0) {
+    wa.ordSetFocus(1);
+  }
   return done(chosen);
 }
 

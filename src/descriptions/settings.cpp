@@ -37,6 +37,21 @@ void edit(const Value& oDlg1, const char* variable) {
   editor->destroy();
 }
 
+// The tips opened shared in the selected area, also in local operation: the tool-tip thread holds
+// them open the whole time. A refused open is said, never the retry question whose No would end
+// the program from inside form management.
+bool openTipsShared(const Value& oDlg1) {
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    if (db::useArea(false, "", "hilfetip", "", true)) return true;
+  } catch (const rt::Error&) {
+  }
+  Args say{Value(Text::fromUtf8("hilfetip ist z.Zt. in Benutzung (an diesem oder einem anderen Arbeitsplatz).")),
+           Value(), oDlg1};
+  rt::lang::callFunction("ModalFen", say);
+  return false;
+}
+
 void redraw(const Value& oDlg1) {
   if (auto w = oDlg1.as<ui::Window>(); w && w->isCreated() && !w->isDestroyed()) w->invalidateRect();
 }
@@ -77,9 +92,8 @@ void FVParam2(const Value& oDlg1) {
 void HilfeTip(const Value& oDlg1) {
   const int areaBefore = db::areas().selected();
   db::areas().select(kTipArea);
-  open("hilfetip");
   db::WorkArea& tips = db::areas().current();
-  if (tips.used()) {
+  if (openTipsShared(oDlg1)) {
     // The index is kept current while the tips are edited, in their stored order.
     tips.ordListAdd(db::indexPath("xHTip"));
     tips.ordSetFocus(0);

@@ -143,11 +143,16 @@ bool NeueSeite() {
   return true;
 }
 
+namespace {
+std::optional<std::filesystem::path> gLastPdf;
+}  // namespace
+
 bool Drucker_aus() {
+  gLastPdf.reset();
   if (printerRoute() && contextOpen()) {
     const Value spaces = variableOrNil("aPrinterPS");
     auto ps = element(spaces, 1).as<rt::print::PrinterPresSpace>();
-    if (ps && ps->printer()->inDocument()) ps->printer()->endDoc();
+    if (ps && ps->printer()->inDocument()) gLastPdf = ps->printer()->endDoc();
     DestroyDevice(element(spaces, 1));
     DestroyDevice(element(spaces, 2));
     setVariable("aPrinterPS", Value::array());
@@ -175,6 +180,8 @@ bool Drucker_aus() {
   setVariable("lSeiteLeer", Value(true));
   return true;
 }
+
+std::optional<std::filesystem::path> pdfOfLastPrint() { return gLastPdf; }
 
 Text Druckerwahl() {
   if (auto chosen = rt::print::choosePrinter()) return Text::fromUtf8(*chosen);

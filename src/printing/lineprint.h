@@ -4,6 +4,9 @@
 // configured printer through the sheets' text placement. The route is the public cLPT: "LPTA" is
 // the printer, anything else the port. Its state lives in the public printing variables (cLPTSCR,
 // aPrinterPS, aFont, aPaper, aPoSZ, lSeiteLeer, the offsets and pitches). docs/sheets.md.
+#include <filesystem>
+#include <optional>
+
 #include "rt/value/value.h"
 
 namespace sv::printing {
@@ -23,6 +26,8 @@ bool NeueSeite();
 // Switches printing off: the printer's document ends, or the port's last page is ejected; the
 // screen is the output device again. Answers true.
 bool Drucker_aus();
+// The PDF file the last Drucker_aus wrote; nullopt when it printed elsewhere or nothing.
+std::optional<std::filesystem::path> pdfOfLastPrint();
 // The printer the user chooses; cancelled: the default printer's name.
 rt::Text Druckerwahl();
 

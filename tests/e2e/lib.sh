@@ -59,3 +59,31 @@ expect_in_table() {
   grep -qF -- "$2" <<<"$d" || { OUT="$d"; fail "table $1 holds no: $2"; }
 }
 pass() { echo "ok: $(basename "$0" .sh)"; }
+
+# hold FILE MODE [AFTER]: another workstation's open of FILE (the byte every open locks: shared
+# "sh", exclusive "ex") until the process in HELD is killed; with AFTER (a file pattern), only once
+# such a file exists (the program opens its tables exclusively while it starts).
+hold() {
+  /usr/bin/python3 - "$1" "$2" "${3:-}" <<'PY' &
+import fcntl, glob, os, sys, time
+path, mode, after = sys.argv[1], sys.argv[2], sys.argv[3]
+while after and not glob.glob(after):
+    time.sleep(0.001)
+fd = os.open(path, os.O_RDWR | os.O_CREAT)
+kind = fcntl.LOCK_SH if mode == "sh" else fcntl.LOCK_EX
+while True:
+    try:
+        fcntl.lockf(fd, kind | fcntl.LOCK_NB, 1, 999999999)
+        break
+    except OSError:
+        time.sleep(0.001)
+open(path + ".held", "w").close()
+time.sleep(120)
+PY
+  HELD=$!
+  [ -n "${3:-}" ] && return
+  # A loaded machine can take seconds to start the other workstation.
+  for _ in $(seq 600); do [ -e "$1.held" ] && break; sleep 0.1; done
+  [ -e "$1.held" ] || fail "the other workstation did not get $1"
+  rm -f "$1.held"
+}

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <cctype>
 #include <cmath>
+#include <map>
 
 #include "rt/ui/events.h"
 #include "rt/ui/geometry.h"
@@ -146,8 +147,20 @@ std::string trim(const std::string& s) {
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
+// The installed family of an upper-cased name, as the font database spells it; empty when none.
+std::string installedFamily(const std::string& u) {
+  static const std::map<std::string, std::string> families = [] {
+    ensureApplication();
+    std::map<std::string, std::string> m;
+    for (const QString& f : QFontDatabase::families()) m.emplace(upperAscii(f.toStdString()), f.toStdString());
+    return m;
+  }();
+  const auto it = families.find(u);
+  return it == families.end() ? std::string() : it->second;
+}
 // The faces the descriptions and sheets name, their installed metric twins, and generic names.
-// Any other face is drawn and measured as the sans-serif twin, so a text has one width everywhere.
+// Any other face is the installed family of that name (what the font dialog offers), else the
+// sans-serif twin; screen, measuring and print take the same, so a text has one width everywhere.
 std::string faceFamily(const std::string& u) {
   static const std::pair<const char*, const char*> kFaces[] = {
       {"ARIAL", "Liberation Sans"},       {"COURIER NEW", "Liberation Mono"},
@@ -159,6 +172,7 @@ std::string faceFamily(const std::string& u) {
   };
   for (const auto& [name, family] : kFaces)
     if (u == name) return family;
+  if (std::string installed = installedFamily(u); !installed.empty()) return installed;
   return "Liberation Sans";
 }
 }  // namespace
