@@ -306,12 +306,16 @@ TableDef makeExport() {
   return t;
 }
 
-}  // namespace
-
-const TableDef& exportTable() {
-  static const TableDef t = makeExport();
+// Each layout is made once, on first use.
+template <auto Make>
+const auto& once() {
+  static const auto t = Make();
   return t;
 }
+
+}  // namespace
+
+const TableDef& exportTable() { return once<makeExport>(); }
 
 const FieldDef* TableDef::field(std::string_view name) const {
   for (const auto& f : fields)
@@ -332,35 +336,17 @@ rt::db::Layout layoutOf(const TableDef& t) {
   return rt::db::Layout(std::move(fields));
 }
 
-const TableDef& settingsTable() {
-  static const TableDef t = makeSettings();
-  return t;
-}
+const TableDef& settingsTable() { return once<makeSettings>(); }
 
-const TableDef& printerTable() {
-  static const TableDef t = makePrinter();
-  return t;
-}
+const TableDef& printerTable() { return once<makePrinter>(); }
 
-const TableDef& helpTipTable() {
-  static const TableDef t = makeHelpTip();
-  return t;
-}
+const TableDef& helpTipTable() { return once<makeHelpTip>(); }
 
-const std::vector<TableDef>& businessTables() {
-  static const std::vector<TableDef> t = makeBusiness();
-  return t;
-}
+const std::vector<TableDef>& businessTables() { return once<makeBusiness>(); }
 
-const TableDef& screenTemplate() {
-  static const TableDef t = makeScreenTemplate();
-  return t;
-}
+const TableDef& screenTemplate() { return once<makeScreenTemplate>(); }
 
-const TableDef& sheetTemplate() {
-  static const TableDef t = makeSheetTemplate();
-  return t;
-}
+const TableDef& sheetTemplate() { return once<makeSheetTemplate>(); }
 
 TableDef streetTable(const char* file, const char* index) {
   return {file, {C("strasse", 35), C("kennz", 1), C("nr", 12), C("plz", 5)}, {{index, "strasse", nullptr}}};
