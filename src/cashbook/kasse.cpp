@@ -202,12 +202,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     const ui::AppEventRecord e = ui::appEvent();
     const bool ours = !e.obj || e.obj == dlg || e.obj == da;
     if (e.event == ev::Close && ours) {
-      if (!lFlucht && form->sumsTooHigh()) {
-        sv::startup::ModalFen(Value(Text::fromUtf8("Die Beträge der Summen ; sind über 99.999 EUR! ; "
-                                                   "Korrigieren Sie die ; falschen Preise! ; Weiter?")),
-                              Value(Text("A C H T U N G !")), oKADA);
-        continue;
-      }
+      if (!lFlucht && !form->readyToWrite()) continue;
       if (!lFlucht) form->BuchSchreiben();
       form->destroy();
       ui::dispatchAppEvent(e);

@@ -76,8 +76,17 @@ class KassFF : public sv::dialogs::FormBase {
   void SummenSet();
   void Summen(const rt::Value& oXbp);
   KassFF& TestMinus();
-  // Whether any of the five sums is above what may be saved (99999.99).
-  bool sumsTooHigh() const;
+  // Why the period's sums cannot be saved (an income or expense wider than its sum field), or
+  // empty. The carry-over and the closing balance come from other periods and are not tested.
+  rt::Text sumProblem() const;
+
+  // ---- before a write-back (period.cpp)
+  // The position of the first row that holds a text or an amount but no date, 0 when none.
+  int undatedRow() const;
+  // Whether the rows may be written back; if not, says why and puts the cursor where to mend it.
+  bool readyToWrite();
+  // Puts the browse on row n (its position in the work table) and opens the cell of column col.
+  void editCell(int n, int col);
 
   // ---- members, in declaration order (a9 is a property over loaded_)
   rt::Value cAuf, aKassFelder, cTwm, nBelnr, dDatum1, dDatum2, nSumme0, nSumme1, nSumme2, nSumme3, nSumme;

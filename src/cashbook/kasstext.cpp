@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "cashbook/kassff.h"
+#include "controls/getcol.h"
 #include "dialogs/recordeditor.h"
 #include "printing/lineprint.h"
 #include "rt/db/copy.h"
@@ -74,6 +75,14 @@ bool saveTexts(const Text& table, const char* index, const Text& suffix) {
   db::WorkArea& texts = db::areas().area(kTextArea);
   {
     db::AreaGuard sel(kCopyArea);
+    // A row "Neu" added and nothing was typed into is no text.
+    const int fTxnr = copy.fieldPos("txnr"), fTx = copy.fieldPos("tx");
+    const int order = copy.ordSetFocus(0);
+    for (copy.goTop(); !copy.eof(); copy.skip(1))
+      if (fTxnr && fTx && rt::allTrim(copy.fieldGet(fTxnr).text()).empty() &&
+          rt::allTrim(copy.fieldGet(fTx).text()).empty())
+        copy.deleteRecord();
+    copy.ordSetFocus(order);
     copy.goTop();
     copy.pack();
   }
@@ -321,6 +330,17 @@ bool KassTextNeu(const Value& oDlg1) {
   db::AreaGuard sel(kCopyArea);
   db::WorkArea& copy = db::areas().current();
   if (!copy.used()) return true;
+  // A cell still open keeps what was typed into its own text; closed, the Enter below opens the
+  // new row's first cell instead of moving the cursor on from the old one into another text.
+  const Value edit = rt::lang::variableOrNil("oEdit");
+  const auto form = edit.as<DialogFF>();
+  std::shared_ptr<ui::Browse> browse;
+  if (form && form->BrowseFeld.isArray() && !form->BrowseFeld.arr().empty())
+    browse = form->BrowseFeld.arr()[0].as<ui::Browse>();
+  if (auto col = sv::controls::XbpGetColumn::activeColumn(); col && browse && col->browser() == browse) {
+    col->hiliteRow(browse->rowPos(), false);
+    col->killRead();
+  }
   copy.append();
   copy.goTop();
   copy.skip(0);
@@ -339,15 +359,13 @@ bool KassTextNeu(const Value& oDlg1) {
     focus(named);
     return true;
   }
-  const Value edit = rt::lang::variableOrNil("oEdit");
-  if (auto form = edit.as<DialogFF>(); form && form->BrowseFeld.isArray() && !form->BrowseFeld.arr().empty())
-    if (auto browse = form->BrowseFeld.arr()[0].as<ui::Browse>(); browse && !browse->isDestroyed()) {
-      browse->refreshAll();
-      browse->goTop();
-      browse->firstCol();
-      focus(browse);
-      ui::postAppEvent(ev::Keyboard, Value(key::Enter), {}, browse);
-    }
+  if (browse && !browse->isDestroyed()) {
+    browse->refreshAll();
+    browse->goTop();
+    browse->firstCol();
+    focus(browse);
+    ui::postAppEvent(ev::Keyboard, Value(key::Enter), {}, browse);
+  }
   return true;
 }
 

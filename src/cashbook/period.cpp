@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cashbook/kassff.h"
+#include "controls/getcol.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/events.h"
@@ -42,17 +43,24 @@ struct AmountPos {
 
 double num(db::WorkArea& wa, int pos) { return pos ? wa.fieldGet(pos).num() : 0.0; }
 
-// A row that holds nothing: no date, no text and no amount in either currency.
-bool emptyRow(db::WorkArea& work) {
-  const int fDatum = work.fieldPos("datum"), fTx = work.fieldPos("tx");
-  if (fDatum && !work.fieldGet(fDatum).date().empty()) return false;
-  if (fTx && !rt::allTrim(work.fieldGet(fTx).text()).empty()) return false;
+bool undated(db::WorkArea& work) {
+  const int fDatum = work.fieldPos("datum");
+  return !fDatum || work.fieldGet(fDatum).date().empty();
+}
+
+// A text or an amount in either currency: something a booking is made of.
+bool holdsBooking(db::WorkArea& work) {
+  const int fTx = work.fieldPos("tx");
+  if (fTx && !rt::allTrim(work.fieldGet(fTx).text()).empty()) return true;
   for (const AmountFields& f : {AmountFields::primary(), AmountFields::other()}) {
     const AmountPos p(work, f);
-    if (num(work, p.income) != 0 || num(work, p.expense) != 0) return false;
+    if (num(work, p.income) != 0 || num(work, p.expense) != 0) return true;
   }
-  return true;
+  return false;
 }
+
+// A row that holds nothing: no date, no text and no amount in either currency.
+bool emptyRow(db::WorkArea& work) { return undated(work) && !holdsBooking(work); }
 
 // Field pairs (cash table, work table) of equal names, for the load's copy.
 std::vector<std::pair<int, int>> fieldPairs(db::WorkArea& book, db::WorkArea& work, const Value& names) {
@@ -96,14 +104,15 @@ KassFF& KassFF::BuchLesen(const Value& dVonArg, const Value& dBisArg, const Valu
     const AmountPos bookAmounts(book, f), workAmounts(work, f);
     const int fDatum = book.fieldPos("datum");
 
-    // Carry-over: every booking before the period, an undated one included, in one pass in
-    // record order (the date order is not needed for a sum).
+    // Carry-over: every booking dated before the period, in one pass in record order (the date
+    // order is not needed for a sum). An undated booking (stored so by earlier versions) is shown
+    // in every period, after its bookings, so that it can be dated; it counts there.
     double income = 0, expense = 0;
     const int order = book.ordSetFocus(0);
     book.eval([&] {
       if (book.deleted()) return;
       const Date d = fDatum ? book.fieldGet(fDatum).date() : Date{};
-      if (d.empty() || d < dVon) {
+      if (!d.empty() && d < dVon) {
         income += num(book, bookAmounts.income);
         expense += num(book, bookAmounts.expense);
       }
@@ -114,17 +123,21 @@ KassFF& KassFF::BuchLesen(const Value& dVonArg, const Value& dBisArg, const Valu
     nSumme = nSumme3;
 
     const auto pairs = fieldPairs(book, work, aKassFelder);
-    book.seek(Value(dateKey(dVon)), true);
-    while (!book.eof() && fDatum) {
-      const Date d = book.fieldGet(fDatum).date();
-      if (d.empty() || d < dVon || d > dBis) break;
-      a9.push_back(book.recNo());
-      work.append();
-      for (auto [s, t] : pairs) work.fieldPut(t, book.fieldGet(s));
-      nSumme0 = Value(cents(nSumme0.num() + num(work, workAmounts.income)));
-      nSumme1 = Value(cents(nSumme1.num() + num(work, workAmounts.expense)));
-      book.skip(1);
-    }
+    // The bookings from `from` on while `in` holds for their date, in index order.
+    const auto take = [&](Date from, auto in) {
+      book.seek(Value(dateKey(from)), true);
+      while (!book.eof() && fDatum) {
+        if (!in(book.fieldGet(fDatum).date())) break;
+        a9.push_back(book.recNo());
+        work.append();
+        for (auto [s, t] : pairs) work.fieldPut(t, book.fieldGet(s));
+        nSumme0 = Value(cents(nSumme0.num() + num(work, workAmounts.income)));
+        nSumme1 = Value(cents(nSumme1.num() + num(work, workAmounts.expense)));
+        book.skip(1);
+      }
+    };
+    take(dVon, [&](Date d) { return !d.empty() && d >= dVon && d <= dBis; });
+    take(Date{}, [](Date d) { return d.empty(); });
     balance();
     SummenSet();
   }
@@ -188,6 +201,56 @@ KassFF& KassFF::BuchSchreiben(const Value& nAArg) {
   return *this;
 }
 
+// ---------------------------------------------------------------- before a write-back
+
+// Rows are record numbers of the work table: it is written only by appends, zap and pack.
+int KassFF::undatedRow() const {
+  db::WorkArea& work = db::areas().area(areaNumber(VArea, kWorkArea));
+  if (!work.used()) return 0;
+  const std::uint32_t rec = work.recNo();
+  work.suspendNotifications();
+  int found = 0;
+  for (std::uint32_t r = 1, last = work.lastRec(); r <= last && !found; ++r) {
+    work.goTo(r);
+    if (!work.deleted() && undated(work) && holdsBooking(work)) found = static_cast<int>(r);
+  }
+  work.goTo(rec);
+  work.resumeNotifications();
+  return found;
+}
+
+bool KassFF::readyToWrite() {
+  if (const int row = undatedRow()) {
+    rt::ui::tone(1000, 1);
+    sv::startup::ModalFen(Value(Text("Zeile ") + Text::fromUtf8(std::to_string(row)) +
+                                Text(": bitte ein Datum eingeben. ; Ohne Datum wird nichts gespeichert.")),
+                          Value(Text("A C H T U N G !")), area(1) ? Value(rt::ObjectPtr(area(1))) : Value());
+    editCell(row, 1);
+    return false;
+  }
+  if (const Text why = sumProblem(); !why.empty()) {
+    sv::startup::ModalFen(Value(why), Value(Text("A C H T U N G !")),
+                          area(1) ? Value(rt::ObjectPtr(area(1))) : Value());
+    return false;
+  }
+  return true;
+}
+
+void KassFF::editCell(int n, int col) {
+  if (!BrowseFeld.isArray() || BrowseFeld.arr().empty()) return;
+  auto b = BrowseFeld.arr()[0].as<rt::ui::Browse>();
+  db::WorkArea& work = db::areas().area(areaNumber(VArea, kWorkArea));
+  if (!b || !b->isCreated() || b->isDestroyed() || !work.used()) return;
+  int at = static_cast<int>(work.recNo());
+  // Row by row, so that a cell being edited is written back as the cursor leaves it.
+  while (at < n && b->down()) ++at;
+  while (at > n && b->up()) --at;
+  b->setColPos(col);
+  b->forceStable();
+  if (auto c = std::dynamic_pointer_cast<sv::controls::XbpGetColumn>(b->getColumn(col))) c->read();
+  else rt::ui::setAppFocus(b);
+}
+
 // ---------------------------------------------------------------- time windows
 
 Date KassFF::WochAnf(Date d) {
@@ -211,6 +274,7 @@ void KassFF::ZeitFenster(const Value& kind) {
     rt::ui::tone(1000, 1);
     return;
   }
+  if (loaded && !readyToWrite()) return;
   BuchSchreiben();
   cTwm = Value(letter);
   if (auto e = entry("cTwm"); e && e->hasMethod("setData")) {
@@ -234,9 +298,15 @@ void KassFF::ZeitFenster(const Value& kind) {
     showMember("dDatum2");
   }
   BuchLesen();
+  // The keys go to the rows again, as after opening the window.
+  if (BrowseFeld.isArray() && !BrowseFeld.arr().empty())
+    if (auto b = BrowseFeld.arr()[0].as<rt::ui::Browse>(); b && b->isCreated() && !b->isDestroyed())
+      rt::ui::setAppFocus(b);
 }
 
 KassFF& KassFF::DatBack() {
+  // The window stays where it is while its rows cannot be written (ZeitFenster says why).
+  if (loaded && (undatedRow() || !sumProblem().empty())) return *this;
   const Text kind = cTwm.isText() ? rt::upper(rt::allTrim(cTwm.text())) : Text();
   const Date d1 = dateOf(dDatum1);
   if (kind == Text("T")) {
@@ -256,6 +326,8 @@ KassFF& KassFF::DatBack() {
 }
 
 KassFF& KassFF::DatVor() {
+  // The window stays where it is while its rows cannot be written (ZeitFenster says why).
+  if (loaded && (undatedRow() || !sumProblem().empty())) return *this;
   const Text kind = cTwm.isText() ? rt::upper(rt::allTrim(cTwm.text())) : Text();
   const Date d1 = dateOf(dDatum1);
   if (kind == Text("T")) {

@@ -79,10 +79,15 @@ void KassFF::Summen(const Value& oXbp) {
   SummenSet();
 }
 
-bool KassFF::sumsTooHigh() const {
-  for (const Value* v : {&nSumme0, &nSumme1, &nSumme2, &nSumme3, &nSumme})
-    if (number(*v) > 99999.99) return true;
-  return false;
+Text KassFF::sumProblem() const {
+  // The sum fields of the window show at most 9,999,999.99; a carry-over or closing balance above
+  // that is ordinary data of a long-kept book and no correction inside the period could change it.
+  constexpr double kWidest = 9999999.99;
+  const char* sum = number(nSumme0) > kWidest ? "Die Einnahmen" : number(nSumme1) > kWidest ? "Die Ausgaben" : nullptr;
+  if (!sum) return {};
+  return Text::fromUtf8(std::string(sum) +
+                        " des Zeitraums ; sind über 9.999.999,99 - ; mehr zeigt das Summenfeld nicht! ; "
+                        "Korrigieren Sie die ; falschen Beträge!");
 }
 
 KassFF& KassFF::TestMinus() {
