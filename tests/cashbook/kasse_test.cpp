@@ -196,14 +196,19 @@ TEST_F(CashWindow, LeavingWithAndWithoutSaving) {
   }
 }
 
-TEST_F(CashWindow, SumsAbove99999_99CannotBeSaved) {
+TEST_F(CashWindow, OnlyAPeriodSumWiderThanItsFieldStopsTheSave) {
+  // A carry-over of any size is saved; eleven bookings of 999,999.99 in the month are not.
   struct Case {
     double carry;
+    int wide;  // bookings of 999,999.99 this month
     bool refused;
-  } cases[] = {{99999.99, false}, {100000.00, true}, {-200000.00, false}};
+  } cases[] = {{100000.00, 0, false}, {-200000.00, 0, false}, {0, 10, false}, {0, 11, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.carry);
-    book({{"01.01.2000", 0, "", "", "Vortrag", c.carry > 0 ? c.carry : 0, c.carry < 0 ? -c.carry : 0}});
+    SCOPED_TRACE(c.carry + c.wide);
+    if (c.carry != 0)
+      book({{"01.01.2000", 0, "", "", "Vortrag", c.carry > 0 ? c.carry : 0, c.carry < 0 ? -c.carry : 0}});
+    const std::string day = "01" + thisMonth;
+    for (int i = 0; i < c.wide; ++i) book({{day.c_str(), 0, "", "", "Sarg", 999999.99, 0}});
     std::string message;
     std::vector<std::function<void()>> s = {pressing(key::F10)};
     if (c.refused) {
@@ -218,7 +223,7 @@ TEST_F(CashWindow, SumsAbove99999_99CannotBeSaved) {
     kasse("BL_KAS");
     EXPECT_EQ(message.empty(), !c.refused) << message;
     if (c.refused) {
-      EXPECT_NE(message.find("sind über 99.999 EUR!"), std::string::npos) << message;
+      EXPECT_NE(message.find("Die Einnahmen des Zeitraums"), std::string::npos) << message;
     }
     EXPECT_TRUE(steps.empty());
     emptyBook();

@@ -1,5 +1,4 @@
-// The cash book form over a fixture book of January and February 2004 (with an undated booking and
-// one of December 2003): loading periods, writing rows back by position, the time windows, a row's
+// The cash book form over a fixture book of January and February 2004 (with one of December 2003): loading periods, writing rows back by position, the time windows, a row's
 // date against the window, filling rows from standard texts, inserting and removing rows and the
 // sums.
 #include "cashfixture.h"
@@ -15,7 +14,6 @@ class CashBookForm : public CashTest {
                  {"31.12.2003", 9, "", "", "Vortrag", 500, 0},
                  {"20.01.2004", 3, "  4711", "10", "Barvorlage", 50, 0},
                  {"05.01.2004", 2, "", "", "Einlage", 100, 0},
-                 {"", 0, "", "", "ohne Datum", 7, 0},
                  {"03.02.2004", 4, "", "", "Porto", 0, 20},
                  {"29.02.2004", 5, "", "", "Spende", 10, 0}});
   }
@@ -32,13 +30,13 @@ TEST_F(CashBookForm, LoadingAPeriod) {
   } cases[] = {
       {"01.01.2004", "31.01.2004",
        {"05.01.2004|1|||Kaffee|0.00|30.00", "05.01.2004|2|||Einlage|100.00|0.00", "20.01.2004|3|4711|10|Barvorlage|50.00|0.00"},
-       {0, 3, 2}, {"150.00", "30.00", "120.00", "507.00", "627.00"}, "   1"},
+       {0, 3, 2}, {"150.00", "30.00", "120.00", "500.00", "620.00"}, "   1"},
       {"01.02.2004", "29.02.2004",
        {"03.02.2004|4|||Porto|0.00|20.00", "29.02.2004|5|||Spende|10.00|0.00"},
-       {5, 6}, {"10.00", "20.00", "-10.00", "627.00", "617.00"}, "   4"},
-      {"01.03.2004", "31.03.2004", {}, {}, {"0.00", "0.00", "0.00", "617.00", "617.00"}, "   0"},
+       {4, 5}, {"10.00", "20.00", "-10.00", "620.00", "610.00"}, "   4"},
+      {"01.03.2004", "31.03.2004", {}, {}, {"0.00", "0.00", "0.00", "610.00", "610.00"}, "   0"},
       // from after to: nothing loaded, the carry-over of the first date
-      {"01.02.2004", "31.01.2004", {}, {}, {"0.00", "0.00", "0.00", "627.00", "627.00"}, "   0"},
+      {"01.02.2004", "31.01.2004", {}, {}, {"0.00", "0.00", "0.00", "620.00", "620.00"}, "   0"},
   };
   openBook();
   for (const Case& c : cases) {
@@ -81,7 +79,6 @@ TEST_F(CashBookForm, WritingBackByPosition) {
                        "31.12.2003|9|||Vortrag|500.00|0.00",
                        "25.01.2004|0|||Neu|0.00|5.00",             // third loaded record: row 3
                        "20.01.2004|3|4711|10|Barvorlage|50.00|0.00",  // second loaded record: former row 3
-                       "  .  .    |0|||ohne Datum|7.00|0.00",
                        "03.02.2004|4|||Porto|0.00|20.00",
                        "29.02.2004|5|||Spende|10.00|0.00",
                        "  .  .    |0||||3.00|0.00",                // the amount-only row stays
@@ -90,10 +87,29 @@ TEST_F(CashBookForm, WritingBackByPosition) {
   // Nothing was loaded since: a second write-back writes nothing.
   form->BuchSchreiben();
   EXPECT_EQ(rows(), after);
-  // The index finds the rewritten rows in their new places.
+  // The index finds the rewritten rows in their new places; the undated ones (as earlier versions
+  // stored them) follow the period's bookings and count in its sums, not in the carry-over.
   form->BuchLesen(date("01.01.2004"), date("31.01.2004"));
-  EXPECT_EQ(workRows()[1], "20.01.2004|3|4711|10|Barvorlage|50.00|0.00");
-  EXPECT_EQ(workRows()[2], "25.01.2004|0|||Neu|0.00|5.00");
+  const auto loaded = workRows();
+  EXPECT_EQ(loaded[1], "20.01.2004|3|4711|10|Barvorlage|50.00|0.00");
+  EXPECT_EQ(loaded[2], "25.01.2004|0|||Neu|0.00|5.00");
+  EXPECT_EQ(loaded[3], "  .  .    |0||||3.00|0.00");
+  EXPECT_EQ(loaded[4], "  .  .    |0|||Ohne Datum|0.00|0.00");
+  EXPECT_EQ(sums(), (std::vector<std::string>{"53.00", "35.00", "18.00", "500.00", "518.00"}));
+  // Undated, they cannot be written back: the period stays, the message names the first.
+  std::string message;
+  script({[&] {
+    message = windowText("A C H T U N G");
+    press(key::Enter);
+  }});
+  form->cTwm = Value(Text("M"));
+  form->dDatum1 = date("01.01.2004");
+  form->DatVor();
+  form->ZeitFenster(form->cTwm);
+  EXPECT_NE(message.find("Zeile 4: bitte ein Datum eingeben."), std::string::npos) << message;
+  EXPECT_EQ(shown(form->dDatum1), "01.01.2004");
+  EXPECT_EQ(form->a9.size(), 5u);
+  EXPECT_TRUE(steps.empty());
 }
 
 TEST_F(CashBookForm, TimeWindowsStepBackAndForth) {
@@ -153,7 +169,7 @@ TEST_F(CashBookForm, ZeitFensterWritesBackLoadsAndRefusesABadLetter) {
   EXPECT_EQ(shown(form->dDatum2), "24.01.2004");
   EXPECT_EQ(rows()[0], "05.01.2004|1|||Kaffee und Kuchen|0.00|30.00");
   EXPECT_EQ(workRows()[0], "20.01.2004|3|4711|10|Barvorlage|50.00|0.00");
-  EXPECT_EQ(sums(), (std::vector<std::string>{"50.00", "0.00", "50.00", "577.00", "627.00"}));
+  EXPECT_EQ(sums(), (std::vector<std::string>{"50.00", "0.00", "50.00", "570.00", "620.00"}));
 
   form->ZeitFenster(Value(Text("T")));
   EXPECT_EQ(shown(form->dDatum2), "18.01.2004");
@@ -255,7 +271,7 @@ TEST_F(CashBookForm, InsertingAndRemovingOnRowThreeOfTen) {
   EXPECT_EQ(workRows()[2], "  .  .    |0||||0.00|0.00");
   EXPECT_EQ(workRows()[3], "  .  .    |0|||3|3.00|0.00");
   EXPECT_EQ(workRows()[11], "  .  .    |0||||0.00|0.00");
-  EXPECT_EQ(sums(), (std::vector<std::string>{"55.00", "0.00", "55.00", "617.00", "672.00"}));
+  EXPECT_EQ(sums(), (std::vector<std::string>{"55.00", "0.00", "55.00", "610.00", "665.00"}));
 
   // Remove the inserted row and then former row 3.
   area(19).goTo(3);
@@ -267,7 +283,7 @@ TEST_F(CashBookForm, InsertingAndRemovingOnRowThreeOfTen) {
   EXPECT_EQ(workRows().size(), 12u);
   EXPECT_EQ(workRows()[2], "  .  .    |0|||4|4.00|0.00");
   EXPECT_EQ(area(19).recNo(), 3u);
-  EXPECT_EQ(sums(), (std::vector<std::string>{"52.00", "0.00", "52.00", "617.00", "669.00"}));
+  EXPECT_EQ(sums(), (std::vector<std::string>{"52.00", "0.00", "52.00", "610.00", "662.00"}));
 }
 
 TEST_F(CashBookForm, SummenFollowsTheAmountCellsInEuroAndDmMode) {
@@ -278,11 +294,11 @@ TEST_F(CashBookForm, SummenFollowsTheAmountCellsInEuroAndDmMode) {
     double before, after;
     std::vector<std::string> sums;
   } cases[] = {
-      {"einneu", "ausgeu", "&e_n", 10, 25, {"165.00", "30.00", "135.00", "507.00", "642.00"}},
-      {"einneu", "ausgeu", "ausgeu", 0, 5, {"150.00", "35.00", "115.00", "507.00", "622.00"}},
-      {"einn", "ausg", "einn", 10, 25, {"165.00", "30.00", "135.00", "507.00", "642.00"}},
-      {"einn", "ausg", "einneu", 10, 25, {"150.00", "30.00", "120.00", "507.00", "627.00"}},
-      {"einneu", "ausgeu", "tx", 10, 25, {"150.00", "30.00", "120.00", "507.00", "627.00"}},
+      {"einneu", "ausgeu", "&e_n", 10, 25, {"165.00", "30.00", "135.00", "500.00", "635.00"}},
+      {"einneu", "ausgeu", "ausgeu", 0, 5, {"150.00", "35.00", "115.00", "500.00", "615.00"}},
+      {"einn", "ausg", "einn", 10, 25, {"165.00", "30.00", "135.00", "500.00", "635.00"}},
+      {"einn", "ausg", "einneu", 10, 25, {"150.00", "30.00", "120.00", "500.00", "620.00"}},
+      {"einneu", "ausgeu", "tx", 10, 25, {"150.00", "30.00", "120.00", "500.00", "620.00"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.eN) + " " + c.cargo);
