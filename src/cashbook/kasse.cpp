@@ -162,7 +162,9 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   auto da = dlg->drawingArea();
   da->setFontCompoundName(nFontR.isText() ? nFontR.text() : font);
   dlg->setInputFocusToSelf();
-  da->setColorBG(Value(-255));
+  // The dialog's face, not see-through: the frame paints nothing, so the case window below
+  // would show in the empty parts of the window.
+  da->setColorBG(Value(static_cast<double>(ui::color::SysDialogBg)));
   da->cargo = Value(rt::ObjectPtr(dlg));
   const Value oKADA{rt::ObjectPtr(da)};
   rt::lang::setVariable("oCB", oKADA);

@@ -298,10 +298,6 @@ void KassFF::ZeitFenster(const Value& kind) {
     showMember("dDatum2");
   }
   BuchLesen();
-  // The keys go to the rows again, as after opening the window.
-  if (BrowseFeld.isArray() && !BrowseFeld.arr().empty())
-    if (auto b = BrowseFeld.arr()[0].as<rt::ui::Browse>(); b && b->isCreated() && !b->isDestroyed())
-      rt::ui::setAppFocus(b);
 }
 
 KassFF& KassFF::DatBack() {
