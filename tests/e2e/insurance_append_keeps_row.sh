@@ -26,9 +26,8 @@ expect_line "verskz=KRK"
 expect_rc 0
 expect_text "@box Versicherungseintrag ... | ersetzen: <Ja> / anhängen: <Nein> -> No"
 expect_text "@box Versicherungseintrag ... | ersetzen: <Ja> / anhängen: <Nein> -> Cancel"
-VV="$(dump vv)"
-[ "$(grep -cE '^[0-9]+ *\| *123\|' <<<"$VV")" -eq 3 ] || { OUT="$VV"; fail "vv does not hold exactly three policies"; }
-grep -qE '\| *1 *\| *KRK *\| *AOK Krankenkasse' <<<"$VV" || { OUT="$VV"; fail "row 1 is no longer KRK / AOK Krankenkasse"; }
-grep -qE '\| *2 *\| *HUK *\| *HUK-COBURG' <<<"$VV" || { OUT="$VV"; fail "row 2 is no longer HUK"; }
-grep -qE '\| *3 *\| *ALL *\| *Allianz Versicherung' <<<"$VV" || { OUT="$VV"; fail "no new row 3 ALL"; }
+expect_policies 3
+expect_policy 1 KRK "AOK Krankenkasse"
+expect_policy 2 HUK HUK-COBURG
+expect_policy 3 ALL "Allianz Versicherung"
 pass

@@ -42,3 +42,14 @@ insurance_textprog() {
   "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "mwstdat", , .F.)' "FieldPut(FieldPos(\"textprog\"), \"$TP\")" \
     'DbCloseArea()' >/dev/null
 }
+
+# expect_policies N: vv holds exactly N records of order 123.
+expect_policies() {
+  local vv; vv="$(dump vv)"
+  [ "$(grep -cE '^[0-9]+ *\| *123\|' <<<"$vv")" -eq "$1" ] || { OUT="$vv"; fail "vv does not hold exactly $1 policies"; }
+}
+# expect_policy BB KEY NAME: vv holds the row numbered BB with that insurer key and name.
+expect_policy() {
+  local vv; vv="$(dump vv)"
+  grep -qE "\| *$1 *\| *$2 *\| *$3" <<<"$vv" || { OUT="$vv"; fail "no policy row $1 $2 $3"; }
+}

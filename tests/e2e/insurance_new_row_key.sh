@@ -22,9 +22,8 @@ expect_no_text "Versicherungseintrag"
 expect_rc 0
 expect_line "name1=AOK Krankenkasse"
 expect_line "anl3=1 Rechnung"
-VV="$(dump vv)"
 # Exactly the two policies, numbered 1 and 2, each with its insurer's name.
-[ "$(grep -cE '^[0-9]+ *\| *123\|' <<<"$VV")" -eq 2 ] || { OUT="$VV"; fail "vv does not hold exactly two policies"; }
-grep -qE '\| *1 *\| *KRK *\| *AOK Krankenkasse' <<<"$VV" || { OUT="$VV"; fail "no row 1 KRK"; }
-grep -qE '\| *2 *\| *HUK *\| *HUK-COBURG' <<<"$VV" || { OUT="$VV"; fail "no row 2 HUK"; }
+expect_policies 2
+expect_policy 1 KRK "AOK Krankenkasse"
+expect_policy 2 HUK HUK-COBURG
 pass
