@@ -233,7 +233,7 @@ std::vector<std::string> wrapUtf8(const std::string& s, std::size_t width) {
 bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, const Value& strasse,
                  const Value& plz_ort) {
   // The letter is about the case: without one there is nothing to write.
-  if (!caseShown()) return false;
+  if (!caseOrTone()) return false;
   const std::array<int, 5> d = letterLayout();
   const std::string block = pickTextBlock(oDlg1);
   const fs::path file = rt::sys::startDirectory() / "auftadr.txt";

@@ -36,7 +36,7 @@ void registerFunctions() {
   registerVollmacht();
 }
 
-bool caseShown() {
+bool caseOrTone() {
   rt::db::WorkArea& best = rt::db::areas().area(1);
   const int nr = best.used() ? best.fieldPos("auftrnr") : 0;
   if (nr > 0 && !best.eof() && best.fieldGet(nr).num() != 0) return true;

@@ -12,9 +12,9 @@ namespace sv::insurance {
 // harmless.
 void registerFunctions();
 
-// Whether the case window stands on a case: area 1 on a record with an order number. Without one
+// Whether the case window stands on a case (area 1 on a record with an order number); without one
 // the commands that work on the case only sound the tone (the window says "Auftrag-Nr. eingeben:").
-bool caseShown();
+bool caseOrTone();
 
 // Envelopes and the power of attorney: print runs the line-printing layer, which prints where
 // cDruckerName says. With none set, or one that is not there, the user first chooses, as the sheet

@@ -250,7 +250,7 @@ ui::WindowPtr policyEntry(const Value& oDlg1, const char* field) {
 
 void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
   // Policies under no case would belong to no order.
-  if (!caseShown()) return;
+  if (!caseOrTone()) return;
   const int areaBefore = db::areas().selected();
   Session s;
   s.cAuf = cAufArg.isText() ? cAufArg.text() : Text();

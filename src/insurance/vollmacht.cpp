@@ -71,7 +71,7 @@ void Vollmacht() {
     int area;
     ~Back() { db::areas().select(area); }
   } back{before};
-  if (!caseShown()) return;
+  if (!caseOrTone()) return;
   printOnLines([&] {
     if (rt::upper(rt::sys::editionName()).bytes() == "DURMIX.EXE") fullForm(db::areas().area(before));
     else shortForm();
