@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
+#include "insurance/insurance.h"
 #include "printing/lineprint.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -57,6 +59,18 @@ Text caseField(const char* name) {
   return v.isText() ? v.text() : Text();
 }
 
+// To the client: the first address line begins with her salutation as a word ("Frau Erika ...",
+// "Herrn Max ..."), not with the field's padding blanks, and not merely with its letters
+// ("Frauenhilfe"); an empty salutation names nobody.
+bool addressedAs(const Text& name1, const Text& salutation) {
+  const std::string& n = name1.bytes();
+  const std::string& s = salutation.bytes();
+  if (s.empty() || !n.starts_with(s)) return false;
+  std::size_t end = s.size();
+  if (end < n.size() && n[end] == 'n') ++end;
+  return end >= n.size() || !rt::cp850::isAlpha(static_cast<unsigned char>(n[end]));
+}
+
 // Stored text (code page 850) as the letter's UTF-8.
 std::string utf8(const Text& t) { return t.toUtf8(); }
 std::string utf8(const Value& v) { return v.isText() ? v.text().toUtf8() : std::string(); }
@@ -69,7 +83,51 @@ std::string todayText() {
   return twoDigits(rt::day(d)) + "." + twoDigits(rt::month(d)) + "." + std::to_string(rt::year(d));
 }
 
-// The user's text block: "" when none was picked or it cannot be read.
+// Strict UTF-8: every sequence complete, no overlong form, no surrogate, nothing past U+10FFFF.
+bool validUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    char32_t cp = n == 1 ? c : c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const unsigned char t = static_cast<unsigned char>(s[i + k]);
+      if ((t >> 6) != 2) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Text blocks of an existing installation were typed in the Windows text program: its code page
+// (1252) becomes UTF-8, so the letter is one encoding throughout.
+std::string windowsToUtf8(std::string_view s) {
+  static constexpr char16_t k80[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+  std::string out;
+  for (const char ch : s) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    const char32_t cp = c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : c;
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The user's text block, as UTF-8: "" when none was picked or it cannot be read.
 std::string pickTextBlock(const Value& oDlg1) {
   rt::ui::FileRequest r;
   r.title = Text::fromUtf8("Wählen Sie einen Textblock (oder ESC für keinen)");
@@ -88,7 +146,8 @@ std::string pickTextBlock(const Value& oDlg1) {
   if (!chosen) return {};
   // The user's own choice: read here, never handed to a program text.
   std::ifstream in(*chosen, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  const std::string block(std::istreambuf_iterator<char>(in), {});
+  return validUtf8(block) ? block : windowsToUtf8(block);
 }
 
 // The text device into the letter file while it lives; the screen again afterwards, also after
@@ -173,6 +232,8 @@ std::vector<std::string> wrapUtf8(const std::string& s, std::size_t width) {
 
 bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, const Value& strasse,
                  const Value& plz_ort) {
+  // The letter is about the case: without one there is nothing to write.
+  if (!caseOrTone()) return false;
   const std::array<int, 5> d = letterLayout();
   const std::string block = pickTextBlock(oDlg1);
   const fs::path file = rt::sys::startDirectory() / "auftadr.txt";
@@ -188,9 +249,8 @@ bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, con
     letter.say(R + 10, 20,
                std::string(static_cast<std::size_t>(d[2]), '\t') + trimmedCase("anrede") + " " + trimmedCase("vorname") +
                    " " + trimmedCase("name"));
-    // To the client: the first address line begins with the stored salutation, blanks and all.
     const Text anr = caseField("ansp_anr");
-    const bool toClient = name1.isText() && name1.text().bytes().starts_with(anr.bytes());
+    const bool toClient = name1.isText() && addressedAs(name1.text(), rt::rTrim(anr));
     int row;
     if (!toClient) {
       letter.say(R + 11, 0, "Auftraggeber:");

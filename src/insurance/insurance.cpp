@@ -1,5 +1,10 @@
 #include "insurance/insurance.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+
 #include "insurance/adressbuch.h"
 #include "insurance/brief.h"
 #include "insurance/kuvert.h"
@@ -9,6 +14,13 @@
 #include "insurance/verssuch.h"
 #include "insurance/verwandt.h"
 #include "insurance/vollmacht.h"
+#include "rt/db/db.h"
+#include "rt/lang/lang.h"
+#include "rt/print/printer.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/events.h"
+#include "rt/ui/filedialogs.h"
+#include "rt/value/functions.h"
 
 namespace sv::insurance {
 
@@ -22,6 +34,66 @@ void registerFunctions() {
   registerBrief();
   registerKuvert();
   registerVollmacht();
+}
+
+bool caseOrTone() {
+  rt::db::WorkArea& best = rt::db::areas().area(1);
+  const int nr = best.used() ? best.fieldPos("auftrnr") : 0;
+  if (nr > 0 && !best.eof() && best.fieldGet(nr).num() != 0) return true;
+  rt::ui::tone(1000);
+  return false;
+}
+
+bool printOnLines(const std::function<void()>& print) {
+  const rt::Value cLPT = rt::lang::variableOrNil("cLPT");
+  const rt::Value name = rt::lang::variableOrNil("cDruckerName");
+  const rt::Text set = name.isText() ? rt::allTrim(name.text()) : rt::Text();
+  // The port route prints on its device; a printer that is there is used as it is.
+  if (cLPT.isText() && cLPT.text().bytes().starts_with("LPTA") && (set.empty() || !rt::print::printerKnown(set.toUtf8()))) {
+    const auto chosen = rt::print::choosePrinter(nullptr, set.empty() ? rt::Text() : rt::Text("Drucker ") + set + rt::Text(" nicht gefunden."));
+    if (!chosen) return false;
+    rt::lang::setVariable("cDruckerName", rt::Value(rt::Text::fromUtf8(*chosen)));
+  }
+  freshPdfTarget();
+  const PdfNotice notice;
+  print();
+  notice.tell();
+  return true;
+}
+
+void freshPdfTarget() {
+  const rt::Value name = rt::lang::variableOrNil("cDruckerName");
+  const std::string chosen = name.isText() ? rt::allTrim(name.text()).toUtf8() : std::string();
+  if (!rt::ui::isPdfPath(chosen)) return;
+  const auto written = rt::print::pdfFilesWritten();
+  const auto taken = [&](const std::filesystem::path& f) {
+    std::error_code ec;
+    return std::find(written.begin(), written.end(), f) != written.end() || std::filesystem::exists(f, ec);
+  };
+  if (std::find(written.begin(), written.end(), std::filesystem::path(chosen)) == written.end()) return;
+  // The numbers go on from the name the user chose, not from a sibling of it.
+  static std::map<std::string, std::filesystem::path> chosenOf;
+  const auto known = chosenOf.find(chosen);
+  const std::filesystem::path base = known != chosenOf.end() ? known->second : std::filesystem::path(chosen);
+  for (int n = 2;; ++n) {
+    std::filesystem::path f = base;
+    f.replace_filename(base.stem().string() + "-" + std::to_string(n) + base.extension().string());
+    if (!taken(f)) {
+      chosenOf[f.string()] = base;
+      rt::lang::setVariable("cDruckerName", rt::Value(rt::Text::fromUtf8(f.string())));
+      return;
+    }
+  }
+}
+
+PdfNotice::PdfNotice() : mark_(rt::print::pdfFilesWritten().size()) {}
+
+void PdfNotice::tell() const {
+  const auto files = rt::print::pdfFilesWritten();
+  if (files.size() <= mark_) return;
+  std::string text = files.size() - mark_ == 1 ? "Gedruckt in die PDF-Datei:" : "Gedruckt in die PDF-Dateien:";
+  for (std::size_t i = mark_; i < files.size(); ++i) text += "\n" + files[i].string();
+  rt::ui::msgBox(rt::Text::fromUtf8(text), rt::Text("Drucken"));
 }
 
 }  // namespace sv::insurance

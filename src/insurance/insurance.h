@@ -1,10 +1,40 @@
 #pragma once
 // Insurance policies, the insurers' address book and the correspondence: the functions and classes that buttons and program texts start by name.
 
+#include <cstddef>
+#include <functional>
+
+#include "rt/value/value.h"
+
 namespace sv::insurance {
 
 // Registers every function and class of this subsystem for program texts. Calling it again is
 // harmless.
 void registerFunctions();
+
+// Whether the case window stands on a case (area 1 on a record with an order number); without one
+// the commands that work on the case only sound the tone (the window says "Auftrag-Nr. eingeben:").
+bool caseOrTone();
+
+// Envelopes and the power of attorney: print runs the line-printing layer, which prints where
+// cDruckerName says. With none set, or one that is not there, the user first chooses, as the sheet
+// preview asks: a printer or a PDF file (cancelled: nothing is printed, false). A PDF written is
+// named to the user afterwards.
+bool printOnLines(const std::function<void()>& print);
+
+// Before each print of a run: when cDruckerName names a PDF file this program has written already
+// (the user chose it once, and the letters, envelopes and Alt+G print on), it moves on to the first
+// free sibling "<name>-2.pdf", "<name>-3.pdf" ..., so no print overwrites another.
+void freshPdfTarget();
+
+// Tells the user where the PDF files written since it was made went; nothing when none was.
+class PdfNotice {
+ public:
+  PdfNotice();
+  void tell() const;
+
+ private:
+  std::size_t mark_;
+};
 
 }  // namespace sv::insurance

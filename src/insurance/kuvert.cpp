@@ -1,5 +1,6 @@
 #include "insurance/kuvert.h"
 
+#include "insurance/insurance.h"
 #include "printing/lineprint.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -66,12 +67,14 @@ Value addressLine(const char* name) {
 void fixedEnvelope(int firstRow) {
   const Value lines[] = {addressLine("name1"), addressLine("name2"), addressLine("strasse"), addressLine("plz_ort")};
   const int rows[] = {firstRow, firstRow + 1, firstRow + 2, firstRow + 4};
-  sv::printing::Drucker_anW(Value(2));
-  // A name nothing supplies leaves its line empty.
-  for (int i = 0; i < 4; ++i)
-    if (!lines[i].isNil()) say(rows[i], 45, lines[i]);
-  sv::printing::NeueSeite();
-  sv::printing::Drucker_aus();
+  printOnLines([&] {
+    sv::printing::Drucker_anW(Value(2));
+    // A name nothing supplies leaves its line empty.
+    for (int i = 0; i < 4; ++i)
+      if (!lines[i].isNil()) say(rows[i], 45, lines[i]);
+    sv::printing::NeueSeite();
+    sv::printing::Drucker_aus();
+  });
 }
 
 }  // namespace
@@ -83,15 +86,17 @@ bool AdressKuvert(const Value& name1, const Value& name2, const Value& strasse, 
   const bool hp = hpPrinter();
   // The commands would print as characters on a printer: there the page itself turns.
   const bool commands = hp && !printerRoute();
-  sv::printing::Drucker_anW(Value(2), hp ? 2 : 1);
-  if (commands) say(0, 0, Value(Text("\x1b&l1O")));
-  say(row, col, name1);
-  say(row + 1, col, name2);
-  say(row + 2, col, strasse);
-  say(row + 3, col, plz_ort);
-  if (commands) say(row + 4, 0, Value(Text("\x1b&l0O")));
-  sv::printing::NeueSeite();
-  sv::printing::Drucker_aus();
+  printOnLines([&] {
+    sv::printing::Drucker_anW(Value(2), hp ? 2 : 1);
+    if (commands) say(0, 0, Value(Text("\x1b&l1O")));
+    say(row, col, name1);
+    say(row + 1, col, name2);
+    say(row + 2, col, strasse);
+    say(row + 3, col, plz_ort);
+    if (commands) say(row + 4, 0, Value(Text("\x1b&l0O")));
+    sv::printing::NeueSeite();
+    sv::printing::Drucker_aus();
+  });
   db::areas().select(before);
   return true;
 }

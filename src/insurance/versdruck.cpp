@@ -1,6 +1,7 @@
 #include "insurance/versdruck.h"
 
 #include "insurance/adressbuch.h"
+#include "insurance/insurance.h"
 #include "insurance/versff.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -25,12 +26,15 @@ bool VERSDRUCKA(const Value& cAuf, const Value& oDlg1, const Value& cBlDatei) {
   const Value sheet = cBlDatei.isText() && !rt::allTrim(cBlDatei.text()).empty() ? cBlDatei : Value(Text("bl_v"));
   const double nAuf = cAuf.isText() ? rt::val(cAuf.text()).num() : cAuf.num();
   const int nr = work.fieldPos("auftrnr");
+  const PdfNotice notice;
   for (work.goTop(); !work.eof() && work.fieldGet(nr).num() == nAuf; work.skip(1)) {
+    freshPdfTarget();
     Args print{sheet, Value(), oDlg1};
     rt::lang::callFunction("BlattDRG", print);
   }
   work.goTo(rec);
   db::areas().select(selected);
+  notice.tell();
   return true;
 }
 

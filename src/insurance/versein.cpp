@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "cases/loeschen.h"
@@ -16,6 +18,7 @@
 #include "dialogs/ozdialogv.h"
 #include "dialogs/worktable.h"
 #include "dialogs/recordeditor.h"
+#include "insurance/insurance.h"
 #include "insurance/versff.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -88,6 +91,13 @@ bool emptyRow(db::WorkArea& wa) {
 void copyRecord(db::WorkArea& from, db::WorkArea& to) {
   for (int i = 1; i <= from.fieldCount(); ++i) to.fieldPut(i, from.fieldGet(i));
 }
+
+// The search fields' values of the row as they were when the focus came into their entries.
+struct BeforeTyping {
+  std::uint32_t rec = 0;
+  Value value;
+};
+std::map<std::string, BeforeTyping> gBeforeTyping;
 
 struct Session {
   Text cAuf;
@@ -217,6 +227,13 @@ bool keepsTwins() {
   return !e.empty() && std::string("TORVANX.EXETESMIX.EXE").find(e) != std::string::npos;
 }
 
+Value takeValueBeforeTyping(const char* field, std::uint32_t rec) {
+  const auto it = gBeforeTyping.find(rt::upper(Text(field)).bytes());
+  const Value before = it != gBeforeTyping.end() && it->second.rec == rec ? it->second.value : Value();
+  gBeforeTyping.clear();
+  return before;
+}
+
 ui::WindowPtr policyEntry(const Value& oDlg1, const char* field) {
   auto da = oDlg1.as<ui::Window>();
   if (!da) return nullptr;
@@ -232,6 +249,8 @@ ui::WindowPtr policyEntry(const Value& oDlg1, const char* field) {
 // ---------------------------------------------------------------- VersEingabe
 
 void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
+  // Policies under no case would belong to no order.
+  if (!caseOrTone()) return;
   const int areaBefore = db::areas().selected();
   Session s;
   s.cAuf = cAufArg.isText() ? cAufArg.text() : Text();
@@ -300,11 +319,22 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
     ui::WindowPtr focused;
     Text focusText;
     // "Changed": the edit text differs from the one the entry showed when it took the focus.
+    // The search fields also remember what the row held: a key typed for the search is written
+    // into the row before the search runs, and the row is judged and kept by what it held.
+    // A row reached while the focus stays (New, a search) starts afresh as well.
+    gBeforeTyping.clear();
+    std::uint32_t focusRec = 0;
     editor.beforeEachEvent = [&] {
-      if (auto f = ui::appFocus(); f != focused) {
+      const auto f = ui::appFocus();
+      const std::uint32_t rec = work.used() ? work.recNo() : 0;
+      if (f != focused || rec != focusRec) {
         focused = f;
+        focusRec = rec;
         focusText = editText(f);
       }
+      if (const std::string field = fieldOf(f); (field == "VERSKZ" || field == "NAME1") && !work.eof())
+        if (const auto it = gBeforeTyping.find(field); it == gBeforeTyping.end() || it->second.rec != rec)
+          gBeforeTyping[field] = {rec, work.fieldGet(work.fieldPos(field))};
     };
     const auto activate = [&](std::size_t n) {
       if (auto b = editor.button(n)) ui::postAppEvent(ui::ev::Activate, {}, {}, b);
@@ -328,8 +358,11 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
           } else if (key == ui::key::alt('G')) {
             // The preview's window took the focus; the keyboard comes back to the row's entry.
             const auto focus = ui::appFocus();
+            freshPdfTarget();
+            const PdfNotice notice;
             Args print{Value(Text("Bl_v")), Value(), oVEDA};
             rt::lang::callFunction("BlattDRG", print);
+            notice.tell();
             sv::dialogs::restoreFocus(focus);
           } else if (key == ui::key::Esc) {
             const int answer =
@@ -361,6 +394,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
           return false;
         });
   }
+  gBeforeTyping.clear();
   db::areas().select(kPolicyWorkArea);
 
   const std::string file = work.used() ? work.table().path() : std::string();

@@ -2,6 +2,8 @@
 // The policies of an order: VersEingabe copies them into the order's policy work table (its
 // existence marks them as in use), shows them in the policy dialog and writes them back into `vv`
 // with the order's insurance sum and balance; VersNeu and VersEntf are the dialog's New and Delete.
+#include <cstdint>
+
 #include "rt/ui/window.h"
 #include "rt/value/value.h"
 
@@ -19,6 +21,10 @@ bool keepsTwins();
 // The entry of the policy form bound to a field of the work table (by the form's naming of its
 // entries, else by cargo); nullptr when there is none.
 rt::ui::WindowPtr policyEntry(const rt::Value& oDlg1, const char* field);
+// What row rec of the work table held in field ("verskz" or "name1") when the user's focus came
+// into its entry, before a search text typed there was written into the row; NIL when the entry
+// was not entered on that row. Taken once: the next search starts afresh.
+rt::Value takeValueBeforeTyping(const char* field, std::uint32_t rec);
 
 void registerVersEingabe();
 

@@ -42,9 +42,9 @@ Text fieldText(db::WorkArea& wa, const char* f) {
   return pos > 0 && wa.fieldGet(pos).isText() ? wa.fieldGet(pos).text() : Text();
 }
 
-// A row holding an insurer: a key that is not blank and does not begin with "LEER" or "----".
-bool holdsInsurer(db::WorkArea& work) {
-  const std::string k = rt::allTrim(fieldText(work, "verskz")).bytes();
+// A key of a row holding an insurer: not blank and not beginning with "LEER" or "----".
+bool insurerKey(const Text& key) {
+  const std::string k = rt::allTrim(key).bytes();
   return !k.empty() && !k.starts_with("LEER") && !k.starts_with("----");
 }
 
@@ -176,10 +176,21 @@ bool VersSuch(const Value& oDlg1, const Value& cSuchFeld) {
 
   db::areas().select(kPolicyWorkArea);
   db::WorkArea& work = db::areas().area(kPolicyWorkArea);
+  // The search text the user typed is in the row by now; what the row held before it decides
+  // the question, and a row that stays keeps it.
+  const char* typedField = kind == Kind::Key ? "verskz" : "name1";
+  const Value before = work.used() ? takeValueBeforeTyping(typedField, work.recNo()) : Value();
+  const auto keepRow = [&] {
+    if (before.isNil()) return;
+    work.fieldPut(work.fieldPos(typedField), before);
+    work.commit();
+  };
+  const Text heldKey = kind == Kind::Key && before.isText() ? before.text() : fieldText(work, "verskz");
   if (!cancelled && work.used()) {
-    if (holdsInsurer(work)) {
+    if (insurerKey(heldKey)) {
       const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text("ersetzen: <Ja> / anhängen: <Nein>"),
                                         Text("Versicherungseintrag ..."), ui::mb::YesNoCancel, ui::mb::IconWarning);
+      if (answer != ui::mb::AnsYes) keepRow();
       if (answer == ui::mb::AnsNo) {
         bool found = false;
         for (work.goTop(); !work.eof(); work.skip(1))

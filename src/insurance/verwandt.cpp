@@ -114,13 +114,20 @@ DerDesResult DerDes(const Value& cVerwandt) {
   const auto genitive = [&](bool female, const char* ending) {
     return female ? Text("der ") + trimmed : Text("des ") + trimmed + Text(ending);
   };
-  if (contains(word, "FRAU")) return {genitive(true, ""), Verwum(cVerwandt) + Text("es"), Text("Ihres")};
-  if (contains(word, "MANN")) return {genitive(false, "es"), Verwum(cVerwandt), Text("Ihrer")};
+  // The deceased's word in the genitive: Verwum's word with the ending it leaves in cDDD6
+  // ("Vaters", "Mutter", "Neffen"); a plain "es" gave "Vateres".
+  const auto deceased = [&] {
+    const Text w = Verwum(cVerwandt);
+    const Value ending = rt::lang::variableOrNil("cDDD6");
+    return ending.isText() ? w + rt::rTrim(ending.text()) : w;
+  };
+  if (contains(word, "FRAU")) return {genitive(true, ""), deceased(), Text("Ihres")};
+  if (contains(word, "MANN")) return {genitive(false, "es"), deceased(), Text("Ihrer")};
   // A mother is the client's "der Mutter" only when the deceased was her son.
   if (contains(word, "MUTTER") && contains(upperWord(Value(Verwum(cVerwandt))), "SOHN"))
-    return {genitive(true, ""), Verwum(cVerwandt) + Text("es"), Text("Ihres")};
+    return {genitive(true, ""), deceased(), Text("Ihres")};
   for (const Role& r : roles)
-    if (contains(word, r.word)) return {genitive(r.female, r.ending), Verwum(cVerwandt) + Text("es"), Text("Ihres")};
+    if (contains(word, r.word)) return {genitive(r.female, r.ending), deceased(), Text("Ihres")};
   return {Text("von:"), Text("Verstorbenen"), Text("Ihr.")};
 }
 

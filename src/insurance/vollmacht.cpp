@@ -1,5 +1,6 @@
 #include "insurance/vollmacht.h"
 
+#include "insurance/insurance.h"
 #include "insurance/verwandt.h"
 #include "printing/lineprint.h"
 #include "rt/db/db.h"
@@ -70,10 +71,13 @@ void Vollmacht() {
     int area;
     ~Back() { db::areas().select(area); }
   } back{before};
-  if (rt::upper(rt::sys::editionName()).bytes() == "DURMIX.EXE") fullForm(db::areas().area(before));
-  else shortForm();
-  sv::printing::NeueSeite();
-  sv::printing::Drucker_aus();
+  if (!caseOrTone()) return;
+  printOnLines([&] {
+    if (rt::upper(rt::sys::editionName()).bytes() == "DURMIX.EXE") fullForm(db::areas().area(before));
+    else shortForm();
+    sv::printing::NeueSeite();
+    sv::printing::Drucker_aus();
+  });
 }
 
 void registerVollmacht() {

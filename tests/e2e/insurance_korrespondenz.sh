@@ -24,10 +24,14 @@ press Adressbuch
 dump
 choose ${DATA}Textbausteine/Unterlagen.txt
 press Brief
+# No printer is set: the envelope asks, as a sheet does; "PDF" makes the files in pdf/.
+choose PDF
 press Kuvert
+answer OK
 key Esc
 press Policen
 press Vollmacht
+answer OK
 answer No
 key Esc
 answer Yes

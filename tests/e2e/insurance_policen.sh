@@ -16,8 +16,6 @@ dump
 press Neu
 focus verskz
 type ALL
-# The typed key is the row's insurer by then: replace it.
-answer Yes
 key Enter
 dump
 focus &b_b_g
@@ -27,6 +25,7 @@ key Tab
 choose policy.pdf
 key Alt+G
 key F10
+answer OK
 answer Yes
 key Esc
 dump
@@ -36,7 +35,9 @@ P
 expect_rc 0
 expect_text "@dialog Versicherungsanschreiben zu Auftrag    123 / Verstorbener: Muster"
 expect_line "name1=Allianz Versicherung"
-expect_text "@box Versicherungseintrag ... | ersetzen: <Ja> / anhängen: <Nein> -> Yes"
+# The new row's key is no insurer of the row yet: no "ersetzen/anhängen" question.
+expect_no_text "@box Versicherungseintrag"
+expect_text "@box Drucken | Gedruckt in die PDF-Datei: policy.pdf -> OK"
 expect_text "@box Programm VERSICHERUNG beenden. | Änderungen speichern? -> Yes"
 expect_in_table vv "Allianz Versicherung"
 expect_in_table best "120.00"

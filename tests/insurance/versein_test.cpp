@@ -356,7 +356,7 @@ TEST_F(VersTest, TheInsurerPickFillsTheRowByKeyOrFromTheList) {
     std::vector<Step> inPick;  // none: no list opens
     std::string verskz, anl3;
   } cases[] = {
-      // The typed key is in the row by then, so the row holds an insurer: Yes replaces it.
+      // The row held no insurer before the key was typed: it is filled without a question.
       {"a key the book holds: at once", "verskz", "ALL", {}, "ALL", "1 Vers.-Karte"},
       {"a key past the last: the list, Enter takes nothing (the typed key stays)", "verskz", "ZZ", {pressing(key::Enter)}, "ZZ", ""},
       {"a name: the list, Enter takes the group K address", "name1", "Kasse", {pressing(key::Enter)}, "KRK", "1 Rechnung"},
@@ -366,7 +366,6 @@ TEST_F(VersTest, TheInsurerPickFillsTheRowByKeyOrFromTheList) {
     SCOPED_TRACE(c.what);
     std::string verskz = "x", anl3 = "x", pickTitle;
     const char* search = std::string(c.field) == "verskz" ? "Suche ~Kennz." : "Suche Na~me";
-    if (c.inPick.empty()) boxes->answers.push_back(ui::mb::AnsYes);
     std::vector<Step> s{[&] { ui::setAppFocus(entry(c.field)); }, typing(c.typed), clicking(search)};
     for (const Step& p : c.inPick)
       s.push_back([&pickTitle, p] {

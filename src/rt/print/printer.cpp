@@ -84,7 +84,14 @@ std::string stamp() {
   return buf;
 }
 
-void logWritten(const std::filesystem::path& f) { std::fprintf(stderr, "PDF: %s\n", f.string().c_str()); }
+std::mutex gWrittenMutex;
+std::vector<std::filesystem::path> gWritten;
+
+void logWritten(const std::filesystem::path& f) {
+  std::fprintf(stderr, "PDF: %s\n", f.string().c_str());
+  std::lock_guard lk(gWrittenMutex);
+  gWritten.push_back(f);
+}
 
 }  // namespace
 
@@ -230,6 +237,11 @@ std::optional<std::filesystem::path> Printer::endDoc() {
       if (!std::filesystem::exists(f, ec) || n > 1000) throw;  // taken meanwhile: try the next name
     }
   }
+}
+
+std::vector<std::filesystem::path> pdfFilesWritten() {
+  std::lock_guard lk(gWrittenMutex);
+  return gWritten;
 }
 
 std::filesystem::path pdfFileFor(const Text& title) {

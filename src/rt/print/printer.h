@@ -44,6 +44,9 @@ std::string defaultPrinterName();
 // Asks the user for a printer among printers(), the default marked, or a PDF file to print to;
 // nullopt when cancelled. `why` is said above the list.
 std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner = nullptr, const Text& why = {});
+// Every PDF file this process has written, oldest first (the count is a mark: the files after it
+// are where the prints since then went).
+std::vector<std::filesystem::path> pdfFilesWritten();
 // A name a document can go to: "" (the default), "PDF", a path ending in ".pdf" or a print queue.
 bool printerKnown(const std::string& name);
 
