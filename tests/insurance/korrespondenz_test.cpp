@@ -129,6 +129,15 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", rt::day(d), rt::month(d), rt::year(d));
     return buf;
   }
+  // The next message window's lines go to said; Enter closes it.
+  void readMessage(std::vector<std::string>& said) {
+    script({[&said, this] {
+      auto w = window("A C H T U N G");
+      ASSERT_TRUE(w);
+      for (const std::string& t : texts(w)) said.push_back(t.substr(t.find_first_not_of(' ')));
+      press(ui::key::Enter);
+    }});
+  }
   // What the stand-in text program was started with (it runs on its own: waited for).
   std::string programArgs() const {
     const fs::path args = textProgram.string() + ".args";
@@ -247,12 +256,7 @@ TEST_F(KorrespondenzTest, ATextProgramThatCannotStartIsReportedAndTheLetterStays
   setSetting(data() / "mwstdat.dbf", "textprog", "kein-solches-textprogramm");
   block(nullptr);
   std::vector<std::string> said;
-  script({[&] {
-    auto w = window("A C H T U N G");
-    ASSERT_TRUE(w);
-    for (const std::string& t : texts(w)) said.push_back(t.substr(t.find_first_not_of(' ')));
-    press(ui::key::Enter);
-  }});
+  readMessage(said);
   EXPECT_TRUE(letter().logical());
   const std::string path = (dir / "auftadr.txt").string();
   EXPECT_EQ(said, (std::vector<std::string>{"Das Textprogramm", "kein-solches-textprogramm", "kann nicht gestartet werden!",
@@ -276,12 +280,7 @@ TEST_F(KorrespondenzTest, TheLetterGoesOnlyToTheConfiguredTextProgramAndNeverToA
     fs::remove(textProgram.string() + ".args");
     block(nullptr);
     std::vector<std::string> said;
-    script({[&] {
-      auto w = window("A C H T U N G");
-      ASSERT_TRUE(w);
-      for (const std::string& t : texts(w)) said.push_back(t.substr(t.find_first_not_of(' ')));
-      press(ui::key::Enter);
-    }});
+    readMessage(said);
     EXPECT_TRUE(letter(command.c_str()).logical());
     ASSERT_GE(said.size(), 3u);
     EXPECT_EQ(said[2], "kann nicht gestartet werden!");
