@@ -1,17 +1,13 @@
 // The program's entry: the runtime's set-up, every function that program texts may name, then
 // AppSys and MAIN under the error handler; the exit procedures (every work area committed and
 // closed) run on every way out.
-#include <QString>
-#include <QtGlobal>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "app/ombrax.h"
 #include "app/play.h"
 #include "app/registry.h"
 #include "rt/lang/lang.h"
-#include "rt/sys/errorlog.h"
 #include "rt/sys/program.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
@@ -34,25 +30,6 @@ rt::Value caseWindowMissing(rt::Args&) {
   return {};
 }
 
-// Without a display the GUI library ends the process with an abort; the user is told what is
-// missing instead, and the log keeps it.
-void displayMissing(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
-  const QByteArray said = qFormatLogMessage(type, context, msg).toLocal8Bit();
-  std::fprintf(stderr, "%s\n", said.constData());
-  if (type != QtFatalMsg) return;
-  rt::sys::ErrorReport r;
-  r.description = msg.toStdString();
-  r.message = "Die Anzeige kann nicht geöffnet werden.";
-  r.operation = "start";
-  rt::sys::writeErrorLog(r);
-  const char* display = std::getenv("DISPLAY");
-  std::fprintf(stderr,
-               "ombrax: Die Anzeige kann nicht geöffnet werden (DISPLAY=%s). Das Programm braucht eine "
-               "grafische Sitzung; ohne eine: xvfb-run ombrax\n",
-               display ? display : "");
-  std::_Exit(1);
-}
-
 int usage() {
   std::fprintf(stderr, "Aufruf: ombrax [--play SKRIPT [--beat DATEI]]\n");
   return 2;
@@ -71,9 +48,7 @@ int runOmbrax(int argc, char** argv, const std::function<void()>& standIns) {
   }
   if (!beat.empty() && play.empty()) return usage();
   if (!play.empty() && !startPlay(play, beat)) return 3;
-  const QtMessageHandler before = qInstallMessageHandler(displayMissing);
-  rt::ui::ensureApplication();
-  qInstallMessageHandler(before);
+  rt::ui::ensureApplicationOrExit("ombrax");
 
   registerAll();
   if (!rt::lang::functionExists("bestp")) rt::lang::registerFunction("bestp", caseWindowMissing);

@@ -1,6 +1,7 @@
 #include "app/play.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -36,13 +38,14 @@ namespace ui = rt::ui;
 using rt::Text;
 using rt::Value;
 
-enum class Kind { Key, Type, Answer, Choose, Focus, Press, Pick, Mark, Close, Eval, Dump };
+enum class Kind { Key, Type, Answer, Choose, Focus, Press, Pick, Mark, Close, Eval, Dump, Wait };
 
 struct Command {
   int line = 0;
   Kind kind = Kind::Dump;
   std::vector<int> keys;  // key, type: one event each
-  std::string word;       // answer, choose: as written; focus, press, pick, mark: the control's name
+  std::string word;       // answer, choose: as written; focus, press, pick, mark: the control's name;
+                          // wait: the file's path
   int item = 0;           // pick, mark: 1-based
   Text program;           // eval
 };
@@ -166,6 +169,14 @@ std::optional<Command> parse(int line, const std::string& text, std::string& why
       why = word + " takes nothing after it";
       return std::nullopt;
     }
+  } else if (name == "wait") {
+    c.kind = Kind::Wait;
+    if (!needs("a file")) return std::nullopt;
+    if (arg[0] != '/') {
+      why = "wait needs an absolute path";
+      return std::nullopt;
+    }
+    c.word = arg;
   } else if (name == "eval") {
     c.kind = Kind::Eval;
     if (!needs("a program text")) return std::nullopt;
@@ -306,6 +317,13 @@ bool Player::step() {
     rt::sys::quit(0);
   }
   const Command& c = commands[next_];
+  if (c.kind == Kind::Wait) {
+    // Another program (or the test around both) says when to go on; meanwhile this one keeps
+    // doing its own work and beats, so the test sees it is held here.
+    if (::access(c.word.c_str(), F_OK) == 0) ++next_;
+    else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return true;
+  }
   if (c.kind == Kind::Key || c.kind == Kind::Type) {
     const auto focus = ui::appFocus();
     if (!focus) fail(c.line, "no control has the input focus");

@@ -1,6 +1,9 @@
 #include "dialogs/dbarea.h"
 
+#include <chrono>
+
 #include "rt/db/workarea.h"
+#include "rt/sys/clock.h"
 
 namespace sv::dialogs::area {
 
@@ -18,7 +21,17 @@ bool eof() { return !current().used() || current().eof(); }
 std::uint32_t recNo() { return current().used() ? current().recNo() : 0; }
 
 bool holdsLock(std::uint32_t recno) { return current().used() && current().isLocked(recno); }
-bool lockRecord(std::uint32_t recno) { return current().used() && current().rlock(recno, true); }
+// Another workstation's write holds a record's lock for a moment only: that is waited out (half
+// a second at most) before the lock counts as refused.
+bool lockRecord(std::uint32_t recno) {
+  if (!current().used()) return false;
+  const auto clock = rt::sys::currentClock();
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (current().rlock(recno, true)) return true;
+    clock->sleepFor(std::chrono::milliseconds(50));
+  }
+  return current().rlock(recno, true);
+}
 void unlockRecord(std::uint32_t recno) {
   if (current().used()) current().unlock(recno);
 }

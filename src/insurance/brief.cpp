@@ -1,15 +1,20 @@
 #include "insurance/brief.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "insurance/insurance.h"
 #include "printing/lineprint.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
+#include "rt/sys/files.h"
 #include "rt/sys/paths.h"
 #include "rt/sys/process.h"
 #include "rt/sys/settings.h"
@@ -29,26 +34,55 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// d1..d5 of f12 in the installation's settings table; 0 for a missing table, field or digit.
-std::array<int, 5> letterLayout() {
-  std::array<int, 5> d{};
-  const fs::path file = rt::sys::startDirectory() / "mwstdat.dbf";
-  std::error_code ec;
-  if (!fs::exists(file, ec)) return d;
+// A field of a settings table as stored, nullopt without the table or the field. file: a path, or
+// a bare name for the data directory's table.
+std::optional<Text> settingsField(const std::string& file, const char* field) {
+  if (file.find('/') != std::string::npos) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+  } else if (!rt::sys::fileExists(Text::fromUtf8(file + ".dbf"))) {
+    return std::nullopt;
+  }
   const int before = db::areas().selected();
-  std::string f12;
+  std::optional<Text> value;
   // A free area of its own: the data directory's mwstdat may be open under its usual alias.
-  if (db::useArea(true, "", file.string(), "mwstinst", true, true)) {
+  if (db::useArea(true, "", file, "mwstinst", true, true)) {
     db::WorkArea& wa = db::areas().current();
     wa.goTop();
-    const int pos = wa.fieldPos("f12");
-    if (pos > 0 && !wa.eof() && wa.fieldGet(pos).isText()) f12 = wa.fieldGet(pos).text().bytes();
+    const int pos = wa.fieldPos(field);
+    if (pos > 0 && !wa.eof() && wa.fieldGet(pos).isText()) value = wa.fieldGet(pos).text();
     wa.close();
   }
   db::areas().select(before);
+  return value;
+}
+
+// d1..d5 of f12 in the installation's settings table; 0 for a missing table, field or digit.
+std::array<int, 5> letterLayout() {
+  std::array<int, 5> d{};
+  const std::string f12 =
+      settingsField((rt::sys::startDirectory() / "mwstdat.dbf").string(), "f12").value_or(Text()).bytes();
   for (std::size_t i = 0; i < d.size() && i < f12.size(); ++i)
     if (f12[i] >= '0' && f12[i] <= '9') d[i] = f12[i] - '0';
   return d;
+}
+
+// The text program as the settings editor shows it: the data directory's settings field, read
+// when the letter is written. Not cTextprog, which any program text can assign.
+Text textProgram() {
+  return rt::allTrim(settingsField("mwstdat", "textprog").value_or(Text("WordPad.exe")));
+}
+
+// A command interpreter would run the letter's lines as commands: the login shells of the system
+// and the configured command interpreter are never handed a letter.
+bool isCommandInterpreter(const Text& program) {
+  const std::string base = fs::path(program.toUtf8()).filename().string();
+  std::vector<std::string> shells = {"sh", "bash", "dash", "rbash", "zsh", "ksh", "csh", "tcsh", "fish"};
+  std::ifstream list("/etc/shells");
+  for (std::string line; std::getline(list, line);)
+    if (!line.empty() && line[0] == '/') shells.push_back(fs::path(line).filename().string());
+  if (const auto com = settingsField("mwstdat", "comcom")) shells.push_back(fs::path(rt::allTrim(*com).toUtf8()).filename().string());
+  return std::find(shells.begin(), shells.end(), base) != shells.end();
 }
 
 // A field of the case (work area 1) as stored, "" without one.
@@ -277,10 +311,10 @@ bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, con
     }
   }
 
-  const Value prog = rt::lang::variableOrNil("cTextprog");
-  const Text program = prog.isText() ? rt::allTrim(prog.text()) : Text();
+  const Text program = textProgram();
+  const bool refused = program.empty() || isCommandInterpreter(program);
   const rt::sys::ProgramResult started =
-      program.empty() ? rt::sys::ProgramResult{} : rt::sys::runProgram(program.toUtf8(), {file.string()}, false);
+      refused ? rt::sys::ProgramResult{} : rt::sys::runProgram(program.toUtf8(), {file.string()}, false);
   if (!started.started)
     sv::startup::ModalFen(Value(Text("Das Textprogramm ; ") + program + Text(" ; kann nicht gestartet werden! ; Der Brief steht in ; ") +
                                 Text::fromUtf8(file.string())),

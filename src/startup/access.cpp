@@ -50,13 +50,28 @@ bool open(const rt::Text& table, const rt::Value& index, const char* mode) {
   return current().used();
 }
 
-void openRequired(const rt::Text& table, const rt::Value& index, const char* mode) {
-  if (open(table, index, mode)) return;
-  // The user has seen the open's own error; this one only carries the abandoned step outwards.
+namespace {
+// The user has seen the open's own error; this one only carries the abandoned step outwards.
+[[noreturn]] void abandon(const rt::Text& table) {
   rt::Error e(rt::ErrorCode::Open, "step abandoned: the table is not open", "DBaufmachen", {rt::Value(table)});
   e.handled = true;
   e.reported = true;
   throw e;
+}
+}  // namespace
+
+void openRequired(const rt::Text& table, const rt::Value& index, const char* mode) {
+  if (open(table, index, mode)) return;
+  abandon(table);
+}
+
+bool openIfFree(const rt::Text& table) {
+  try {
+    return rt::db::useArea(false, {}, table.toUtf8(), {}, false) && !rt::db::areas().netErr;
+  } catch (rt::Error& e) {
+    if (!rt::lang::handleError(e)) throw;
+  }
+  abandon(table);
 }
 void lockRecord() { call("Satzsperren"); }
 void unlockRecord() { call("Satzentsperren"); }

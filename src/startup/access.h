@@ -32,6 +32,10 @@ bool open(const rt::Text& table, const rt::Value& index, const char* mode);
 // abandoned with an error that counts as reported, so the caller ends in order without showing a
 // second one.
 void openRequired(const rt::Text& table, const rt::Value& index, const char* mode);
+// One exclusive open, without waiting and without the retry question: false while another
+// process has the table open. Other failures go to the error handler and abandon the step as
+// openRequired does.
+bool openIfFree(const rt::Text& table);
 void lockRecord();    // Satzsperren()
 void unlockRecord();  // Satzentsperren()
 

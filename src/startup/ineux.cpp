@@ -33,7 +33,14 @@ void INEUx() {
 
   for (const MaintainedTable& t : maintainedTables()) {
     if (t.onlyWhenPresent && !rt::sys::fileExists(dir + rt::Text::fromUtf8(t.table + ".dbf"))) continue;
-    access::openRequired(rt::Text::fromUtf8(t.table), rt::Value(), "S");
+    const rt::Text name = rt::Text::fromUtf8(t.table);
+    // In network operation a table that another workstation has open is left as it is: that
+    // workstation keeps its indexes current, and waiting for it would keep this one from starting.
+    if (network) {
+      if (!access::openIfFree(name)) continue;
+    } else {
+      access::openRequired(name, rt::Value(), "S");
+    }
     rt::db::WorkArea& w = access::current();
     w.pack();
     for (const IndexDef& ix : t.indexes) access::buildIndex(ix.file, ix.tag, ix.key);

@@ -142,7 +142,13 @@ void MAIN() {
 // seen, the start goes on.
 void rebuildHelpTipIndex() {
   const IndexDef& ix = helpTipTable().indexes.front();
-  if (!access::open("HilfeTip", Value(), "S")) return;
+  // In network operation the tips of a running workstation stay as they are (as the maintenance
+  // leaves the tables that another workstation holds).
+  if (access::beginsWith(rt::lang::getVariable("cLon"), "N")) {
+    if (!access::openIfFree("HilfeTip")) return;
+  } else if (!access::open("HilfeTip", Value(), "S")) {
+    return;
+  }
   try {
     access::buildIndex(ix.file, ix.tag, ix.key);
   } catch (rt::Error& e) {

@@ -179,12 +179,14 @@ TEST_F(Play, AScriptThatCannotBePlayedEndsTheProgramWithExitCodeThree) {
     const char* said;  // on stderr
   } cases[] = {
       {"every bad line, before the start",
-       "key Esc Bogus\nfoo\neval 1 +\npick liste\nmark liste x\ntype \nclose now\nanswer Vielleicht\nfocus\n",
+       "key Esc Bogus\nfoo\neval 1 +\npick liste\nmark liste x\ntype \nclose now\nanswer Vielleicht\nfocus\n"
+       "wait\nwait signal\n",
        "play: line 1: unknown key \"Bogus\"\nplay: line 2: unknown command foo\n"
        "play: line 3: Error BASE/30: Syntax error: unexpected end of text: 1 + (column 4)\n"
        "play: line 4: pick needs a name and an item number\nplay: line 5: mark needs a name and an item number\n"
        "play: line 6: type needs a text\nplay: line 7: close takes nothing after it\n"
-       "play: line 8: unknown answer \"Vielleicht\"\nplay: line 9: focus needs a name\n"},
+       "play: line 8: unknown answer \"Vielleicht\"\nplay: line 9: focus needs a name\n"
+       "play: line 10: wait needs a file\nplay: line 11: wait needs an absolute path\n"},
       {"a box without an answer", "# only a close\nclose\n",
        "play: line 3: no answer for the box Ende | Programm beenden?\n"},
       {"an answer no box asked for", "answer Yes\ndump\n", "play: line 1: no box asked for the answer Yes\n"},

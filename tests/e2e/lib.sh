@@ -8,7 +8,14 @@ _build="${SORVANTA_BUILD:-$_here/../../build}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
 E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/sv_e2e.XXXXXX")"
-trap 'rm -rf "$E2E_TMP"' EXIT
+declare -A _bg_pid=()  # programs started by bg_play and not yet ended, by tag
+_cleanup() {
+  local t
+  for t in "${!_bg_pid[@]}"; do kill "${_bg_pid[$t]}" 2>/dev/null || true; done
+  for t in "${!_bg_pid[@]}"; do wait "${_bg_pid[$t]}" 2>/dev/null || true; done
+  rm -rf "$E2E_TMP"
+}
+trap _cleanup EXIT
 INST="$E2E_TMP/inst"   # the installation (start directory)
 # The program's private work files (its scratch directory) stay inside the test's folder.
 export TMPDIR="$E2E_TMP/tmp"; mkdir -p "$TMPDIR"
@@ -35,6 +42,79 @@ play() {
   OUT="$(cd "$INST" && timeout -k 5 "${E2E_PLAY_TIMEOUT:-120}" "$OMBRAX" --play "$SCRIPT" 2>&1)"
   RC=$?
   set -e
+}
+
+# ---- Two workstations: two programs on one installation
+# A script played by bg_play holds at each line `wait $SIG/NAME` until the test calls `go NAME`;
+# `reach TAG NAME` waits until program TAG is held there, so the other program can act meanwhile.
+#
+#   bg_play A <<P ... eval ... (opens a dialog) ... wait $SIG/b_done ... key Esc ... P
+#   reach A b_done; play <<P ... (program B meets A's lock) ... P; go b_done; bg_end A
+SIG="$E2E_TMP/sig"; mkdir -p "$SIG"
+
+# bg_play TAG < SCRIPT: starts a program in the installation in the background, playing the script
+# with a beat file (docs/play.md).
+bg_play() {
+  local tag=$1
+  cat >"$E2E_TMP/$tag.play"
+  rm -f "$E2E_TMP/$tag.beat"
+  (cd "$INST" && exec timeout -k 5 "${E2E_PLAY_TIMEOUT:-120}" "$OMBRAX" --play "$E2E_TMP/$tag.play" \
+     --beat "$E2E_TMP/$tag.beat" >"$E2E_TMP/$tag.out" 2>&1) &
+  _bg_pid[$tag]=$!
+}
+
+# reach TAG NAME: returns once program TAG waits at its line `wait $SIG/NAME`; fails when it ends
+# first or does not get there within the play's time limit.
+reach() {
+  local tag=$1 name=$2 line beat limit=$((SECONDS + ${E2E_PLAY_TIMEOUT:-120}))
+  line="$(grep -nE "^[[:space:]]*wait[[:space:]]+$SIG/$name[[:space:]]*\$" "$E2E_TMP/$tag.play" | head -1 | cut -d: -f1)"
+  [ -n "$line" ] || fail "the script of $tag has no line: wait \$SIG/$name"
+  while :; do
+    beat="$(cat "$E2E_TMP/$tag.beat" 2>/dev/null || true)"
+    set -- $beat
+    [ "${2:-}" = "$line" ] && return 0
+    if ! kill -0 "${_bg_pid[$tag]}" 2>/dev/null; then bg_end "$tag"; fail "$tag ended before line $line"; fi
+    [ "$SECONDS" -lt "$limit" ] || { bg_end "$tag" || true; fail "$tag did not reach line $line"; }
+    sleep 0.05
+  done
+}
+
+# go NAME: lets every program held at `wait $SIG/NAME` go on.
+go() { : >"$SIG/$1"; }
+
+# bg_end TAG: waits until program TAG has ended; sets OUT, RC and SCRIPT as play does.
+bg_end() {
+  local tag=$1
+  set +e
+  wait "${_bg_pid[$tag]}"
+  RC=$?
+  set -e
+  unset "_bg_pid[$tag]"
+  OUT="$(cat "$E2E_TMP/$tag.out")"
+  SCRIPT="$E2E_TMP/$tag.play"
+}
+
+# seed_case NR NAME: a case (fixture), written as another program would.
+seed_case() {
+  OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), $1)" \
+    "FieldPut(FieldPos('name'), '$2')" "DbCommit()" "DbUnlock()" 2>&1)" || fail "seeding case $1"
+}
+
+# Network operation ("N"), as a user sets it in the settings editor of form management.
+network_operation() {
+  play <<'P'
+press Formulare
+press Parameter
+focus LOC_OR_NET
+key Home
+key Del
+type N
+close
+key Esc
+P
+  expect_rc 0
+  OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "mwstdat", , .T.)' 'FieldGet(FieldPos("loc_or_net"))' 2>&1)"
+  [ "$(tail -1 <<<"$OUT")" = "N" ] || fail "the settings editor did not set network operation"
 }
 
 fail() {

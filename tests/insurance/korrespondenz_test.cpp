@@ -81,7 +81,7 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
     textProgram = dir / "textprog.sh";
     std::ofstream(textProgram) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
     ::chmod(textProgram.c_str(), 0755);
-    rt::lang::setVariable("cTextprog", Value(Text::fromUtf8(textProgram.string())));
+    setSetting(data() / "mwstdat.dbf", "textprog", textProgram.string().c_str());
   }
   void TearDown() override {
     endScript();
@@ -128,6 +128,15 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", rt::day(d), rt::month(d), rt::year(d));
     return buf;
+  }
+  // The next message window's lines go to said; Enter closes it.
+  void readMessage(std::vector<std::string>& said) {
+    script({[&said, this] {
+      auto w = window("A C H T U N G");
+      ASSERT_TRUE(w);
+      for (const std::string& t : texts(w)) said.push_back(t.substr(t.find_first_not_of(' ')));
+      press(ui::key::Enter);
+    }});
   }
   // What the stand-in text program was started with (it runs on its own: waited for).
   std::string programArgs() const {
@@ -244,20 +253,41 @@ TEST_F(KorrespondenzTest, TheTextBlockIsWrappedByCharactersAt65AndCountedAt60) {
 }
 
 TEST_F(KorrespondenzTest, ATextProgramThatCannotStartIsReportedAndTheLetterStays) {
-  rt::lang::setVariable("cTextprog", Value(Text("kein-solches-textprogramm")));
+  setSetting(data() / "mwstdat.dbf", "textprog", "kein-solches-textprogramm");
   block(nullptr);
   std::vector<std::string> said;
-  script({[&] {
-    auto w = window("A C H T U N G");
-    ASSERT_TRUE(w);
-    for (const std::string& t : texts(w)) said.push_back(t.substr(t.find_first_not_of(' ')));
-    press(ui::key::Enter);
-  }});
+  readMessage(said);
   EXPECT_TRUE(letter().logical());
   const std::string path = (dir / "auftadr.txt").string();
   EXPECT_EQ(said, (std::vector<std::string>{"Das Textprogramm", "kein-solches-textprogramm", "kann nicht gestartet werden!",
                                             "Der Brief steht in", path}));
   EXPECT_NE(written().find("Allianz AG"), std::string::npos);
+}
+
+// A program text picks no program for the letter: assigning cTextprog changes nothing, and a
+// command interpreter in the settings field (which a program text could write) is never started.
+TEST_F(KorrespondenzTest, TheLetterGoesOnlyToTheConfiguredTextProgramAndNeverToAShell) {
+  const fs::path ran = dir / "ran";
+  const std::string command = "touch " + ran.string();
+  rt::lang::evaluate(Text("cTextprog := \"sh\""));
+  block(nullptr);
+  EXPECT_TRUE(letter(command.c_str()).logical());
+  EXPECT_EQ(programArgs(), (dir / "auftadr.txt").string() + "\n");
+
+  for (const char* shell : {"sh", "/bin/bash", "dash"}) {
+    SCOPED_TRACE(shell);
+    setSetting(data() / "mwstdat.dbf", "textprog", shell);
+    fs::remove(textProgram.string() + ".args");
+    block(nullptr);
+    std::vector<std::string> said;
+    readMessage(said);
+    EXPECT_TRUE(letter(command.c_str()).logical());
+    ASSERT_GE(said.size(), 3u);
+    EXPECT_EQ(said[2], "kann nicht gestartet werden!");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a shell started in the background would have run the letter by now
+  EXPECT_FALSE(fs::exists(ran));
+  EXPECT_NE(written().find(command), std::string::npos);
 }
 
 // ---------------------------------------------------------------- envelopes and power of attorney

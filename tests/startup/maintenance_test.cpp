@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "rt/db/ntx.h"
+#include "rt/ui/boxes.h"
 
 using namespace svtest;
 
@@ -125,6 +126,38 @@ TEST_F(Maintenance, NetworkOperationIsExclusiveOnlyWhileItRuns) {
   EXPECT_TRUE(rt::namesEqual(w.alias(), "serie"));
   EXPECT_FALSE(w.table().shared());
   EXPECT_FALSE(rt::sys::exclusive());
+}
+
+// Network operation: a table another workstation has open is neither packed nor re-indexed and
+// nobody is asked; the tables nobody holds are maintained as before.
+TEST_F(Maintenance, NetworkOperationLeavesATableHeldElsewhereWithoutAsking) {
+  struct Boxes : rt::ui::BoxService {
+    std::vector<std::string> asked;
+    int ask(const rt::ui::BoxRequest& r) override {
+      asked.push_back(r.title.toUtf8());
+      return rt::ui::mb::AnsNo;
+    }
+  };
+  auto boxes = std::make_shared<Boxes>();
+  auto before = rt::ui::setBoxService(boxes);
+  const fs::path data = dir / "daten";
+  addRecords(data / "vv.dbf", {{{"auftrnr", Value(7)}}, {{"auftrnr", Value(3)}}}, {2});
+  addRecords(data / "art.dbf", {{{"art_lei", Value("100")}}, {{"art_lei", Value("200")}}}, {1});
+  setDataSettings({{"loc_or_net", Value("N")}});
+  sv::startup::DatVerUm();
+  sv::startup::DecPublic();
+  const auto indexBefore = fs::last_write_time(data / "xvvauf.ntx");
+  {
+    auto other = rt::db::DbfTable::open((data / "vv.dbf").string(), rt::db::OpenMode::Shared);
+    sv::startup::INEUx();
+    rt::db::areas().closeAll();
+  }
+  rt::ui::setBoxService(before);
+  EXPECT_EQ(boxes->asked, std::vector<std::string>{});
+  EXPECT_EQ(countRecords(data / "vv.dbf"), 2u);
+  EXPECT_EQ(fs::last_write_time(data / "xvvauf.ntx"), indexBefore);
+  EXPECT_EQ(countRecords(data / "art.dbf"), 1u);
+  EXPECT_EQ(indexRecnos(data / "xart_lei.ntx"), (std::vector<std::uint32_t>{1}));
 }
 
 // Local operation: exclusive use is on when the maintenance starts and stays on.

@@ -69,7 +69,7 @@ int drawCommand(std::vector<std::string>& args) {
     return 2;
   }
   startSession(o.data);
-  rt::ui::ensureApplication();
+  rt::ui::ensureApplicationOrExit("svcli draw");
   rt::ui::setDesktopSize(o.width, o.height);
   rt::db::AreaGuard area(rt::db::areas().lowestFree());
   if (!rt::db::useArea(false, "", o.desc, "sd", true, true)) {

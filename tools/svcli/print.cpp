@@ -173,7 +173,7 @@ void start(const Options& o) {
   if (!settings) throw Stop{2, "svcli print: no installation in " + o.data + " (no mwstdat.dbf)"};
   // The preview dialog is shown on the display; everything else needs none.
   if (!o.preview && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  rt::ui::ensureApplication();
+  rt::ui::ensureApplicationOrExit("svcli print");
   if (!o.preview || !o.keys.empty()) rt::ui::setBoxService(std::make_shared<StderrBoxes>());
   rt::sys::setStartDirectory(dir);
   startSession();

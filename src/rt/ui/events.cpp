@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
 #include <deque>
@@ -25,6 +26,7 @@
 #include "rt/ui/qtbridge.h"
 #include "rt/ui/window.h"
 #include "rt/sys/clock.h"
+#include "rt/sys/errorlog.h"
 #include "rt/value/limits.h"
 
 namespace rt::ui {
@@ -207,6 +209,34 @@ int currentThreadId() { return rt::sys::threadId(); }
 bool onGuiThread() {
   if (auto* app = QCoreApplication::instance()) return QThread::currentThread() == app->thread();
   return &currentQueue() == &guiQueue();
+}
+
+namespace {
+const char* gNeedsDisplay = "";
+
+void displayMissing(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
+  const QByteArray said = qFormatLogMessage(type, context, msg).toLocal8Bit();
+  std::fprintf(stderr, "%s\n", said.constData());
+  if (type != QtFatalMsg) return;
+  rt::sys::ErrorReport r;
+  r.description = msg.toStdString();
+  r.message = "Die Anzeige kann nicht geöffnet werden.";
+  r.operation = "start";
+  rt::sys::writeErrorLog(r);
+  const char* display = std::getenv("DISPLAY");
+  std::fprintf(stderr,
+               "%s: Die Anzeige kann nicht geöffnet werden (DISPLAY=%s). Das Programm braucht eine "
+               "grafische Sitzung; ohne eine: xvfb-run %s\n",
+               gNeedsDisplay, display ? display : "", gNeedsDisplay);
+  std::_Exit(1);
+}
+}  // namespace
+
+void ensureApplicationOrExit(const char* program) {
+  gNeedsDisplay = program;
+  const QtMessageHandler before = qInstallMessageHandler(displayMissing);
+  ensureApplication();
+  qInstallMessageHandler(before);
 }
 
 void ensureApplication() {

@@ -175,6 +175,10 @@ bool onGuiThread();
 // The Qt application: made when the first window needs it (tests and tools); main() may make its
 // own before. The desktop size is a setting so that tests fix nV (800 x 600 gives nV = 1).
 void ensureApplication();
+// The same for a program that cannot do without a display: where none can be opened (the GUI
+// library would abort), it says so on stderr, writes the error log and ends with exit code 1.
+// program names it in the message ("ombrax", "svcli draw").
+void ensureApplicationOrExit(const char* program);
 void setDesktopSize(int width, int height);
 // Processes pending Qt work without waiting (tests).
 void processQtEvents();
