@@ -5,6 +5,7 @@
 #include "cashbook/kassff.h"
 #include "controls/getcol.h"
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
@@ -162,11 +163,14 @@ KassFF& KassFF::BuchSchreiben(const Value& nAArg) {
   db::WorkArea& book = db::areas().area(areaNumber(nAArg, kBookArea));
   db::WorkArea& work = db::areas().area(areaNumber(VArea, kWorkArea));
   if (!book.used() || !work.used()) return *this;
-  loaded = false;
+  // The bookings are one unit: a kill leaves the old book or the new one, never a booking twice.
+  // loaded goes only once they are written: a write-back that failed can be repeated.
+  db::SaveUnit unit("kasse");
+  unit.cover(book.number());
 
   db::areas().select(work.number());
   work.suspendNotifications();
-  {
+  try {
     struct Resume {
       db::WorkArea& wa;
       ~Resume() { wa.resumeNotifications(); }
@@ -195,7 +199,13 @@ KassFF& KassFF::BuchSchreiben(const Value& nAArg) {
     }
     book.commit();
     book.unlock();
+    unit.commit();
+  } catch (const rt::Error& e) {
+    // The user knows the cash book, not its work table.
+    db::areas().select(before);
+    db::rethrowNaming(e, book.table().path());
   }
+  loaded = false;
   a9.clear();
   db::areas().select(before);
   return *this;

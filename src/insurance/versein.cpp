@@ -21,6 +21,7 @@
 #include "insurance/insurance.h"
 #include "insurance/versff.h"
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
 #include "rt/sys/paths.h"
@@ -136,6 +137,10 @@ void save(const Session& s, const Value& oCB) {
   for (work.goTop(); !work.eof(); work.skip(1))
     if (!rt::allTrim(work.fieldGet(verskz).text()).bytes().starts_with("----")) numbered += rt::val(work.fieldGet(bb).text()).num();
 
+  // The policies and the case's sums are one unit: a kill leaves the old rows or the new ones,
+  // never a policy twice.
+  db::SaveUnit unit("policen");
+  for (int a : {kVvArea, 1}) unit.cover(a);
   std::size_t i = 0;
   db::AreaGuard vvArea(kVvArea);  // Satzsp and Satzappend act on the selected area
   const int vvNr = vv.fieldPos("auftrnr");
@@ -175,7 +180,7 @@ void save(const Session& s, const Value& oCB) {
   }
 
   db::WorkArea& best = db::areas().area(1);
-  if (!best.used() || best.eof()) return;
+  if (!best.used() || best.eof()) return unit.commit();
   db::areas().select(1);
   Args lock{oCB};
   rt::lang::callFunction("Satzsp", lock);
@@ -197,6 +202,7 @@ void save(const Session& s, const Value& oCB) {
   }
   best.commit();
   best.unlock(best.recNo());
+  unit.commit();
 }
 
 // The sum display: label and the shown-only entry oSle1 over nVSum.

@@ -22,6 +22,7 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/controls.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
@@ -252,9 +253,15 @@ struct InvoiceWindow {
       if (!withinLimit()) return false;
       if (mode.invoice) {
         db::areas().select(kWorkArea);
-        // A save refused (too many lines) keeps the window and its lines, as the limit does.
-        if (!form->RechnungSpeichern(Value(rt::ObjectPtr(drawingArea)), cDruck, rt::lang::variableOrNil("a3")))
+        // A save refused (too many lines) keeps the window and its lines, as the limit does. So
+        // does one that failed (a full disk): nothing of it was written, the next F10 tries again.
+        try {
+          if (!form->RechnungSpeichern(Value(rt::ObjectPtr(drawingArea)), cDruck, rt::lang::variableOrNil("a3")))
+            return false;
+        } catch (const rt::Error& e) {
+          rt::ui::reportError(e);
           return false;
+        }
       }
     }
     form->DialogFF::destroy();

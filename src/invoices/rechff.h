@@ -72,8 +72,9 @@ class RechFF : public sv::dialogs::FormBase {
 
   // ---- saving and stock (speichern.cpp)
   // The work table back onto the order's lines in auftr (record numbers a3 reused while they still
-  // belong to the order), stock moved unless cDruck is "BL_VR", part totals into the case. false
-  // (nothing written, the message shown) when more than 99 rows hold a line.
+  // belong to the order), stock moved unless cDruck is "BL_VR", part totals into the case, all as
+  // one save unit. false (nothing written, the message shown) when more than 99 rows hold a line;
+  // a failed write throws, naming auftr, with nothing of the save written.
   bool RechnungSpeichern(const rt::Value& oDlg1, const rt::Text& cDruck, const rt::Value& a3);
   // One line of area nA comes back to stock (Mehr) or goes out (Weniger) by nM units; only the
   // primary turnover moves.
@@ -107,6 +108,7 @@ class RechFF : public sv::dialogs::FormBase {
   std::int64_t nSumme0 = 0, nSumme1 = 0, nSumme2 = 0, nSumme3 = 0, nSumme = 0, nSummeK = 0;
 
  private:
+  bool saveInvoice(const rt::Value& oDlg1, const rt::Text& cDruck, const rt::Value& a3);
   int area() const;
   RechFF& swap(bool in, const rt::Value& aFelder, const rt::Value& nA1, const rt::Value& nA2, const rt::Value& aFelder2);
   // Adds sign * amount to the sums whose condition the current line of nA meets; which changed.

@@ -13,10 +13,12 @@
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
 #include "rt/db/fileio.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
 #include "rt/sys/paths.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
@@ -214,7 +216,17 @@ bool SerienEingabe(const Value& oDlg1) {
           // What is typed into the line shown belongs to the copy that is saved.
           db::areas().select(kSerieArea);
           editor.dialog->writeData();
-          if (saveSeries(area)) return true;
+          try {
+            if (saveSeries(area)) return true;
+          } catch (const rt::Error& e) {
+            // serie was not replaced: the editor stays with what was typed, the next Esc saves
+            // again. The message names serie, not the new table written beside it.
+            try {
+              db::rethrowNaming(e, db::tablePath(dataPath(Text("serie"))));
+            } catch (const rt::Error& named) {
+              ui::reportError(named);
+            }
+          }
           db::areas().select(kSerieArea);
           return false;
         });

@@ -6,6 +6,8 @@
 #include "invoices/rechff.h"
 #include "invoices/tables.h"
 #include "rt/db/db.h"
+#include "rt/db/fileio.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
@@ -44,6 +46,19 @@ RechFF& RechFF::ArtikelWeniger(const Value& oDlg1, int nA, double nM) {
 bool RechFF::RechnungSpeichern(const Value& oDlg1, const Text& cDruck, const Value& a3) {
   WorkArea& work = areaOf(area());
   WorkArea& lines = areaOf(kLineArea);
+  try {
+    return saveInvoice(oDlg1, cDruck, a3);
+  } catch (const rt::Error& e) {
+    // The user knows the order's lines, not the invoice's work table.
+    if (work.used() && rt::db::workFileTarget(e.filename()) == work.table().path())
+      rt::db::rethrowNaming(e, lines.table().path());
+    throw;
+  }
+}
+
+bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3) {
+  WorkArea& work = areaOf(area());
+  WorkArea& lines = areaOf(kLineArea);
   const double order = rt::val(cAuf.isText() ? cAuf.text() : Text()).num();
   const bool moveStock = !(rt::upper(rt::trim(cDruck)) == Text("BL_VR"));
   std::vector<std::uint32_t> remembered;
@@ -63,6 +78,11 @@ bool RechFF::RechnungSpeichern(const Value& oDlg1, const Text& cDruck, const Val
     work.goTop();
     return false;
   }
+
+  // The lines, their articles' stock and the case's sums are one unit: a kill or a full disk
+  // leaves the old invoice or the new one (docs/db.md). The work table writes at once.
+  rt::db::SaveUnit unit("rechnung");
+  for (int a : {kLineArea, kCaseArea, kArticleArea}) unit.cover(a);
 
   SummenNull();
   for (work.goTop(); !work.eof(); work.skip(1)) {
@@ -111,6 +131,7 @@ bool RechFF::RechnungSpeichern(const Value& oDlg1, const Text& cDruck, const Val
     lines.commit();
     lines.unlock(rec);
   }
+  unit.commit();
   work.goTop();
   return true;
 }

@@ -16,6 +16,7 @@
 #include "invoices/tables.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/paths.h"
 #include "rt/value/functions.h"
@@ -144,6 +145,7 @@ class CashBookAppend {
   }
   CashBookAppend(const CashBookAppend&) = delete;
   CashBookAppend& operator=(const CashBookAppend&) = delete;
+  int area() const { return area_; }
 
   // Whether the expense field holds the amount (N 9,2 keeps at most 999999.99).
   bool fits(std::int64_t cents) {
@@ -547,6 +549,10 @@ RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
     WorkArea& batch = areaOf(area());
     WorkArea& cases = areaOf(kCaseArea);
     CashBookAppend book;
+    // The bookings and the marks on their rows and lines are one unit: after a kill either all
+    // are booked and marked or none, so a second run books nothing twice.
+    rt::db::SaveUnit unit("kasse");
+    for (int a : {book.area(), kLineArea, batch.number()}) unit.cover(a);
     NotifySuspension quietCases(kCaseArea);
     const std::uint32_t caseRec = cases.recNo();
     NotifySuspension quietBatch(batch.number());
@@ -563,6 +569,7 @@ RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
       book.book(dateOr(dDatum), amount, nr, caseName(nr));
       markBooked(batch, oDlg1);
     }
+    unit.commit();
     cases.goTo(caseRec);
     afterFill();
   }
@@ -608,19 +615,23 @@ Value RechFF::STAPsummezuKASSE(const Value& oDlg1, const Value& dDatum) {
       sv::startup::ModalFen(Value(tooWideText(sum)), Value(kTitle), oDlg1);
       return nothing;
     }
-    NotifySuspension quietCases(kCaseArea);
-    const std::uint32_t caseRec = cases.recNo();
-    const double order = *orders.begin();
-    book.book(dateOr(dDatum), sum, order, caseName(order));
-    cases.goTo(caseRec);
-  }
-  {
+    // The booking and the marks on its rows and lines are one unit (a rerun books nothing twice).
+    rt::db::SaveUnit unit("kasse");
+    for (int a : {book.area(), kLineArea, batch.number()}) unit.cover(a);
+    {
+      NotifySuspension quietCases(kCaseArea);
+      const std::uint32_t caseRec = cases.recNo();
+      const double order = *orders.begin();
+      book.book(dateOr(dDatum), sum, order, caseName(order));
+      cases.goTo(caseRec);
+    }
     NotifySuspension quietBatch(batch.number());
     rt::db::areas().select(batch.number());
     for (std::uint32_t r : rows) {
       batch.goTo(r);
       markBooked(batch, oDlg1);
     }
+    unit.commit();
     afterFill();
   }
   return Value(rt::str(fromCents(sum), 9, 2));

@@ -3,6 +3,11 @@
 // sums.
 #include "cashfixture.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "rt/db/fileio.h"
+
 namespace svtest {
 namespace {
 
@@ -110,6 +115,34 @@ TEST_F(CashBookForm, WritingBackByPosition) {
   EXPECT_EQ(shown(form->dDatum1), "01.01.2004");
   EXPECT_EQ(form->a9.size(), 5u);
   EXPECT_TRUE(steps.empty());
+}
+
+// A full disk during the write-back: the error names the cash book, nothing is written, the rows
+// stay loaded, and the next write-back (with space again) writes them.
+TEST_F(CashBookForm, AWriteBackThatFailedOnAFullDiskIsWrittenByTheNextOne) {
+  openBook();
+  form->BuchLesen(date("01.01.2004"), date("31.01.2004"));
+  rt::db::areas().select(19);
+  area(19).goTo(1);
+  form->SummenNull();
+  form->Satzeinfg(true);
+  area(19).goTo(3);
+  put({{"datum", date("26.01.2004")}, {"tx", Value(Text("Neu"))}, {"ausg", Value(5.0)}});
+  const std::vector<std::string> before = rows();
+  rt::db::fullDiskAtFileOperation(1);
+  try {
+    form->BuchSchreiben();
+    ADD_FAILURE() << "the write-back did not fail";
+  } catch (const rt::Error& e) {
+    EXPECT_EQ(std::filesystem::path(e.filename()).filename(), "kbbuch.dbf") << e.what();
+  }
+  rt::db::fullDiskAtFileOperation(0);
+  EXPECT_EQ(rows(), before);
+  form->BuchSchreiben();
+  const std::vector<std::string> after = rows();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "05.01.2004|1|||Kaffee|0.00|30.00"), 0);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "26.01.2004|0|||Neu|0.00|5.00"), 1);
+  EXPECT_EQ(after.size(), before.size());
 }
 
 TEST_F(CashBookForm, TimeWindowsStepBackAndForth) {

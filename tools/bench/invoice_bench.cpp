@@ -56,11 +56,12 @@ void addOrders() {
   best.unlock();
 }
 
-// range(0): 0 the window opened, 1 Ctrl+Ins on its browse. Each iteration opens the window and
-// leaves it with Esc and No.
+// range(0): 0 the window opened, 1 Ctrl+Ins on its browse, 2 the save: Ctrl+Del on the first line
+// and F10 (every later line moves up one record, the case's sums are written), timed from F10 until
+// the window is closed. Each iteration opens the window; 0 and 1 leave it with Esc and No.
 void BM_InvoiceWindow(benchmark::State& state) {
-  const bool insert = state.range(0) == 1;
-  state.SetLabel(insert ? "Ctrl+Ins" : "open");
+  const bool insert = state.range(0) == 1, save = state.range(0) == 2;
+  state.SetLabel(save ? "Ctrl+Del, F10" : insert ? "Ctrl+Ins" : "open");
   auto caller = benchdata::callerDialog();
   auto da = caller->drawingArea();
   auto& boxes = static_cast<rt::ui::ScriptedBoxes&>(rt::ui::boxService());
@@ -73,6 +74,21 @@ void BM_InvoiceWindow(benchmark::State& state) {
       const auto now = Clock::now();
       auto form = rt::lang::variableOrNil("oEdit").as<sv::invoices::RechFF>();
       auto browse = form ? form->BrowseFeld.arr()[0].as<rt::ui::Browse>() : nullptr;
+      if (save) {
+        if (step == 0) rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Ctrl + rt::ui::key::Delete), {}, browse);
+        if (step == 1) {
+          boxes.answer(rt::ui::mb::AnsYes);
+          start = Clock::now();
+          rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::F10), {}, browse);
+        }
+        if (step >= 2) {
+          failed = "F10 left the window open";
+          boxes.answer(rt::ui::mb::AnsNo);
+          rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Esc), {}, browse);
+        }
+        ++step;
+        return true;
+      }
       if (step == 0) {
         if (!insert) seconds = std::chrono::duration<double>(now - start).count();
         if (insert) {
@@ -93,6 +109,7 @@ void BM_InvoiceWindow(benchmark::State& state) {
     rt::db::areas().select(1);
     rt::db::areas().area(1).goTop();
     sv::invoices::RechEingabe(Value(Text("   500")), Value(rt::ObjectPtr(da)), Value(), Value(Text("BL_R")));
+    if (save) seconds = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(seconds);
     if (failed) {
       state.SkipWithError(failed);
@@ -106,7 +123,7 @@ void BM_InvoiceWindow(benchmark::State& state) {
   rt::ui::setTypist({});
   caller->destroy();
 }
-BENCHMARK(BM_InvoiceWindow)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceWindow)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -129,12 +129,6 @@ std::string journalName(const std::string& dir, const std::string& name) {
       .string();
 }
 
-// The error of a failed journal write names the table the user knows, not the journal.
-[[noreturn]] void rethrowFor(const Error& e, const std::string& table) {
-  Error out(e.code(), e.description(), e.operation(), e.args(), table);
-  out.osCode = e.osCode;
-  throw out;
-}
 
 // An area of this thread open on the table, or nullptr.
 WorkArea* areaOn(const std::string& table) {
@@ -146,6 +140,13 @@ WorkArea* areaOn(const std::string& table) {
 }
 
 }  // namespace
+
+void rethrowNaming(const Error& e, const std::string& table) {
+  Error out(e.code(), e.description(), e.operation(), e.args(), table);
+  out.osCode = e.osCode;
+  out.subsystem = e.subsystem;
+  throw out;
+}
 
 void armFaultInjectionFromEnvironment() {
   static bool armed = false;
@@ -302,7 +303,7 @@ void SaveUnit::commit() {
   } catch (const Error& e) {
     journal.close();
     ::unlink(path.c_str());
-    rethrowFor(e, images_.front()->table);
+    rethrowNaming(e, images_.front()->table);
   }
 
   std::size_t i = 0;
@@ -337,7 +338,7 @@ void SaveUnit::commit() {
     }
     for (const Place& p : places)
       if (WorkArea* wa = areas().find(p.area); wa && wa->used()) wa->reposition(p.recno, p.atEnd);
-    rethrowFor(e, e.filename().empty() || isEngineTempName(fs::path(e.filename()).filename().string())
+    rethrowNaming(e, e.filename().empty() || isEngineTempName(fs::path(e.filename()).filename().string())
                       ? images_.front()->table
                       : e.filename());
   }

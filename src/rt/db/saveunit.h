@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rt/value/error.h"
 #include "rt/value/value.h"
 
 namespace rt::db {
@@ -72,6 +73,9 @@ class SaveUnit {
   std::map<std::string, std::uint32_t> appends_;  // table -> count of appends held back
   std::vector<std::pair<int, std::uint32_t>> deferred_;
 };
+
+// The error of a save's write, naming the user's table instead of a work table or journal.
+[[noreturn]] void rethrowNaming(const Error& e, const std::string& table);
 
 // Completes the saves that journals in dir describe and that no living process holds (a process
 // that died in its save). Runs at start, before the start-up maintenance. Answers the number of
