@@ -22,11 +22,15 @@ namespace {
 std::mutex gMutex;
 fs::path gPath;
 pid_t gOwner = 0;
+int gOwnerFd = -1;
 bool gHooked = false;
 
 constexpr std::string_view kPrefix = "sorvanta-";
-// Held locked by the process that made the directory, for its whole life.
-constexpr const char* kOwnerFile = ".owner";
+// Beside the directory, so that it holds only the work files: "<directory>.owner", held locked by
+// the process that made the directory for its whole life.
+constexpr std::string_view kOwnerSuffix = ".owner";
+
+fs::path ownerFileOf(const fs::path& dir) { return fs::path(dir.string() + std::string(kOwnerSuffix)); }
 
 fs::path tempBase() {
   std::error_code ec;
@@ -47,6 +51,9 @@ void removeLocked() {
   if (gPath.empty() || gOwner != ::getpid()) return;
   std::error_code ec;
   fs::remove_all(gPath, ec);
+  fs::remove(ownerFileOf(gPath), ec);
+  ::close(gOwnerFd);
+  gOwnerFd = -1;
   gPath.clear();
 }
 
@@ -62,8 +69,8 @@ fs::path makeLocked() {
     throw rt::Error(rt::ErrorCode::Create, std::string("cannot make the scratch directory: ") + std::strerror(errno),
                     "scratchDirectory", {}, tmpl);
   gPath = fs::path(tmpl);
-  // Never closed: the lock tells a later start that this process still runs.
-  const int owner = ::open((gPath / kOwnerFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // Open while the directory lives: the lock tells a later start that this process still runs.
+  const int owner = ::open(ownerFileOf(gPath).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (owner < 0 || !lockWhole(owner)) {
     const std::string why = std::strerror(errno);
     if (owner >= 0) ::close(owner);
@@ -74,6 +81,7 @@ fs::path makeLocked() {
                     {}, tmpl);
   }
   gOwner = ::getpid();
+  gOwnerFd = owner;
   if (!gHooked) {
     // atexit, not the exit procedures: it also runs on exit() from the error dialog, and after the
     // exit procedures have closed the work areas that may hold files in here.
@@ -102,16 +110,19 @@ void removeAbandonedScratchDirectories() {
   fs::directory_iterator it(tempBase(), ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     const fs::path dir = it->path();
-    if (!dir.filename().string().starts_with(kPrefix)) continue;
+    const std::string name = dir.filename().string();
+    if (!name.starts_with(kPrefix) || name.ends_with(kOwnerSuffix)) continue;
     // Only real directories of this user: a link or another user's directory is not ours to judge.
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
     // Without the owner file it is being made right now (or by a program that made none): left.
-    const int owner = ::open((dir / kOwnerFile).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const fs::path ownerFile = ownerFileOf(dir);
+    const int owner = ::open(ownerFile.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (owner < 0) continue;
     if (lockWhole(owner)) {
       std::error_code gone;
       fs::remove_all(dir, gone);
+      fs::remove(ownerFile, gone);
     }
     ::close(owner);
   }

@@ -20,12 +20,13 @@ done
 ls "$TMPDIR"/sorvanta-*/se8*.dbf >/dev/null 2>&1 || { kill -9 $pid; fail "the series copy was not made"; }
 kill -9 $pid
 wait $pid 2>/dev/null || true
-left="$(ls -d "$TMPDIR"/sorvanta-*)"
+left="$(find "$TMPDIR" -maxdepth 1 -type d -name "sorvanta-*")"
+[ -e "$left.owner" ] || fail "no owner file beside $left"
 
 # Another program that still runs keeps its directory.
 alive="$TMPDIR/sorvanta-alive"
 mkdir "$alive" && touch "$alive/se81.dbf"
-python3 - "$alive/.owner" <<'PY' &
+python3 - "$alive.owner" <<'PY' &
 import fcntl, os, struct, sys, time
 fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)
 fcntl.fcntl(fd, 37, struct.pack("hhqqixxxx", fcntl.F_WRLCK, 0, 0, 0, 0))  # F_OFD_SETLK
@@ -33,8 +34,8 @@ open(sys.argv[1] + ".held", "w").close()
 time.sleep(120)
 PY
 HELD=$!
-for _ in $(seq 600); do [ -e "$alive/.owner.held" ] && break; sleep 0.1; done
-rm -f "$alive/.owner.held"
+for _ in $(seq 600); do [ -e "$alive.owner.held" ] && break; sleep 0.1; done
+rm -f "$alive.owner.held"
 
 play <<'P'
 answer Yes
@@ -43,5 +44,6 @@ P
 kill $HELD
 expect_rc 0
 [ -e "$left" ] && fail "the killed program's scratch directory is still there: $(ls -A "$left")"
+[ -e "$left.owner" ] && fail "the killed program's owner file is still there"
 [ -e "$alive/se81.dbf" ] || fail "the running program's scratch directory was removed"
 pass
