@@ -7,6 +7,7 @@
 #include "app/ombrax.h"
 #include "app/play.h"
 #include "app/registry.h"
+#include "cases/scratch.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/ui/boxes.h"
@@ -51,6 +52,8 @@ int runOmbrax(int argc, char** argv, const std::function<void()>& standIns) {
   rt::ui::ensureApplicationOrExit("ombrax");
 
   registerAll();
+  // What the work files of a killed run left in the temporary directory.
+  sv::cases::removeAbandonedScratchDirectories();
   if (!rt::lang::functionExists("bestp")) rt::lang::registerFunction("bestp", caseWindowMissing);
   if (standIns) standIns();
 

@@ -537,6 +537,23 @@ bool XbpGet::pasteMarked() {
 
 // ---------------------------------------------------------------- mouse
 
+bool XbpGet::becomeCurrent() {
+  if (!controller || !controller->hasMember("aControls")) return false;
+  const Value list = controller->getMember("aControls");
+  if (!list.isArray()) return false;
+  const rt::Array& a = list.arr();
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].object().get() != this) continue;
+    const int n = static_cast<int>(i) + 1;
+    if (n == static_cast<int>(controller->getMember("nCurrent").num())) return false;
+    controller->setMember("thisXbp", Value(self()));
+    controller->setMember("lastXbp", Value(self()));
+    controller->setMember("nCurrent", Value(n));
+    return true;
+  }
+  return false;
+}
+
 void XbpGet::lbUp(rt::ui::Point p) {
   if (!engine) {
     Sle::lbUp(p);
@@ -547,23 +564,7 @@ void XbpGet::lbUp(rt::ui::Point p) {
     home();
     return;
   }
-  if (controller && controller->hasMember("aControls")) {
-    Value list = controller->getMember("aControls");
-    if (list.isArray()) {
-      const rt::Array& a = list.arr();
-      for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].object().get() != this) continue;
-        const int n = static_cast<int>(i) + 1;
-        if (n != static_cast<int>(controller->getMember("nCurrent").num())) {
-          controller->setMember("thisXbp", Value(self()));
-          controller->setMember("lastXbp", Value(self()));
-          controller->setMember("nCurrent", Value(n));
-          home();
-        }
-        break;
-      }
-    }
-  }
+  if (becomeCurrent()) home();
   const Mark m = queryMarked();
   engine->setPos(m.start);
   if (m.start == m.end && !insertMode()) setMarked({m.start, m.start + 1});

@@ -86,6 +86,9 @@ class XbpGet : public rt::ui::Sle {
   void killInputFocus() override;
   void keyboard(int key) override;
   void lbUp(rt::ui::Point p) override;
+  // Makes the entry its controller's current control, as a click into it does, so that Tab and
+  // Enter move on from here; true when it was not the current one.
+  bool becomeCurrent();
   void rbDown(rt::ui::Point p) override;
   void rbUp(rt::ui::Point p) override;
 

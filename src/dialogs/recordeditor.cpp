@@ -48,8 +48,19 @@ std::shared_ptr<OZDialog> callerDialog(const Value& oDlg1) {
   return oDlg1.object()->getMember("cargo").as<OZDialog>();
 }
 
+namespace {
+
+// The focus given to an entry by the program: the controller moves on from there as well, or a
+// Tab would go on from the entry it saw last (the search row, after a search).
+void focusEntry(const ui::WindowPtr& w) {
+  ui::setAppFocus(w);
+  if (auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(w)) get->becomeCurrent();
+}
+
+}  // namespace
+
 void restoreFocus(const ui::WindowPtr& w) {
-  if (w && w->isCreated() && !w->isDestroyed()) ui::setAppFocus(w);
+  if (w && w->isCreated() && !w->isDestroyed()) focusEntry(w);
 }
 
 bool appendBlankRecord(int area) {
@@ -90,7 +101,7 @@ void focusFieldEntry(const Value& oDlg1, int fieldPos) {
   ui::WindowPtr entry = w->childFromName(Value(fieldPos));
   if (!entry && w->parent()) entry = w->parent()->childFromName(Value(fieldPos));
   if (!entry || !entry->isCreated() || entry->isDestroyed()) return;
-  ui::setAppFocus(entry);
+  focusEntry(entry);
   // The button that ran us gives the focus back to the last focused entry: this one.
   if (rt::lang::variableExists("oFocSle")) rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(entry)));
 }

@@ -60,6 +60,8 @@ DialogFF& RechFF::init(const FormArgs& a) {
 }
 
 DialogFF& RechFF::create(const FormArgs& a) {
+  // The "Auswahl:" entry is as wide as its text: padded, it takes a whole article number or range.
+  if (cArt.isText()) cArt = Value(rt::padR(cArt, 6));
   // The build registers the form with the area selected when it starts.
   rt::db::AreaGuard guard(a.area);
   return DialogFF::create(a);

@@ -57,7 +57,7 @@ const std::vector<Line> kFive = {{300, "1", " 1", " ", "A", 10}, {300, "1", " 2"
 TEST_F(RechFFTest, MembersAfterConstructionAndByName) {
   open(kFive);
   EXPECT_EQ(rech->cAuf.text(), Text("   300"));
-  EXPECT_EQ(rech->cArt.text(), Text("k"));
+  EXPECT_EQ(rech->cArt.text(), Text("k     "));  // as wide as the "Auswahl:" entry
   EXPECT_EQ(rech->aRechFelder.arr().size(), static_cast<std::size_t>(area(3).fieldCount()));
   EXPECT_EQ(rech->nSummeV.num(), 80.0);
   EXPECT_EQ(rech->VArea.num(), kWorkArea);
