@@ -10,6 +10,7 @@
 #
 #   random_keys.sh [-n ROUNDS] [--first SEED] [--seed SEED] [--script FILE] [-j JOBS] [--hang SECONDS]
 #                  [--deadline SECONDS] [--keep DIR] [--window NAME]
+# SV_RESULTS=FILE appends each round's line ("SEED WINDOW OUTCOME ...") to FILE as it ends.
 set -uo pipefail
 _here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 _build="${SORVANTA_BUILD:-$_here/../../build}"
@@ -30,7 +31,7 @@ while [ $# -gt 0 ]; do
     --keep) KEEP="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
     --window) WINDOW="$2"; shift 2 ;;
     --round) ROUND="$2"; shift 2 ;;  # internal: one round, its outcome on stdout
-    *) sed -n '2,12s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,13s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
   esac
 done
 [ -z "$SCRIPT" ] || [ -r "$SCRIPT" ] || { echo "cannot read $SCRIPT" >&2; exit 2; }
@@ -179,7 +180,8 @@ export SV_TEMPLATE="$run/inst" SV_BASE="$run/base"
 python3 "$_here/foreign_data.py" "$RTCLI" "$SV_TEMPLATE" "$SV_BASE" "$SV_TEMPLATE" /dev/null "$_here/program_words.txt" ||
   { echo "cannot read the new installation's tables" >&2; exit 2; }
 results="$(seq "$FIRST" $((FIRST + ROUNDS - 1)) | xargs -P "$JOBS" -I{} "$0" --hang "$HANG" --deadline "$DEADLINE" \
-  ${KEEP:+--keep "$KEEP"} ${SCRIPT:+--script "$SCRIPT"} ${WINDOW:+--window "$WINDOW"} --round {})"
+  ${KEEP:+--keep "$KEEP"} ${SCRIPT:+--script "$SCRIPT"} ${WINDOW:+--window "$WINDOW"} --round {} |
+  tee -a "${SV_RESULTS:-/dev/null}")"
 ended=$(grep -c '^[0-9]* [a-z]* ended' <<<"$results"); parted=$(grep -c '^[0-9]* [a-z]* parted' <<<"$results")
 failed=$(grep -c ' FAIL' <<<"$results")
 what="$ROUNDS rounds from seed $FIRST"; [ -z "$SCRIPT" ] || what="the script $SCRIPT"
