@@ -13,9 +13,10 @@ done
 # The other workstation takes the lock of the case (record 1 of best: the runtime's byte at
 # 1,000,000,000 + n) once the program has started (its start may rewrite the table) and the play
 # pauses at line 3, and holds it until the play is over.
-python3 - "$DATA/best.dbf" "$E2E_TMP/beat" "$E2E_TMP/locked" <<'PY' &
+python3 - "$DATA/best.dbf" "$E2E_TMP/beat" "$E2E_TMP/locked" 2>"$E2E_TMP/holder.err" <<'PY' &
 import fcntl, os, sys, time
-for _ in range(1200):
+open(sys.argv[3] + ".ready", "w").close()
+for _ in range(2400):
     try:
         if open(sys.argv[2]).read().split()[1] == "3":
             break
@@ -29,6 +30,8 @@ time.sleep(300)
 PY
 HOLDER=$!
 trap 'kill $HOLDER 2>/dev/null; rm -rf "$E2E_TMP"' EXIT
+# The play starts once the other workstation watches it.
+for _ in $(seq 600); do [ -e "$E2E_TMP/locked.ready" ] && break; sleep 0.1; done
 SCRIPT="$E2E_TMP/locked.play"
 cat >"$SCRIPT" <<'P'
 focus geb_name
@@ -46,7 +49,7 @@ OUT="$(cd "$INST" && timeout -k 5 "${E2E_PLAY_TIMEOUT:-120}" "$OMBRAX" --play "$
 RC=$?
 set -e
 kill $HOLDER 2>/dev/null
-[ -e "$E2E_TMP/locked" ] || fail "the other workstation did not take the lock in time"
+[ -e "$E2E_TMP/locked" ] || { OUT+=$'\n'"$(cat "$E2E_TMP/holder.err")"; fail "the other workstation did not take the lock in time"; }
 expect_rc 0
 expect_text "Datensatz ist zur Zeit gesperrt"
 expect_no_text "@choose"
