@@ -29,7 +29,7 @@ open(sys.argv[3], "w").close()
 time.sleep(300)
 PY
 HOLDER=$!
-trap 'kill $HOLDER 2>/dev/null; rm -rf "$E2E_TMP"' EXIT
+trap 'kill $HOLDER 2>/dev/null || true; rm -rf "$E2E_TMP"' EXIT
 # The play starts once the other workstation watches it.
 for _ in $(seq 600); do [ -e "$E2E_TMP/locked.ready" ] && break; sleep 0.1; done
 SCRIPT="$E2E_TMP/locked.play"
@@ -48,7 +48,7 @@ set +e
 OUT="$(cd "$INST" && timeout -k 5 "${E2E_PLAY_TIMEOUT:-120}" "$OMBRAX" --play "$SCRIPT" --beat "$E2E_TMP/beat" 2>&1)"
 RC=$?
 set -e
-kill $HOLDER 2>/dev/null
+kill $HOLDER 2>/dev/null || true
 [ -e "$E2E_TMP/locked" ] || { OUT+=$'\n'"$(cat "$E2E_TMP/holder.err")"; fail "the other workstation did not take the lock in time"; }
 expect_rc 0
 expect_text "Datensatz ist zur Zeit gesperrt"
