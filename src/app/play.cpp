@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -38,15 +39,15 @@ namespace ui = rt::ui;
 using rt::Text;
 using rt::Value;
 
-enum class Kind { Key, Type, Answer, Choose, Focus, Press, Pick, Mark, Close, Eval, Dump, Wait };
+enum class Kind { Key, Type, Answer, Choose, Boxes, Focus, Press, Pick, Mark, Close, Eval, Dump, Wait };
 
 struct Command {
   int line = 0;
   Kind kind = Kind::Dump;
   std::vector<int> keys;  // key, type: one event each
   std::string word;       // answer, choose: as written; focus, press, pick, mark: the control's name;
-                          // wait: the file's path
-  int item = 0;           // pick, mark: 1-based
+                          // wait: the file's path; boxes: the directory for chosen files
+  int item = 0;           // pick, mark: 1-based; boxes: the seed
   Text program;           // eval
 };
 
@@ -148,6 +149,18 @@ std::optional<Command> parse(int line, const std::string& text, std::string& why
     // Alone it cancels the dialog.
     c.kind = Kind::Choose;
     c.word = arg;
+  } else if (name == "boxes") {
+    // boxes SEED [DIR]: from here on a box or dialog with nothing queued for it is answered by
+    // the player, with one of its own buttons or choices (files under DIR).
+    c.kind = Kind::Boxes;
+    const std::size_t cut = arg.find_first_of(" \t");
+    const std::string n = arg.substr(0, cut);
+    if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos) {
+      why = "boxes needs a seed (a number) and may name a directory";
+      return std::nullopt;
+    }
+    c.item = std::stoi(n);
+    c.word = cut == std::string::npos ? std::string() : trimmed(arg.substr(cut));
   } else if (name == "focus" || name == "press") {
     c.kind = name == "focus" ? Kind::Focus : Kind::Press;
     if (!needs("a name")) return std::nullopt;
@@ -242,9 +255,11 @@ class Player {
   bool step();
   int answer(const ui::BoxRequest& r);
   // The choice for a printer chooser, file or font dialog titled so; nullopt cancels. `fits` says
-  // why a choice does not fit the dialog, or nothing.
+  // why a choice does not fit the dialog, or nothing. `any`: what the player may choose itself
+  // after "boxes" (an empty text cancels; "@NAME" is the file NAME in the boxes directory).
   std::optional<std::string> choose(const std::string& title,
-                                    const std::function<std::string(const std::string&)>& fits);
+                                    const std::function<std::string(const std::string&)>& fits,
+                                    const std::vector<std::string>& any);
   int finish(int code);
   // Each time the program waits for the user (a step, a box, a chooser) the beat file gets a new
   // count and the line reached, so a watchdog outside can tell a program that stopped waiting.
@@ -265,9 +280,14 @@ class Player {
   void takeAnswers() {
     if (keyPos_ != 0) return;
     for (; next_ < commands.size(); ++next_) {
-      if (commands[next_].kind == Kind::Answer) answers_.push_back(&commands[next_]);
-      else if (commands[next_].kind == Kind::Choose) chooses_.push_back(&commands[next_]);
-      else break;
+      const Command& c = commands[next_];
+      if (c.kind == Kind::Answer) answers_.push_back(&c);
+      else if (c.kind == Kind::Choose) chooses_.push_back(&c);
+      else if (c.kind == Kind::Boxes) {
+        anyAnswer_ = true;
+        random_.seed(static_cast<unsigned>(c.item));
+        anyDir_ = c.word;
+      } else break;
     }
   }
   // The first answer or choice left over, with what to say about it.
@@ -298,6 +318,11 @@ class Player {
   std::size_t keyPos_ = 0;  // keys of that command already typed
   std::deque<const Command*> answers_;
   std::deque<const Command*> chooses_;
+  // After "boxes": boxes and dialogs nothing was queued for are answered at random.
+  bool anyAnswer_ = false;
+  std::minstd_rand random_;
+  std::string anyDir_;
+  int anyAnswer(const ui::BoxRequest& r, std::string& said);
   bool failed_ = false;
   long long beats_ = 0;
 };
@@ -473,6 +498,13 @@ int Player::answer(const ui::BoxRequest& r) {
   const std::string shown = boxLine(r);
   beat();
   takeAnswers();
+  if (answers_.empty() && anyAnswer_) {
+    std::string said;
+    const int code = anyAnswer(r, said);
+    std::printf("@box %s -> %s (any)\n", shown.c_str(), said.c_str());
+    std::fflush(stdout);
+    return code;
+  }
   if (answers_.empty()) fail(lineAhead(), "no answer for the box " + shown);
   const Command& a = *answers_.front();
   answers_.pop_front();
@@ -480,6 +512,35 @@ int Player::answer(const ui::BoxRequest& r) {
   std::printf("@box %s -> %s\n", shown.c_str(), a.word.c_str());
   std::fflush(stdout);
   return code;
+}
+
+int Player::anyAnswer(const ui::BoxRequest& r, std::string& said) {
+  // The error dialog is a finding of its own: Abbrechen keeps the program going.
+  if (r.kind == ui::BoxRequest::Error) {
+    said = "Abbrechen";
+    return mb::ErrCancel;
+  }
+  std::vector<std::pair<std::string, int>> buttons;
+  if (r.kind == ui::BoxRequest::Alert) {
+    for (std::size_t i = 0; i < r.captions.size(); ++i) {
+      std::string caption = r.captions[i].toUtf8();
+      std::erase(caption, '~');
+      buttons.emplace_back(caption, static_cast<int>(i) + 1);
+    }
+    buttons.emplace_back("Cancel", 0);
+  } else {
+    switch (r.buttons) {
+      case mb::OkCancel: buttons = {{"OK", mb::AnsOk}, {"Cancel", mb::AnsCancel}}; break;
+      case mb::AbortRetryIgnore: buttons = {{"Abort", mb::AnsAbort}, {"Retry", mb::AnsRetry}, {"Ignore", mb::AnsIgnore}}; break;
+      case mb::YesNoCancel: buttons = {{"Yes", mb::AnsYes}, {"No", mb::AnsNo}, {"Cancel", mb::AnsCancel}}; break;
+      case mb::YesNo: buttons = {{"Yes", mb::AnsYes}, {"No", mb::AnsNo}}; break;
+      case mb::RetryCancel: buttons = {{"Retry", mb::AnsRetry}, {"Cancel", mb::AnsCancel}}; break;
+      default: buttons = {{"OK", mb::AnsOk}}; break;
+    }
+  }
+  const auto& b = buttons[random_() % buttons.size()];
+  said = b.first;
+  return b.second;
 }
 
 int Player::finish(int code) {
@@ -500,9 +561,18 @@ int Player::finish(int code) {
 }
 
 std::optional<std::string> Player::choose(const std::string& title,
-                                          const std::function<std::string(const std::string&)>& fits) {
+                                          const std::function<std::string(const std::string&)>& fits,
+                                          const std::vector<std::string>& any) {
   beat();
   takeAnswers();
+  if (chooses_.empty() && anyAnswer_) {
+    std::string w = any.empty() ? std::string() : any[random_() % any.size()];
+    if (!w.empty() && w[0] == '@') w = (anyDir_.empty() ? std::string(".") : anyDir_) + "/" + w.substr(1);
+    std::printf("@choose %s -> %s(any)\n", title.c_str(), w.empty() ? "" : (w + " ").c_str());
+    std::fflush(stdout);
+    if (w.empty()) return std::nullopt;
+    return w;
+  }
   if (chooses_.empty()) fail(lineAhead(), "no choice for the dialog " + title);
   const Command& c = *chooses_.front();
   chooses_.pop_front();
@@ -519,17 +589,25 @@ class PlayedBoxes : public ui::BoxService {
   int ask(const ui::BoxRequest& r) override { return player().answer(r); }
 };
 
+// The player's own choices for a printer chooser: cancel, the first printer offered, a PDF file.
+std::vector<std::string> anyPrinter(const ui::PrinterRequest& r) {
+  std::vector<std::string> any{"", "@Blatt.pdf"};
+  if (!r.printers.empty()) any.push_back(r.printers.front().toUtf8());
+  return any;
+}
+
 class PlayedDialogs : public ui::DialogService {
  public:
   std::optional<std::string> chooseFile(const ui::FileRequest& r) override {
     const std::string title = r.title.empty() ? "Datei" : r.title.toUtf8();
-    return player().choose(title, [](const std::string&) { return std::string(); });
+    return player().choose(title, [](const std::string&) { return std::string(); }, {"", "@datei.txt"});
   }
   std::optional<Text> chooseFont(const Text&, const ui::WindowPtr&) override {
     Text font;
     const auto chosen = player().choose(ui::kFontDialogTitle, [&](const std::string& w) {
       return Text::tryFromUtf8(w, font) ? std::string() : "a character of the font \"" + w + "\" is not in code page 850";
-    });
+    }, {"", "10.Arial"});
+    if (chosen && font.empty()) font = Text::fromUtf8(*chosen);
     if (!chosen) return std::nullopt;
     return font;
   }
@@ -545,7 +623,7 @@ class PlayedDialogs : public ui::DialogService {
       }
       if (ui::isPdfPath(w)) return std::string();
       return "the printer chooser offers no printer \"" + w + "\" (only " + offered + " or a path ending in .pdf)";
-    });
+    }, anyPrinter(r));
   }
 };
 

@@ -11,6 +11,7 @@
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/controls.h"
+#include "startup/texthelpers.h"
 
 namespace sv::cases {
 
@@ -71,10 +72,15 @@ void BestFF::notify(int event, const Value& mp1, const Value&) {
 }
 
 void BestFF::showRecordState() {
-  if (holdEntriesWithoutRecord())
+  if (holdEntriesWithoutRecord()) {
     paintSortNotice();
-  else
-    paintTip(Value(Text("Auftrag-Nr. eingeben:")), Value::array({Value(20), Value(550)}));
+    return;
+  }
+  rt::db::WorkArea& wa = rt::db::areas().area(static_cast<int>(VArea.num()));
+  const int nr = wa.used() && !wa.eof() && wa.deleted() ? wa.fieldPos("auftrnr") : 0;
+  const Text tip = nr > 0 ? Text("Auftrag ") + sv::startup::StrX(wa.fieldGet(nr), 6, 0) + Text(" gelöscht.")
+                          : Text("Auftrag-Nr. eingeben:");
+  paintTip(Value(tip), Value::array({Value(20), Value(550)}));
 }
 
 BestFF& BestFF::ZumBlockAnfang(const Text& cAuf) {

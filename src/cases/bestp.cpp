@@ -1,6 +1,7 @@
 #include "cases/bestp.h"
 
 #include <memory>
+#include <vector>
 
 #include "cases/bestff.h"
 #include "cases/navigation.h"
@@ -15,6 +16,7 @@
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/controls.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/menu.h"
@@ -130,6 +132,50 @@ Text shownValue(const Value& control) {
   return {};
 }
 
+// A number typed into an order-number entry that holds one replaces it, as the user means: the
+// first character typed after the focus came, or after a button of the window acted, takes the
+// place of the whole old text. A key that moves or edits first keeps the text for editing.
+class NumberEntries {
+ public:
+  void attach(const BestFF& form) {
+    for (const char* name : {"cStringN", "cStringK", "cStringS"}) {
+      const int n = sv::dialogs::DialogFF::XbpNummer(form.editControls, Value(name));
+      auto entry = n > 0 ? form.editControls.arr()[static_cast<std::size_t>(n - 1)].as<ui::Sle>() : nullptr;
+      if (!entry) continue;
+      auto armed = std::make_shared<int>(kOff);
+      entries_.push_back(armed);
+      const Value onFocus = entry->slot("setInputFocus"), onKey = entry->slot("keyboard");
+      std::weak_ptr<ui::Sle> weak = entry;
+      entry->setSlot("setInputFocus", Value(rt::makeBlock([onFocus, armed](Args& a) {
+                       *armed = kFocused;
+                       return rt::evalBlock(onFocus, a);
+                     })));
+      entry->setSlot("keyboard", Value(rt::makeBlock([onKey, armed, weak](Args& a) {
+                       const int k = static_cast<int>(a[0].num());
+                       // The focus block's own Home comes first; it keeps the entry armed.
+                       if (*armed == kFocused && k == key::Home) {
+                         *armed = kOn;
+                       } else if (*armed != kOff) {
+                         *armed = kOff;
+                         auto e = weak.lock();
+                         if (e && e->editable && k >= 32 && k <= 255 && k != 127 && !rt::allTrim(e->text()).empty())
+                           e->setMarked({1, static_cast<int>(e->text().size()) + 1});
+                       }
+                       return rt::evalBlock(onKey, a);
+                     })));
+    }
+  }
+  // After a button acted, what the entries hold is its result, not the user's typing.
+  void arm() {
+    for (const auto& a : entries_)
+      if (*a == kOff) *a = kOn;
+  }
+
+ private:
+  static constexpr int kOff = 0, kOn = 1, kFocused = 2;
+  std::vector<std::shared_ptr<int>> entries_;
+};
+
 // Steps 17-22 and the tear-down, once, however the pass ends (a quit from inside the loop too).
 class Pass {
  public:
@@ -142,6 +188,7 @@ class Pass {
   std::shared_ptr<sv::dialogs::OZDialog> dlg;
   std::shared_ptr<BestFF> form;
   std::shared_ptr<sv::controls::XbpGetController> controller;
+  NumberEntries numbers;
 
   void tearDown() {
     if (help_) help_->stop();
@@ -261,8 +308,14 @@ void runLoop(Pass& pass) {
         const int answer = sv::startup::AppQuit(Value(pass.dlg));
         if (answer == ui::mb::AnsCancel || answer == ui::mb::AnsNo) continue;
       } else if (k == key::alt('D') || k == key::ctrl('D')) {
-        // The sheet shows what the entries show: what was typed is stored first.
-        dlg.writeData();
+        // The sheet shows what the entries show: what was typed is stored first. When another
+        // workstation's lock refuses that, the stored case differs from the screen: no sheet.
+        if (!dlg.writeData() && dlg.lockRefused()) {
+          form.paintTip(Value(Text("Datensatz gesperrt: nicht gedruckt.")), Value::array({Value(20), Value(550)}));
+          focusBack();
+          ui::dispatchAppEvent(e);
+          continue;
+        }
         rt::db::areas().select(1);
         rt::lang::setVariable("cAuf", Value(sv::startup::StrX(rt::lang::evaluate(Text("1->auftrnr")), 6, 0)));
         if (rt::lang::functionExists("BlattDRG")) {
@@ -300,6 +353,7 @@ void runLoop(Pass& pass) {
       }
     }
     ui::dispatchAppEvent(e);
+    if (e.event == ui::ev::Activate) pass.numbers.arm();
   }
 }
 
@@ -416,6 +470,8 @@ void bestp(const Text& title) {
     // The notice that the build painted lies on the desktop under the window shown since.
     if (auto tip = pass.form->oTip.as<ui::Window>(); tip && tip->isCreated()) tip->toFront();
     pass.dlg->initShortCuts(pass.dlg);
+    // After the short cuts, which set the entries' key blocks.
+    pass.numbers.attach(*pass.form);
     pass.help()->start();
 
     runLoop(pass);

@@ -28,6 +28,13 @@ namespace {
 
 WorkArea& cases() { return rt::db::areas().area(1); }
 
+// A case the spouse's fields can be written to: none on an empty table, past the last, or once
+// deleted (the next pack would take what was written with it).
+bool caseCurrent() {
+  WorkArea& wa = cases();
+  return wa.used() && !wa.eof() && !wa.deleted();
+}
+
 Value field(const char* name) {
   WorkArea& wa = cases();
   const int pos = wa.fieldPos(name);
@@ -78,7 +85,7 @@ Value firstArea(BestFF& form) { return Value(rt::ObjectPtr(form.area(1))); }
 bool Ehe(const Value& oDlg1, const Value& nXsize, const Value& nYsize) {
   WorkArea& wa = rt::db::areas().current();
   wa.skip(0);
-  if (rt::empty(field("eh_name"))) {
+  if (caseCurrent() && rt::empty(field("eh_name"))) {
     lock(oDlg1);
     put("eh_name", field("name"));
     put("eh_vname", is("ansp_bez", "Ehe") ? field("ansp_vname") : Value(Text()));
@@ -134,6 +141,8 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
   a.area = 1;
   auto form = BestFF::make(a);
   form->create(a);
+  // Without a current case the entries take no typing, as the case window's.
+  form->holdEntriesWithoutRecord();
   for (const Value& c : form->editControls.arr()) dlg->addEditControl(c.object());
 
   dlg->setModalState(ui::modal::Application);
@@ -144,6 +153,7 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
 
   // Every entry of the dialog into the case record, under its lock.
   const auto writeAll = [&] {
+    if (!caseCurrent()) return;
     lock(Value(rt::ObjectPtr(da)));
     // Each entry stores through its own class (a date entry reads its picture); one that fails goes
     // to the error handler and the others are written all the same.
@@ -186,6 +196,7 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
 Value Ansprech(const Value& oDlg1) {
   WorkArea& wa = rt::db::areas().current();
   wa.skip(0);
+  if (!caseCurrent()) return Value(false);
   // Without a spouse there is nothing to copy: the client would become the deceased's surname
   // with an empty first name.
   if (rt::empty(field("eh_name")) && rt::empty(field("eh_vname"))) return Value(false);
@@ -200,6 +211,7 @@ Value Ansprech(const Value& oDlg1) {
 }
 
 void AnsprechPartner(BestFF& form) {
+  if (!caseCurrent()) return;
   const Value owner = firstArea(form);
   if (ask(owner, "Ist Ansprechpartner = Ehepartner?", "Ansprechpartner ändern", ui::mb::YesNoCancel) !=
       ui::mb::AnsYes)
@@ -210,6 +222,7 @@ void AnsprechPartner(BestFF& form) {
 }
 
 void EhePartner(BestFF& form) {
+  if (!caseCurrent()) return;
   const Value owner = firstArea(form);
   const int answer = ask(owner, "Ist Ehepartner = Ansprechpartner?", "Ehepartner ändern", ui::mb::YesNoCancel);
   lock(owner);

@@ -402,9 +402,11 @@ Value newCaseFromText(const Text& typed, const Value& cKopie) {
   const std::uint32_t oldRec = best.recNo();
   const Request r = readRequest(typed, cKopie.isText() ? cKopie.text() : Text());
   if (r.kind == Request::Refused) return Value(r.message);
-  if (r.kind == Request::Nothing) return {};
+  // Nothing made and nothing to say (a number below 0, a copy with no case shown): the notice asks
+  // for a number, as for an empty entry.
+  if (r.kind == Request::Nothing) return Value(kEnter);
   const Created c = create(r, oldNumber, oldRec, privateOr("oCB"));
-  if (!c.made && c.message.empty()) return {};
+  if (!c.made && c.message.empty()) return Value(kEnter);
   rt::db::areas().current().skip(0);
   return Value(c.message);
 }

@@ -303,7 +303,7 @@ bool FormBase::holdEntriesWithoutRecord() {
   const int n = VArea.isNumber() ? static_cast<int>(VArea.num()) : 0;
   if (n <= 0 || n > rt::db::WorkAreas::kMaxArea) return true;
   rt::db::WorkArea& wa = rt::db::areas().area(n);
-  if (wa.used() && !wa.eof()) {
+  if (wa.used() && !wa.eof() && !wa.deleted()) {
     for (const auto& held : held_)
       if (auto w = held.lock(); w && !w->isDestroyed()) w->setMember("editable", Value(true));
     held_.clear();

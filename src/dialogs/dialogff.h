@@ -161,9 +161,10 @@ class FormBase : public DialogFF {
   explicit FormBase(rt::Text fancy = {}) : fancy_(std::move(fancy)) {}
   DialogFF& init(const FormArgs& a) override;
 
-  // While work area VArea stands on no record (an empty table, or past the last), the edit
-  // controls bound to its record take no typing: what was typed there would be lost. The ones
-  // made read-only so take typing again once a record is current. Answers whether one is.
+  // While work area VArea stands on no record (an empty table, past the last, or a deleted one that
+  // the next pack removes), the edit controls bound to its record take no typing: what was typed
+  // there would be lost. The ones made read-only so take typing again once a record is current.
+  // Answers whether one is.
   bool holdEntriesWithoutRecord();
 
  protected:

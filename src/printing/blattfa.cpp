@@ -1,5 +1,6 @@
 #include "printing/blattfa.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include "rt/ui/binding.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
+#include "rt/ui/presentation.h"
 #include "rt/value/functions.h"
 #include "dialogs/scale.h"
 
@@ -241,6 +243,15 @@ BlattFA& BlattFA::create(const WindowPtr& owner, double nBz) {
   const Value aPPTxt = presentation(rt::ui::color::SysDialogBg, nV);
   const int nFA = entryWidth();
   std::weak_ptr<Object> weak = weak_from_this();
+  // The prompt column is as wide as the longest prompt (every prompt shown whole), at least a
+  // fifth of the page and at most so wide that the entries keep more than half of it.
+  int promptWidth = 0;
+  for (const Value* rows : {&aParam, &aBlatt})
+    if (rows->isArray())
+      for (const Value& r : rows->arr())
+        promptWidth = std::max(promptWidth, rt::ui::textWidth(formFont(nV), rTrimmed(element(r, col::prompt))));
+  promptWidth += static_cast<int>(std::lround(8 * nV));
+  const auto promptColumn = [promptWidth](const Size& s) { return std::clamp(double(promptWidth), s.w * 0.2, s.w * 0.45); };
 
   // One line: label and entry place from the clamped line z on the page. Rows that share a line
   // of the sheet (a label, a date and a place side by side) get a form line each, one below the
@@ -259,11 +270,11 @@ BlattFA& BlattFA::create(const WindowPtr& owner, double nBz) {
         }
     }
     lines.push_back(nZeiF);
-    return {at(0, nZeiF), at(s.w * 0.2, nZeiF)};
+    return {at(0, nZeiF), at(promptColumn(s), nZeiF)};
   };
   const auto label = [&](const WindowPtr& page, const WindowPtr& labelOwner, Point pos, const Value& prompt) {
     const Size s = page->currentSize();
-    auto l = std::make_shared<controls::MStatic>(page, labelOwner, pos, Size{static_cast<int>(std::lround(s.w * 0.2)),
+    auto l = std::make_shared<controls::MStatic>(page, labelOwner, pos, Size{static_cast<int>(std::lround(promptColumn(s))),
                                                                              static_cast<int>(nH)},
                                                  aPPTxt, true, Value(rt::ui::statictype::Text), Value(rTrimmed(prompt)));
     l->create();
@@ -275,7 +286,7 @@ BlattFA& BlattFA::create(const WindowPtr& owner, double nBz) {
     controls::EntryArgs e;
     e.parent = page;
     e.pos = pos;
-    e.size = Size{static_cast<int>(std::lround(s.w * 0.78)), static_cast<int>(nH)};
+    e.size = Size{static_cast<int>(std::lround(s.w * 0.98 - promptColumn(s))), static_cast<int>(nH)};
     e.pp = aPPSle;
     e.var = rt::lang::elementRef(column.arrayPtr(), i);
     e.length = nFA;

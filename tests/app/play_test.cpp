@@ -137,6 +137,39 @@ TEST_F(Play, ChoicesAnswerThePrinterFileAndFontDialogsInScriptOrder) {
             "@choose Drucken -> ./Fall 1001.PDF\n= ./Fall 1001.PDF\n");
 }
 
+// After "boxes" the player answers what nothing was queued for, with the box's own buttons and the
+// dialog's own choices; a queued answer still wins. The same seed answers the same way.
+TEST_F(Play, BoxesLetsThePlayerAnswerWhatNothingWasQueuedFor) {
+  const std::string script =
+      "boxes 7 /tmp/aus\n"
+      "press Prüfen\n"
+      "press Prüfen\n"
+      "press Prüfen\n"
+      "eval Waehle(\"drucker\")\n"
+      "eval Waehle(\"datei\")\n"
+      "eval Waehle(\"drucker\")\n"
+      "answer Yes\n"
+      "close\n";
+  const auto r = play(script);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(playMessages(r.err), "");
+  std::size_t boxes = 0, any = 0;
+  for (std::size_t p = 0; (p = r.out.find("@box Prüfen | Eingaben prüfen? -> ", p)) != std::string::npos; ++p) ++boxes;
+  for (std::size_t p = 0; (p = r.out.find(" (any)\n", p)) != std::string::npos; ++p) ++any;
+  EXPECT_EQ(boxes, 3u) << r.out;
+  EXPECT_GE(any, 6u) << r.out;
+  for (const char* wrong : {"Prüfen? -> OK", "Prüfen? -> Cancel"})
+    EXPECT_EQ(r.out.find(wrong), std::string::npos) << wrong << " in\n" << r.out;
+  for (std::size_t p = 0; (p = r.out.find("@choose ", p)) != std::string::npos; ++p) {
+    const std::string line = r.out.substr(p, r.out.find('\n', p) - p);
+    EXPECT_TRUE(line.ends_with("-> (any)") || line.ends_with("-> /tmp/aus/Blatt.pdf (any)") ||
+                line.ends_with("-> /tmp/aus/datei.txt (any)") || line.ends_with("-> PDF (any)"))
+        << line;
+  }
+  EXPECT_NE(r.out.find("@box Ende | Programm beenden? -> Yes\n"), std::string::npos) << "the queued answer";
+  EXPECT_EQ(play(script).out, r.out);
+}
+
 TEST_F(Play, EvalRunsWhereTheProgramWaitsAndTheNextLinesDriveTheDialogsItOpens) {
   const auto r = play(
       "eval cStand + \"!\"\n"         // a private of the waiting window

@@ -58,13 +58,13 @@ TEST_F(NeuerFallTest, TheNumberEntryAsATable) {
   struct Row {
     const char* typed;
     bool nameOrder;         // a name search left order 2 controlling
-    const char* answer;     // nullptr: NIL
+    const char* answer;     // the notice
     double created;         // the new case's number, 0: none
   };
   const Row rows[] = {
       {"", false, "Auftrag-Nr. eingeben:", 0},
       {"0", false, "Auftrag-Nr. eingeben:", 0},
-      {"-5", false, nullptr, 0},
+      {"-5", false, "Auftrag-Nr. eingeben:", 0},
       {"1234567", false, "Neue Auftrag-Nr.: 123456 angelegt.", 123456},  // the entry holds six
       {"   777", true, "Schon belegt! Neue Auftrag-Nr. :", 0},
       {"12ab", false, "Neue Auftrag-Nr.:     12 angelegt.", 12},
@@ -76,8 +76,7 @@ TEST_F(NeuerFallTest, TheNumberEntryAsATable) {
     area(1).ordSetFocus(r.nameOrder ? 2 : 1);
     const long before = visibleCases();
     const Value got = press("cStringN", Text(r.typed));
-    if (r.answer) EXPECT_EQ(got.text(), Text(r.answer));
-    else EXPECT_TRUE(got.isNil());
+    EXPECT_TRUE(got.isText() && got.text() == Text(r.answer)) << got.text().toUtf8();
     EXPECT_EQ(visibleCases(), before + (r.created ? 1 : 0));
     if (r.nameOrder) {
       EXPECT_EQ(area(1).ordNumber(), 1);  // the seek needs the number order

@@ -15,6 +15,7 @@
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/keys.h"
+#include "rt/ui/presentation.h"
 #include "rt/value/functions.h"
 #include "sheetfixture.h"
 
@@ -251,6 +252,26 @@ TEST_F(BlattFATest, EntriesBindTheirColumnAndRowsAreRebuiltInTheCallersList) {
   EXPECT_EQ(form->editControls.arr()[2 + 3 - 1].object()->getMember("cargo").object(), rt::ObjectPtr(view));
   for (const Value& r : aBlatt.arr()) EXPECT_EQ(r.arr().size(), 10u);
   EXPECT_EQ(form->aBlatt.arrayPtr(), aBlatt.arrayPtr());
+}
+
+// Every prompt is shown whole: the prompt column is as wide as the longest prompt, and each entry
+// starts right of its label and ends inside its page.
+TEST_F(BlattFATest, LongPromptsAreShownWhole) {
+  build({{.seite = "P", .prompt = "Anzahl Drucke:", .text = "1", .feld = "cAnz", .zeile = 1}},
+        {{.na = "t", .prompt = "Staatsangehörigkeit", .text = "deutsch", .zeile = 1},
+         {.na = "t", .prompt = "Beisetzung Uhrzeit", .text = "14.00 Uhr", .zeile = -1},
+         {.na = "t", .prompt = "Ort", .text = "Velmingen", .zeile = -1}});
+  ASSERT_EQ(form->TextZeile.arr().size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto label = std::dynamic_pointer_cast<rt::ui::Static>(form->TextZeile.arr()[i].as<rt::ui::Window>());
+    ASSERT_TRUE(label);
+    SCOPED_TRACE(label->text().toUtf8());
+    EXPECT_GE(label->currentSize().w, rt::ui::textWidth(Text("8.Arial"), label->text()));
+    auto entry = std::dynamic_pointer_cast<rt::ui::Window>(form->editControls.arr()[i].object());
+    ASSERT_TRUE(entry);
+    EXPECT_GE(entry->currentPos().x, label->currentPos().x + label->currentSize().w);
+    EXPECT_LE(entry->currentPos().x + entry->currentSize().w, entry->parent()->currentSize().w);
+  }
 }
 
 TEST_F(BlattFATest, TheEditionHulvexHasSeventyCharacterEntries) {

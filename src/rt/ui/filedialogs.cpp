@@ -1,9 +1,13 @@
 #include "rt/ui/filedialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <cctype>
 #include <cmath>
 #include <mutex>
@@ -36,6 +40,35 @@ namespace {
 
 QWidget* ownerWidget(const WindowPtr& w) { return w && w->widget() ? w->widget()->window() : nullptr; }
 
+// The file dialog speaks German as the rest of the program does; the platform's own dialog would
+// speak the desktop's language, so it is the runtime's. Empty when cancelled.
+QString askFile(QWidget* owner, const QString& title, const QString& path, const QString& filters, bool save) {
+  QFileDialog d(owner, title, path, filters);
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  // Its overwrite question would be English: asked below.
+  d.setOption(QFileDialog::DontConfirmOverwrite);
+  d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  d.setViewMode(QFileDialog::List);
+  d.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+  d.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+  d.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+  d.setLabelText(QFileDialog::Accept, save ? QStringLiteral("Speichern") : QStringLiteral("Öffnen"));
+  d.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+  for (;;) {
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+    const QString f = d.selectedFiles().constFirst();
+    if (!save || !QFileInfo::exists(f)) return f;
+    QMessageBox ask(QMessageBox::Question, title,
+                    QStringLiteral("Die Datei %1 gibt es schon.\nSoll sie ersetzt werden?").arg(QFileInfo(f).fileName()),
+                    QMessageBox::NoButton, &d);
+    QAbstractButton* yes = ask.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+    ask.setDefaultButton(ask.addButton(QStringLiteral("Nein"), QMessageBox::NoRole));
+    ask.exec();
+    if (ask.clickedButton() == yes) return f;
+  }
+}
+
 class QtDialogs : public DialogService {
  public:
   std::optional<std::string> chooseFile(const FileRequest& r) override {
@@ -44,9 +77,8 @@ class QtDialogs : public DialogService {
     for (const auto& [name, pattern] : r.filters) filters << toQ(name) + QLatin1String(" (") + toQ(pattern) + QLatin1Char(')');
     const QString dir = QString::fromStdString(r.directory) +
                         (r.defaultName.empty() ? QString() : QLatin1Char('/') + toQ(r.defaultName));
-    const QString f = r.kind == FileRequest::Save
-                          ? QFileDialog::getSaveFileName(ownerWidget(r.owner), toQ(r.title), dir, filters.join(QLatin1String(";;")))
-                          : QFileDialog::getOpenFileName(ownerWidget(r.owner), toQ(r.title), dir, filters.join(QLatin1String(";;")));
+    const QString f =
+        askFile(ownerWidget(r.owner), toQ(r.title), dir, filters.join(QLatin1String(";;")), r.kind == FileRequest::Save);
     if (f.isEmpty()) return std::nullopt;
     return f.toStdString();
   }
@@ -82,8 +114,8 @@ class QtDialogs : public DialogService {
       const auto at = items.indexOf(d.textValue());
       if (at < 0) return std::nullopt;
       if (d.textValue() != toFile) return r.printers[static_cast<std::size_t>(at)].toUtf8();
-      QString f = QFileDialog::getSaveFileName(ownerWidget(r.owner), QStringLiteral("In PDF-Datei drucken"), QString(),
-                                               QStringLiteral("PDF-Dateien (*.pdf)"));
+      QString f = askFile(ownerWidget(r.owner), QStringLiteral("In PDF-Datei drucken"), QString(),
+                          QStringLiteral("PDF-Dateien (*.pdf)"), true);
       if (f.isEmpty()) continue;  // back to the list
       if (!f.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) f += QLatin1String(".pdf");
       return f.toStdString();

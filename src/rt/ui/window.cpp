@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPixmap>
@@ -437,8 +438,23 @@ void Window::applyPresParams() {
   w->setPalette(pal);
   if (bg.isNumber()) w->setAutoFillBackground(fill);
   const Value font = presParam(pp::Font);
-  if (font.isText())
+  if (font.isText()) {
     if (auto f = qtFont(font.text())) w->setFont(*f);
+  } else if (auto* group = qobject_cast<QGroupBox*>(w->parentWidget());
+             group && group->testAttribute(Qt::WA_SetFont) && group->parentWidget()) {
+    // A group's font is its caption's: what stands in the group keeps the font around it. Each
+    // part is set, or the group's would show through where the font around it sets none.
+    const QFont around = group->parentWidget()->font();
+    QFont f = around;
+    f.setFamilies(around.families());
+    if (around.pointSizeF() > 0) f.setPointSizeF(around.pointSizeF());
+    else f.setPixelSize(around.pixelSize());
+    f.setWeight(around.weight());
+    f.setItalic(around.italic());
+    f.setUnderline(around.underline());
+    f.setStrikeOut(around.strikeOut());
+    w->setFont(f);
+  }
 }
 
 // ---------------------------------------------------------------- slots

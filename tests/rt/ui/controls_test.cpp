@@ -151,6 +151,27 @@ TEST_F(Controls, StaticCaptionAndKinds) {
   EXPECT_EQ(group->widget()->property("title").toString(), "Verstorbener");
 }
 
+// A group's font is its caption's: an entry and a label in an italic group keep the dialog's font,
+// one with a font of its own keeps that.
+TEST_F(Controls, AGroupsFontStaysWithItsCaption) {
+  auto group = make<Static>(dlg->drawingArea(), nullptr, Point{1, 40}, Size{300, 140},
+                            PresParams{{pp::Font, Value("8.Arial kursiv")}});
+  group->type = statictype::GroupBox;
+  group->setCaption(Value("Verstorbener"));
+  group->create();
+  ASSERT_TRUE(group->widget()->font().italic());
+  auto entry = makeCreated<Sle>(group, nullptr, Point{10, 10}, Size{100, 22});
+  auto label = make<Static>(group, nullptr, Point{10, 40}, Size{100, 22});
+  label->setCaption(Value("Name:"));
+  label->create();
+  auto bold = makeCreated<Sle>(group, nullptr, Point{10, 70}, Size{100, 22}, PresParams{{pp::Font, Value("10.Arial FETT")}});
+  EXPECT_FALSE(entry->widget()->font().italic());
+  EXPECT_FALSE(label->widget()->font().italic());
+  EXPECT_EQ(entry->widget()->font(), dlg->drawingArea()->widget()->font());
+  EXPECT_TRUE(bold->widget()->font().bold());
+  EXPECT_FALSE(bold->widget()->font().italic());
+}
+
 // "~x" in a label or a group box's caption shows x underlined, nothing else changes; a literal
 // "&" stays visible.
 TEST_F(Controls, LabelsUnderlineTheLetterAfterTheTilde) {

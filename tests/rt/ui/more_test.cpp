@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 #include <atomic>
@@ -196,6 +200,33 @@ TEST_F(Parts, FileFontAndPrintDialogsAnswerFromTheScript) {
   EXPECT_EQ(fontDescription(8, "Liberation Sans", false, true), Text("8.Arial KURSIV"));
   EXPECT_EQ(fontDescription(12, "Liberation Mono", true, false), Text("12.Courier New FETT"));
   EXPECT_TRUE(parseFontName(fontDescription(10, "Liberation Serif", true, true)).bold);
+}
+
+// The real file dialog speaks German: its labels and buttons, for opening and for saving.
+TEST_F(Parts, TheFileDialogSpeaksGerman) {
+  setDialogService(nullptr);
+  for (const auto kind : {FileRequest::Save, FileRequest::Open}) {
+    SCOPED_TRACE(kind == FileRequest::Save ? "save" : "open");
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+      QWidget* d = QApplication::activeModalWidget();
+      if (!d) return;
+      for (auto* l : d->findChildren<QLabel*>()) seen << l->text();
+      for (auto* b : d->findChildren<QPushButton*>()) seen << b->text();
+      d->close();
+    });
+    FileRequest r;
+    r.kind = kind;
+    r.title = Text("In PDF-Datei drucken");
+    r.filters = {{Text("PDF-Dateien"), Text("*.pdf")}};
+    EXPECT_EQ(dialogService().chooseFile(r), std::nullopt);
+    for (const char* german : {"Suchen in:", "Dateiname:", "Dateityp:", "Abbrechen"})
+      EXPECT_TRUE(seen.contains(QString::fromUtf8(german))) << german << ": " << seen.join(", ").toStdString();
+    EXPECT_TRUE(seen.contains(kind == FileRequest::Save ? QStringLiteral("Speichern") : QString::fromUtf8("Öffnen")))
+        << seen.join(", ").toStdString();
+    for (const char* english : {"Look in:", "File name:", "Files of type:", "Cancel"})
+      EXPECT_FALSE(seen.contains(QString::fromUtf8(english))) << english;
+  }
 }
 
 }  // namespace
