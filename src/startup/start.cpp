@@ -144,7 +144,7 @@ void rebuildHelpTipIndex() {
   const IndexDef& ix = helpTipTable().indexes.front();
   // In network operation the tips of a running workstation stay as they are (as the maintenance
   // leaves the tables that another workstation holds).
-  if (access::beginsWith(rt::lang::getVariable("cLon"), "N")) {
+  if (access::beginsWith(rt::lang::variableOrNil("cLon"), "N")) {
     if (!access::openIfFree("HilfeTip")) return;
   } else if (!access::open("HilfeTip", Value(), "S")) {
     return;

@@ -325,16 +325,15 @@ TEST_F(KassTextDialog, LeavingSavesUnlessEscNo) {
   }
 }
 
-TEST_F(KassTextDialog, ANewTextLeftBlankIsSavedAndListedFirst) {
+TEST_F(KassTextDialog, ANewTextLeftBlankIsNotSaved) {
+  const auto before = textRows();
   script({pressButton("~Neu"), pressing(key::F10)});
   eingabe();
-  const auto after = textRows();
-  ASSERT_EQ(after.size(), 4u);
-  EXPECT_EQ(after.back(), "|");
-  // The book reads the new texts at once, through its index.
+  EXPECT_EQ(textRows(), before);
+  // The book reads the saved texts at once, through its index.
   EXPECT_EQ(area(8).ordNumber(), 1);
   area(8).goTop();
-  EXPECT_EQ(shown(area(8).fieldGet(1)), "");
+  EXPECT_NE(shown(area(8).fieldGet(1)), "");
 }
 
 TEST_F(KassTextDialog, AFailureBeforeTheTableIsReplacedKeepsTheOldTexts) {

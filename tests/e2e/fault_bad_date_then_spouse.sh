@@ -2,6 +2,7 @@
 # and answers keys (it used to spin for ever between the two windows); Esc closes it, F10 still ends.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
+seed_case 4712 Weber
 play <<'P'
 focus geb_datum
 type 91
