@@ -3,6 +3,7 @@
 #include "cases/termin.h"
 
 #include "cases/terminshared.h"
+#include "common/names.h"
 #include "controls/datalink.h"
 #include "controls/mpbutton.h"
 #include "controls/xbpgetcn.h"
@@ -20,14 +21,9 @@
 
 namespace sv::cases {
 
-using rt::Args;
-using rt::Text;
-using rt::Value;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
 using sv::dialogs::OZDialog;
-namespace db = rt::db;
-namespace ui = rt::ui;
 
 namespace termin {
 
@@ -152,10 +148,7 @@ bool TerminEntf(const Value& oDlg1) {
 
 void registerTermine() {
   TerminFF::registerByName();
-  rt::lang::registerFunction("TerminEingabe", [](Args& a) { return Value(TerminEingabe(a[0])); });
-  rt::lang::registerFunction("TerminNeu", [](Args& a) { return Value(TerminNeu(a[0])); });
-  rt::lang::registerFunction("TerminEntf", [](Args& a) { return Value(TerminEntf(a[0])); });
-  rt::lang::registerFunction("TerminSuch", [](Args& a) { return Value(TerminSuch(a[0], a[1])); });
+  sv::dialogs::registerEditorFunctions({"Termin", TerminEingabe, TerminNeu, TerminEntf, TerminSuch});
   rt::lang::registerFunction("TerminEintrag", [](Args& a) {
     TerminEintrag(a, Layout::OrderFirst);
     return Value();

@@ -1,7 +1,9 @@
 // TerminSuch: the pick list of the appointments (s_term rows 300-399), filtered by the text entry
 // of the appointments dialog or started at the date of its date entry.
 #include "cases/termin.h"
+#include "cases/searchlist.h"
 #include "cases/terminshared.h"
+#include "common/names.h"
 #include "dialogs/ozdialogv.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -11,12 +13,6 @@
 #include "rt/value/functions.h"
 
 namespace sv::cases {
-
-using rt::Args;
-using rt::Text;
-using rt::Value;
-namespace db = rt::db;
-namespace ui = rt::ui;
 
 namespace {
 
@@ -64,53 +60,26 @@ Text dateKey(rt::Date d) {
 }  // namespace
 
 bool TerminSuch(const Value& oDlg1, const Value& cSuchFeld) {
-  const int areaBefore = db::areas().selected();
-  const auto focusBefore = ui::appFocus();
-  db::WorkArea& before = db::areas().area(areaBefore);
-  const std::uint32_t recBefore = before.used() ? before.recNo() : 0;
-
   rt::lang::PrivateFrame privates;
   privates.declare("oCB");
-  before.suspendNotifications();
-  db::areas().select(kTermArea);
+  SearchListFrame frame(kTermArea);
   db::WorkArea& term = db::areas().area(kTermArea);
 
-  sv::dialogs::PickDialog pick(oDlg1, Text("Termine suchen"));
-  term.suspendNotifications();
-  // Every way out gives back the two suspensions of this call and the caller's area.
-  const auto finish = [&](bool escaped) {
-    term.resumeNotifications();
-    pick.close();
-    if (term.used()) term.clearFilter();
-    db::areas().select(areaBefore);
-    before.resumeNotifications();
-    if (escaped && before.used()) before.goTo(recBefore);
-    if (before.used()) before.skip(0);
-    termin::restoreFocus(focusBefore);
-  };
-
   const Kind kind = term.used() ? kindOf(cSuchFeld) : Kind::None;
-  if (kind == Kind::None) {
-    finish(false);
-    return false;
-  }
+  if (kind == Kind::None) return false;
   if (kind == Kind::Text) {
     setTextFilter(term, entryValue("oSle0"));
     if (!term.bof()) term.goTop();
   } else {
     const Value d = entryValue("oSle");
-    const int order = term.ordNumber();
-    term.ordSetFocus(1);
-    term.seek(Value(dateKey(d.isDate() ? d.date() : rt::Date{})), true);
-    if (order != 1) {
-      const std::uint32_t found = term.recNo();
-      term.ordSetFocus(order);
-      term.goTo(found);
-    }
+    seekInFirstOrder(term, Value(dateKey(d.isDate() ? d.date() : rt::Date{})));
   }
 
+  sv::dialogs::PickDialog pick(oDlg1, Text("Termine suchen"));
   pick.build(Text("s_term"), 300, 399, kTermArea, [](const sv::dialogs::FormArgs& fa) { return TerminFF::make(fa); });
-  finish(pick.run());
+  const bool escaped = pick.run();
+  pick.close();
+  frame.finish(escaped);
   return true;
 }
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "cashbook/kassff.h"
+#include "common/names.h"
 #include "controls/getcol.h"
-#include "dialogs/ozdialogv.h"
 #include "dialogs/recordeditor.h"
 #include "dialogs/worktable.h"
 #include "rt/db/db.h"
@@ -25,17 +25,9 @@
 
 namespace sv::cashbook {
 
-using rt::Args;
-using rt::Text;
-using rt::Value;
-using sv::dialogs::callerOwner;
 using sv::dialogs::FormArgs;
-using sv::dialogs::OZDialog;
-using sv::dialogs::publicNumber;
 using sv::dialogs::restoreFocus;
 using sv::dialogs::screenScale;
-namespace db = rt::db;
-namespace ui = rt::ui;
 namespace key = rt::ui::key;
 namespace ev = rt::ui::ev;
 
@@ -77,6 +69,8 @@ void openWithIndex(const Text& table, const char* index, const char* keyText) {
 
 }  // namespace
 
+void openCashBook(bool main) { openWithIndex(Text(main ? "kbbuch" : "ogbuch"), main ? "xkbbuch" : "xogbuch", kDateKey); }
+
 void handKeysToColumns(const std::shared_ptr<ui::Browse>& browse) {
   if (!browse) return;
   std::weak_ptr<ui::Browse> weak = browse;
@@ -110,156 +104,119 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   privates.declare("cDruck", Value(book));
 
   const Text inUse = Text("Kasse wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ");
-  auto closeBooks = [&] {
-    db::areas().area(kTextArea).close();
-    db::areas().area(kBookArea).close();
-    db::areas().select(areaBefore);
-    restoreFocus(focusBefore);
-  };
-  // The marker: created only when absent, then held exclusive; a lost race asks again.
-  bool opened = false;
-  for (;;) {
-    if (!sv::dialogs::waitForWorkTable(Text("kasstemp"), inUse, oDlg1)) {
-      if (opened) closeBooks();
-      else {
-        db::areas().select(areaBefore);
-        restoreFocus(focusBefore);
-      }
-      return;
-    }
+  // The marker kasstemp: made only when absent, then held exclusive; a lost race asks again. The
+  // books are opened once, at the first turn; without the book there is nothing to edit.
+  bool opened = false, noBook = false;
+  const bool claimed = sv::dialogs::claimWorkTable(Text("kasstemp"), inUse, oDlg1, [&] {
     if (!opened) {
       db::areas().select(kTextArea);
       openWithIndex(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", "txnr");
       db::areas().select(kBookArea);
-      openWithIndex(Text(main ? "kbbuch" : "ogbuch"), main ? "xkbbuch" : "xogbuch", kDateKey);
+      openCashBook(main);
       opened = true;
     }
     db::WorkArea& cash = db::areas().area(kBookArea);
-    if (!cash.used()) {
-      closeBooks();
-      return;
-    }
+    noBook = !cash.used();
+    if (noBook) return true;
     const db::Layout layout = cash.table().layout();
     db::areas().select(kWorkArea);
-    if (db::createAndUseExclusive(dataDirectory().bytes() + "kasstemp", layout, "kasstemp")) break;
+    return db::createAndUseExclusive(dataDirectory().bytes() + "kasstemp", layout, "kasstemp");
+  });
+  if (!claimed || noBook) {
+    if (opened) {
+      db::areas().area(kTextArea).close();
+      db::areas().area(kBookArea).close();
+    }
+    db::areas().select(areaBefore);
+    restoreFocus(focusBefore);
+    return;
   }
   db::WorkArea& work = db::areas().area(kWorkArea);
   work.goBottom();
   while (work.recNo() < 20 && work.lastRec() < 20) sv::startup::Satzappend();
   work.goTop();
 
-  OZDialog::Init init;
-  init.parent = ui::appDesktop();
-  init.owner = callerOwner(oDlg1);
-  init.pos = ui::Point{10, static_cast<int>(30 * nV)};
-  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV) + (nV < 1.2 ? 12 : 0)};
-  auto dlg = OZDialog::make(std::move(init));
-  dlg->taskList = true;
-  dlg->setTitle(Text("K a s s e n b u c h"));
-  dlg->maxButton = false;
-  dlg->borderStyle = 10;
-  dlg->create();  // a client of work area 19, which is selected
-  auto da = dlg->drawingArea();
-  da->setFontCompoundName(nFontR.isText() ? nFontR.text() : font);
-  dlg->setInputFocusToSelf();
+  sv::dialogs::RecordEditor::Spec spec;
+  spec.title = Text("K a s s e n b u c h");
+  spec.extraHeight = nV < 1.2 ? 12 : 0;
   // The dialog's face, not see-through: the frame paints nothing, so the case window below
   // would show in the empty parts of the window.
-  da->setColorBG(Value(static_cast<double>(ui::color::SysDialogBg)));
-  da->cargo = Value(rt::ObjectPtr(dlg));
-  const Value oKADA{rt::ObjectPtr(da)};
-  rt::lang::setVariable("oCB", oKADA);
-  rt::lang::setVariable("oKADA", oKADA);
-
-  FormArgs fa;
-  fa.parent = da;
-  fa.owner = dlg;
-  fa.nBz = publicNumber("nBz", 25 * nV);
-  fa.desc = Text("s_kass");
-  fa.from = 1;
-  fa.to = 299;
-  fa.area = kWorkArea;
-  auto form = KassFF::make(fa);
-  rt::lang::setVariable("oEdit", Value(rt::ObjectPtr(form)));
-  fa.pp = Value::array({Value::array({Value(ui::pp::Font), Value(font)})});
-  form->create(fa);
-  if (form->editControls.isArray())
-    for (const Value& c : form->editControls.arr())
-      if (c.isObject()) dlg->addEditControl(c.object());
-
+  spec.background = ui::color::SysDialogBg;
+  spec.area = kWorkArea;  // the dialog is a client of work area 19
+  spec.drawingVars = {"oCB", "oKADA"};
+  spec.desc = Text("s_kass");
+  spec.makeForm = [](const FormArgs& fa) -> std::shared_ptr<sv::dialogs::DialogFF> {
+    auto form = KassFF::make(fa);
+    rt::lang::setVariable("oEdit", Value(rt::ObjectPtr(form)));
+    return form;
+  };
+  spec.holdEntriesWithoutRecord = false;
+  spec.focusBack = focusBefore;
+  spec.wholeArea = true;
+  spec.areaFont = nFontR.isText() ? nFontR.text() : font;
+  spec.formFont = font;
+  // The browse takes the keys: no controller reads the entries.
+  spec.entryController = false;
+  sv::dialogs::RecordEditor editor(oDlg1, spec);
+  auto form = std::static_pointer_cast<KassFF>(editor.form);
+  const auto& dlg = editor.dialog;
   std::shared_ptr<ui::Browse> browse;
   if (form->BrowseFeld.isArray() && !form->BrowseFeld.arr().empty()) browse = form->BrowseFeld.arr()[0].as<ui::Browse>();
   handKeysToColumns(browse);
-  da->setFontCompoundName(nFontR.isText() ? nFontR.text() : font);
-  dlg->setModalState(ui::modal::Application);
-  dlg->show();
-  dlg->initShortCuts(dlg);
-
-  const rt::Date first = KassFF::MonAnf(rt::today());
-  form->BuchLesen(Value(first), Value(rt::Date{KassFF::MonAnf(rt::Date{first.jd + 35}).jd - 1}));
-  dlg->invalidateRect();
-  if (browse) ui::setAppFocus(browse);
 
   bool lFlucht = false;
-  for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
-    const bool ours = !e.obj || e.obj == dlg || e.obj == da;
-    if (e.event == ev::Close && ours) {
-      if (!lFlucht && !form->readyToWrite()) continue;
-      if (!lFlucht) form->BuchSchreiben();
-      form->destroy();
-      ui::dispatchAppEvent(e);
-      break;
-    }
-    if (e.event == ev::Keyboard && e.mp1.isNumber()) {
-      const int k = static_cast<int>(e.mp1.num());
-      const bool fromBrowse = browse && e.obj && e.obj == browse;
-      if ((k == key::Ctrl + key::Insert || k == key::alt('E')) && fromBrowse) {
-        form->SummenNull();
-        form->Satzeinfg();
-        browse->refreshAll();
-      } else if (k == key::Ctrl + key::Delete && fromBrowse) {
-        form->SummenNull();
-        form->Satzeinfg(true);
-        browse->refreshAll();
-      } else if (k == key::Enter && browse && !fromBrowse) {
-        ui::postAppEvent(ev::Keyboard, Value(browse->colPos() < browse->colCount() ? key::Tab : 10), Value(), e.obj);
-        continue;
-      } else if (k == 10 && browse) {
-        if (work.used() && work.recNo() == work.lastRec()) {
-          work.suspendNotifications();
-          work.append();
-          work.skip(-1);
-          work.resumeNotifications();
-        }
-        browse->refreshAll();
-        browse->down();
-        browse->firstCol();
-        browse->refreshAll();
-        ui::postAppEvent(ev::Keyboard, Value(key::Enter), Value(), browse);
-      } else if (k == key::Esc && !(e.obj && e.obj->isDerivedFrom("XbpGet"))) {
-        const int answer = ui::confirmBox(da, Text::fromUtf8("Änderungen speichern?"), Text("Programm KASSE beenden."),
-                                          ui::mb::YesNoCancel, ui::mb::IconQuestion);
-        if (answer == ui::mb::AnsYes || answer == ui::mb::AnsNo) {
-          lFlucht = answer == ui::mb::AnsNo;
-          ui::postAppEvent(ev::Close, Value(), Value(), dlg);
-        } else if (browse) {
-          ui::setAppFocus(browse);
-        }
-      } else if (k == key::F1) {
-        Args notes{Value(dataDirectory() + Text("f1_ka.dbf")), Value(Text("Bedienungshinweise")), oKADA,
-                   Value(680 * nV), Value(460 * nV)};
-        rt::lang::callFunction("Modaldialog", notes);
-      } else if (k == key::F10) {
-        lFlucht = false;
-        ui::postAppEvent(ev::Close, Value(), Value(), dlg);
+  const auto onKey = [&](int k, const ui::AppEventRecord& e) {
+    const bool fromBrowse = browse && e.obj && e.obj == browse;
+    if ((k == key::Ctrl + key::Insert || k == key::alt('E')) && fromBrowse) {
+      form->SummenNull();
+      form->Satzeinfg();
+      browse->refreshAll();
+    } else if (k == key::Ctrl + key::Delete && fromBrowse) {
+      form->SummenNull();
+      form->Satzeinfg(true);
+      browse->refreshAll();
+    } else if (k == key::Enter && browse && !fromBrowse) {
+      ui::postAppEvent(ev::Keyboard, Value(browse->colPos() < browse->colCount() ? key::Tab : 10), Value(), e.obj);
+      return false;
+    } else if (k == 10 && browse) {
+      if (work.used() && work.recNo() == work.lastRec()) {
+        work.suspendNotifications();
+        work.append();
+        work.skip(-1);
+        work.resumeNotifications();
       }
+      browse->refreshAll();
+      browse->down();
+      browse->firstCol();
+      browse->refreshAll();
+      ui::postAppEvent(ev::Keyboard, Value(key::Enter), Value(), browse);
+    } else if (k == key::Esc && !(e.obj && e.obj->isDerivedFrom("XbpGet"))) {
+      const int answer = ui::confirmBox(editor.drawingArea, Text::fromUtf8("Änderungen speichern?"),
+                                        Text("Programm KASSE beenden."), ui::mb::YesNoCancel, ui::mb::IconQuestion);
+      if (answer == ui::mb::AnsYes || answer == ui::mb::AnsNo) {
+        lFlucht = answer == ui::mb::AnsNo;
+        ui::postAppEvent(ev::Close, Value(), Value(), dlg);
+      } else if (browse) {
+        ui::setAppFocus(browse);
+      }
+    } else if (k == key::F10) {
+      lFlucht = false;
     }
-    ui::dispatchAppEvent(e);
-  }
-
-  dlg->setModalState(ui::modal::None);
-  dlg->destroy();
-  restoreFocus(focusBefore);
+    return true;
+  };
+  const auto onClose = [&] {
+    if (!lFlucht && !form->readyToWrite()) return false;
+    if (!lFlucht) form->BuchSchreiben();
+    form->destroy();
+    return true;
+  };
+  const auto onStart = [&] {
+    const rt::Date first = KassFF::MonAnf(rt::today());
+    form->BuchLesen(Value(first), Value(rt::Date{KassFF::MonAnf(rt::Date{first.jd + 35}).jd - 1}));
+    if (browse) ui::setAppFocus(browse);
+  };
+  editor.run(Text("f1_ka.dbf"), onKey, onClose, onStart);
+  editor.close();
   db::areas().area(kWorkArea).close();
   db::areas().area(kTextArea).close();
   db::areas().area(kBookArea).close();

@@ -9,4 +9,9 @@ namespace sv::cashbook {
 // window is closed. cAuf is taken and not used.
 void KasseO(const rt::Value& cAuf, const rt::Value& oDlg1, const rt::Value& nFontR, const rt::Value& cDruck);
 
+// Opens the book kbbuch (main) or ogbuch shared in the selected area with its date index as the
+// only order: what the window and every other writer of a book open it with. The index is written
+// anew while no other workstation has the book open, or when it is missing or damaged.
+void openCashBook(bool main);
+
 }  // namespace sv::cashbook

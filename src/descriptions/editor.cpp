@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/names.h"
 #include "descriptions/drawing.h"
 #include "descriptions/files.h"
 #include "descriptions/sourceformat.h"
@@ -25,27 +26,11 @@
 
 namespace sv::descriptions {
 
-using rt::Args;
-using rt::Text;
-using rt::Value;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
-namespace db = rt::db;
-namespace ui = rt::ui;
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- FilesFF
-
-std::shared_ptr<FilesFF> FilesFF::make(const FormArgs& a) {
-  auto f = std::make_shared<FilesFF>();
-  f->init(a);
-  return f;
-}
-
-DialogFF& FilesFF::create(const FormArgs& a) {
-  db::AreaGuard area(a.area);
-  return DialogFF::create(a);
-}
 
 void FilesFF::notify(int event, const Value& mp1, const Value&) {
   if (!followsMove(event, mp1)) return;
@@ -53,10 +38,6 @@ void FilesFF::notify(int event, const Value& mp1, const Value&) {
   if (auto w = followingArea.lock(); w && w->isCreated() && !w->isDestroyed()) w->invalidateRect();
 }
 
-const rt::ClassInfo& FilesFF::staticClassInfo() {
-  static rt::ClassInfo* info = new rt::ClassInfo("FilesFF", &DialogFF::staticClassInfo());
-  return *info;
-}
 
 // ---------------------------------------------------------------- helpers
 
@@ -580,8 +561,7 @@ bool insertOrRemoveRow(bool remove) {
 // ---------------------------------------------------------------- registration
 
 void registerEditor() {
-  sv::dialogs::registerFormClass("FilesFF",
-                                 [](const FormArgs& a) -> std::shared_ptr<DialogFF> { return FilesFF::make(a); });
+  FilesFF::registerByName();
   rt::lang::registerFunction("FilesEingabe", [](Args& a) {
     FilesEingabe(a[0], a[1], a[2]);
     return Value();

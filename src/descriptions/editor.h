@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "dialogs/dialogff.h"
+#include "dialogs/recordeditor.h"
 #include "rt/value/value.h"
 
 namespace sv::descriptions {
@@ -18,13 +18,10 @@ inline constexpr int kEditArea = 16;
 
 // FilesFF: the form of the editor and of the description pick, bound to work area VArea; after a
 // completed move it refreshes its browses (not while a browse has the focus) and the schematic.
-class FilesFF : public sv::dialogs::FormBase {
+class FilesFF : public sv::dialogs::NamedForm<FilesFF, sv::dialogs::AreaForm> {
  public:
-  FilesFF() : FormBase(rt::Text("0")) {}
-  static std::shared_ptr<FilesFF> make(const sv::dialogs::FormArgs& a);
-  static const rt::ClassInfo& staticClassInfo();  // "FilesFF", derived from DialogFF
-  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
-  sv::dialogs::DialogFF& create(const sv::dialogs::FormArgs& a) override;
+  static constexpr const char* kClassName = "FilesFF";
+  FilesFF() : NamedForm(rt::Text("0")) {}
   void notify(int event, const rt::Value& mp1, const rt::Value& mp2) override;
   // The window repainted after every followed move (the schematic); none by default.
   std::weak_ptr<rt::ui::Window> followingArea;

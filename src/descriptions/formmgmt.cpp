@@ -2,6 +2,7 @@
 // FormNeu, FormEntf and Inhalt.
 #include "descriptions/formmgmt.h"
 
+#include "common/names.h"
 #include "controls/datalink.h"
 #include "controls/xbpgetspin.h"
 #include "descriptions/drawing.h"
@@ -19,39 +20,18 @@
 
 namespace sv::descriptions {
 
-using rt::Args;
-using rt::Text;
-using rt::Value;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
-namespace db = rt::db;
-namespace ui = rt::ui;
 
 // ---------------------------------------------------------------- FormFF
-
-std::shared_ptr<FormFF> FormFF::make(const FormArgs& a) {
-  auto f = std::make_shared<FormFF>();
-  f->init(a);
-  return f;
-}
-
-DialogFF& FormFF::create(const FormArgs& a) {
-  db::AreaGuard area(a.area);
-  return DialogFF::create(a);
-}
 
 void FormFF::notify(int event, const Value& mp1, const Value&) {
   if (followsMove(event, mp1)) refreshBrowses();
 }
 
-const rt::ClassInfo& FormFF::staticClassInfo() {
-  static rt::ClassInfo* info = [] {
-    auto* c = new rt::ClassInfo("FormFF", &DialogFF::staticClassInfo());
-    c->field<FormFF>("LBox", &FormFF::LBox);
-    c->field<FormFF>("RNrSpin", &FormFF::RNrSpin);
-    return c;
-  }();
-  return *info;
+void FormFF::describe(rt::ClassInfo& c) {
+  c.field<FormFF>("LBox", &FormFF::LBox);
+  c.field<FormFF>("RNrSpin", &FormFF::RNrSpin);
 }
 
 // ---------------------------------------------------------------- FormularVerwaltung
@@ -300,8 +280,7 @@ void Inhalt(const Value& cInhalt) {
 // ---------------------------------------------------------------- registration
 
 void registerFormManagement() {
-  sv::dialogs::registerFormClass("FormFF",
-                                 [](const FormArgs& a) -> std::shared_ptr<DialogFF> { return FormFF::make(a); });
+  FormFF::registerByName();
   rt::lang::registerFunction("FormularVerwaltung", [](Args& a) { return Value(FormularVerwaltung(a[0])); });
   rt::lang::registerFunction("FormNeu", [](Args& a) { return Value(FormNeu(a[0])); });
   rt::lang::registerFunction("FormEntf", [](Args& a) { return Value(FormEntf(a[0])); });

@@ -7,7 +7,7 @@
 // Closing it rewrites the text sources of what the editor saved meanwhile.
 #include <memory>
 
-#include "dialogs/dialogff.h"
+#include "dialogs/recordeditor.h"
 #include "rt/value/value.h"
 
 namespace rt::ui {
@@ -19,13 +19,11 @@ namespace sv::descriptions {
 inline constexpr int kFormArea = 17, kPrinterArea = 22, kPickArea = 26;
 
 // FormFF: the form of form management over area VArea; follows moves like FilesFF.
-class FormFF : public sv::dialogs::FormBase {
+class FormFF : public sv::dialogs::NamedForm<FormFF, sv::dialogs::AreaForm> {
  public:
-  FormFF() : FormBase(rt::Text("0")) {}
-  static std::shared_ptr<FormFF> make(const sv::dialogs::FormArgs& a);
-  static const rt::ClassInfo& staticClassInfo();  // "FormFF", derived from DialogFF
-  const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
-  sv::dialogs::DialogFF& create(const sv::dialogs::FormArgs& a) override;
+  static constexpr const char* kClassName = "FormFF";
+  FormFF() : NamedForm(rt::Text("0")) {}
+  static void describe(rt::ClassInfo& c);  // LBox, RNrSpin
   void notify(int event, const rt::Value& mp1, const rt::Value& mp2) override;
   rt::Value LBox, RNrSpin;
 };

@@ -26,6 +26,14 @@ void registerFormClass(const char* name, std::shared_ptr<DialogFF> (*make)(const
       {{"INITCLASS", [](const rt::ObjectPtr& cls, Args&) { return Value(cls); }}});
 }
 
+void registerEditorFunctions(const EditorFunctions& f) {
+  const std::string name = f.name;
+  rt::lang::registerFunction(name + "Eingabe", [e = f.eingabe](Args& a) { return Value(e(a[0])); });
+  rt::lang::registerFunction(name + "Neu", [n = f.neu](Args& a) { return Value(n(a[0])); });
+  rt::lang::registerFunction(name + "Entf", [d = f.entf](Args& a) { return Value(d(a[0])); });
+  rt::lang::registerFunction(name + "Such", [s = f.such](Args& a) { return Value(s(a[0], a[1])); });
+}
+
 double publicNumber(std::string_view name, double fallback) {
   if (!rt::lang::variableExists(name)) return fallback;
   const Value v = rt::lang::getVariable(name);
@@ -114,7 +122,7 @@ DialogFF& BrowseForm::init(const FormArgs& a) {
   return *this;
 }
 
-DialogFF& BrowseForm::create(const FormArgs& a) {
+DialogFF& AreaForm::create(const FormArgs& a) {
   // The build registers the form with the area selected when it starts.
   db::AreaGuard area(a.area);
   return DialogFF::create(a);
@@ -179,16 +187,17 @@ RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(
   init.parent = ui::appDesktop();
   init.owner = callerOwner(oDlg1);
   init.pos = ui::Point{10, static_cast<int>(30 * nV)};
-  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV)};
+  init.size = ui::Size{static_cast<int>(770 * nV), static_cast<int>(500 * nV) + spec.extraHeight};
   dialog = OZDialog::make(std::move(init));
   dialog->taskList = true;
   dialog->setTitle(spec.title);
   dialog->maxButton = false;
   dialog->borderStyle = 10;
   dialog->create();  // a client of the selected area
+  drawingArea = dialog->drawingArea();
+  if (!spec.areaFont.empty()) drawingArea->setFontCompoundName(spec.areaFont);
   dialog->setInputFocusToSelf();
 
-  drawingArea = dialog->drawingArea();
   drawingArea->setColorBG(Value(static_cast<double>(spec.background)));
   drawingArea->cargo = Value(rt::ObjectPtr(dialog));
   for (const char* name : spec.drawingVars) rt::lang::setVariable(name, Value(rt::ObjectPtr(drawingArea)));
@@ -213,32 +222,42 @@ RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(
   FormArgs fa;
   fa.parent = drawingArea;
   fa.owner = dialog;
-  fa.pos = Value::array({Value(330 * nV), Value(0)});
-  fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
+  if (!spec.wholeArea) {
+    fa.pos = Value::array({Value(330 * nV), Value(0)});
+    fa.size = Value::array({Value(440 * nV), Value(475 * nV)});
+  }
   fa.nBz = publicNumber("nBz", 25 * nV);
   fa.desc = spec.desc;
   fa.from = 1;
   fa.to = 299;
   fa.area = spec.area;
   form = spec.makeForm(fa);
+  if (!spec.formFont.empty()) fa.pp = Value::array({Value::array({Value(ui::pp::Font), Value(spec.formFont)})});
   form->create(fa);
+  // The form's build sets the area's font from its own: the area keeps the one asked for.
+  if (!spec.areaFont.empty()) drawingArea->setFontCompoundName(spec.areaFont);
+  entryController_ = spec.entryController;
   firstEntry_ = spec.firstEntry;
   holdEntries_ = spec.holdEntriesWithoutRecord;
   anyWindowCloseEnds_ = spec.anyWindowCloseEnds;
   if (spec.focusBack) focusBefore_ = *spec.focusBack;
 }
 
-void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseHook& onClose) {
+void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseHook& onClose,
+                       const std::function<void()>& onStart) {
   if (form->editControls.isArray())
     for (const Value& c : form->editControls.arr())
       if (c.isObject()) dialog->addEditControl(c.object());
   // On an empty table the rows wait for "Neu".
   if (auto* f = dynamic_cast<FormBase*>(form.get()); f && holdEntries_) f->holdEntriesWithoutRecord();
   dialog->setModalState(ui::modal::Application);
-  controller_ = std::make_shared<sv::controls::XbpGetController>(dialog);
-  controller_->create();
-  controller_->read(firstEntry_, Value(false));
+  if (entryController_) {
+    controller_ = std::make_shared<sv::controls::XbpGetController>(dialog);
+    controller_->create();
+    controller_->read(firstEntry_, Value(false));
+  }
   dialog->initShortCuts(dialog);
+  if (onStart) onStart();
   dialog->invalidateRect();
 
   for (;;) {

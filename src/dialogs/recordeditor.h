@@ -1,9 +1,10 @@
 #pragma once
-// The frame that the record editors share (appointments, articles, series): a modal dialog at
-// (10, 30 nV) of 770 x 500 nV holding a search row with a text and a number entry on the left and
-// the form of a description's rows 1-299 on the right, a focus controller without a loop of its
-// own, and an event loop with F1 notes and F10; and the frame of their pick lists (a small modal
-// dialog over one browse). Each editor adds what differs: Enter and Esc, what closing does.
+// The frame that the record editors share (appointments, articles, series, descriptions, the cash
+// book ...): a modal dialog at (10, 30 nV) of 770 x 500 nV holding a search row with a text and a
+// number entry on the left and the form of a description's rows 1-299 on the right, a focus
+// controller without a loop of its own, and an event loop with F1 notes and F10; and the frame of
+// their pick lists (a small modal dialog over one browse). Each editor adds what differs: Enter and
+// Esc, what closing does.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,14 +20,21 @@
 
 namespace sv::dialogs {
 
+// A form that registers, at its build, with the work area it is made for (a.area is selected while
+// it builds).
+class AreaForm : public FormBase {
+ public:
+  using FormBase::FormBase;
+  DialogFF& create(const FormArgs& a) override;
+};
+
 // A form of a record editor or pick list, a client of its work area: after a completed move (9)
 // it refreshes its browses and keeps the row, unless a browse has the focus; its INIT takes Fancy
 // from a picture variable (cTermBM ...).
-class BrowseForm : public FormBase {
+class BrowseForm : public AreaForm {
  public:
   explicit BrowseForm(std::string pictureVariable) : pictureVariable_(std::move(pictureVariable)) {}
   DialogFF& init(const FormArgs& a) override;
-  DialogFF& create(const FormArgs& a) override;
   void notify(int event, const rt::Value& mp1, const rt::Value& mp2) override;
 
  private:
@@ -36,20 +44,24 @@ class BrowseForm : public FormBase {
 // Registers a form class for program texts by name (new, CREATE, INITCLASS).
 void registerFormClass(const char* name, std::shared_ptr<DialogFF> (*make)(const FormArgs&));
 
-// A BrowseForm class known by name, F::kClassName (derived from DialogFF): what each such class
-// would otherwise write again: its make (INIT after the build), its class information and its
-// registration.
-template <class F>
-class NamedBrowseForm : public BrowseForm {
+// A form class known by name, F::kClassName (derived from DialogFF), on Base: what each such class
+// would otherwise write again: its make (INIT after the build), its class information (with the
+// members F::describe adds, where it has one) and its registration.
+template <class F, class Base>
+class NamedForm : public Base {
  public:
-  using BrowseForm::BrowseForm;
+  using Base::Base;
   static std::shared_ptr<F> make(const FormArgs& a) {
     auto f = std::make_shared<F>();
     f->init(a);
     return f;
   }
   static const rt::ClassInfo& staticClassInfo() {
-    static rt::ClassInfo* info = new rt::ClassInfo(F::kClassName, &DialogFF::staticClassInfo());
+    static rt::ClassInfo* info = [] {
+      auto* c = new rt::ClassInfo(F::kClassName, &DialogFF::staticClassInfo());
+      if constexpr (requires { F::describe(*c); }) F::describe(*c);
+      return c;
+    }();
     return *info;
   }
   const rt::ClassInfo& classInfo() const override { return staticClassInfo(); }
@@ -57,6 +69,24 @@ class NamedBrowseForm : public BrowseForm {
     registerFormClass(F::kClassName, [](const FormArgs& a) -> std::shared_ptr<DialogFF> { return make(a); });
   }
 };
+
+// The record editors' and pick lists' forms.
+template <class F>
+class NamedBrowseForm : public NamedForm<F, BrowseForm> {
+ public:
+  explicit NamedBrowseForm(std::string pictureVariable) : NamedForm<F, BrowseForm>(std::move(pictureVariable)) {}
+};
+
+// What program texts call a record editor by: <name>Eingabe(oDlg1) and its buttons' <name>Neu(oDlg1),
+// <name>Entf(oDlg1) and <name>Such(oDlg1, cSuchFeld), each answering a logical.
+struct EditorFunctions {
+  const char* name;
+  bool (*eingabe)(const rt::Value& oDlg1);
+  bool (*neu)(const rt::Value& oDlg1);
+  bool (*entf)(const rt::Value& oDlg1);
+  bool (*such)(const rt::Value& oDlg1, const rt::Value& cSuchFeld);
+};
+void registerEditorFunctions(const EditorFunctions& f);
 
 // A number variable when it is visible and a number, else the fallback.
 double publicNumber(std::string_view name, double fallback);
@@ -113,6 +143,14 @@ class RecordEditor {
     bool anyWindowCloseEnds = false;
     // Where the focus goes back at the close; unset: where it was when the editor was built.
     std::optional<rt::ui::WindowPtr> focusBack;
+    // The form over the whole drawing area instead of beside the search row (the cash book).
+    bool wholeArea = false;
+    // The fonts of the drawing area and of the form; "": the ones they inherit.
+    rt::Text areaFont, formFont;
+    // Height added to the dialog's, in pixels (room for a browse's last row).
+    int extraHeight = 0;
+    // Whether a controller reads the entries (none where a browse takes the keys).
+    bool entryController = true;
   };
   // Builds everything, the controller's read included. The caller has declared the privates
   // (drawingVars, "oSle0", "oSle") and selected and opened spec.area.
@@ -128,7 +166,9 @@ class RecordEditor {
   using CloseHook = std::function<bool()>;
   // The loop until a close of the dialog has been handled. Every key goes to onKey first; unless
   // it dropped the key, F1 then shows notesFile (in cDatver) and F10 clears lEinfg and closes.
-  void run(const rt::Text& notesFile, const KeyHook& onKey, const CloseHook& onClose = {});
+  // onStart runs once the dialog is modal, before the first event.
+  void run(const rt::Text& notesFile, const KeyHook& onKey, const CloseHook& onClose = {},
+           const std::function<void()>& onStart = {});
   // Enter in oSle0 activates the form's ninth button and in oSle its eighth.
   void activateSearchButton(const rt::ui::AppEventRecord& e) const;
   // Modeless, the controller and form gone (the form leaves its client list), the dialog
@@ -154,6 +194,7 @@ class RecordEditor {
   rt::Value firstEntry_;
   bool holdEntries_ = true;
   bool anyWindowCloseEnds_ = false;
+  bool entryController_ = true;
   bool closed_ = false;
 };
 

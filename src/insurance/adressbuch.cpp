@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "cases/suspension.h"
+#include "cases/searchlist.h"
+#include "common/names.h"
 #include "controls/datalink.h"
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetn.h"
@@ -20,14 +21,9 @@
 
 namespace sv::insurance {
 
-using rt::Args;
-using rt::Text;
-using rt::Value;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
 using sv::dialogs::OZDialog;
-namespace db = rt::db;
-namespace ui = rt::ui;
 
 namespace {
 
@@ -176,46 +172,18 @@ void setNameFilter(db::WorkArea& vers, const Value& typed) {
 }  // namespace
 
 bool AdressSuch(const Value& oDlg1, const Value& cSuchFeld) {
-  const int areaBefore = db::areas().selected();
-  const auto focusBefore = ui::appFocus();
-  db::WorkArea& before = db::areas().area(areaBefore);
-  const std::uint32_t recBefore = before.used() ? before.recNo() : 0;
-  sv::cases::NotifySuspension callerQuiet(areaBefore);
-  db::areas().select(kVersArea);
+  sv::cases::SearchListFrame frame(kVersArea);
   db::WorkArea& vers = db::areas().area(kVersArea);
-  sv::cases::NotifySuspension versQuiet(kVersArea);
-
-  // Every way out gives back the two suspensions, the caller's area and its record, and the focus.
-  const auto finish = [&](bool cancelled) {
-    versQuiet.resume();
-    if (vers.used()) vers.clearFilter();
-    db::areas().select(areaBefore);
-    callerQuiet.resume();
-    if (cancelled && before.used()) before.goTo(recBefore);
-    if (before.used()) before.skip(0);
-    sv::dialogs::restoreFocus(focusBefore);
-  };
 
   const Kind kind = vers.used() ? kindOf(cSuchFeld) : Kind::None;
-  if (kind == Kind::None) {
-    finish(false);
-    return false;
-  }
+  if (kind == Kind::None) return false;
   if (kind == Kind::Name) {
     setNameFilter(vers, variableEditText("oSle0"));
     if (!vers.bof()) vers.goTop();
   } else {
     Value typed = variableEditText("oSle");
     if (!typed.isText() || rt::allTrim(typed.text()).empty()) typed = editText(keyEntry(oDlg1));
-    const Text key = typed.isText() ? rt::allTrim(typed.text()) : Text();
-    const int order = vers.ordNumber();
-    vers.ordSetFocus(1);
-    vers.seek(Value(key), true);
-    if (order != 1) {
-      const std::uint32_t found = vers.recNo();
-      vers.ordSetFocus(order);
-      vers.goTo(found);
-    }
+    sv::cases::seekInFirstOrder(vers, Value(typed.isText() ? rt::allTrim(typed.text()) : Text()));
   }
 
   rt::lang::PrivateFrame privates;
@@ -226,17 +194,14 @@ bool AdressSuch(const Value& oDlg1, const Value& cSuchFeld) {
     const bool escaped = pick.run();
     pick.close();
     // A list that shows no address has nothing to take.
-    finish(escaped || !vers.used() || vers.eof());
+    frame.finish(escaped || !vers.used() || vers.eof());
   }
   return true;
 }
 
 void registerAdressbuch() {
   AdressFF::registerByName();
-  rt::lang::registerFunction("AdressEingabe", [](Args& a) { return Value(AdressEingabe(a[0])); });
-  rt::lang::registerFunction("AdressNeu", [](Args& a) { return Value(AdressNeu(a[0])); });
-  rt::lang::registerFunction("AdressEntf", [](Args& a) { return Value(AdressEntf(a[0])); });
-  rt::lang::registerFunction("AdressSuch", [](Args& a) { return Value(AdressSuch(a[0], a[1])); });
+  sv::dialogs::registerEditorFunctions({"Adress", AdressEingabe, AdressNeu, AdressEntf, AdressSuch});
 }
 
 }  // namespace sv::insurance

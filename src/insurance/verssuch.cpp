@@ -5,7 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "cases/suspension.h"
+#include "cases/searchlist.h"
+#include "common/names.h"
 #include "dialogs/recordeditor.h"
 #include "insurance/adressbuch.h"
 #include "insurance/versein.h"
@@ -18,12 +19,6 @@
 #include "rt/value/functions.h"
 
 namespace sv::insurance {
-
-using rt::Args;
-using rt::Text;
-using rt::Value;
-namespace db = rt::db;
-namespace ui = rt::ui;
 
 namespace {
 
@@ -149,14 +144,7 @@ bool VersSuch(const Value& oDlg1, const Value& cSuchFeld) {
     if (!vers.bof()) vers.goTop();
   } else {
     typed = rt::rTrim(searchText(oDlg1, "verskz"));
-    const int order = vers.ordNumber();
-    vers.ordSetFocus(1);
-    vers.seek(Value(typed), true);
-    if (order != 1) {
-      const std::uint32_t found = vers.recNo();
-      vers.ordSetFocus(order);
-      vers.goTo(found);
-    }
+    sv::cases::seekInFirstOrder(vers, Value(typed));
     direct = !vers.eof() && rt::upper(rt::allTrim(fieldText(vers, "verskz"))).bytes() == rt::upper(rt::allTrim(typed)).bytes();
   }
 

@@ -2,6 +2,7 @@
 // uniqueness test on the article number, its event loop, and the new and delete buttons.
 #include "invoices/artikel.h"
 
+#include "common/names.h"
 #include "controls/datalink.h"
 #include "controls/xbpgetn.h"
 #include "invoices/suchlisten.h"
@@ -14,13 +15,8 @@
 
 namespace sv::invoices {
 
-using rt::Args;
-using rt::Text;
-using rt::Value;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
-namespace db = rt::db;
-namespace ui = rt::ui;
 
 namespace {
 
@@ -39,11 +35,20 @@ Value uniquenessTest(const std::weak_ptr<sv::dialogs::OZDialog>& dialog) {
 
 }  // namespace
 
-void articleSearchRow(sv::dialogs::RecordEditor::Spec& spec) {
+sv::dialogs::RecordEditor::Spec articleEditorSpec(
+    const Text& title, int area, const char* drawingVar, const Text& desc,
+    std::function<std::shared_ptr<DialogFF>(const FormArgs&)> makeForm) {
+  sv::dialogs::RecordEditor::Spec spec;
+  spec.title = title;
+  spec.area = area;
+  spec.drawingVars = {"oCB", drawingVar};
+  spec.desc = desc;
+  spec.makeForm = std::move(makeForm);
   spec.text = {"Bezeichn.:", 390, 10, sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 10))),
                Value(Text("cArtBez"))};
   spec.number = {"Art-Nr:", 391, 6, sv::controls::link::ownPlace(Value(rt::padR(Value(Text()), 6))),
                  Value(Text("cArtLei"))};
+  return spec;
 }
 
 bool ArtikelEingabe(const Value& oDlg1) {
@@ -52,13 +57,8 @@ bool ArtikelEingabe(const Value& oDlg1) {
   for (const char* name : {"oCB", "oALDA", "oSle0", "oSle"}) privates.declare(name);
   db::areas().select(kArtArea);
 
-  sv::dialogs::RecordEditor::Spec spec;
-  spec.title = Text::fromUtf8("Eingabe/Änderung von Artikeln/Leistungen");
-  spec.area = kArtArea;
-  spec.drawingVars = {"oCB", "oALDA"};
-  articleSearchRow(spec);
-  spec.desc = Text("s_art");
-  spec.makeForm = [](const FormArgs& fa) { return ArtikelFF::make(fa); };
+  const auto spec = articleEditorSpec(Text::fromUtf8("Eingabe/Änderung von Artikeln/Leistungen"), kArtArea, "oALDA",
+                                      Text("s_art"), [](const FormArgs& fa) { return ArtikelFF::make(fa); });
   {
     sv::dialogs::RecordEditor editor(oDlg1, spec);
     if (editor.form->SingleZeile.isArray() && !editor.form->SingleZeile.arr().empty())
@@ -91,10 +91,7 @@ bool ArtikelEntf(const Value& oDlg1) {
 
 void registerArtikel() {
   ArtikelFF::registerByName();
-  rt::lang::registerFunction("ArtikelEingabe", [](Args& a) { return Value(ArtikelEingabe(a[0])); });
-  rt::lang::registerFunction("ArtikelNeu", [](Args& a) { return Value(ArtikelNeu(a[0])); });
-  rt::lang::registerFunction("ArtikelEntf", [](Args& a) { return Value(ArtikelEntf(a[0])); });
-  rt::lang::registerFunction("ArtikelSuch", [](Args& a) { return Value(ArtikelSuch(a[0], a[1])); });
+  sv::dialogs::registerEditorFunctions({"Artikel", ArtikelEingabe, ArtikelNeu, ArtikelEntf, ArtikelSuch});
 }
 
 }  // namespace sv::invoices

@@ -26,9 +26,12 @@ bool ArtikelEntf(const rt::Value& oDlg1);
 // The article pick by text ("BEZ...") or number ("ART_LEI..."); false for any other field.
 bool ArtikelSuch(const rt::Value& oDlg1, const rt::Value& cSuchFeld);
 
-// The search row of the article and series dialogs: "Bezeichn.:" (oSle0, cargo cArtBez) and
-// "Art-Nr:" (oSle, cargo cArtLei), each with its own value.
-void articleSearchRow(sv::dialogs::RecordEditor::Spec& spec);
+// The frame of the article and series dialogs: the title, the area, the drawing area's variables
+// "oCB" and drawingVar, the description desc with forms made by makeForm, and the search row
+// "Bezeichn.:" (oSle0, cargo cArtBez) and "Art-Nr:" (oSle, cargo cArtLei), each with its own value.
+sv::dialogs::RecordEditor::Spec articleEditorSpec(
+    const rt::Text& title, int area, const char* drawingVar, const rt::Text& desc,
+    std::function<std::shared_ptr<sv::dialogs::DialogFF>(const sv::dialogs::FormArgs&)> makeForm);
 
 void registerArtikel();
 

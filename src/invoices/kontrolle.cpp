@@ -9,6 +9,7 @@
 #include "cases/blocks.h"
 #include "cases/scratch.h"
 #include "cases/orderkey.h"
+#include "common/names.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/ozdialogv.h"
 #include "printing/lineprint.h"
@@ -25,15 +26,10 @@
 
 namespace sv::invoices {
 
-using rt::Args;
-using rt::Text;
-using rt::Value;
 using rt::db::WorkArea;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
 using sv::dialogs::OZDialog;
-namespace db = rt::db;
-namespace ui = rt::ui;
 
 namespace {
 

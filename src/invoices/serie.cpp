@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "cases/scratch.h"
+#include "common/names.h"
 #include "invoices/artikel.h"
 #include "printing/lineprint.h"
 #include "rt/db/copy.h"
@@ -26,13 +27,8 @@
 
 namespace sv::invoices {
 
-using rt::Args;
-using rt::Text;
-using rt::Value;
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
-namespace db = rt::db;
-namespace ui = rt::ui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -186,13 +182,8 @@ bool SerienEingabe(const Value& oDlg1) {
   area.createIndex(indexFile, "", Text("zeile"), {}, false, "SerienEingabe");
   area.goTop();
 
-  sv::dialogs::RecordEditor::Spec spec;
-  spec.title = Text::fromUtf8("Eingabe/Änderung von Artikel-Serien");
-  spec.area = kSerieArea;
-  spec.drawingVars = {"oCB", "oASDA"};
-  articleSearchRow(spec);
-  spec.desc = Text("s_serie");
-  spec.makeForm = [](const FormArgs& fa) { return SerieFF::make(fa); };
+  const auto spec = articleEditorSpec(Text::fromUtf8("Eingabe/Änderung von Artikel-Serien"), kSerieArea, "oASDA",
+                                      Text("s_serie"), [](const FormArgs& fa) { return SerieFF::make(fa); });
   bool lFlucht = false;
   {
     sv::dialogs::RecordEditor editor(oDlg1, spec);

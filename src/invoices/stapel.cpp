@@ -12,6 +12,7 @@
 #include "cases/orderkey.h"
 #include "cases/scratch.h"
 #include "cases/suspension.h"
+#include "cashbook/kasse.h"
 #include "invoices/rechff.h"
 #include "invoices/tables.h"
 #include "rt/db/copy.h"
@@ -114,9 +115,9 @@ class OrderMarkers {
   std::set<double> refused_;
 };
 
-// The cash book opened for appending: shared with its date index, in area 9 when that is free,
-// closed again at the end. A missing table is created with the structure every installation has,
-// a missing index built before the first append.
+// The cash book opened for appending as the cash book window opens it, in area 9 when that is
+// free, closed again at the end. A missing table is created with the structure every installation
+// has.
 class CashBookAppend {
  public:
   CashBookAppend() : before_(rt::db::areas().selected()) {
@@ -124,16 +125,9 @@ class CashBookAppend {
     WorkArea* nine = rt::db::areas().find(9);
     area_ = nine && nine->used() ? rt::db::areas().lowestFree() : 9;
     rt::db::areas().select(area_);
-    const Text dir = dataDir();
-    const std::string table = rt::db::tablePath((dir + Text("kbbuch")).toUtf8());
+    const std::string table = rt::db::tablePath((dataDir() + Text("kbbuch")).toUtf8());
     if (!std::filesystem::exists(table)) rt::db::createTable(table, sv::startup::layoutOf(*def));
-    const sv::startup::IndexDef& ix = def->indexes.front();
-    const std::string index = rt::db::indexPath((dir + Text(ix.file)).toUtf8());
-    if (!std::filesystem::exists(index)) {
-      sv::startup::DBaufmachen(Value("kbbuch"), Value(), Value("S"));
-      areaOf(area_).createIndex(index, "", Text(ix.key), {}, false);
-    }
-    sv::startup::DBaufmachen(Value("kbbuch"), Value(Text(ix.file)), Value("S"));
+    sv::cashbook::openCashBook(true);
     rt::db::areas().select(before_);
   }
   ~CashBookAppend() {
