@@ -1,12 +1,11 @@
 #include "cases/searchlist.h"
 
+#include "common/names.h"
 #include "dialogs/recordeditor.h"
 #include "rt/db/db.h"
 #include "rt/ui/events.h"
 
 namespace sv::cases {
-
-namespace db = rt::db;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/names.h"
 #include "controls/datalink.h"
 #include "dialogs/tooltip.h"
 #include "rt/db/db.h"
@@ -13,12 +14,6 @@
 #include "rt/value/functions.h"
 
 namespace sv::dialogs {
-
-using rt::Args;
-using rt::Text;
-using rt::Value;
-namespace db = rt::db;
-namespace ui = rt::ui;
 
 void registerFormClass(const char* name, std::shared_ptr<DialogFF> (*make)(const FormArgs&)) {
   rt::lang::registerClass(
