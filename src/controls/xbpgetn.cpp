@@ -434,7 +434,19 @@ void XbpGet::keyboard(int k) {
       if (g.type() == 'N') g.toDecPos();
       g.end();
       setFirstChar(g.buffer() ? static_cast<int>(g.buffer()->size()) : 1);
-      if (ins) g.setPos(g.pos() + 1);
+      if (g.type() == 'N') {
+        if (ins) g.setPos(g.pos() + 1);
+      } else if (g.buffer() && g.pos() <= static_cast<int>(g.buffer()->bytes().size()) &&
+                 g.buffer()->bytes()[g.pos() - 1] != ' ') {
+        // What is typed after End goes on after the text, in either mode; a field without room
+        // after its text keeps the cursor on the last character for overstrike.
+        const int last = g.pos();
+        g.right();
+        if (g.typeOut()) {
+          g.end();
+          if (ins) g.setPos(last + 1);
+        }
+      }
       break;
     case key::Insert:
       rt::sys::set(rt::sys::Setting::Insert, Value(!ins));

@@ -10,6 +10,7 @@
 #include "descriptions/files.h"
 #include "descriptions/textsources.h"
 #include "dialogs/recordeditor.h"
+#include "startup/ombra_mainx.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
@@ -99,12 +100,10 @@ bool FormularVerwaltung(const Value& oDlg1) {
 
   // ---- the printer codes on their working record
   db::areas().select(kPrinterArea);
-  {
-    Args open{Value(Text("drubef")), Value(), Value(Text("S"))};
-    rt::lang::callFunction("DBaufmachen", open);
-  }
+  // Held elsewhere and not waited for: back to the case window, nothing changed.
+  if (!sv::startup::DBaufmachenOderZurueck(Value(Text("drubef")), Value(), Value(Text("S")))) return leave();
   db::WorkArea& codes = db::areas().area(kPrinterArea);
-  if (codes.used()) {
+  {
     codes.goBottom();
     if (codes.recNo() == 1 && codes.append()) {
       codes.commit();

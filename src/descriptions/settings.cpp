@@ -5,6 +5,7 @@
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/recordeditor.h"
+#include "startup/ombra_mainx.h"
 
 namespace sv::descriptions {
 
@@ -18,9 +19,9 @@ namespace {
 
 constexpr int kSettingsArea = 23, kTipArea = 24;
 
+// A table held elsewhere and not waited for leaves the area empty: the editor is not shown.
 void open(const char* table) {
-  Args a{Value(Text(table)), Value(), Value(Text("S"))};
-  rt::lang::callFunction("DBaufmachen", a);
+  sv::startup::DBaufmachenOderZurueck(Value(Text(table)), Value(), Value(Text("S")));
 }
 
 // The record editor over the selected area, a child of oDlg1's last child window, until the

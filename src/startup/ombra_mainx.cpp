@@ -100,10 +100,13 @@ bool appendOnce() {
   rt::sys::quit(0);
 }
 
+bool userGoesOn() {
+  return rt::ui::confirmBox(rt::ui::appWindow(), "Weitermachen?", "Datensatz ist schon gesperrt", rt::ui::mb::YesNo,
+                            rt::ui::mb::IconQuestion) == rt::ui::mb::AnsYes;
+}
+
 void askToGoOn() {
-  const int answer = rt::ui::confirmBox(rt::ui::appWindow(), "Weitermachen?", "Datensatz ist schon gesperrt",
-                                        rt::ui::mb::YesNo, rt::ui::mb::IconQuestion);
-  if (answer != rt::ui::mb::AnsYes) endProgram();
+  if (!userGoesOn()) endProgram();
 }
 
 int retried(bool (*pass)()) {
@@ -127,15 +130,18 @@ bool REC_LOCK(double wait) { return pairedAttempts(wait, lockOnce); }
 
 bool ADD_REC(double wait) { return pairedAttempts(wait, appendOnce); }
 
-int DBaufmachen(const Value& dat, const Value& ind, const Value& schalt) {
+namespace {
+// No to "Weitermachen?": endProgram, or false when the caller goes back instead.
+bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool noEnds) {
   const bool exclusive = schalt.isText() && schalt.text().view().starts_with("E");
   setPublic("vara", Value(exclusive));
   setPublic("upfehl", Value(0));
   for (;;) {
     const Opened r = openAttempts(dat, exclusive, 0.5);
-    if (r == Opened::Failed) return 0;
+    if (r == Opened::Failed) return false;
     if (r == Opened::Yes) break;
-    askToGoOn();
+    if (noEnds) askToGoOn();
+    else if (!userGoesOn()) return false;
   }
   if (!ind.isNil()) {
     try {
@@ -146,7 +152,17 @@ int DBaufmachen(const Value& dat, const Value& ind, const Value& schalt) {
       if (!rt::lang::handleError(e)) throw;
     }
   }
+  return area().used();
+}
+}  // namespace
+
+int DBaufmachen(const Value& dat, const Value& ind, const Value& schalt) {
+  openRetried(dat, ind, schalt, true);
   return 0;
+}
+
+bool DBaufmachenOderZurueck(const Value& dat, const Value& ind, const Value& schalt) {
+  return openRetried(dat, ind, schalt, false);
 }
 
 int Satzsperren() { return retried(lockPass); }

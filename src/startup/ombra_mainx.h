@@ -16,6 +16,9 @@ namespace sv::startup {
 // or NIL) becomes the only and controlling order. A failure other than a share conflict (missing
 // file, alias in use, damaged file) goes to the runtime's error handler and is not retried.
 int DBaufmachen(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt);
+// The same open for a window that can do without the table: No to "Weitermachen?" opens nothing
+// and answers false, so the caller goes back to where the user was. True: the table is open.
+bool DBaufmachenOderZurueck(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt);
 int Satzsperren();     // locks the current record
 int Satzappend();      // appends a blank record, current and locked
 bool Satzentsperren(); // releases every lock of the work area

@@ -193,6 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"right_at_end_overstrike", "", "abc", OVR, "{R}{R}{R}", "abc", {4, 4}, 4, "abc",
              false, 3},
         Case{"typing_at_the_end", "", "ab", OVR, "xyz", "xy", {3, 3}, 3, "xy", true, 2},
+        // End goes past the text, so what is typed next is added to it, not over its last letter.
+        Case{"end_then_typing_overstrike", "", "Meier     ", OVR, "{E}x", "Meierx    ", {7, 8}, 7,
+             "Meierx    ", true, 10},
+        Case{"end_then_typing_insert", "", "Meier     ", INS, "{E}x", "Meierx    ", {7, 7}, 7,
+             "Meierx    ", true, 10},
+        Case{"end_in_an_empty_field_insert", "", "     ", INS, "{E}x", "x    ", {2, 2}, 2, "x    ",
+             true, 5},
         Case{"ctrl_u_undoes", "", "abc", OVR, "xy{^U}", "abc", {1, 2}, 1, "abc", false, 3},
         Case{"esc_undoes_away_from_start", "", "abc", OVR, "x{ESC}", "abc", {1, 2}, 1, "abc",
              false, 3},
