@@ -2,7 +2,7 @@
 # the cash advances booked as one expense, the booked lines marked. After the restart the bookings
 # and the marks on the order's lines are all there or none, and pressing "Kasse Summe" again books what is missing and nothing twice.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
-source "$(dirname "$0")/batch_fixture.bash"
+source "$(dirname "$0")/save_fixtures.bash"
 source "$(dirname "$0")/killtable.bash"
 new_installation
 batch_fixture

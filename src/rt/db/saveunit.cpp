@@ -148,6 +148,10 @@ void rethrowNaming(const Error& e, const std::string& table) {
   throw out;
 }
 
+// The disk that SORVANTA_FULL_DISK_AT_WRITE fills is freed when that save unit ends, so that the
+// user's next save can succeed.
+static bool gFreeDiskAtUnitEnd = false;
+
 void armFaultInjectionFromEnvironment() {
   static bool armed = false;
   if (armed) return;
@@ -155,6 +159,13 @@ void armFaultInjectionFromEnvironment() {
   if (const char* e = std::getenv("SORVANTA_FAIL_AFTER_WRITES")) {
     const long n = std::atol(e);
     if (n > 0) killAtFileOperation(n);
+  }
+  if (const char* e = std::getenv("SORVANTA_FULL_DISK_AT_WRITE")) {
+    const long n = std::atol(e);
+    if (n > 0) {
+      fullDiskAtFileOperation(n);
+      gFreeDiskAtUnitEnd = true;
+    }
   }
 }
 
@@ -169,6 +180,10 @@ SaveUnit::SaveUnit(std::string name) : name_(std::move(name)) {
 SaveUnit::~SaveUnit() {
   if (outer_) return;
   if (gActive == this) gActive = nullptr;
+  if (gFreeDiskAtUnitEnd) {
+    gFreeDiskAtUnitEnd = false;
+    fullDiskAtFileOperation(0);
+  }
   // Not committed: the areas show their records as the files hold them again.
   for (int a : areas_)
     if (WorkArea* wa = areas().find(a); wa && wa->used()) {

@@ -84,7 +84,9 @@ int recoverSaves(const std::string& dir);
 
 // Fault injection: with SORVANTA_FAIL_AFTER_WRITES=N in the environment, the process ends
 // (SIGKILL, no clean-up) at the N-th file operation (write, sync, create, rename, truncate)
-// counted from the start of the first save unit.
+// counted from the start of the first save unit. With SORVANTA_FULL_DISK_AT_WRITE=N, from the N-th
+// file operation of the first save unit until that unit ends, writes that make a file longer fail
+// as on a full disk.
 void armFaultInjectionFromEnvironment();
 
 }  // namespace rt::db

@@ -1,0 +1,60 @@
+# The invoice save from the case window, where it can fail: the first line deleted with Ctrl+Del,
+# then F10 on a full disk gives the error once, naming the order's lines; the window stays with the
+# line gone, and the next F10 saves it (lines, stock, sums). The program killed (kill -9) with a
+# line deleted and not saved: the next start opens the invoice as it was, and it saves.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/invoice.lib"
+source "$(dirname "$0")/save_fixtures.bash"
+new_installation
+invoice_fixture
+
+# Deleting "Sarg Eiche" (1500.00) leaves 80.50 + 12.00.
+saved() {
+  local lines; lines="$(dump auftr | grep -E '^[0-9]+ ' | grep -v '^[0-9]* \*')"
+  [ "$(wc -l <<<"$lines")" -eq 2 ] && ! grep -q "Sarg Eiche" <<<"$lines" || { OUT="$lines"; fail "$1: the lines are not the two left"; }
+  expect_in_table art "|100   |Sarg Eiche"
+  grep -qE '^1 +\|100 .*\| +10\| +0\|' <<<"$(dump art)" || { OUT="$(dump art)"; fail "$1: the stock of article 100 is not back"; }
+  grep -qE '\| +92\.50\|$' <<<"$(dump best)" || { OUT="$(dump best)"; fail "$1: the case's sums are not 92.50"; }
+  [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"
+}
+
+SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+key Alt+R
+press Rechnung erstellen
+key Ctrl+Del
+answer Abbrechen
+key F10
+dump
+key F10
+answer Yes
+key F10
+P
+expect_rc 0
+[ "$(grep -c '^@box ' <<<"$OUT")" -eq 2 ] || fail "more boxes than the error and the exit question"
+expect_text "@box Fehler | Die Tabelle auftr.dbf kann nicht geschrieben werden. Der Datenträger ist voll. -> Abbrechen"
+expect_line "@dialog Rechnung"
+expect_line "nSumme=       92,50"
+saved "the second F10"
+
+# Killed while a line is deleted and not saved: the next start has the saved invoice, unchanged.
+bg_play K <<P
+key Alt+R
+press Rechnung erstellen
+key Ctrl+Del
+key Ctrl+Del
+wait $SIG/killed
+P
+kill_held K killed
+play <<P
+key Alt+R
+press Rechnung erstellen
+dump
+answer No
+key Esc
+answer Yes
+key F10
+P
+expect_rc 0
+expect_line "nSumme=       92,50"
+saved "after the kill"
+pass
