@@ -17,6 +17,7 @@
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
@@ -206,7 +207,15 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   };
   const auto onClose = [&] {
     if (!lFlucht && !form->readyToWrite()) return false;
-    if (!lFlucht) form->BuchSchreiben();
+    // A write-back that failed (a full disk) wrote nothing: the window stays with the rows for
+    // the next F10.
+    if (!lFlucht) try {
+        form->BuchSchreiben();
+      } catch (const rt::Error& err) {
+        rt::ui::reportError(err);
+        if (browse) ui::setAppFocus(browse);
+        return false;
+      }
     form->destroy();
     return true;
   };

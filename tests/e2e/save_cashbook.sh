@@ -1,0 +1,55 @@
+# The cash book's write-back from the case window, where it can fail: the month's first booking
+# deleted with Ctrl+Del, then F10 on a full disk gives the error once, naming kbbuch; the window
+# stays with the row gone, and the next F10 writes it. The program killed (kill -9) with a row
+# deleted and not written: the next start has the month as it was, the cash book opens, and F10
+# there writes the deletion.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/save_fixtures.bash"
+new_installation
+cashbook_fixture
+
+# Without "Einlage" the month holds the four expenses, each once.
+written() {
+  local rows; rows="$(dump kbbuch | grep -E '^[0-9]+ +\|')"
+  [ "$(wc -l <<<"$rows")" -eq 4 ] && ! grep -q Einlage <<<"$rows" || { OUT="$rows"; fail "$1: not the four expenses"; }
+  for t in Porto Blumen Kopien Miete; do [ "$(grep -c "|$t " <<<"$rows")" -eq 1 ] || { OUT="$rows"; fail "$1: $t not once"; }; done
+  [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"
+}
+
+SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+press Kasse
+key Ctrl+Del
+answer Abbrechen
+key F10
+dump
+key F10
+dump
+P
+expect_rc 0
+[ "$(grep -c '^@box ' <<<"$OUT")" -eq 1 ] || fail "not one box"
+expect_text "@box Fehler | Die Tabelle kbbuch.dbf kann nicht geschrieben werden. Der Datenträger ist voll. -> Abbrechen"
+[ "$(grep -c '^@dialog K a s s e n b u c h$' <<<"$OUT")" -eq 1 ] || fail "the cash book did not stay after the error, or stayed after the second F10"
+expect_line "nSumme0=        0,00"
+written "the second F10"
+
+# Killed while a row is deleted and not written: the next start has the month as written; the
+# cash book's marker left by the killed program asks once (Enter tries again), and F10 writes.
+bg_play K <<P
+press Kasse
+key Ctrl+Del
+wait $SIG/killed
+P
+kill_held K killed
+play <<P
+press Kasse
+dump
+key Enter
+dump
+key F10
+P
+expect_rc 0
+expect_line "@label Kasse wird schon bearbeitet!"
+expect_line "@dialog K a s s e n b u c h"
+expect_line "nSumme1=      358,50"
+written "after the kill"
+pass
