@@ -1,0 +1,128 @@
+# Sourced after lib.sh by the scripts that kill a save at each of its file operations in turn.
+#
+#   new_installation; ...fixtures and plays up to the state before the save...
+#   KT_TABLES="auftr art best"          # the tables whose whole content is old or new
+#   KT_AGAIN=<<a script>>               # optional: played after each restart, must end in the new state
+#   kill_table <<'P' ...the save, typed from the case window... P
+#
+# kill_table plays the save once unkilled for the new state, then for N = 1, 2, 3 ... on a fresh
+# copy of the installation with SORVANTA_FAIL_AFTER_WRITES=N (the program kills itself at the N-th
+# file operation of its saves) until a run is no longer killed. After each kill the program is
+# started again (the start completes or drops what the save left) and then: no journal is left,
+# every index holds exactly its table's keys, and each table of KT_TABLES is, as a whole and all of
+# them together, either as before the save or as after it. kt_check (a function the script may
+# define) runs after each restart for the checks a path adds; KT_STATE says "old" or "new".
+
+: "${KT_TABLES:=best vv auftr art kbbuch}"
+: "${KT_AGAIN:=}"
+: "${KT_MAX:=400}"    # a save this long is a fault of its own
+: "${KT_JOBS:=3}"      # runs at a time
+KT_KILLS=0            # runs killed inside the save
+KT_OLD_RUNS=0 KT_NEW_RUNS=0  # of them, restarted into the old or the new state
+KT_STATE=""
+declare -A KT_INDEXES=([best]="xauftrnr xname xanspnam xstrasse" [vv]=xvvauf [auftr]=xaufauf [art]=xart_lei
+  [vers]=xverskz [kbbuch]=xkbbuch [ogbuch]=xogbuch [kbtext]=xkbtext [ogtext]=xogtext [serie]=xserie)
+
+# The tables as rtcli prints them, one after the other.
+kt_state() {
+  local t
+  for t in $KT_TABLES; do echo "== $t"; "$RTCLI" dump --data "$DATA" "$t" 2>&1 | grep -v "^Table: " || true; done
+}
+
+# No journal left, every index of KT_TABLES sound and holding its table's keys.
+kt_sound() {
+  local t x j
+  j="$(find "$INST" -name '*.svjrn')"
+  [ -z "$j" ] || fail "journal left after the restart: $j"
+  for t in $KT_TABLES; do
+    for x in ${KT_INDEXES[$t]:-}; do
+      OUT="$("$RTCLI" ntx --data "$DATA" --check --table "$t" "$x.ntx" 2>&1)" || fail "index $x of $t: $OUT"
+    done
+  done
+}
+
+# kt_restart: the program started and ended again on the installation, as a user does after a crash.
+kt_restart() {
+  play </dev/null
+  expect_rc 0
+}
+
+# kt_run N: one run killed at file operation N, on its own copy of the installation, and the checks
+# after it. Prints "unkilled", "old" or "new" as its last line; fails as the script does.
+kt_run() {
+  local n=$1 got
+  trap - EXIT
+  KT_STATE=""
+  # Its own folder for the installation, HOME, scratch files and played scripts.
+  E2E_TMP="$E2E_TMP/kt_$n"; INST="$E2E_TMP/inst"; DATA="$INST/daten/"; TMPDIR="$E2E_TMP/tmp"
+  rm -rf "$E2E_TMP"; mkdir -p "$TMPDIR"; cp -a "$KT_BEFORE" "$INST"; cp -a "$HOME" "$E2E_TMP/home"
+  HOME="$E2E_TMP/home"
+  SORVANTA_FAIL_AFTER_WRITES=$n play <"$KT_SAVE"
+  case "$RC" in
+    0) KT_STATE=unkilled ;;
+    137) ;;
+    *) fail "run with a kill at file operation $n ended with $RC" ;;
+  esac
+  kt_restart
+  kt_sound
+  got="$(kt_state)"
+  if [ "$KT_STATE" = unkilled ]; then
+    [ "$got" = "$KT_NEW" ] || { OUT="$(diff <(echo "$KT_NEW") <(echo "$got"))"; fail "unkilled at $n but not the new state"; }
+  elif [ "$got" = "$KT_OLD" ]; then KT_STATE=old
+  elif [ "$got" = "$KT_NEW" ]; then KT_STATE=new
+  else
+    OUT="--- against the old state:
+$(diff <(echo "$KT_OLD") <(echo "$got"))
+--- against the new state:
+$(diff <(echo "$KT_NEW") <(echo "$got"))"
+    fail "killed at file operation $n: neither the old nor the new state"
+  fi
+  if [ "$KT_STATE" != unkilled ]; then
+    if declare -F kt_check >/dev/null; then kt_check "$n"; fi
+    if [ -n "$KT_AGAIN" ]; then
+      play <<<"$KT_AGAIN"; expect_rc 0
+      got="$(kt_state)"
+      [ "$got" = "$KT_NEW" ] || { OUT="$(diff <(echo "$KT_NEW") <(echo "$got"))"; fail "killed at $n ($KT_STATE), then run again: not the new state"; }
+    fi
+  fi
+  rm -rf "$E2E_TMP"
+  echo "$KT_STATE"
+}
+
+kill_table() {
+  local n k r res unkilled=0
+  KT_SAVE="$E2E_TMP/kt_save.txt" KT_BEFORE="$E2E_TMP/kt_before"
+  cat >"$KT_SAVE"
+  kt_restart
+  KT_OLD="$(kt_state)"
+  rm -rf "$KT_BEFORE"; cp -a "$INST" "$KT_BEFORE"
+
+  play <"$KT_SAVE"; expect_rc 0
+  kt_restart
+  KT_NEW="$(kt_state)"
+  [ "$KT_OLD" != "$KT_NEW" ] || fail "the save changed none of: $KT_TABLES"
+
+  # KT_JOBS runs at a time; the table ends with the batch in which a run was no longer killed.
+  for ((n = 1; unkilled == 0; n += KT_JOBS)); do
+    [ "$n" -le "$KT_MAX" ] || fail "the save was still killed at file operation $KT_MAX"
+    for ((k = n; k < n + KT_JOBS; k++)); do (kt_run "$k" >"$E2E_TMP/kt_$k.res" 2>&1) & done
+    for ((k = n; k < n + KT_JOBS; k++)); do
+      r=0; wait -n || r=$?
+      [ "$r" -eq 0 ] || { wait; break; }
+    done
+    for ((k = n; k < n + KT_JOBS; k++)); do
+      res="$(tail -1 "$E2E_TMP/kt_$k.res")"
+      case "$res" in
+        old) KT_OLD_RUNS=$((KT_OLD_RUNS + 1)) ;;
+        new) KT_NEW_RUNS=$((KT_NEW_RUNS + 1)) ;;
+        unkilled) [ "$unkilled" -gt 0 ] || unkilled=$k ;;
+        *) cat "$E2E_TMP/kt_$k.res"; exit 1 ;;
+      esac
+    done
+  done
+  KT_KILLS=$((KT_OLD_RUNS + KT_NEW_RUNS))
+  [ "$unkilled" -gt 1 ] || fail "no run was killed: the save made no file operation"
+  [ "$KT_KILLS" -eq $((unkilled - 1)) ] || fail "a run below $unkilled was not killed"
+  rm -rf "$KT_BEFORE"
+  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new), the run with a kill at operation $unkilled ended unkilled"
+}
