@@ -2,7 +2,6 @@
 #
 #   new_installation; ...fixtures and plays up to the state before the save...
 #   KT_TABLES="auftr art best"          # the tables whose whole content is old or new
-#   KT_AGAIN=<<a script>>               # optional: played after each restart, must end in the new state
 #   kill_table <<'P' ...the save, typed from the case window... P
 #
 # kill_table plays the save once unkilled for the new state, then for N = 1, 2, 3 ... on a fresh
@@ -11,10 +10,10 @@
 # started again (the start completes or drops what the save left) and then: no journal is left,
 # every index holds exactly its table's keys, and each table of KT_TABLES is, as a whole and all of
 # them together, either as before the save or as after it. kt_check (a function the script may
-# define) runs after each restart for the checks a path adds; KT_STATE says "old" or "new".
+# define) runs after each restart for the checks a path adds; KT_STATE says "old" or "new", KT_SAVE
+# is the save's script, kt_expect_new checks that the tables are in the new state.
 
 : "${KT_TABLES:=best vv auftr art kbbuch}"
-: "${KT_AGAIN:=}"
 : "${KT_MAX:=400}"    # a save this long is a fault of its own
 : "${KT_JOBS:=3}"      # runs at a time
 KT_KILLS=0            # runs killed inside the save
@@ -39,6 +38,12 @@ kt_sound() {
       OUT="$("$RTCLI" ntx --data "$DATA" --check --table "$t" "$x.ntx" 2>&1)" || fail "index $x of $t: $OUT"
     done
   done
+}
+
+# kt_expect_new WHAT: the tables are in the new state after WHAT.
+kt_expect_new() {
+  local got; got="$(kt_state)"
+  [ "$got" = "$KT_NEW" ] || { OUT="$(diff <(echo "$KT_NEW") <(echo "$got"))"; fail "$1: not the new state"; }
 }
 
 # kt_restart: the program started and ended again on the installation, as a user does after a crash.
@@ -67,7 +72,7 @@ kt_run() {
   kt_sound
   got="$(kt_state)"
   if [ "$KT_STATE" = unkilled ]; then
-    [ "$got" = "$KT_NEW" ] || { OUT="$(diff <(echo "$KT_NEW") <(echo "$got"))"; fail "unkilled at $n but not the new state"; }
+    kt_expect_new "unkilled at $n"
   elif [ "$got" = "$KT_OLD" ]; then KT_STATE=old
   elif [ "$got" = "$KT_NEW" ]; then KT_STATE=new
   else
@@ -79,11 +84,6 @@ $(diff <(echo "$KT_NEW") <(echo "$got"))"
   fi
   if [ "$KT_STATE" != unkilled ]; then
     if declare -F kt_check >/dev/null; then kt_check "$n"; fi
-    if [ -n "$KT_AGAIN" ]; then
-      play <<<"$KT_AGAIN"; expect_rc 0
-      got="$(kt_state)"
-      [ "$got" = "$KT_NEW" ] || { OUT="$(diff <(echo "$KT_NEW") <(echo "$got"))"; fail "killed at $n ($KT_STATE), then run again: not the new state"; }
-    fi
   fi
   rm -rf "$E2E_TMP"
   echo "$KT_STATE"
