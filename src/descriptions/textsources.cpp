@@ -352,14 +352,21 @@ ExportResult exportTextSources(bool screens, bool sheets, const ReadInstead& ins
   ExportResult r;
   rt::db::WorkAreas& areas = rt::db::areas();
   const int previous = areas.selected();
-  bool inArea = false;
+  int area = 0;
   try {
     const fs::path dir = dataDirectory();
-    if (areas.find(kExportArea) && areas.find(kExportArea)->used())
-      throw Refusal{utf8("Arbeitsbereich 17"), utf8("ist belegt")};
+    if (instead) {
+      // The editor's save: form management holds area 17, any free one serves.
+      for (int n = kExportArea; n <= 255 && !area; ++n)
+        if (!areas.find(n) || !areas.find(n)->used()) area = n;
+      if (!area) throw Refusal{utf8("Arbeitsbereiche"), utf8("sind alle belegt")};
+    } else {
+      if (areas.find(kExportArea) && areas.find(kExportArea)->used())
+        throw Refusal{utf8("Arbeitsbereich 17"), utf8("ist belegt")};
+      area = kExportArea;
+    }
     Staging staging;
-    areas.select(kExportArea);
-    inArea = true;
+    areas.select(area);
     for (Half h : kHalves) {
       if (!(h == Half::Screens ? screens : sheets)) continue;
       r.sources.push_back({names(h).source, exportHalf(h, dir, staging, r.warnings, instead)});
@@ -372,7 +379,7 @@ ExportResult exportTextSources(bool screens, bool sheets, const ReadInstead& ins
     r.refusal = refusalOf(e);
   }
   if (!r.ok) r.sources.clear();
-  if (inArea) areas.area(kExportArea).close();
+  if (area) areas.area(area).close();
   areas.select(previous);
   return r;
 }
