@@ -11,10 +11,12 @@
 #include "printing/lineprint.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
@@ -70,7 +72,7 @@ void copyRecords(db::WorkArea& from, db::WorkArea& to) {
 // The book's text table after the dialog: the packed copy written under a temporary name, then put
 // in place of the table, whose index is written anew; the table stays open exclusive in area 8.
 // False when the table cannot be had exclusive and the user gives up (the copy stays).
-bool saveTexts(const Text& table, const char* index, const Text& suffix) {
+bool saveTexts(const Text& table, const char* index) {
   db::WorkArea& copy = db::areas().area(kCopyArea);
   db::WorkArea& texts = db::areas().area(kTextArea);
   {
@@ -106,21 +108,22 @@ bool saveTexts(const Text& table, const char* index, const Text& suffix) {
       return false;
     }
   }
-  const std::string target = db::tablePath(table.bytes());
-  const std::string fresh = db::tablePath((dataDirectory() + Text("se8T") + suffix).bytes());
+  // The table and its index are replaced as one: a kill leaves the old pair or the new one.
   try {
-    {
-      db::AreaGuard sel(kCopyArea);
-      const int order = copy.ordSetFocus(0);
-      db::copyTo(copy, fresh);
-      copy.ordSetFocus(order);
-    }
+    db::SaveUnit unit("kbtext");
+    unit.replaceTable(
+        db::tablePath(table.bytes()),
+        [&](const std::string& fresh) {
+          db::AreaGuard sel(kCopyArea);
+          const int order = copy.ordSetFocus(0);
+          db::copyTo(copy, fresh);
+          copy.ordSetFocus(order);
+        },
+        db::SaveUnit::IndexBuild{db::indexPath(index), Text("txnr")});
     if (replaceProbe()) replaceProbe()();
     texts.close();
-    std::filesystem::rename(fresh, target);
+    unit.commit();
   } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(fresh, ec);
     if (!texts.used()) {
       db::useArea(false, "", table.bytes(), "", false);
       texts.ordListAdd(db::indexPath(index));
@@ -129,7 +132,7 @@ bool saveTexts(const Text& table, const char* index, const Text& suffix) {
     throw;
   }
   db::useArea(false, "", table.bytes(), "", false);
-  texts.createIndex(db::indexPath(index), "", Text("txnr"), {}, false);
+  texts.ordListAdd(db::indexPath(index));
   db::areas().select(kCopyArea);
   return true;
 }
@@ -307,11 +310,10 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
     if (lFlucht) return true;
     // The dialog stays while the table cannot be replaced: its texts are only in the copy.
     try {
-      return saveTexts(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", suffix);
-    } catch (const std::exception& err) {
-      sv::startup::ModalFen(
-          Value(Text::fromUtf8(std::string("Die Standardtexte wurden nicht gespeichert: ; ") + err.what())),
-          Value(Text("A C H T U N G !")), oKTDA);
+      return saveTexts(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext");
+    } catch (const rt::Error& err) {
+      sv::startup::ModalFen(Value(Text("Die Standardtexte wurden nicht gespeichert: ; ") + ui::errorText(err)),
+                            Value(Text("A C H T U N G !")), oKTDA);
       return false;
     }
   };

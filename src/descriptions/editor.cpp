@@ -10,14 +10,17 @@
 #include "descriptions/drawing.h"
 #include "descriptions/files.h"
 #include "descriptions/sourceformat.h"
+#include "descriptions/textsources.h"
 #include "dialogs/recordeditor.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
 #include "rt/db/fileio.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/filedialogs.h"
 #include "rt/ui/keys.h"
@@ -160,17 +163,18 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
       message(oDlg1, inUse(name) + utf8(" Die Änderungen bleiben im Editor: F10 speichert erneut, Esc verwirft sie."));
       return std::nullopt;
     }
-    const std::string tmp = db::tempNameBeside(target.string());
-    try {
-      writeTable(tmp, layout, records);
-      db::replaceFile(tmp, target.string());
-    } catch (...) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      throw;
-    }
+    // The table and its text source are replaced as one save (docs/db.md): a kill leaves both
+    // old or both new. A source that cannot be made now is left to form management's closing.
+    db::SaveUnit unit("beschr");
+    std::string fresh;
+    unit.replaceTable(target.string(), [&](const std::string& f) {
+      writeTable(f, layout, records);
+      fresh = f;
+    });
+    exportTextSources(v == Variant::Screens, v == Variant::Sheets, std::pair{target.string(), fresh});
+    unit.commit();
   } catch (const rt::Error& e) {
-    message(oDlg1, name + utf8(" kann nicht geschrieben werden: ") + Text::fromUtf8(rt::lang::describeError(e)));
+    message(oDlg1, ui::errorText(e) + utf8(" Die Änderungen bleiben im Editor: F10 speichert erneut, Esc verwirft sie."));
     return std::nullopt;
   }
   return reported ? reported : std::optional<Text>(Text());

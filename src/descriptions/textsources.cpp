@@ -11,6 +11,7 @@
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
 #include "rt/db/fileio.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/paths.h"
 #include "descriptions/files.h"
@@ -64,30 +65,25 @@ void writeBytes(const std::string& path, std::string_view data) {
   f.close();
 }
 
-// Files written under temporary names beside their targets and renamed over them, in the order
-// staged, only at commit; whatever was not committed is removed.
+// Files written under temporary names beside their targets and put in place together by a save
+// unit (docs/db.md): all of them or none, also across a kill; whatever was not committed goes.
 class Staging {
  public:
-  Staging() = default;
-  Staging(const Staging&) = delete;
-  Staging& operator=(const Staging&) = delete;
-  ~Staging() {
-    for (const auto& s : staged_) ::unlink(s.tmp.c_str());
-  }
   void stage(const fs::path& target, const std::function<void(const std::string& tmp)>& write) {
-    staged_.push_back({rt::db::tempNameBeside(target.string()), target.string()});
-    write(staged_.back().tmp);
+    const std::string tmp = rt::db::tempNameBeside(target.string());
+    try {
+      write(tmp);
+    } catch (...) {
+      ::unlink(tmp.c_str());
+      throw;
+    }
+    unit_.replace(tmp, target.string());
   }
-  void commit() {
-    for (const auto& s : staged_) rt::db::replaceFile(s.tmp, s.target);
-    staged_.clear();
-  }
+  // Inside a save of the caller's (the editor's), the files go with that save.
+  void commit() { unit_.commit(); }
 
  private:
-  struct Item {
-    std::string tmp, target;
-  };
-  std::vector<Item> staged_;
+  rt::db::SaveUnit unit_{"beschr"};
 };
 
 // ---- rebuild
@@ -273,12 +269,16 @@ std::vector<std::pair<std::string, fs::path>> listedTables(Half h, const fs::pat
   return out;
 }
 
-long exportHalf(Half h, const fs::path& dir, Staging& staging, std::vector<Text>& warnings) {
+long exportHalf(Half h, const fs::path& dir, Staging& staging, std::vector<Text>& warnings, const ReadInstead& instead) {
   const HalfNames& n = names(h);
   const auto tables = listedTables(h, dir, warnings);
   const rt::db::Layout layout = sourceLayout(h, dir);
   std::vector<std::string> rows;
-  for (const auto& [name, file] : tables) collectRows(file, name, layout, rows);
+  for (const auto& [name, file] : tables) {
+    std::error_code ec;
+    const bool replaced = instead && fs::equivalent(file, instead->first, ec);
+    collectRows(replaced ? fs::path(instead->second) : file, name, layout, rows);
+  }
 
   const fs::path collect = targetFile(dir, std::string(n.collect) + ".dbf");
   try {
@@ -348,21 +348,28 @@ RebuildResult rebuildDescriptions(const RebuildInput& in) {
   }
 }
 
-ExportResult exportTextSources(bool screens, bool sheets) {
+ExportResult exportTextSources(bool screens, bool sheets, const ReadInstead& instead) {
   ExportResult r;
   rt::db::WorkAreas& areas = rt::db::areas();
   const int previous = areas.selected();
-  bool inArea = false;
+  int area = 0;
   try {
     const fs::path dir = dataDirectory();
-    if (areas.find(kExportArea) && areas.find(kExportArea)->used())
-      throw Refusal{utf8("Arbeitsbereich 17"), utf8("ist belegt")};
+    if (instead) {
+      // The editor's save: form management holds area 17, any free one serves.
+      for (int n = kExportArea; n <= 255 && !area; ++n)
+        if (!areas.find(n) || !areas.find(n)->used()) area = n;
+      if (!area) throw Refusal{utf8("Arbeitsbereiche"), utf8("sind alle belegt")};
+    } else {
+      if (areas.find(kExportArea) && areas.find(kExportArea)->used())
+        throw Refusal{utf8("Arbeitsbereich 17"), utf8("ist belegt")};
+      area = kExportArea;
+    }
     Staging staging;
-    areas.select(kExportArea);
-    inArea = true;
+    areas.select(area);
     for (Half h : kHalves) {
       if (!(h == Half::Screens ? screens : sheets)) continue;
-      r.sources.push_back({names(h).source, exportHalf(h, dir, staging, r.warnings)});
+      r.sources.push_back({names(h).source, exportHalf(h, dir, staging, r.warnings, instead)});
     }
     staging.commit();
     r.ok = true;
@@ -372,7 +379,7 @@ ExportResult exportTextSources(bool screens, bool sheets) {
     r.refusal = refusalOf(e);
   }
   if (!r.ok) r.sources.clear();
-  if (inArea) areas.area(kExportArea).close();
+  if (area) areas.area(area).close();
   areas.select(previous);
   return r;
 }

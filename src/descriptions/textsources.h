@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "descriptions/sourceformat.h"
@@ -45,10 +46,15 @@ struct ExportResult {
   std::vector<rt::Text> warnings;  // directory rows skipped
 };
 
+// A table read from another file (its new content, not yet in place): {the table's file, the file}.
+using ReadInstead = std::optional<std::pair<std::string, std::string>>;
+
 // Writes "s_.toz" (screens) and then "bl_.toz" (sheets) from the tables their directory lists,
 // through the collecting tables "s_" and "bl_" in work area 17. Both sources are replaced only
-// when both could be made; the selected work area is selected again afterwards.
-ExportResult exportTextSources(bool screens, bool sheets);
+// when both could be made; the selected work area is selected again afterwards. Inside an open
+// save unit the sources are replaced with that save, at its commit. With instead (the editor's
+// save) the export takes the lowest free work area from 17 on.
+ExportResult exportTextSources(bool screens, bool sheets, const ReadInstead& instead = std::nullopt);
 
 // The sources a new installation ships with (data/default, compiled in).
 std::string_view shippedSource(Half h);

@@ -13,6 +13,7 @@
 #include "rt/lang/lang.h"
 #include "rt/sys/errorlog.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
@@ -483,7 +484,7 @@ void FormBuild::run() {
     }
   } catch (const rt::Error& e) {
     skipWhole(Text("Bildschirmbeschreibung kann nicht geöffnet werden: ") +
-              Text::fromUtf8(rt::lang::describeError(e)));
+              rt::ui::errorText(e));
   }
   if (sv) {
     db::WorkArea& wa = db::areas().area(sv);

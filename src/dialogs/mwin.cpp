@@ -11,6 +11,7 @@
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/binding.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
 #include "dialogs/scale.h"
@@ -115,7 +116,7 @@ void MWin::buildRows() {
       skipped_.push_back({name + Text(": Bildschirmbeschreibung kann nicht geöffnet werden (gesperrt)"), true});
     } catch (const rt::Error& e) {
       skipped_.push_back({name + Text(": Bildschirmbeschreibung kann nicht geöffnet werden: ") +
-                              Text::fromUtf8(rt::lang::describeError(e)),
+                              rt::ui::errorText(e),
                           true});
     }
     return 0;
@@ -231,7 +232,7 @@ void MWin::buildRows() {
                           false});
     } catch (const rt::Error& e) {
       skipped_.push_back({name + Text(": Zeile ") + rt::lTrim(rt::str(Value(r.pos))) + Text(" (") + rt::trim(kind) +
-                              Text(") übersprungen: ") + Text::fromUtf8(rt::lang::describeError(e)),
+                              Text(") übersprungen: ") + rt::ui::errorText(e),
                           false});
     }
   }

@@ -115,21 +115,20 @@ bool saveSeries(db::WorkArea& copy) {
     if (a != ui::mb::AnsYes) return false;
   }
   db::WorkArea& serie = db::areas().area(kSerieTable);
-  const std::string target = serie.table().path();
-  // The new table is written beside serie and renamed over it only when complete.
-  const std::string fresh = dataPath(Text("se8new"));
+  // serie and xserie are written anew beside the old pair and replaced as one (docs/db.md).
+  db::SaveUnit unit("serie");
   const int order = copy.ordSetFocus(0);
+  struct Order {
+    db::WorkArea& copy;
+    int order;
+    ~Order() { copy.ordSetFocus(order); }
+  } restore{copy, order};
   copy.goTop();
-  db::copyTo(copy, fresh);
-  copy.ordSetFocus(order);
-  db::replaceFile(db::tablePath(fresh), target);
+  unit.replaceTable(
+      serie.table().path(), [&](const std::string& fresh) { db::copyTo(copy, fresh); },
+      db::SaveUnit::IndexBuild{db::indexPath(dataPath(Text("xserie"))), Text("str(zeile,2,0)")});
+  unit.commit();
   serie.close();
-  db::areas().select(kSerieTable);
-  if (db::useArea(false, "", target, "serie", false) || db::useArea(false, "", target, "serie", true)) {
-    db::areas().current().createIndex(db::indexPath(dataPath(Text("xserie"))), "", Text("str(zeile,2,0)"), {},
-                                      false, "SerienEingabe");
-    db::areas().current().close();
-  }
   return true;
 }
 

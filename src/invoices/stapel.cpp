@@ -356,23 +356,57 @@ void moveOrderSums(double order, int part, std::int64_t delta, const Value& oDlg
   if (!heldBefore) cases.unlock(rec);
 }
 
-// The order's lines: how many, and the zeile and rn of the last in key order.
-struct OrderTail {
-  int count = 0;
+// The lines of each order a run writes into, in key order (kennz + zeile): what the file held at
+// the start with the run's changes made. A run is planned before it writes, so that its writes go
+// in one save unit (docs/db.md): there a line written under a new key is not found through the
+// index before the unit has written it.
+struct PlannedLine {
+  std::uint32_t rec = 0;  // 0: a line the run appends
   int zeile = 0;
   Text rn;
 };
-OrderTail tailOf(WorkArea& lines, double order) {
-  OrderTail t;
-  const int nr = lines.fieldPos("auftrnr");
-  for (bool f = sv::cases::seekOrder(lines, Value(order)); f && !lines.eof() && lines.fieldGet(nr).num() == order;
-       lines.skip(1)) {
-    ++t.count;
-    t.zeile = static_cast<int>(rt::val(fieldText(lines, "zeile")).num());
-    t.rn = fieldText(lines, "rn");
+class OrderPlan {
+ public:
+  explicit OrderPlan(WorkArea& lines) : lines_(lines) {
+    const int k = lines.fieldPos("kennz");
+    kennzLen_ = k ? lines.table().layout().at(static_cast<std::size_t>(k - 1)).len : 1;
   }
-  return t;
-}
+  std::map<std::string, PlannedLine>& of(double order) {
+    auto it = orders_.find(order);
+    if (it != orders_.end()) return it->second;
+    auto& m = orders_[order];
+    const int nr = lines_.fieldPos("auftrnr");
+    for (bool f = sv::cases::seekOrder(lines_, Value(order)); f && !lines_.eof() && lines_.fieldGet(nr).num() == order;
+         lines_.skip(1)) {
+      const int zeile = static_cast<int>(rt::val(fieldText(lines_, "zeile")).num());
+      m[key(fieldText(lines_, "kennz"), zeile)] = {lines_.recNo(), zeile, fieldText(lines_, "rn")};
+    }
+    return m;
+  }
+  void remove(double order, std::uint32_t rec) {
+    std::erase_if(of(order), [&](const auto& e) { return e.second.rec == rec; });
+  }
+  void add(double order, const Text& kennz, const PlannedLine& line) { of(order)[key(kennz, line.zeile)] = line; }
+  std::string key(const Text& kennz, int zeile) const {
+    return rt::padR(Value(rt::rTrim(kennz)), kennzLen_).toUtf8() + lineNumber(zeile).toUtf8();
+  }
+
+ private:
+  WorkArea& lines_;
+  long kennzLen_ = 1;
+  std::map<double, std::map<std::string, PlannedLine>> orders_;
+};
+
+// One batch row as it will be written.
+struct Step {
+  std::uint32_t row = 0;     // the batch row
+  std::vector<Value> values;
+  std::int64_t amount = 0;
+  std::uint32_t orig = 0;    // the line it stands for; 0: a new line
+  double from = 0, nr = 0;   // the line's order before and after
+  Text rn, zeile;
+  std::uint32_t written = 0; // the line's record (for a new one, the number the unit gave it)
+};
 
 }  // namespace
 
@@ -411,82 +445,109 @@ Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
     }
 
     rt::db::areas().select(kLineArea);
+    // First the plan (nothing written), then its writes as one unit.
+    OrderPlan plan(lines);
+    const int kennzField = batch.fieldPos("kennz");
+    std::vector<Step> steps;
     for (batch.goTop(); !batch.eof(); batch.skip(1)) {
-      const double nr = batch.fieldGet(nrField).num();
-      if (nr == 0) continue;
-      std::vector<Value> row(static_cast<std::size_t>(batch.fieldCount()));
-      for (int i = 1; i <= batch.fieldCount(); ++i) row[static_cast<std::size_t>(i - 1)] = batch.fieldGet(i);
-      const std::int64_t amount = lineAmount(batch);
-      const auto orig = static_cast<std::uint32_t>(batch.fieldGet(origField).num());
-      if (!markers.held(nr)) {
-        skipped.insert(nr);
+      Step st;
+      st.nr = batch.fieldGet(nrField).num();
+      if (st.nr == 0) continue;
+      st.row = batch.recNo();
+      st.values.resize(static_cast<std::size_t>(batch.fieldCount()));
+      for (int i = 1; i <= batch.fieldCount(); ++i) st.values[static_cast<std::size_t>(i - 1)] = batch.fieldGet(i);
+      st.amount = lineAmount(batch);
+      st.orig = static_cast<std::uint32_t>(batch.fieldGet(origField).num());
+      if (!markers.held(st.nr)) {
+        skipped.insert(st.nr);
         continue;
       }
       // A source line deleted or given to another order since it was collected is not ours.
-      double from = nr;
-      if (orig) {
-        const auto source = collected_.find(orig);
-        lines.goTo(orig);
+      st.from = st.nr;
+      if (st.orig) {
+        const auto source = collected_.find(st.orig);
+        lines.goTo(st.orig);
         if (source == collected_.end() || lines.eof() || lines.deleted() ||
             numberOf(lines, "auftrnr") != source->second) {
-          skipped.insert(nr);
+          skipped.insert(st.nr);
           continue;
         }
-        from = source->second;
-        if (!markers.held(from)) {
-          skipped.insert(from);
-          continue;
-        }
-      }
-      const bool moved = orig && from != nr;
-      OrderTail tail;
-      if (!orig || moved) {
-        tail = tailOf(lines, nr);
-        if (tail.count >= kMaxLines || tail.zeile >= kMaxLines) {
-          full.insert(nr);
+        st.from = source->second;
+        if (!markers.held(st.from)) {
+          skipped.insert(st.from);
           continue;
         }
       }
+      const bool moved = st.orig && st.from != st.nr;
+      const Text kennz = kennzField ? batch.fieldGet(kennzField).text() : Text();
+      if (st.orig) {
+        st.rn = fieldText(lines, "rn");
+        st.zeile = fieldText(lines, "zeile");
+      }
+      if (!st.orig || moved) {
+        const auto& tail = plan.of(st.nr);
+        const int count = static_cast<int>(tail.size());
+        const int last = count ? tail.rbegin()->second.zeile : 0;
+        if (count >= kMaxLines || last >= kMaxLines) {
+          full.insert(st.nr);
+          continue;
+        }
+        if (!st.orig) {
+          const Text own = fieldText(batch, "rn");
+          st.rn = count ? tail.rbegin()->second.rn : (own.empty() ? Text(" ") : own);
+        }
+        // A line keeps its part; its number changes only when it comes into another order.
+        st.zeile = lineNumber(count ? last + 1 : 1);
+      }
+      if (st.orig) plan.remove(st.from, st.orig);
+      plan.add(st.nr, kennz, {st.orig, static_cast<int>(rt::val(st.zeile).num()), st.rn});
+      steps.push_back(std::move(st));
+    }
 
-      Text rn, zeile;
-      if (orig) {
-        lines.goTo(orig);
-        rn = fieldText(lines, "rn");
-        zeile = fieldText(lines, "zeile");
+    // The lines, their articles' stock and the orders' sums are one unit: after a kill or a full
+    // disk either all of the run is written or none of it (docs/db.md).
+    rt::db::SaveUnit unit("stapel");
+    for (int a : {kLineArea, kCaseArea, kArticleArea}) unit.cover(a);
+    for (Step& st : steps) {
+      if (st.orig) {
+        lines.goTo(st.orig);
         const std::int64_t before = lineAmount(lines);
-        const int part = invoicePart(rn);
+        const int part = invoicePart(st.rn);
         ArtikelMehr(oDlg1, kLineArea, 1);
-        if (moved) {
-          moveOrderSums(from, part, -before, oDlg1);
-          moveOrderSums(nr, part, amount, oDlg1);
+        if (st.from != st.nr) {
+          moveOrderSums(st.from, part, -before, oDlg1);
+          moveOrderSums(st.nr, part, st.amount, oDlg1);
         } else {
-          moveOrderSums(nr, part, amount - before, oDlg1);
+          moveOrderSums(st.nr, part, st.amount - before, oDlg1);
         }
-        lines.goTo(orig);
+        lines.goTo(st.orig);
         sv::startup::Satzsp(oDlg1);
       } else {
-        const Text own = fieldText(batch, "rn");
-        rn = tail.count ? tail.rn : (own.empty() ? Text(" ") : own);
         sv::startup::Satzappend();
       }
-      // A line keeps its part; its number changes only when it comes into another order.
-      if (!orig || moved) zeile = lineNumber(tail.count ? tail.zeile + 1 : 1);
-      for (int i = 1; i <= lineCount && i <= static_cast<int>(row.size()); ++i)
-        lines.fieldPut(i, row[static_cast<std::size_t>(i - 1)]);
-      put(lines, "zeile", Value(zeile));
-      put(lines, "rn", Value(rn));
+      for (int i = 1; i <= lineCount && i <= static_cast<int>(st.values.size()); ++i)
+        lines.fieldPut(i, st.values[static_cast<std::size_t>(i - 1)]);
+      put(lines, "zeile", Value(st.zeile));
+      put(lines, "rn", Value(st.rn));
       lines.commit();
-      const std::uint32_t rec = lines.recNo();
-      lines.unlock(rec);
-      if (!orig) moveOrderSums(nr, invoicePart(rn), amount, oDlg1);
-      lines.goTo(rec);
+      st.written = lines.recNo();
+      lines.unlock(st.written);
+      if (!st.orig) moveOrderSums(st.nr, invoicePart(st.rn), st.amount, oDlg1);
+      lines.goTo(st.written);
       ArtikelWeniger(oDlg1, kLineArea, 1);
-      collected_[rec] = nr;
-      if (!orig) {
-        // The row now stands for its line: integrating again changes nothing.
-        batch.fieldPut(origField, Value(static_cast<double>(rec)));
-        batch.commit();
+    }
+    unit.commit();
+    for (Step& st : steps) {
+      if (st.orig) {
+        collected_[st.orig] = st.nr;
+        continue;
       }
+      // The row now stands for its line: integrating again changes nothing.
+      const std::uint32_t rec = unit.appendedAs(lines.table().path(), st.written);
+      collected_[rec] = st.nr;
+      batch.goTo(st.row);
+      batch.fieldPut(origField, Value(static_cast<double>(rec)));
+      batch.commit();
     }
     batch.goTop();
     cases.goTo(caseRec);

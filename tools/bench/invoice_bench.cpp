@@ -27,7 +27,7 @@ using rt::Text;
 using rt::Value;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kOrders = 1010, kLines = 99, kOrder = 500;
+constexpr int kOrders = 1010, kLines = 99, kOrder = 500, kBatchOrder = 600;
 
 void addOrders() {
   {
@@ -44,16 +44,35 @@ void addOrders() {
         auftr.fieldPut(rn, Value("0"));
         auftr.fieldPut(bez, Value(Text::fromUtf8("Leistung " + std::to_string(z))));
         auftr.fieldPut(amount, Value(10.0 + z));
+        // The batch's order: cash advances, so that "Stapel Barvorlagen" collects all its lines.
+        if (o == kBatchOrder) auftr.fieldPut(auftr.fieldPos("neu"), Value("ka"));
         auftr.unlock();
       }
     auftr.commit();
   }
   rt::db::AreaGuard guard(1);
   rt::db::WorkArea& best = rt::db::areas().current();
-  best.append();
-  best.fieldPut(best.fieldPos("auftrnr"), Value(kOrder));
-  best.commit();
-  best.unlock();
+  for (int o : {kOrder, kBatchOrder}) {
+    best.append();
+    best.fieldPut(best.fieldPos("auftrnr"), Value(o));
+    best.commit();
+    best.unlock();
+  }
+}
+
+// An iteration's time, or its failure (false: the benchmark stops); the events the window left
+// are handled outside the time.
+bool endIteration(benchmark::State& state, double seconds, const char* failed) {
+  state.SetIterationTime(seconds);
+  if (failed) {
+    state.SkipWithError(failed);
+    return false;
+  }
+  state.PauseTiming();
+  rt::ui::processQtEvents();
+  rt::ui::clearAppEvents();
+  state.ResumeTiming();
+  return true;
 }
 
 // range(0): 0 the window opened, 1 Ctrl+Ins on its browse, 2 the save: Ctrl+Del on the first line
@@ -110,20 +129,56 @@ void BM_InvoiceWindow(benchmark::State& state) {
     rt::db::areas().area(1).goTop();
     sv::invoices::RechEingabe(Value(Text("   500")), Value(rt::ObjectPtr(da)), Value(), Value(Text("BL_R")));
     if (save) seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(seconds);
-    if (failed) {
-      state.SkipWithError(failed);
-      break;
-    }
-    state.PauseTiming();
-    rt::ui::processQtEvents();
-    rt::ui::clearAppEvents();
-    state.ResumeTiming();
+    if (!endIteration(state, seconds, failed)) break;
   }
   rt::ui::setTypist({});
   caller->destroy();
 }
 BENCHMARK(BM_InvoiceWindow)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The batch window of a 99-line order ("Stapel Barvorlagen"): every row's amount moved by a cent
+// (setup), then the integration into the order timed: each line, its article's stock and the
+// case's sums are written. The window is left with Esc.
+void BM_BatchIntegration(benchmark::State& state) {
+  auto caller = benchdata::callerDialog();
+  auto da = caller->drawingArea();
+  auto& boxes = static_cast<rt::ui::ScriptedBoxes&>(rt::ui::boxService());
+  double cent = 0.01;
+  for (auto _ : state) {
+    double seconds = 0;
+    bool integrated = false;
+    const char* failed = nullptr;
+    rt::ui::setTypist([&] {
+      auto form = rt::lang::variableOrNil("oEdit").as<sv::invoices::RechFF>();
+      if (!form) return false;
+      if (!integrated) {
+        integrated = true;
+        rt::db::WorkArea& batch = rt::db::areas().area(13);
+        const int amount = batch.fieldPos("betrageu");
+        int rows = 0;
+        for (batch.goTop(); !batch.eof(); batch.skip(1), ++rows)
+          batch.fieldPut(amount, Value(batch.fieldGet(amount).num() + cent));
+        batch.commit();
+        cent = -cent;
+        if (rows < kLines) failed = "the batch holds too few rows";
+        rt::db::areas().select(13);
+        const auto start = Clock::now();
+        form->STAPzuAUFTR(Value(rt::ObjectPtr(da)));
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      }
+      boxes.answer(rt::ui::mb::AnsOk);
+      rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Esc), {}, rt::ui::appFocus());
+      return true;
+    });
+    rt::db::areas().select(1);
+    rt::db::areas().area(1).goTo(2);  // the case of kBatchOrder
+    sv::invoices::RechEingabe(Value(Text("   600")), Value(rt::ObjectPtr(da)), Value(), Value(Text("BL_BAR")));
+    if (!endIteration(state, seconds, failed ? failed : integrated ? nullptr : "the batch window did not open")) break;
+  }
+  rt::ui::setTypist({});
+  caller->destroy();
+}
+BENCHMARK(BM_BatchIntegration)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

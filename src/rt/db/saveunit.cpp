@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "rt/db/db.h"
+#include "rt/db/dbf.h"
 #include "rt/db/fileio.h"
 #include "rt/db/workarea.h"
 #include "rt/value/error.h"
@@ -24,6 +25,8 @@ namespace {
 thread_local SaveUnit* gActive = nullptr;
 constexpr std::string_view kJournalEnding = ".svjrn";
 constexpr std::string_view kMagic = "SVJ1";
+// A journal with whole-file replacements after its images.
+constexpr std::string_view kMagicWithFiles = "SVJ2";
 
 // ---- journal bytes: "SVJ1", the images, then an FNV-1a sum of all before it. A journal whose
 // sum does not match was cut short by a crash before any table was written.
@@ -60,8 +63,9 @@ struct Reader {
   }
 };
 
-std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images, const std::string& dir) {
-  std::string out(kMagic);
+std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images,
+                   const std::vector<std::pair<std::string, std::string>>& replaced, const std::string& dir) {
+  std::string out(replaced.empty() ? kMagic : kMagicWithFiles);
   putU32s(out, static_cast<std::uint32_t>(images.size()));
   // Paths inside the journal's directory are kept as bare names: the data may be moved.
   auto rel = [&](const std::string& p) {
@@ -83,6 +87,13 @@ std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images, 
       putStr(out, text.bytes());
     }
   }
+  if (!replaced.empty()) {
+    putU32s(out, static_cast<std::uint32_t>(replaced.size()));
+    for (const auto& [fresh, target] : replaced) {
+      putStr(out, rel(fresh));
+      putStr(out, rel(target));
+    }
+  }
   const std::uint64_t h = fnv(out);
   putU32s(out, static_cast<std::uint32_t>(h));
   putU32s(out, static_cast<std::uint32_t>(h >> 32));
@@ -90,8 +101,11 @@ std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images, 
 }
 
 // The images of a complete journal; false when it was cut short (or is not one).
-bool decode(std::string_view bytes, const std::string& dir, std::vector<SaveUnit::Image>& out) {
-  if (bytes.size() < kMagic.size() + 12 || bytes.substr(0, kMagic.size()) != kMagic) return false;
+bool decode(std::string_view bytes, const std::string& dir, std::vector<SaveUnit::Image>& out,
+            std::vector<std::pair<std::string, std::string>>& replaced) {
+  if (bytes.size() < kMagic.size() + 12) return false;
+  const std::string_view magic = bytes.substr(0, kMagic.size());
+  if (magic != kMagic && magic != kMagicWithFiles) return false;
   const std::string_view body = bytes.substr(0, bytes.size() - 8);
   const auto* t = reinterpret_cast<const unsigned char*>(bytes.data() + body.size());
   const std::uint64_t sum = getU32(t) | (static_cast<std::uint64_t>(getU32(t + 4)) << 32);
@@ -115,6 +129,13 @@ bool decode(std::string_view bytes, const std::string& dir, std::vector<SaveUnit
       im.memos[field] = Text::fromBytes(r.str());
     }
     out.push_back(std::move(im));
+  }
+  if (magic == kMagicWithFiles) {
+    const std::uint32_t nf = r.u32();
+    for (std::uint32_t i = 0; r.ok && i < nf; ++i) {
+      std::string fresh = abs(r.str());
+      replaced.emplace_back(std::move(fresh), abs(r.str()));
+    }
   }
   return r.ok && r.s.empty();
 }
@@ -190,7 +211,61 @@ SaveUnit::~SaveUnit() {
       const bool atEnd = wa->eof() || wa->recNo() > wa->table().refreshCount();
       wa->reposition(wa->recNo(), atEnd);
     }
+  held_.clear();
+  for (const auto& [fresh, target] : replaced_) ::unlink(fresh.c_str());
   release();
+}
+
+void SaveUnit::replace(const std::string& fresh, const std::string& target) {
+  if (outer_) return outer_->replace(fresh, target);
+  replaced_.emplace_back(fresh, target);
+  // Held open (share byte) until the commit: another workstation's start-up leaves it alone.
+  File f;
+  if (f.open(fresh, false)) {
+    f.tryLock(kShareByte, 1, false);
+    held_.push_back(std::move(f));
+  }
+}
+
+void SaveUnit::replaceTable(const std::string& target, const std::function<void(const std::string&)>& write,
+                            const std::optional<IndexBuild>& index) {
+  const std::string fresh = tempNameBeside(target);
+  const std::string freshMemo = memoPathFor(fresh);
+  const std::string freshIndex = index ? tempNameBeside(index->path) : std::string();
+  auto removeAll = [&] {
+    for (const std::string* p : {&fresh, &freshMemo, &freshIndex})
+      if (!p->empty()) ::unlink(p->c_str());
+  };
+  try {
+    write(fresh);
+    if (index) {
+      AreaGuard back(0);
+      if (!useArea(true, "DBFNTX", fresh, "SVNEW", true))
+        throw Error(ErrorCode::Share, "the new table is in use", "DbUseArea", {}, target);
+      WorkArea& wa = areas().current();
+      try {
+        wa.createIndex(freshIndex, "", index->key, {}, index->unique, "DbCreateIndex");
+      } catch (...) {
+        wa.close();
+        throw;
+      }
+      wa.close();
+    }
+  } catch (const Error& e) {
+    removeAll();
+    rethrowNaming(e, target);
+  } catch (...) {
+    removeAll();
+    throw;
+  }
+  replace(fresh, target);
+  if (::access(freshMemo.c_str(), F_OK) == 0) replace(freshMemo, memoPathFor(target));
+  if (index) replace(freshIndex, index->path);
+}
+
+std::uint32_t SaveUnit::appendedAs(const std::string& table, std::uint32_t recno) const {
+  const auto it = appendedAs_.find({table, recno});
+  return it == appendedAs_.end() ? recno : it->second;
 }
 
 void SaveUnit::cover(int area) {
@@ -291,7 +366,8 @@ void SaveUnit::commit() {
   // Images that change nothing are left out.
   std::erase_if(images_, [](const auto& im) { return !im->appended && im->after == im->before && im->memos.empty(); });
   gActive = nullptr;  // done after this commit, whatever comes: later writes go through
-  if (images_.empty()) {
+  appendedAs_.clear();
+  if (images_.empty() && replaced_.empty()) {
     release();
     return;
   }
@@ -304,21 +380,29 @@ void SaveUnit::commit() {
             std::string_view(im->before).substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len)));
       }
 
-  const std::string dir = fs::path(images_.front()->table).parent_path().string();
+  // The table the user knows, for a message.
+  const std::string named = images_.empty() ? replaced_.front().second : images_.front()->table;
+  const std::string dir = fs::path(named).parent_path().string();
   const std::string path = journalName(dir, name_);
   File journal;
   try {
+    // A new file must be on the disk before the journal says it is to be renamed.
+    for (const auto& [fresh, target] : replaced_) {
+      File f;
+      if (!f.open(fresh, true)) throw Error(ErrorCode::Open, "the new file is missing", "DbCommit", {}, target);
+      f.sync();
+    }
     journal.create(path, true);
     // Held (share byte) while this process lives: recovery elsewhere leaves a live journal alone.
     journal.tryLock(kShareByte, 1, false);
-    const std::string bytes = encode(images_, dir);
+    const std::string bytes = encode(images_, replaced_, dir);
     journal.writeAt(0, bytes.data(), bytes.size());
     journal.sync();
     syncDirectory(path);
   } catch (const Error& e) {
     journal.close();
     ::unlink(path.c_str());
-    rethrowNaming(e, images_.front()->table);
+    rethrowNaming(e, named);
   }
 
   std::size_t i = 0;
@@ -354,13 +438,26 @@ void SaveUnit::commit() {
     for (const Place& p : places)
       if (WorkArea* wa = areas().find(p.area); wa && wa->used()) wa->reposition(p.recno, p.atEnd);
     rethrowNaming(e, e.filename().empty() || isEngineTempName(fs::path(e.filename()).filename().string())
-                      ? images_.front()->table
+                      ? named
                       : e.filename());
   }
+  // The records are written; the files follow. A rename that fails leaves the journal: the next
+  // start completes the save (a rename cannot be taken back once the old file is gone).
+  try {
+    completeReplacements(replaced_);
+  } catch (const Error& e) {
+    replaced_.clear();
+    held_.clear();
+    rethrowNaming(e, named);
+  }
+  replaced_.clear();
+  held_.clear();
   journal.close();
   ::unlink(path.c_str());
 
   // The areas stand where they stood; a record appended by the save has its real number now.
+  for (auto& im : images_)
+    if (im->appended) appendedAs_[{im->table, im->recno}] = im->written;
   for (const Place& p : places) {
     WorkArea* wa = areas().find(p.area);
     if (!wa || !wa->used()) continue;
@@ -375,6 +472,12 @@ void SaveUnit::commit() {
 }
 
 // ---- recovery
+void SaveUnit::completeReplacements(const std::vector<std::pair<std::string, std::string>>& replaced) {
+  // Renamed already where the new file is gone: a repeat does nothing.
+  for (const auto& [fresh, target] : replaced)
+    if (::access(fresh.c_str(), F_OK) == 0) replaceFile(fresh, target);
+}
+
 namespace {
 
 bool sameBytes(const std::string& a, const std::string& b, const FieldDesc& f) {
@@ -510,13 +613,15 @@ int recoverSaves(const std::string& dir) {
     std::string bytes(static_cast<size_t>(size), '\0');
     if (size > 0) f.readExact(0, bytes.data(), bytes.size(), "journal");
     std::vector<SaveUnit::Image> images;
-    if (!decode(bytes, dir, images)) {
+    std::vector<std::pair<std::string, std::string>> replaced;
+    if (!decode(bytes, dir, images, replaced)) {
       // Cut short before it was synced: no table was written yet.
       ::unlink(path.c_str());
       continue;
     }
     try {
       SaveUnit::complete(images);
+      SaveUnit::completeReplacements(replaced);
     } catch (const Error&) {
       continue;  // a table held elsewhere: the next start tries again
     }

@@ -6,11 +6,14 @@
 // the tables and removes the journal. A process that dies on the way leaves the journal, and the
 // next start completes it (recoverSaves) before anything else touches the tables. See docs/db.md.
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "rt/db/fileio.h"
 #include "rt/value/error.h"
 #include "rt/value/value.h"
 
@@ -30,12 +33,31 @@ class SaveUnit {
 
   // Writes to this area are held back until commit. Areas not covered (work tables) write at once.
   void cover(int area);
+  // A whole file the save replaces: fresh, complete and closed beside target, is renamed over it
+  // at commit, together with the save's records (all files of one save, or none). Until the commit
+  // the unit owns fresh: a unit left without commit removes it.
+  void replace(const std::string& fresh, const std::string& target);
+  // A table written anew in place of the table file target (a path with its ending): write gets
+  // the name of a new file beside target to write the whole table into (its memo file goes beside
+  // it); the index, when named, is built on it there too. Table, memo and index are then replaced
+  // with the rest of the save at commit. A failure throws rt::Error naming target and leaves no
+  // new file behind. An area open on target goes on reading the old file until it is closed.
+  struct IndexBuild {
+    std::string path;  // the index file, with its ending
+    Text key;
+    bool unique = false;
+  };
+  void replaceTable(const std::string& target, const std::function<void(const std::string& fresh)>& write,
+                    const std::optional<IndexBuild>& index = std::nullopt);
   // Journal, sync, apply, sync, remove. Throws rt::Error (naming a table of the save, never the
   // journal) when a write fails; what was applied is then undone and nothing of the save is left
   // in the tables. After commit, successful or not, the unit holds nothing back any more.
   void commit();
   // An open unit of this thread that joined an outer one commits with it.
   bool joined() const { return outer_ != nullptr; }
+  // After commit: the record number an append held back as recno went to (another workstation may
+  // have appended to the table in between).
+  std::uint32_t appendedAs(const std::string& table, std::uint32_t recno) const;
 
   // ---- for WorkArea
   struct Image;
@@ -64,6 +86,7 @@ class SaveUnit {
   friend int recoverSaves(const std::string& dir);
   // Brings a journal's images into the tables (recovery); throws when a table cannot be had now.
   static void complete(const std::vector<Image>& images);
+  static void completeReplacements(const std::vector<std::pair<std::string, std::string>>& replaced);
   void release() noexcept;
   void undo(std::size_t applied) noexcept;
   std::string name_;
@@ -72,6 +95,9 @@ class SaveUnit {
   std::vector<std::unique_ptr<Image>> images_;
   std::map<std::string, std::uint32_t> appends_;  // table -> count of appends held back
   std::vector<std::pair<int, std::uint32_t>> deferred_;
+  std::vector<std::pair<std::string, std::string>> replaced_;  // fresh -> target
+  std::vector<File> held_;                                     // the fresh files, held open
+  std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> appendedAs_;
 };
 
 // The error of a save's write, naming the user's table instead of a work table or journal.

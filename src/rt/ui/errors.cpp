@@ -162,6 +162,10 @@ std::string detailOf(const Error& e) {
 
 Text errorSentence(const Error& e) { return Text::fromUtf8(sentenceOf(e)); }
 Text errorReason(const Error& e) { return Text::fromUtf8(reasonOf(e)); }
+Text errorText(const Error& e) {
+  const std::string reason = reasonOf(e);
+  return Text::fromUtf8(reason.empty() ? sentenceOf(e) : sentenceOf(e) + " " + reason);
+}
 
 int reportedErrorCount() {
   std::lock_guard lk(gMutex);

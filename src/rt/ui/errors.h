@@ -21,6 +21,9 @@ int reportedErrorCount();
 // nicht vorhanden."; empty when none is known).
 Text errorSentence(const Error& e);
 Text errorReason(const Error& e);
+// Both, for a message of the program's own: "Die Tabelle kbtext.dbf kann nicht geschrieben werden.
+// Der Datenträger ist voll."
+Text errorText(const Error& e);
 
 // What "Beenden" does: the database layer commits and closes every work area here; then the
 // program exits with the code. Tests replace it to observe the order.
