@@ -213,7 +213,20 @@ void XbpGetColumn::writeChanged(int row) {
   if (!xbpGet_ || !xbpGet_->changed) return;
   xbpGet_->vorigerWert = xbpGet_->original;
   xbpGet_->getData();
-  if (killer.isBlock()) rt::evalBlock(killer, Args{Value(xbpGet_->self())});
+  if (killer.isBlock()) {
+    // The other text cells of the row as they were before the killer, to see which it filled.
+    std::vector<std::pair<std::shared_ptr<XbpGetColumn>, Value>> before;
+    auto b = browser();
+    for (int i = 1; b && i <= b->colCount(); ++i) {
+      auto c = std::dynamic_pointer_cast<XbpGetColumn>(b->getColumn(i));
+      if (!c || c.get() == this || !c->dataLink.isBlock()) continue;
+      Value v = rt::evalBlock(c->dataLink, Args{});
+      if (v.isText()) before.emplace_back(c, std::move(v));
+    }
+    rt::evalBlock(killer, Args{Value(xbpGet_->self())});
+    for (auto& [c, v] : before)
+      if (!rt::evalBlock(c->dataLink, Args{}).exactlyEquals(v)) c->filledRecord_ = c->currentRecord();
+  }
   if (auto b = browser()) b->refreshRows(row, row);
 }
 
@@ -255,8 +268,12 @@ void XbpGetColumn::read(int row, int firstKey) {
   // The focus arrives later, and its homing marks the first character in overstrike mode: the
   // empty mark is set again after it.
   markPending_ = true;
+  pendingMark_ = {1, 1};
+  if (firstKey <= 0 && filledRecord_ == editRecord_ && xbpGet_->value.isText())
+    pendingMark_ = {1, static_cast<int>(xbpGet_->editBuffer().text().size()) + 1};
+  filledRecord_.reset();
   rt::ui::setAppFocus(xbpGet_);
-  xbpGet_->setMarked({1, 1});
+  xbpGet_->setMarked(pendingMark_);
   if (firstKey > 0) {
     xbpGet_->clear();
     rt::ui::postAppEvent(ev::Keyboard, Value(firstKey), Value(), xbpGet_);
@@ -267,7 +284,7 @@ void XbpGetColumn::setSetHome(bool on) {
   setHome_ = on;
   if (on || !markPending_) return;
   markPending_ = false;
-  if (xbpGet_) xbpGet_->setMarked({1, 1});
+  if (xbpGet_) xbpGet_->setMarked(pendingMark_);
 }
 
 void XbpGetColumn::lbDown(rt::ui::Point p) {

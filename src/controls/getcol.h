@@ -5,6 +5,7 @@
 // back when it loses the highlight, before the browse moves its work area away from the record.
 // Only one column of the whole program edits at a time.
 #include <memory>
+#include <optional>
 
 #include "controls/xbpgetn.h"
 #include "rt/ui/browse.h"
@@ -92,6 +93,10 @@ class XbpGetColumn : public rt::ui::Column, public GetController {
   bool active_ = false;
   int editRow_ = 0;
   std::pair<int, std::uint32_t> editRecord_{-1, 0};
+  // The record whose cell of this column another column's killer has just filled (an article
+  // taken from a pick): that text opens marked, so what the user types replaces it.
+  std::optional<std::pair<int, std::uint32_t>> filledRecord_;
+  rt::ui::Mark pendingMark_{1, 1};
 };
 
 }  // namespace sv::controls

@@ -502,6 +502,9 @@ void XbpGet::typeChar(unsigned char c, Mark m, bool ins) {
   } else {
     g.overstrike(c);
   }
+  // An amount that cannot take the character says so: a digit past the whole places would
+  // otherwise be lost without a sign.
+  if (g.rejected() && g.type() == 'N') rt::ui::tone(1000);
   if (g.typeOut() && g.type() != 'L') g.setPos(g.pos() + 1);
 }
 

@@ -336,6 +336,31 @@ TEST_F(Browse, KeysMoveTheCellCursorAndWriteAChangedCellWhenItIsLeft) {
   EXPECT_EQ(db::areas().selected(), kOther);
 }
 
+// A text another cell's killer has just filled (an article's, after its pick) opens marked, so
+// typing replaces it; reopened without such a fill, the cell overstrikes at the caret again.
+TEST_F(Browse, ATextTheKillerFilledIsReplacedByTyping) {
+  auto b = editBrowse();
+  betrag->killer = Value(rt::makeBlock([](Args&) {
+    db::WorkArea& wa = db::areas().area(kArea);
+    wa.rlock(std::nullopt, true);
+    wa.fieldPut(2, Value("Barauslage"));
+    return Value();
+  }));
+  rt::ui::postAppEvent(ev::Keyboard, Value(key::Enter), {}, b);
+  drain();
+  type({key::Tab});
+  type(chars("9"));
+  type({key::ShiftTab});
+  ASSERT_TRUE(editing(text));
+  EXPECT_EQ(text->editField()->queryMarked(), (rt::ui::Mark{1, 11}));
+  type(chars("Porto"));
+  type({key::Down, key::Up});
+  EXPECT_EQ(contents()[0].first, "Porto");
+  type(chars("K"));
+  type({key::Down});
+  EXPECT_EQ(contents()[0].first, "Korto");
+}
+
 TEST_F(Browse, OpeningACellShowsItsValueAndOnlyEnterAndCharactersOpenIt) {
   auto b = editBrowse();
   b->down();

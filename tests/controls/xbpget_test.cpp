@@ -235,6 +235,35 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"logical_typed", "Y", false, OVR, "j", "J", {1, 2}, 1, true, true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Field, AnAmountRefusesWhatItCannotTakeWithATone) {
+  struct Typed {
+    const char* picture;
+    const char* keys;
+    const char* text;
+    double value;
+    std::size_t tones;
+  };
+  const Typed cases[] = {
+      {"@E 999,999.99", "1234567", "123 456,", 123456, 1},
+      {"@E 999,999.99", "12345678,9", "123.456,90", 123456.9, 2},
+      {"@E 99,999.99", "100000", "10 000,", 10000, 1},
+      {"999", "1234", "123", 123, 1},
+      {"999.99", "1x", "1  ,", 1, 1},
+      {"@E 999,999.99", "123456,78", "123.456,78", 123456.78, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picture) + " typed " + c.keys);
+    rt::ui::clearTones();
+    auto f = field(Value::number(0, 10, 2), c.picture);
+    focus(f);
+    keys(f, parseKeys(c.keys));
+    EXPECT_EQ(f->editBuffer().text().toUtf8(), c.text);
+    EXPECT_DOUBLE_EQ(f->value.num(), c.value);
+    EXPECT_EQ(rt::ui::tones().size(), c.tones);
+    f->destroy();
+  }
+}
+
 TEST_F(Field, CreateTakesBufferLengthFromTheFormattedValue) {
   auto f = field(Value::number(12.5, 10, 2), "9,999,999.99");
   EXPECT_EQ(f->bufferLength, 12);

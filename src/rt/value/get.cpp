@@ -469,6 +469,7 @@ void Get::setFocus() {
   changed_ = false;
   clear_ = mask_.fn.clearOnFocus || type_ == 'N';
   typeOut_ = false;
+  crossed_ = false;
   rejected_ = false;
   pos_ = firstEditable();
   if (pos_ == 0) {
@@ -482,6 +483,7 @@ void Get::killFocus() {
   buffer_.reset();
   clear_ = false;
   typeOut_ = false;
+  crossed_ = false;
 }
 
 void Get::reset() {
@@ -491,11 +493,13 @@ void Get::reset() {
   }
   changed_ = false;
   typeOut_ = false;
+  crossed_ = false;
   pos_ = hasFocus_ ? std::max(1, firstEditable()) : 1;
 }
 
 void Get::updateBuffer() {
   if (!hasFocus_) return;
+  crossed_ = false;
   load(varGet());
   if (pos_ > size() + 1) pos_ = std::max(1, firstEditable());
 }
@@ -538,6 +542,7 @@ std::vector<int> Get::groupFrom(int p) const {
 
 void Get::home() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   int f = firstEditable();
   pos_ = f ? f : 1;
@@ -546,6 +551,7 @@ void Get::home() {
 
 void Get::end() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   if (!buffer_) return;
   int last = 0;
@@ -556,6 +562,7 @@ void Get::end() {
 
 void Get::left() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   int p = prevEditable(pos_);
   if (p) pos_ = p;
@@ -564,6 +571,7 @@ void Get::left() {
 
 void Get::right() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   int last = lastEditable();
   if (pos_ >= last) {
@@ -577,6 +585,7 @@ void Get::right() {
 
 void Get::toDecPos() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   if (!buffer_ || type_ != 'N') return;
   Value v = valueOf(mask_, buf());
@@ -656,6 +665,13 @@ void Get::put(unsigned char c, bool insertMode) {
     rejected_ = true;
     return;
   }
+  // The cursor came over the decimal sign only because the whole places were filled: a further
+  // digit has no place left and would land in the decimals.
+  if (crossed_ && p == pos_) {
+    rejected_ = true;
+    return;
+  }
+  crossed_ = false;
   if (clear_) {
     blank();
     clear_ = false;
@@ -703,6 +719,7 @@ void Get::put(unsigned char c, bool insertMode) {
   int n = nextEditable(p);
   if (n) pos_ = n;
   else typeOut_ = true;
+  crossed_ = type_ == 'N' && mask_.decimal >= 0 && p - 1 < mask_.decimal && n - 1 > mask_.decimal;
 }
 
 void Get::insert(unsigned char c) { put(c, true); }
@@ -721,6 +738,7 @@ void Get::deleteAt(int p) {
 
 void Get::backSpace() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   if (!buffer_) return;
   int p = prevEditable(pos_);
@@ -735,6 +753,7 @@ void Get::backSpace() {
 
 void Get::del() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   if (!buffer_ || !editable(pos_)) return;
   deleteAt(pos_);
@@ -743,6 +762,7 @@ void Get::del() {
 
 void Get::delEnd() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   if (!buffer_) return;
   for (int i = std::max(pos_, 1); i <= size(); ++i)
@@ -752,6 +772,7 @@ void Get::delEnd() {
 
 void Get::delWordRight() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   if (!buffer_ || !editable(pos_)) return;
   std::vector<int> g = groupFrom(pos_);
@@ -767,6 +788,7 @@ void Get::delWordRight() {
 
 void Get::delWordLeft() {
   typeOut_ = false;
+  crossed_ = false;
   clear_ = false;
   if (!buffer_) return;
   int p = prevEditable(pos_);

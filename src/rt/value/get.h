@@ -34,7 +34,10 @@ class Get {
   // An empty optional drops the buffer.
   void setBuffer(std::optional<Text> b);
   int pos() const { return pos_; }
-  void setPos(int p) { pos_ = p; }
+  void setPos(int p) {
+    if (p != pos_) crossed_ = false;
+    pos_ = p;
+  }
   // 'C', 'N', 'D', 'L', or 'U' for any other value.
   char type() const { return type_; }
   const Text& picture() const { return picture_; }
@@ -47,7 +50,8 @@ class Get {
   bool clear() const { return clear_; }
   void setClear(bool c) { clear_ = c; }
   bool typeOut() const { return typeOut_; }
-  // The last typed character was refused by the picture.
+  // The last typed character was refused: the picture does not take it there, or it is a digit
+  // past a number's whole places (typing them filled, the cursor went on into the decimals).
   bool rejected() const { return rejected_; }
   const Value& postBlock() const { return postBlock_; }
   const Value& preBlock() const { return preBlock_; }
@@ -136,6 +140,7 @@ class Get {
   int pos_ = 0;
   char type_ = 'U';
   bool hasFocus_ = false, changed_ = false, clear_ = false, typeOut_ = false, rejected_ = false;
+  bool crossed_ = false;  // the last typed digit filled the whole places
 };
 
 }  // namespace rt

@@ -139,7 +139,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"overflow_keeps_value", "99", 123, OVR, "{DP}", "**", 2, 123, false},
         Case{"untouched_keeps_decimals", "99.99", 12.345, OVR, "{DP}", "12,35", 4, 12.345, false},
         Case{"overflow_retyped", "99", 123, OVR, "45", "45", 2, 45, true},
-        Case{"cond_clear", "999", 12, OVR, "{CC}", "   ", 1, 0, true}),
+        Case{"cond_clear", "999", 12, OVR, "{CC}", "   ", 1, 0, true},
+        // A digit past the whole places is refused, not put into the decimals.
+        Case{"digit_past_whole_places", "999,999.99", 0.0, OVR, "1234567", "123 456,  ", 9, 123456,
+             true},
+        Case{"digit_past_whole_places_ins", "999,999.99", 0.0, INS, "1234567", "123 456,  ", 9,
+             123456, true},
+        Case{"refused_then_decimals", "999,999.99", 0.0, OVR, "1234567,89", "123.456,89", 10,
+             123456.89, true},
+        Case{"whole_places_then_decimals", "99,999.99", 0.0, OVR, "12345,6", "12.345,60", 9,
+             12345.6, true},
+        Case{"moved_into_decimals_takes_digits", "999,999.99", 0.0, OVR, "123456{L}{R}7",
+             "123 456,7 ", 10, 123456.7, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

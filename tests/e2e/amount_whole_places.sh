@@ -1,0 +1,62 @@
+# A digit typed past an amount's whole places is refused (with a tone), never put into the
+# decimals: "1234567" in a cash-book expense ("@E 999,999.99") stays 123456.00, and "123456" in an
+# invoice line's amount (five whole places) stays 12345.00. The comma typed after the refused digit
+# still reaches the decimals.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
+new_installation
+M=$(date +%m.%Y)
+ISO=$(date +%Y%m)
+
+play <<P
+press Kasse
+key Enter
+type 03.$M
+key Enter
+key Enter
+key Enter
+key Enter
+type Kaffee
+key Enter
+key Esc
+key Enter
+type 1234567
+key Enter
+type 04.$M
+key Enter
+key Enter
+key Enter
+key Enter
+type Porto
+key Enter
+key Esc
+key Enter
+type 2345678,9
+key Enter
+key F10
+P
+expect_rc 0
+booked() {  # booked TEXT AMOUNT: a booking of this month with that text and expense
+  grep -qE "^[0-9]+ +\|${ISO}[0-9]{2}\|.*\|$1 .*\| *$2\|$" <<<"$(dump kbbuch)" || { OUT="$(dump kbbuch)"; fail "kbbuch has no $1 with $2"; }
+}
+booked Kaffee 123456.00
+booked Porto 234567.90
+
+seed 4711 "Krämer" "art->($(art 100 'Sarg Eiche' 1 1500), $(art 200 'Urne Kupfer' 2 80.5), DbCommit(), DbUnlock())"
+two_lines_saved
+play <<P
+key Alt+R
+press Rechnung erstellen
+key Right
+key Right
+key Right
+key Right
+type 123456
+key Down
+key F10
+answer Yes
+key F10
+P
+expect_rc 0
+grep -qE "\|Sarg Eiche +\|.*\| *12345\.00\|" <<<"$(dump auftr)" || { OUT="$(dump auftr)"; fail "the amount is not 12345.00"; }
+pass
