@@ -1,7 +1,8 @@
 # A digit typed past an amount's whole places is refused (with a tone), never put into the
 # decimals: "1234567" in a cash-book expense ("@E 999,999.99") stays 123456.00, and "123456" in an
 # invoice line's amount (five whole places) stays 12345.00. The comma typed after the refused digit
-# still reaches the decimals.
+# still reaches the decimals. A minus that would make an amount wider than its field ("-123499" in
+# the expense's nine places) is refused the same way, never handed to the table as an error.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
 new_installation
@@ -33,6 +34,23 @@ key Esc
 key Enter
 type 2345678,9
 key Enter
+type 05.$M
+key Enter
+key Enter
+key Enter
+key Enter
+type Miete
+key Enter
+key Esc
+key Enter
+type 123499
+key Home
+type -
+type ,
+type -
+key Home
+type 1
+key Enter
 key F10
 P
 expect_rc 0
@@ -41,6 +59,7 @@ booked() {  # booked TEXT AMOUNT: a booking of this month with that text and exp
 }
 booked Kaffee 123456.00
 booked Porto 234567.90
+booked Miete -23499.00
 
 seed 4711 "Krämer" "art->($(art 100 'Sarg Eiche' 1 1500), $(art 200 'Urne Kupfer' 2 80.5), DbCommit(), DbUnlock())"
 two_lines_saved

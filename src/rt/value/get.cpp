@@ -647,6 +647,30 @@ void Get::blank() {
 }
 
 void Get::put(unsigned char c, bool insertMode) {
+  // A number bound to a field of fixed width: a character that would make the value wider than the
+  // field (a minus before all its whole places) is refused, as the field could not store it.
+  const int width = type_ == 'N' && original_.isNumber() ? original_.width() : 0;
+  if (width <= 0 || !buffer_) {
+    putChar(c, insertMode);
+    return;
+  }
+  const std::string before = buf();
+  const int pos = pos_;
+  const bool clear = clear_, changed = changed_, crossed = crossed_;
+  putChar(c, insertMode);
+  if (rejected_ || buf() == before) return;
+  const int dec = original_.dec() >= 0 ? original_.dec() : mask_.decimals;
+  if (str(valueOf(mask_, buf()).num(), width, dec).bytes().find('*') == std::string::npos) return;
+  buf() = before;
+  pos_ = pos;
+  clear_ = clear;
+  changed_ = changed;
+  crossed_ = crossed;
+  typeOut_ = false;
+  rejected_ = true;
+}
+
+void Get::putChar(unsigned char c, bool insertMode) {
   typeOut_ = false;
   rejected_ = false;
   if (!buffer_) return;

@@ -130,6 +130,7 @@ class Get {
   void blank();
   void deleteAt(int p);
   void put(unsigned char c, bool insertMode);
+  void putChar(unsigned char c, bool insertMode);
 
   BlockPtr block_;
   Text name_, picture_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -228,6 +229,27 @@ TEST(Get, AssignKeepsTheWidthOfTheVariable) {
   EXPECT_EQ(b.var->num(), 7);
   EXPECT_EQ(b.var->width(), 8);
   EXPECT_EQ(b.var->dec(), 2);
+}
+
+// A number bound to a field of fixed width never takes a value the field cannot store: every short
+// run of digits, signs and movements, in both modes, from an empty and from a full amount.
+TEST(Get, ANumberNeverGrowsWiderThanItsField) {
+  const char* keys[] = {"-", "1", "9", ",", "{H}", "{L}", "{R}"};
+  for (double start : {0.0, 123499.0, -23499.0})
+    for (bool insertMode : {OVR, INS}) {
+      std::function<void(const std::string&, int)> each = [&](const std::string& run, int left) {
+        Bound b(Value::number(start, 9, 2), "999,999.99");
+        b.get.setFocus();
+        drive(b.get, run, insertMode);
+        b.get.assign();
+        const double n = b.var->num();
+        ASSERT_TRUE(n <= 999999.99 && n >= -99999.99)
+            << run << (insertMode ? " (insert)" : "") << " from " << start << " gave " << n;
+        if (left > 0)
+          for (const char* k : keys) each(run + k, left - 1);
+      };
+      each("", 6);
+    }
 }
 
 TEST(Get, ResetAndUpdateBufferReloadFromTheValue) {
