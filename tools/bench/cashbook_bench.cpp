@@ -59,16 +59,25 @@ void BM_BuchLesenMonth(benchmark::State& state) {
 }
 BENCHMARK(BM_BuchLesenMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// range(0): 0 the month written back as loaded, 1 its first row deleted first (every later booking
+// is rewritten, the last record deleted: the shape of a write-back after Ctrl+Del).
 void BM_BuchSchreibenMonth(benchmark::State& state) {
+  const bool deleteFirst = state.range(0) == 1;
+  state.SetLabel(deleteFirst ? "first row deleted" : "unchanged");
   auto form = openBook();
   for (auto _ : state) {
     state.PauseTiming();
     form->BuchLesen(kFrom, kTo);
+    if (deleteFirst) {
+      rt::db::WorkArea& work = rt::db::areas().area(sv::cashbook::kWorkArea);
+      work.goTop();
+      work.deleteRecord();
+    }
     state.ResumeTiming();
     form->BuchSchreiben();
   }
 }
-BENCHMARK(BM_BuchSchreibenMonth)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuchSchreibenMonth)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -180,6 +181,57 @@ void BM_BatchIntegration(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchIntegration)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// "Kasse je Zeile" in the batch window of the 99-line order: every cash advance booked into the
+// cash book and marked on its row and line, timed around the booking alone. The lines' marks are
+// taken off again before each iteration (setup), so that every iteration books all 99.
+void BM_BatchBooking(benchmark::State& state) {
+  auto caller = benchdata::callerDialog();
+  auto da = caller->drawingArea();
+  auto& boxes = static_cast<rt::ui::ScriptedBoxes&>(rt::ui::boxService());
+  for (auto _ : state) {
+    {
+      rt::db::WorkArea& auftr = rt::db::areas().area(3);
+      const int nr = auftr.fieldPos("auftrnr"), mark = auftr.fieldPos("gebucht");
+      for (std::uint32_t r = (kBatchOrder - 1) * kLines + 1; r <= std::uint32_t(kBatchOrder * kLines); ++r) {
+        auftr.goTo(r);
+        if (auftr.fieldGet(nr).num() != kBatchOrder || rt::trim(auftr.fieldGet(mark).text()).empty()) continue;
+        auftr.rlock(r, true);
+        auftr.fieldPut(mark, Value(""));
+      }
+      auftr.commit();
+      auftr.unlock();
+    }
+    double seconds = 0;
+    bool booked = false;
+    long rows = 0;
+    rt::ui::setTypist([&] {
+      auto form = rt::lang::variableOrNil("oEdit").as<sv::invoices::RechFF>();
+      if (!form) return false;
+      if (!booked) {
+        booked = true;
+        rt::db::WorkArea& batch = rt::db::areas().area(13);
+        const int mark = batch.fieldPos("gebucht");
+        rt::db::areas().select(13);
+        const auto start = Clock::now();
+        form->STAPzuKASSE(Value(rt::ObjectPtr(da)), Value(rt::dateFromYmd(2026, 12, 15)));
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        for (batch.goTop(); !batch.eof(); batch.skip(1)) rows += !rt::trim(batch.fieldGet(mark).text()).empty();
+      }
+      boxes.answer(rt::ui::mb::AnsOk);
+      rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Esc), {}, rt::ui::appFocus());
+      return true;
+    });
+    rt::db::areas().select(1);
+    rt::db::areas().area(1).goTo(2);  // the case of kBatchOrder
+    sv::invoices::RechEingabe(Value(Text("   600")), Value(rt::ObjectPtr(da)), Value(), Value(Text("BL_BAR")));
+    const char* failed = !booked ? "the batch window did not open" : rows < kLines ? "not every row was booked" : nullptr;
+    if (!endIteration(state, seconds, failed)) break;
+  }
+  rt::ui::setTypist({});
+  caller->destroy();
+}
+BENCHMARK(BM_BatchBooking)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,7 +245,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const auto& r : boxes->asked)
-    if (r.title != Text("Rechnung beenden.")) std::fprintf(stderr, "message: %s\n", r.text.toUtf8().c_str());
+    if (r.title != Text("Rechnung beenden.") && r.title != Text("Stapelverarbeitung beenden."))
+      std::fprintf(stderr, "message: %s\n", r.text.toUtf8().c_str());
   rt::db::areas().closeAll();
   fs::remove_all(dir);
   return 0;
