@@ -1,5 +1,6 @@
 #include "cases/adressen.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -200,7 +201,9 @@ bool chooseAddress(const Text& key, const Value& oDlg1) {
   for (const AddressColumn& c : kAddressColumns)
     for (const char* f : c.fields)
       if (wa.fieldPos(f) > 0) {
-        browse->addField(Text(f), Text::fromUtf8(c.heading), c.width);
+        // At least as wide as its heading: "Gruppe" holds two characters.
+        const Text heading = Text::fromUtf8(c.heading);
+        browse->addField(Text(f), heading, std::max(c.width, static_cast<int>(heading.size())));
         break;
       }
 

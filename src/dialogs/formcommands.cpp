@@ -113,6 +113,17 @@ void stepArticle(bool back, const std::shared_ptr<ui::Browse>& browse) {
   if (browse) browse->refreshAll();
 }
 
+// Widens the list so that every column shows whole, as far as the desktop reaches; it never narrows.
+void widenToColumns(ui::Window& dlg, ui::Browse& browse) {
+  const int more = browse.fitWidth() - browse.currentSize().w;
+  if (more <= 0) return;
+  const int room = ui::appDesktop()->currentSize().w - dlg.desktopPos().x - dlg.currentSize().w;
+  const int grow = std::min(more, std::max(0, room));
+  if (grow == 0) return;
+  dlg.setSize({dlg.currentSize().w + grow, dlg.currentSize().h});
+  browse.setSize({browse.currentSize().w + grow, browse.currentSize().h});
+}
+
 }  // namespace
 
 bool DialogFF::SUCH(const PickList& p) {
@@ -184,6 +195,7 @@ bool DialogFF::SUCH(const PickList& p) {
     const ui::PresParams pp = ui::presParamsFrom(p.aPP);
     if (std::none_of(pp.begin(), pp.end(), [](const auto& e) { return e.first == ui::pp::Bg; }))
       browse->setColorBG(Value(static_cast<double>(ui::color::SysEntryBg)));
+    widenToColumns(*dlg, *browse);
     dlg->setModalState(ui::modal::Application);
     dlg->show();
     browse->forceStable();

@@ -318,6 +318,14 @@ int Browse::hBarHeight() const {
   return w->barHeight();
 }
 
+int Browse::fitWidth() const {
+  if (!posBlock.isBlock()) return contentWidth();
+  QWidget* w = widget();
+  const int bar = w ? w->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
+  // The bar stands one pixel in from the right edge (BrowseWidget::resizeEvent).
+  return contentWidth() + bar + 1;
+}
+
 void Browse::setXOffset(int x) {
   xOffset_ = std::clamp(x, 0, std::max(0, contentWidth() - currentSize().w));
   if (auto* w = dynamic_cast<BrowseWidget*>(widget())) w->placeScrollBar();

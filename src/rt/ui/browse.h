@@ -64,6 +64,9 @@ class Browse : public Window {
   int headerHeight() const;  // the caption strip and the headings' row
   // The horizontal scroll bar: its height when it shows (0 when not), the columns' offset.
   int hBarHeight() const;
+  // The width that shows every column whole: the columns and, when the browse has one, the
+  // vertical scroll bar beside them.
+  int fitWidth() const;
   int xOffset() const { return xOffset_; }
   void setXOffset(int x);
   bool hitTop() const { return hitTop_; }

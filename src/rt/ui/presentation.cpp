@@ -82,7 +82,7 @@ constexpr Rgb kPalette[16] = {
     {0, 255, 0},      // 4 green
     {0, 255, 255},    // 5 cyan
     {255, 255, 0},    // 6 yellow
-    {192, 192, 192},  // 7 neutral grey
+    {192, 192, 192},  // 7 neutral grey (without an application)
     {128, 128, 128},  // 8 dark grey
     {0, 0, 128},      // 9 dark blue
     {128, 0, 0},      // 10 dark red
@@ -118,6 +118,9 @@ bool toRgb(long long c, Rgb& out) {
     out = {int(v & 255), int((v >> 8) & 255), int((v >> 16) & 255)};
     return true;
   }
+  // The neutral grey is the desktop's dialog grey: message windows painted with it and the
+  // focused entry match the standard boxes and the forms around them.
+  if (c == Neutral && QApplication::instance()) return systemColor(SysDialogBg, out);
   if (c >= 0 && c < 16) {
     out = kPalette[c];
     return true;

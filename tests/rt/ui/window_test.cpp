@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QWidget>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -184,6 +186,18 @@ TEST_F(Windows, ClassTestsUseTheRuntimeNames) {
   EXPECT_EQ(dlg->className(), "XbpDialog");
 }
 
+// A message window's area in the neutral grey (7) and a form without a colour of its own show the
+// grey of a standard box over them: one grey for both kinds of window.
+TEST_F(Windows, NeutralGreyIsTheStandardBoxesGrey) {
+  auto message = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{300, 200});
+  message->drawingArea()->setColorBG(Value(color::Neutral));
+  auto form = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{300, 200});
+  QMessageBox box(form->widget()->window());
+  const QColor boxGrey = box.palette().color(QPalette::Window);
+  EXPECT_EQ(message->drawingArea()->widget()->palette().color(QPalette::Window), boxGrey);
+  EXPECT_EQ(form->drawingArea()->widget()->palette().color(QPalette::Window), boxGrey);
+}
+
 TEST_F(Windows, PresentationParametersColoursAndFonts) {
   auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{300, 200});
   auto s = make<Sle>(dlg->drawingArea(), nullptr, Point{1, 1}, Size{80, 20},
@@ -191,7 +205,7 @@ TEST_F(Windows, PresentationParametersColoursAndFonts) {
   s->create();
   QWidget* w = s->widget();
   EXPECT_EQ(w->palette().color(QPalette::Text), QColor(0, 0, 255));
-  EXPECT_EQ(w->palette().color(QPalette::Base), QColor(192, 192, 192));
+  EXPECT_EQ(w->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Window));
   EXPECT_EQ(w->font().family(), "Liberation Mono");
   EXPECT_EQ(w->font().pointSize(), 12);
   EXPECT_EQ(s->setColorBG(Value(0)).num(), 7);  // answers the previous colour
