@@ -26,18 +26,21 @@ booked() {
   [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"
 }
 
-SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
-key Alt+R
-press Stapel Barvorlagen
-answer Abbrechen
-press Kasse je Zeile
+# Pressed twice in the batch window, then the batch and the program left.
+TWICE="press Kasse je Zeile
 dump
 press Kasse je Zeile
 dump
 answer OK
 key Esc
 answer Yes
-key F10
+key F10"
+
+SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+key Alt+R
+press Stapel Barvorlagen
+answer Abbrechen
+$TWICE
 P
 expect_rc 0
 [ "$(grep -c '^@box ' <<<"$OUT")" -eq 3 ] || fail "not one error, the batch's and the case window's question"
@@ -74,14 +77,7 @@ play <<P
 key Alt+R
 press Stapel Barvorlagen
 dump
-press Kasse je Zeile
-dump
-press Kasse je Zeile
-dump
-answer OK
-key Esc
-answer Yes
-key F10
+$TWICE
 P
 expect_rc 0
 expect_line "nSummeK=       35,00"

@@ -37,14 +37,21 @@ state() {
   [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"
 }
 
-fixture
-SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
-key Alt+R
+# The first row's amount raised in the batch window; the batch and the program left.
+RAISE="key Alt+R
 press Stapel Barvorlagen
 key Right
 key Right
 type 12
-key Enter
+key Enter"
+LEAVE="answer OK
+key Esc
+answer Yes
+key F10"
+
+fixture
+SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+$RAISE
 answer Abbrechen
 press Aufträge übernehmen
 key Enter
@@ -52,10 +59,7 @@ dump
 press Aufträge übernehmen
 key Enter
 dump
-answer OK
-key Esc
-answer Yes
-key F10
+$LEAVE
 P
 expect_rc 0
 [ "$(grep -c '^@box ' <<<"$OUT")" -eq 3 ] || fail "not one error, the batch's and the case window's question"
@@ -68,12 +72,7 @@ state "the second press" NEW
 # the line, which another workstation holds.
 fixture
 bg_play K <<P
-key Alt+R
-press Stapel Barvorlagen
-key Right
-key Right
-type 12
-key Enter
+$RAISE
 wait $SIG/held
 press Aufträge übernehmen
 key Enter
@@ -89,18 +88,10 @@ kill "$HELD"
 expect_line "@label Datensatz 1 ist z.Zt. gesperrt!"
 state "after the kill" OLD
 play <<P
-key Alt+R
-press Stapel Barvorlagen
-key Right
-key Right
-type 12
-key Enter
+$RAISE
 press Aufträge übernehmen
 key Enter
-answer OK
-key Esc
-answer Yes
-key F10
+$LEAVE
 P
 expect_rc 0
 state "typed again after the kill" NEW
