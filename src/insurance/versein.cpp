@@ -29,6 +29,7 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/controls.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
@@ -122,20 +123,36 @@ void copyPolicies(Session& s) {
   work.commit();
 }
 
-// Writes the rows back into vv and the sums into the case record.
+// Writes the rows back into vv and the sums into the case record. The work table is only read:
+// after a write that failed (a full disk) the window still holds every row as typed, the deleted
+// ones too, and the next save writes them again.
 void save(const Session& s, const Value& oCB) {
   db::WorkArea& work = db::areas().area(kPolicyWorkArea);
   db::WorkArea& vv = db::areas().area(kVvArea);
   const double sum = paidSum(kPolicyWorkArea);
 
-  const int bb = work.fieldPos("bb"), verskz = work.fieldPos("verskz"), nr = work.fieldPos("auftrnr");
-  for (work.goTop(); !work.eof(); work.skip(1))
-    if (rt::lTrim(work.fieldGet(bb).text()).bytes().starts_with("*") || emptyRow(work)) work.deleteRecord();
-  work.commit();
-  work.pack();
+  const int bb = work.fieldPos("bb"), verskz = work.fieldPos("verskz");
+  // The rows written: neither marked deleted ("*") nor empty, in their order.
+  sv::cases::NotifySuspension quiet(kPolicyWorkArea);
+  // The window's row is the current one again at the end, also when a write fails: what is typed
+  // next goes into the row shown.
+  struct BackToRow {
+    db::WorkArea& wa;
+    std::uint32_t rec;
+    ~BackToRow() {
+      try {
+        wa.goTo(rec);
+      } catch (const rt::Error&) {
+      }
+    }
+  } back{work, work.recNo()};
+  std::vector<std::uint32_t> rows;
   double numbered = 0;
-  for (work.goTop(); !work.eof(); work.skip(1))
+  for (work.goTop(); !work.eof(); work.skip(1)) {
+    if (work.deleted() || rt::lTrim(work.fieldGet(bb).text()).bytes().starts_with("*") || emptyRow(work)) continue;
+    rows.push_back(work.recNo());
     if (!rt::allTrim(work.fieldGet(verskz).text()).bytes().starts_with("----")) numbered += rt::val(work.fieldGet(bb).text()).num();
+  }
 
   // The policies and the case's sums are one unit: a kill leaves the old rows or the new ones,
   // never a policy twice.
@@ -143,13 +160,10 @@ void save(const Session& s, const Value& oCB) {
   for (int a : {kVvArea, 1}) unit.cover(a);
   std::size_t i = 0;
   db::AreaGuard vvArea(kVvArea);  // Satzsp and Satzappend act on the selected area
-  const int vvNr = vv.fieldPos("auftrnr");
-  for (work.goTop(); !work.eof(); work.skip(1)) {
+  const int vvNr = vv.fieldPos("auftrnr"), vvBb = vv.fieldPos("bb");
+  for (const std::uint32_t row : rows) {
     ++i;
-    work.fieldPut(nr, Value(s.nAuf));
-    if (rt::val(work.fieldGet(bb).text()).num() != static_cast<double>(i) && numbered == 0)
-      // Past 99 the two places hold no number; "**" would read as the deleted mark.
-      work.fieldPut(bb, Value(i <= 99 ? rt::lTrim(rt::str(static_cast<double>(i), 2, 0)) : Text()));
+    work.goTo(row);
     bool reuse = false;
     if (i <= s.records.size()) {
       vv.goTo(s.records[i - 1]);
@@ -164,11 +178,13 @@ void save(const Session& s, const Value& oCB) {
       rt::lang::callFunction("Satzappend", none);
     }
     copyRecord(work, vv);
+    vv.fieldPut(vvNr, Value(s.nAuf));
+    if (rt::val(work.fieldGet(bb).text()).num() != static_cast<double>(i) && numbered == 0)
+      // Past 99 the two places hold no number; "**" would read as the deleted mark.
+      vv.fieldPut(vvBb, Value(i <= 99 ? rt::lTrim(rt::str(static_cast<double>(i), 2, 0)) : Text()));
     vv.commit();
     vv.unlock(vv.recNo());
   }
-  work.commit();
-  work.close();
 
   for (std::size_t k = i; k < s.records.size(); ++k) {
     vv.goTo(s.records[k]);
@@ -395,16 +411,29 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
           return true;
         },
         [&] {
-          if (discard || nVSum() <= kSumLimit) return true;
-          sumMessage(oVEDA);
-          return false;
+          if (discard) return true;
+          if (nVSum() > kSumLimit) {
+            sumMessage(oVEDA);
+            return false;
+          }
+          // Written while the window still shows the rows: a write that failed (a full disk)
+          // changed nothing, the window stays with what was typed and the next F10 writes it.
+          const auto focus = ui::appFocus();
+          try {
+            save(s, oVEDA);
+            return true;
+          } catch (const rt::Error& err) {
+            ui::reportError(err);
+            editor.dropPendingCloses();
+            sv::dialogs::restoreFocus(focus);
+            return false;
+          }
         });
   }
   gBeforeTyping.clear();
   db::areas().select(kPolicyWorkArea);
 
   const std::string file = work.used() ? work.table().path() : std::string();
-  if (!discard) save(s, oVEDA);
   if (work.used()) work.close();
   if (!file.empty()) db::eraseFile(file);
   db::areas().select(areaBefore);

@@ -70,3 +70,23 @@ batch_fixture() {
     "auftr->($(line ' 1' ' ' BAR Porto 10 ka), $(line ' 2' ' ' BAR 'Gebühr Standesamt' 20 ka), $(line ' 3' 0 BAR Kopien 5 ka), $(line ' 4' ' ' GRAB Grabgebühr 120 ga), DbCommit(), DbUnlock(), LastRec())" 2>&1)" \
     || fail "seeding the case and its lines"
 }
+
+# hold_record TABLE N: another workstation's lock on record N of TABLE (a file of the data
+# directory), as its editing of that record holds it, until the process in HELD is killed. A save
+# that meets it waits in the lock question: a point inside the save that the beat file shows.
+hold_record() {
+  rm -f "$DATA$1.held"
+  /usr/bin/python3 - "$DATA$1" "$2" <<'PY' &
+import fcntl, os, sys, time
+path, rec = sys.argv[1], int(sys.argv[2])
+fd = os.open(path, os.O_RDWR)
+fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 1000000000 + rec)
+open(path + ".held", "w").close()
+time.sleep(300)
+PY
+  HELD=$!
+  _bg_pid[held_$HELD]=$HELD  # ended with the script
+  for _ in $(seq 600); do [ -e "$DATA$1.held" ] && break; sleep 0.1; done
+  [ -e "$DATA$1.held" ] || fail "the other workstation did not lock record $2 of $1"
+  rm -f "$DATA$1.held"
+}
