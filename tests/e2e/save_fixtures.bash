@@ -70,3 +70,76 @@ batch_fixture() {
     "auftr->($(line ' 1' ' ' BAR Porto 10 ka), $(line ' 2' ' ' BAR 'Gebühr Standesamt' 20 ka), $(line ' 3' 0 BAR Kopien 5 ka), $(line ' 4' ' ' GRAB Grabgebühr 120 ga), DbCommit(), DbUnlock(), LastRec())" 2>&1)" \
     || fail "seeding the case and its lines"
 }
+
+# The series typed in the series editor from the case window: lines 1 "Sarg Eiche" 1500.00,
+# 2 "Urne Kupfer" 80.50 and 3 "Kerze" 12.00, saved with F10.
+series_fixture() {
+  local z art text price lines=""
+  while read -r z art text price; do
+    lines+="press Neu
+type $z
+key Tab
+type $art
+key Tab
+type $text
+key Tab
+key Tab
+type $price
+key Tab
+"
+  done <<<"1 100 Sarg_Eiche 1500
+2 200 Urne_Kupfer 80.5
+3 300 Kerze 12"
+  play <<P
+key Alt+R
+press Artikel-Serien
+${lines//_/ }key F10
+key F10
+answer Yes
+P
+  expect_rc 0
+}
+
+# full_disk_table TABLE INDEX < SAVE: the save played on a fresh copy of the installation with the
+# disk full from its file operation N = 1, 2, 3 ... until a run no longer fails. SAVE holds at its
+# line `wait $SIG/failed` after the error; there TABLE must be as before, INDEX sound and no work
+# file or journal left (fd_held N, a function the script defines, then checks the play's output).
+# After the hold the play goes on as the user does, and its next save must leave TABLE as an
+# unfailed save does.
+full_disk_table() {
+  local table=$1 index=$2 n line beat failed=0 old new got
+  local save="$E2E_TMP/fd_save.txt" before="$E2E_TMP/fd_before"
+  cat >"$save"
+  line="$(grep -n "^wait $SIG/failed\$" "$save" | head -1 | cut -d: -f1)"
+  [ -n "$line" ] || fail "the save has no line: wait \$SIG/failed"
+  rm -rf "$before"; cp -a "$INST" "$before"
+  old="$(dump "$table")"
+  # The new state: the save with the disk never full (its answer to the error goes to a later box).
+  go failed; play <"$save"; new="$(dump "$table")"
+  [ "$new" != "$old" ] || fail "the save changed nothing in $table"
+  for ((n = 1; ; n++)); do
+    [ "$n" -le 100 ] || fail "the save still failed with the disk full from operation 100"
+    rm -rf "$INST" "$SIG/failed"; cp -a "$before" "$INST"
+    SORVANTA_FULL_DISK_AT_WRITE=$n bg_play F <"$save"
+    reach F failed
+    got="$(dump "$table")"
+    if [ "$got" = "$new" ]; then
+      go failed; bg_end F
+      expect_no_text "@box Fehler"
+      break
+    fi
+    [ "$got" = "$old" ] || { OUT="$got"; fail "full from $n: $table is neither as before nor as after"; }
+    failed=$((failed + 1))
+    OUT="$("$RTCLI" ntx --data "$DATA" --check --table "$table" "$index.ntx" 2>&1)" || fail "full from $n: $index"
+    OUT="$(find "$INST" "$TMPDIR" -name '*.svjrn' -o -name '*.svtmp' -o -name 'se8new*')"
+    [ -z "$OUT" ] || fail "full from $n: left on disk after the error"
+    go failed
+    bg_end F
+    expect_rc 0
+    fd_held "$n"
+    got="$(dump "$table")"
+    [ "$got" = "$new" ] || { OUT="$(diff <(echo "$new") <(echo "$got"))"; fail "full from $n: the next save did not write the new state"; }
+  done
+  [ "$failed" -gt 0 ] || fail "no file operation of the save failed on the full disk"
+  echo "full disk: $failed runs failed, the run full from operation $n saved at once"
+}
