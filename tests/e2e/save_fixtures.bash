@@ -113,16 +113,18 @@ full_disk_table() {
   line="$(grep -n "^wait $SIG/failed\$" "$save" | head -1 | cut -d: -f1)"
   [ -n "$line" ] || fail "the save has no line: wait \$SIG/failed"
   rm -rf "$before"; cp -a "$INST" "$before"
-  old="$(dump "$table")"
+  old="$(dump "$table" | sed 1d)"
   # The new state: the save with the disk never full (its answer to the error goes to a later box).
-  go failed; play <"$save"; new="$(dump "$table")"
+  go failed; play <"$save"; new="$(dump "$table" | sed 1d)"
   [ "$new" != "$old" ] || fail "the save changed nothing in $table"
   for ((n = 1; ; n++)); do
     [ "$n" -le 100 ] || fail "the save still failed with the disk full from operation 100"
     rm -rf "$INST" "$SIG/failed"; cp -a "$before" "$INST"
     SORVANTA_FULL_DISK_AT_WRITE=$n bg_play F <"$save"
     reach F failed
-    got="$(dump "$table")"
+    # Read from a copy: the program may hold the table exclusively while its window is open.
+    rm -rf "$E2E_TMP/fd_snap"; cp -a "$DATA" "$E2E_TMP/fd_snap"
+    got="$("$RTCLI" dump --data "$E2E_TMP/fd_snap/" "$table" | sed 1d)"
     if [ "$got" = "$new" ]; then
       go failed; bg_end F
       expect_no_text "@box Fehler"
@@ -130,16 +132,68 @@ full_disk_table() {
     fi
     [ "$got" = "$old" ] || { OUT="$got"; fail "full from $n: $table is neither as before nor as after"; }
     failed=$((failed + 1))
-    OUT="$("$RTCLI" ntx --data "$DATA" --check --table "$table" "$index.ntx" 2>&1)" || fail "full from $n: $index"
+    OUT="$("$RTCLI" ntx --data "$E2E_TMP/fd_snap/" --check --table "$table" "$index.ntx" 2>&1)" || fail "full from $n: $index"
     OUT="$(find "$INST" "$TMPDIR" -name '*.svjrn' -o -name '*.svtmp' -o -name 'se8new*')"
     [ -z "$OUT" ] || fail "full from $n: left on disk after the error"
     go failed
     bg_end F
     expect_rc 0
     fd_held "$n"
-    got="$(dump "$table")"
+    got="$(dump "$table" | sed 1d)"
     [ "$got" = "$new" ] || { OUT="$(diff <(echo "$new") <(echo "$got"))"; fail "full from $n: the next save did not write the new state"; }
   done
   [ "$failed" -gt 0 ] || fail "no file operation of the save failed on the full disk"
   echo "full disk: $failed runs failed, the run full from operation $n saved at once"
 }
+
+# The cash book's standard texts typed from the case window: 20 "Kerzen" (15.50 and 2.25) and
+# 30 "Grabschmuck" (7.00) beside the installation's 10 "Barvorlage", saved with F10.
+texts_fixture() {
+  play <<'P'
+press Kasse
+press Standardtexte
+press Neu
+type 20
+key Tab
+type Kerzen
+key Tab
+type 15.50
+key Tab
+type 2.25
+key Tab
+press Neu
+type 30
+key Tab
+type Grabschmuck
+key Tab
+type 7
+key Tab
+key F10
+key F10
+P
+  expect_rc 0
+}
+
+# The change to the texts, typed: the first text (10) becomes "Bargeld" with 25.00, and a new
+# text 40 "Porto" with 3.00 as its second amount.
+TEXTS_CHANGE='press Kasse
+press Standardtexte
+key Tab
+key Tab
+key Up
+key Enter
+key Tab
+key Ctrl+Y
+type Bargeld
+key Tab
+key Ctrl+Y
+type 25
+key Tab
+press Neu
+type 40
+key Tab
+type Porto
+key Tab
+key Tab
+type 3
+key Tab'

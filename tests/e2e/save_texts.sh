@@ -1,0 +1,30 @@
+# The standard texts' save on a full disk, from each file operation of the save on until one no
+# longer fails: a text changed and a new one typed, F10 gives the error once, naming kbtext.dbf; the
+# dialog stays; kbtext and xkbtext are as before and no work file is left; the next F10 saves both.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/save_fixtures.bash"
+new_installation
+texts_fixture
+
+fd_held() {
+  [ "$(grep -c '^@dialog A C H T U N G !' <<<"$OUT")" -eq 1 ] || fail "full from $1: not one error"
+  expect_line "@label  Die Tabelle kbtext.dbf kann nicht geschrieben werden. Der Datenträger ist voll."
+  expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
+  expect_no_text "@box"
+}
+full_disk_table kbtext xkbtext <<P
+$TEXTS_CHANGE
+key F10
+dump
+key Enter
+dump
+wait $SIG/failed
+key F10
+key F10
+P
+texts="$(dump kbtext | grep -E '^[0-9]+ +\|')"
+for t in '\|10 \|Bargeld .*\| +25\.00\|' '\|20 \|Kerzen .*\| +15\.50\|.*\| +2\.25\|$' '\|30 \|Grabschmuck .*\| +7\.00\|' '\|40 \|Porto .*\| +3\.00\|$'; do
+  grep -qE "$t" <<<"$texts" || { OUT="$texts"; fail "kbtext holds no: $t"; }
+done
+[ "$(wc -l <<<"$texts")" -eq 4 ] || { OUT="$texts"; fail "kbtext does not hold four texts"; }
+pass
