@@ -197,3 +197,25 @@ key Tab
 key Tab
 type 3
 key Tab'
+
+# The change to the series, typed: line 1 deleted with Alt+L and line 4 "Blumen" (45.00) added.
+SERIES_CHANGE='key Alt+R
+press Artikel-Serien
+key Alt+L
+answer Yes
+press Neu
+type 4
+key Tab
+type 400
+key Tab
+type Blumen
+key Tab
+key Tab
+type 45
+key Tab'
+
+# save_leftovers WHAT: no journal, work file of a save or fresh table is left in the installation.
+save_leftovers() {
+  OUT="$(find "$INST" "$TMPDIR" -name '*.svjrn' -o -name '*.svtmp' -o -name 'se8new*')"
+  [ -z "$OUT" ] || fail "$1: left on disk"
+}
