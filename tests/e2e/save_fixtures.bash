@@ -219,3 +219,36 @@ save_leftovers() {
   OUT="$(find "$INST" "$TMPDIR" -name '*.svjrn' -o -name '*.svtmp' -o -name 'se8new*')"
   [ -z "$OUT" ] || fail "$1: left on disk"
 }
+
+# series_reopened FIRST: after a crash the series editor opens at once (no "wird schon
+# bearbeitet"), showing FIRST as the first line's text; left with Esc and No.
+series_reopened() {
+  play <<'P'
+key Alt+R
+press Artikel-Serien
+dump
+key Esc
+answer No
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_no_text "wird schon bearbeitet"
+  expect_line "&bZ1=$1"
+}
+
+# texts_reopened: after a crash the standard-text dialog opens again (Enter answers the question
+# of the cash book's marker the killed program left); left with Esc and No.
+texts_reopened() {
+  play <<'P'
+press Kasse
+key Enter
+press Standardtexte
+dump
+key Esc
+answer No
+key F10
+P
+  expect_rc 0
+  expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
+}

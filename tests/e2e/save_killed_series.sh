@@ -9,18 +9,7 @@ series_fixture
 
 kt_check() {
   save_leftovers "killed at $1"
-  play <<'P'
-key Alt+R
-press Artikel-Serien
-dump
-key Esc
-answer No
-key F10
-answer Yes
-P
-  expect_rc 0
-  expect_no_text "wird schon bearbeitet"
-  if [ "$KT_STATE" = old ]; then expect_line "&bZ1=Sarg Eiche"; else expect_line "&bZ1=Urne Kupfer"; fi
+  if [ "$KT_STATE" = old ]; then series_reopened "Sarg Eiche"; else series_reopened "Urne Kupfer"; fi
 }
 KT_TABLES="serie"
 kill_table <<P

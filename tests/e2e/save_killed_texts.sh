@@ -10,18 +10,7 @@ texts_fixture
 
 kt_check() {
   save_leftovers "killed at $1"
-  # The cash book's marker left by the killed program asks once (as in save_cashbook.sh).
-  play <<'P'
-press Kasse
-key Enter
-press Standardtexte
-dump
-key Esc
-answer No
-key F10
-P
-  expect_rc 0
-  expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
+  texts_reopened
 }
 KT_TABLES="kbtext"
 kill_table <<P

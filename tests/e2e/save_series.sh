@@ -17,20 +17,7 @@ fd_held() {
   expect_line "&v_p=    45,00"
 }
 full_disk_table serie xserie <<P
-key Alt+R
-press Artikel-Serien
-key Alt+L
-answer Yes
-press Neu
-type 4
-key Tab
-type 400
-key Tab
-type Blumen
-key Tab
-key Tab
-type 45
-key Tab
+$SERIES_CHANGE
 key F10
 answer Abbrechen
 dump
@@ -54,18 +41,7 @@ answer Yes
 wait $SIG/killed
 P
 kill_held K killed
-play <<'P'
-key Alt+R
-press Artikel-Serien
-dump
-key Esc
-answer No
-key F10
-answer Yes
-P
-expect_rc 0
-expect_no_text "wird schon bearbeitet"
-expect_line "&bZ1=Urne Kupfer"
+series_reopened "Urne Kupfer"
 [ "$(dump serie)" = "$saved" ] || { OUT="$(dump serie)"; fail "serie changed by the kill"; }
 OUT="$("$RTCLI" ntx --data "$DATA" --check --table serie xserie.ntx 2>&1)" || fail "xserie after the kill"
 save_leftovers "after the kill"

@@ -44,17 +44,7 @@ key Tab
 wait $SIG/killed
 P
 kill_held K killed
-play <<'P'
-press Kasse
-key Enter
-press Standardtexte
-dump
-key Esc
-answer No
-key F10
-P
-expect_rc 0
-expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
+texts_reopened
 [ "$(dump kbtext)" = "$saved" ] || { OUT="$(dump kbtext)"; fail "kbtext changed by the kill"; }
 OUT="$("$RTCLI" ntx --data "$DATA" --check --table kbtext xkbtext.ntx 2>&1)" || fail "xkbtext after the kill"
 save_leftovers "after the kill"
