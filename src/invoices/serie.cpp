@@ -117,18 +117,24 @@ bool saveSeries(db::WorkArea& copy) {
   db::WorkArea& serie = db::areas().area(kSerieTable);
   // serie and xserie are written anew beside the old pair and replaced as one (docs/db.md).
   db::SaveUnit unit("serie");
-  const int order = copy.ordSetFocus(0);
-  struct Order {
+  // Also when the write fails: serie is not kept exclusive, and the editor shows the line it
+  // showed before, in its order, with what was typed.
+  struct Restore {
     db::WorkArea& copy;
+    db::WorkArea& serie;
     int order;
-    ~Order() { copy.ordSetFocus(order); }
-  } restore{copy, order};
+    std::uint32_t recno;
+    ~Restore() {
+      serie.close();
+      copy.ordSetFocus(order);
+      copy.goTo(recno);
+    }
+  } restore{copy, serie, copy.ordSetFocus(0), copy.recNo()};
   copy.goTop();
   unit.replaceTable(
       serie.table().path(), [&](const std::string& fresh) { db::copyTo(copy, fresh); },
       db::SaveUnit::IndexBuild{db::indexPath(dataPath(Text("xserie"))), Text("str(zeile,2,0)")});
   unit.commit();
-  serie.close();
   return true;
 }
 

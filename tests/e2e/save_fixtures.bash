@@ -90,3 +90,185 @@ PY
   [ -e "$DATA$1.held" ] || fail "the other workstation did not lock record $2 of $1"
   rm -f "$DATA$1.held"
 }
+
+# The series typed in the series editor from the case window: lines 1 "Sarg Eiche" 1500.00,
+# 2 "Urne Kupfer" 80.50 and 3 "Kerze" 12.00, saved with F10.
+series_fixture() {
+  local z art text price lines=""
+  while read -r z art text price; do
+    lines+="press Neu
+type $z
+key Tab
+type $art
+key Tab
+type $text
+key Tab
+key Tab
+type $price
+key Tab
+"
+  done <<<"1 100 Sarg_Eiche 1500
+2 200 Urne_Kupfer 80.5
+3 300 Kerze 12"
+  play <<P
+key Alt+R
+press Artikel-Serien
+${lines//_/ }key F10
+key F10
+answer Yes
+P
+  expect_rc 0
+}
+
+# full_disk_table TABLE INDEX < SAVE: the save played on a fresh copy of the installation with the
+# disk full from its file operation N = 1, 2, 3 ... until a run no longer fails. SAVE holds at its
+# line `wait $SIG/failed` after the error; there TABLE must be as before, INDEX sound and no work
+# file or journal left (fd_held N, a function the script defines, then checks the play's output).
+# After the hold the play goes on as the user does, and its next save must leave TABLE as an
+# unfailed save does.
+full_disk_table() {
+  local table=$1 index=$2 n line beat failed=0 old new got
+  local save="$E2E_TMP/fd_save.txt" before="$E2E_TMP/fd_before"
+  cat >"$save"
+  line="$(grep -n "^wait $SIG/failed\$" "$save" | head -1 | cut -d: -f1)"
+  [ -n "$line" ] || fail "the save has no line: wait \$SIG/failed"
+  rm -rf "$before"; cp -a "$INST" "$before"
+  old="$(dump "$table" | sed 1d)"
+  # The new state: the save with the disk never full (its answer to the error goes to a later box).
+  go failed; play <"$save"; new="$(dump "$table" | sed 1d)"
+  [ "$new" != "$old" ] || fail "the save changed nothing in $table"
+  for ((n = 1; ; n++)); do
+    [ "$n" -le 100 ] || fail "the save still failed with the disk full from operation 100"
+    rm -rf "$INST" "$SIG/failed"; cp -a "$before" "$INST"
+    SORVANTA_FULL_DISK_AT_WRITE=$n bg_play F <"$save"
+    reach F failed
+    # Read from a copy: the program may hold the table exclusively while its window is open.
+    rm -rf "$E2E_TMP/fd_snap"; cp -a "$DATA" "$E2E_TMP/fd_snap"
+    got="$("$RTCLI" dump --data "$E2E_TMP/fd_snap/" "$table" | sed 1d)"
+    if [ "$got" = "$new" ]; then
+      go failed; bg_end F
+      expect_no_text "@box Fehler"
+      break
+    fi
+    [ "$got" = "$old" ] || { OUT="$got"; fail "full from $n: $table is neither as before nor as after"; }
+    failed=$((failed + 1))
+    OUT="$("$RTCLI" ntx --data "$E2E_TMP/fd_snap/" --check --table "$table" "$index.ntx" 2>&1)" || fail "full from $n: $index"
+    OUT="$(find "$INST" "$TMPDIR" -name '*.svjrn' -o -name '*.svtmp' -o -name 'se8new*')"
+    [ -z "$OUT" ] || fail "full from $n: left on disk after the error"
+    go failed
+    bg_end F
+    expect_rc 0
+    fd_held "$n"
+    got="$(dump "$table" | sed 1d)"
+    [ "$got" = "$new" ] || { OUT="$(diff <(echo "$new") <(echo "$got"))"; fail "full from $n: the next save did not write the new state"; }
+  done
+  [ "$failed" -gt 0 ] || fail "no file operation of the save failed on the full disk"
+  echo "full disk: $failed runs failed, the run full from operation $n saved at once"
+}
+
+# The cash book's standard texts typed from the case window: 20 "Kerzen" (15.50 and 2.25) and
+# 30 "Grabschmuck" (7.00) beside the installation's 10 "Barvorlage", saved with F10.
+texts_fixture() {
+  play <<'P'
+press Kasse
+press Standardtexte
+press Neu
+type 20
+key Tab
+type Kerzen
+key Tab
+type 15.50
+key Tab
+type 2.25
+key Tab
+press Neu
+type 30
+key Tab
+type Grabschmuck
+key Tab
+type 7
+key Tab
+key F10
+key F10
+P
+  expect_rc 0
+}
+
+# The change to the texts, typed: the first text (10) becomes "Bargeld" with 25.00, and a new
+# text 40 "Porto" with 3.00 as its second amount.
+TEXTS_CHANGE='press Kasse
+press Standardtexte
+key Tab
+key Tab
+key Up
+key Enter
+key Tab
+key Ctrl+Y
+type Bargeld
+key Tab
+key Ctrl+Y
+type 25
+key Tab
+press Neu
+type 40
+key Tab
+type Porto
+key Tab
+key Tab
+type 3
+key Tab'
+
+# The change to the series, typed: line 1 deleted with Alt+L and line 4 "Blumen" (45.00) added.
+SERIES_CHANGE='key Alt+R
+press Artikel-Serien
+key Alt+L
+answer Yes
+press Neu
+type 4
+key Tab
+type 400
+key Tab
+type Blumen
+key Tab
+key Tab
+type 45
+key Tab'
+
+# save_leftovers WHAT: no journal, work file of a save or fresh table is left in the installation.
+save_leftovers() {
+  OUT="$(find "$INST" "$TMPDIR" -name '*.svjrn' -o -name '*.svtmp' -o -name 'se8new*')"
+  [ -z "$OUT" ] || fail "$1: left on disk"
+}
+
+# series_reopened FIRST: after a crash the series editor opens at once (no "wird schon
+# bearbeitet"), showing FIRST as the first line's text; left with Esc and No.
+series_reopened() {
+  play <<'P'
+key Alt+R
+press Artikel-Serien
+dump
+key Esc
+answer No
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_no_text "wird schon bearbeitet"
+  expect_line "&bZ1=$1"
+}
+
+# texts_reopened: after a crash the standard-text dialog opens again (Enter answers the question
+# of the cash book's marker the killed program left); left with Esc and No.
+texts_reopened() {
+  play <<'P'
+press Kasse
+key Enter
+press Standardtexte
+dump
+key Esc
+answer No
+key F10
+P
+  expect_rc 0
+  expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
+}

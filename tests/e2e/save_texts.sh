@@ -1,0 +1,51 @@
+# The standard texts' save on a full disk, from each file operation of the save on until one no
+# longer fails: a text changed and a new one typed, F10 gives the error once, naming kbtext.dbf; the
+# dialog stays; kbtext and xkbtext are as before and no work file is left; the next F10 saves both.
+# Then the program killed (kill -9) with a text typed and not saved: the next start has kbtext as
+# saved and the dialog opens again.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/save_fixtures.bash"
+new_installation
+texts_fixture
+
+fd_held() {
+  [ "$(grep -c '^@dialog A C H T U N G !' <<<"$OUT")" -eq 1 ] || fail "full from $1: not one error"
+  expect_line "@label  Die Tabelle kbtext.dbf kann nicht geschrieben werden. Der Datenträger ist voll."
+  expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
+  expect_no_text "@box"
+}
+full_disk_table kbtext xkbtext <<P
+$TEXTS_CHANGE
+key F10
+dump
+key Enter
+dump
+wait $SIG/failed
+key F10
+key F10
+P
+texts="$(dump kbtext | grep -E '^[0-9]+ +\|')"
+for t in '\|10 \|Bargeld .*\| +25\.00\|' '\|20 \|Kerzen .*\| +15\.50\|.*\| +2\.25\|$' '\|30 \|Grabschmuck .*\| +7\.00\|' '\|40 \|Porto .*\| +3\.00\|$'; do
+  grep -qE "$t" <<<"$texts" || { OUT="$texts"; fail "kbtext holds no: $t"; }
+done
+[ "$(wc -l <<<"$texts")" -eq 4 ] || { OUT="$texts"; fail "kbtext does not hold four texts"; }
+
+# Killed (kill -9) with a new text typed and not saved: the next start has kbtext as saved, with a
+# sound index and no work file; the dialog opens again (after the cash book's marker question).
+saved="$(dump kbtext)"
+bg_play K <<P
+press Kasse
+press Standardtexte
+press Neu
+type 50
+key Tab
+type Trauerkarten
+key Tab
+wait $SIG/killed
+P
+kill_held K killed
+texts_reopened
+[ "$(dump kbtext)" = "$saved" ] || { OUT="$(dump kbtext)"; fail "kbtext changed by the kill"; }
+OUT="$("$RTCLI" ntx --data "$DATA" --check --table kbtext xkbtext.ntx 2>&1)" || fail "xkbtext after the kill"
+save_leftovers "after the kill"
+pass
