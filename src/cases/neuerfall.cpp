@@ -322,17 +322,24 @@ Created create(const Request& r, double oldNumber, std::uint32_t oldRec, const V
   }
   best.commit();
   if (c.copy) {
-    copyOrderParts(plan, r.number, *fields, lockOwner);
-    // A case stored under the number meanwhile by a writer without the number lock (the copy's
-    // own case is not in the index yet): the copy is dropped unwritten.
-    if (seekOrder(best, Value(r.number))) {
+    try {
+      copyOrderParts(plan, r.number, *fields, lockOwner);
+      // A case stored under the number meanwhile by a writer without the number lock (the copy's
+      // own case is not in the index yet): the copy is dropped unwritten.
+      if (seekOrder(best, Value(r.number))) {
+        unit.reset();
+        best.goTo(oldRec);
+        c.message = kTaken;
+        return c;
+      }
+      best.goTo(ours);
+      unit->commit();
+    } catch (...) {
+      // Not written (a full disk): the window shows the case it was copied from again.
       unit.reset();
       best.goTo(oldRec);
-      c.message = kTaken;
-      return c;
+      throw;
     }
-    best.goTo(ours);
-    unit->commit();
     ours = unit->appendedAs(best.table().path(), ours);
     // The new case stays locked for the window, as an append outside a save leaves it.
     best.unlock();
