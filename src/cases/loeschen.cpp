@@ -1,11 +1,14 @@
 #include "cases/loeschen.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cases/articles.h"
 #include "cases/orderkey.h"
 #include "dialogs/worktable.h"
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
 #include "rt/value/functions.h"
@@ -20,7 +23,7 @@ using rt::db::WorkArea;
 
 namespace {
 
-constexpr int kCases = 1, kPolicies = 2, kLines = 3;
+constexpr int kCases = 1, kPolicies = 2, kLines = 3, kArticles = 6;
 
 WorkArea& areaOf(int n) { return rt::db::areas().area(n); }
 
@@ -30,6 +33,16 @@ void deleteCurrent(WorkArea& wa) {
   sv::startup::Satzdelete();
   wa.commit();
   wa.unlock(wa.recNo());
+}
+
+// The records of the order in wa, found before anything is deleted.
+std::vector<std::uint32_t> recordsOf(WorkArea& wa, const Value& nAuf) {
+  std::vector<std::uint32_t> recs;
+  const int nr = wa.fieldPos("auftrnr");
+  if (nr == 0) return recs;
+  seekOrder(wa, nAuf);
+  for (; !wa.eof() && wa.fieldGet(nr).num() == nAuf.num(); wa.skip(1)) recs.push_back(wa.recNo());
+  return recs;
 }
 
 rt::ui::WindowPtr windowOf(const Value& v) {
@@ -45,6 +58,7 @@ void Loeschen(const Value& oDlg1, const Value& nAuf) {
   const int caseNr = best.fieldPos("auftrnr");
   const double nr = nAuf.num();
   if (!nAuf.isNumber() || caseNr == 0 || best.eof() || best.fieldGet(caseNr).num() != nr) return;
+  const std::uint32_t caseRec = best.recNo();
 
   const Text title = Text("Gesamt-Auftrag Nr. ") + sv::startup::StrX(nAuf, 6, 0) + Text(" löschen?");
   if (rt::ui::confirmBox(windowOf(oDlg1), Text("Abbrechen mit <NEIN>"), title, rt::ui::mb::YesNo,
@@ -60,27 +74,28 @@ void Loeschen(const Value& oDlg1, const Value& nAuf) {
     return;
 
   WorkArea& vv = areaOf(kPolicies);
-  const int vvNr = vv.fieldPos("auftrnr");
-  rt::db::areas().select(kPolicies);
-  seekOrder(vv, nAuf);
-  while (vvNr && !vv.eof() && vv.fieldGet(vvNr).num() == nr) {
-    deleteCurrent(vv);
-    vv.skip(1);
-  }
-
   WorkArea& auftr = areaOf(kLines);
-  const int lnNr = auftr.fieldPos("auftrnr");
+  const std::vector<std::uint32_t> policies = recordsOf(vv, nAuf), lines = recordsOf(auftr, nAuf);
+  // Policies, lines, their stock and the case go as one: a kill or a full disk leaves the whole
+  // order or none of it (docs/db.md).
+  rt::db::SaveUnit unit("loeschen");
+  for (int a : {kCases, kPolicies, kLines, kArticles}) unit.cover(a);
+  rt::db::areas().select(kPolicies);
+  for (std::uint32_t rec : policies) {
+    vv.goTo(rec);
+    deleteCurrent(vv);
+  }
   rt::db::areas().select(kLines);
-  seekOrder(auftr, nAuf);
-  while (lnNr && !auftr.eof() && auftr.fieldGet(lnNr).num() == nr) {
-    // The line goes first: a stop in between never leaves a line whose unit is back in stock.
+  for (std::uint32_t rec : lines) {
+    auftr.goTo(rec);
     deleteCurrent(auftr);
     moveArticle(auftr, LineMove::Back, oDlg1);
-    auftr.skip(1);
   }
 
   rt::db::areas().select(kCases);
+  best.goTo(caseRec);
   deleteCurrent(best);
+  unit.commit();
   best.skip(0);
 }
 

@@ -1,7 +1,6 @@
 #include "cases/neuerfall.h"
 
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -11,10 +10,9 @@
 #include "cases/bestff.h"
 #include "cases/navigation.h"
 #include "cases/orderkey.h"
-#include "cases/scratch.h"
 #include "cases/suspension.h"
-#include "rt/db/copy.h"
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/value/error.h"
@@ -31,7 +29,7 @@ using rt::db::WorkArea;
 
 namespace {
 
-constexpr int kCases = 1, kPolicies = 2, kLines = 3, kPolicyBuffer = 12, kLineBuffer = 13;
+constexpr int kCases = 1, kPolicies = 2, kLines = 3, kArticles = 6;
 constexpr double kMaxOrder = 999999;
 
 const Text kEnter("Auftrag-Nr. eingeben:");
@@ -172,89 +170,58 @@ bool lostTheNumber(WorkArea& best, double number, std::uint32_t ours) {
   return true;
 }
 
-// A scratch table that is erased (and its work area closed) on every way out.
-class Buffer {
- public:
-  Buffer(const char* name, int area) : area_(area) {
-    file_ = (scratchDirectory() + Text(name) + Text(".dbf")).toUtf8();
-    std::error_code ec;
-    std::filesystem::remove(file_, ec);
-  }
-  ~Buffer() {
-    // Scratch only: what it holds goes with the file, so nothing is written on the way out.
-    if (WorkArea* a = rt::db::areas().find(area_); a && a->used() && a->table().path() == file_) {
-      a->releaseUnwritten();
-      try {
-        a->close();
-      } catch (...) {
-      }
-    }
-    std::error_code ec;
-    std::filesystem::remove(file_, ec);
-  }
-  Buffer(const Buffer&) = delete;
-  Buffer& operator=(const Buffer&) = delete;
-  // The structure of src, opened exclusively in the buffer's area (which becomes selected).
-  WorkArea& create(WorkArea& src) {
-    rt::db::copyStructure(src, file_);
-    rt::db::areas().select(area_);
-    sv::startup::DBaufmachen(Value(Text::fromUtf8(file_)), Value(), Value("E"));
-    return areaOf(area_);
-  }
-  void close() {
-    WorkArea* a = rt::db::areas().find(area_);
-    if (a && a->used() && a->table().path() == file_) a->close();
-  }
-  const std::string& file() const { return file_; }
+// A record's values, field by field.
+using Row = std::vector<Value>;
 
- private:
-  int area_;
-  std::string file_;
-};
-
-void copyRecord(WorkArea& from, WorkArea& to) {
-  for (int i = 1; i <= from.fieldCount(); ++i) to.fieldPut(i, from.fieldGet(i));
+Row rowOf(WorkArea& wa) {
+  Row r;
+  for (int i = 1; i <= wa.fieldCount(); ++i) r.push_back(wa.fieldGet(i));
+  return r;
 }
 
-// Copying the case (step 10): policies and lines under the new number, one unit of each line's
-// article moved out, the new case's sums from the lines. The new case is current in area 1.
-void copyOrderParts(double oldNumber, double newNumber, const CopyFields& f, const Value& lockOwner) {
+void putRow(WorkArea& wa, const Row& r) {
+  for (int i = 1; i <= wa.fieldCount(); ++i) wa.fieldPut(i, r[static_cast<std::size_t>(i - 1)]);
+}
+
+// The records of an order in index order, read before the copy writes anything: the copy's own
+// appends are not seen through the index until the save is written.
+std::vector<Row> rowsOfOrder(WorkArea& wa, int orderField, double number) {
+  std::vector<Row> rows;
+  seekOrder(wa, Value(number));
+  for (; !wa.eof() && wa.fieldGet(orderField).num() == number; wa.skip(1)) rows.push_back(rowOf(wa));
+  return rows;
+}
+
+struct CopyPlan {
+  Row caseValues;
+  std::vector<Row> policies, lines;
+};
+
+// Copying the case (step 10), written inside the caller's save unit: policies and lines under the
+// new number, one unit of each line's article moved out, the new case's sums from the lines. The
+// new case is current in area 1.
+void copyOrderParts(const CopyPlan& plan, double newNumber, const CopyFields& f, const Value& lockOwner) {
   WorkArea& vv = areaOf(kPolicies);
   WorkArea& auftr = areaOf(kLines);
   double total = 0;
   {
     rt::db::AreaGuard keep(rt::db::areas().selected());  // back on every way out; area 1 at the end
-    Buffer policies("kopie_vv", kPolicyBuffer);
-    Buffer lines("kopie_au", kLineBuffer);
-
-    WorkArea& vb = policies.create(vv);
-    seekOrder(vv, Value(oldNumber));
-    while (!vv.eof() && vv.fieldGet(f.vvOrder).num() == oldNumber) {
-      vb.append();
-      copyRecord(vv, vb);
-      vb.fieldPut(f.vvOrder, Value(newNumber));
-      vb.fieldPut(f.vvPaid, Value(0));
-      vv.skip(1);
+    for (const Row& r : plan.policies) {
+      vv.append();
+      putRow(vv, r);
+      vv.fieldPut(f.vvOrder, Value(newNumber));
+      vv.fieldPut(f.vvPaid, Value(0));
     }
-    policies.close();
-    rt::db::appendFrom(vv, policies.file());
+    vv.commit();
     vv.unlock();
-
-    WorkArea& lb = lines.create(auftr);
-    seekOrder(auftr, Value(oldNumber));
-    while (!auftr.eof() && auftr.fieldGet(f.lnOrder).num() == oldNumber) {
-      lb.append();
-      copyRecord(auftr, lb);
-      lb.fieldPut(f.lnOrder, Value(newNumber));
-      lb.fieldPut(f.lnPart, Value(" "));
-      auftr.skip(1);
-    }
-    for (lb.goTop(); !lb.eof(); lb.skip(1)) {
+    for (const Row& r : plan.lines) {
       {
         rt::db::AreaGuard g(kLines);
         sv::startup::Satzappend();
       }
-      copyRecord(lb, auftr);
+      putRow(auftr, r);
+      auftr.fieldPut(f.lnOrder, Value(newNumber));
+      auftr.fieldPut(f.lnPart, Value(" "));
       auftr.commit();
       auftr.unlock(auftr.recNo());
       total += auftr.fieldGet(f.lnAmount).num();
@@ -301,15 +268,13 @@ Created create(const Request& r, double oldNumber, std::uint32_t oldRec, const V
   if (c.copy) fields.emplace(op);  // names checked before the first write
 
   best.ordSetFocus(1);
-  Value oldValues;
+  CopyPlan plan;
   if (c.copy) {
     if (!seekOrder(best, Value(oldNumber))) {
       best.goTo(oldRec);
       return c;  // no case on screen to copy
     }
-    rt::Array values;
-    for (int i = 1; i <= best.fieldCount(); ++i) values.push_back(best.fieldGet(i));
-    oldValues = Value::array(std::move(values));
+    plan.caseValues = rowOf(best);
   }
 
   NumberLock numberLock(best);
@@ -322,16 +287,24 @@ Created create(const Request& r, double oldNumber, std::uint32_t oldRec, const V
     c.message = kTaken;
     return c;
   }
+  if (c.copy) {
+    plan.policies = rowsOfOrder(areaOf(kPolicies), fields->vvOrder, oldNumber);
+    plan.lines = rowsOfOrder(areaOf(kLines), fields->lnOrder, oldNumber);
+  }
+  // A copy writes the case, its policies, its lines, their stock and the sums as one: a kill or a
+  // full disk leaves the tables without the copy or with all of it (docs/db.md).
+  std::optional<rt::db::SaveUnit> unit;
+  if (c.copy) {
+    unit.emplace("kopie");
+    for (int a : {kCases, kPolicies, kLines, kArticles}) unit->cover(a);
+  }
   if (!best.append()) {
     best.goTo(oldRec);
     c.message = kLocked;
     return c;
   }
-  const std::uint32_t ours = best.recNo();
-  if (c.copy) {
-    const rt::Array& values = oldValues.arr();
-    for (int i = 1; i <= best.fieldCount(); ++i) best.fieldPut(i, values[static_cast<std::size_t>(i - 1)]);
-  }
+  std::uint32_t ours = best.recNo();
+  if (c.copy) putRow(best, plan.caseValues);
   putIfField(best, "auftrnr", Value(r.number));
   if (c.copy) {
     const int rechnr = best.fieldPos("rechnr");
@@ -348,14 +321,38 @@ Created create(const Request& r, double oldNumber, std::uint32_t oldRec, const V
     }
   }
   best.commit();
-  const bool lost = lostTheNumber(best, r.number, ours);
+  if (c.copy) {
+    try {
+      copyOrderParts(plan, r.number, *fields, lockOwner);
+      // A case stored under the number meanwhile by a writer without the number lock (the copy's
+      // own case is not in the index yet): the copy is dropped unwritten.
+      if (seekOrder(best, Value(r.number))) {
+        unit.reset();
+        best.goTo(oldRec);
+        c.message = kTaken;
+        return c;
+      }
+      best.goTo(ours);
+      unit->commit();
+    } catch (...) {
+      // Not written (a full disk): the window shows the case it was copied from again.
+      unit.reset();
+      best.goTo(oldRec);
+      throw;
+    }
+    ours = unit->appendedAs(best.table().path(), ours);
+    // The new case stays locked for the window, as an append outside a save leaves it.
+    best.unlock();
+    best.goTo(ours);
+    best.rlock(ours);
+  }
+  const bool lost = !c.copy && lostTheNumber(best, r.number, ours);
   numberLock.release();
   if (lost) {
     c.message = kTaken;
     return c;
   }
   c.made = true;
-  if (c.copy) copyOrderParts(oldNumber, r.number, *fields, lockOwner);
   const Text shown = sv::startup::StrX(Value(r.number), 6, 0);
   c.message = c.copy ? Text("Auf neue Auftrag-Nr.: ") + shown + Text(" kopiert.")
                      : Text("Neue Auftrag-Nr.: ") + shown + Text(" angelegt.");

@@ -272,3 +272,12 @@ P
   expect_rc 0
   expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
 }
+
+# invoice_fixture's order 4711 with two policies besides its three lines, paid 100.00 and 200.00.
+case_parts_fixture() {
+  invoice_fixture
+  policy() { echo "DbAppend(), FieldPut(FieldPos('auftrnr'),4711), FieldPut(FieldPos('bb'),'$1'), FieldPut(FieldPos('verskz'),'$2'), FieldPut(FieldPos('name1'),'$3'), FieldPut(FieldPos('bez_betreu'),$4), FieldPut(FieldPos('bez_betrag'),$4)"; }
+  OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "vv", , .F.)' 'OrdListAdd("xvvauf")' \
+    "$(policy 1 KRK 'AOK Krankenkasse' 100)" "$(policy 2 HUK HUK-COBURG 200)" 'DbCloseArea()' 2>&1)" \
+    || fail "seeding the order's policies"
+}
