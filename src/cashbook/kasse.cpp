@@ -108,6 +108,9 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   // The marker kasstemp: made only when absent, then held exclusive; a lost race asks again. The
   // books are opened once, at the first turn; without the book there is nothing to edit.
   bool opened = false, noBook = false;
+  // A marker nobody holds open was left by a program that ended without closing the book (killed,
+  // a power cut): it goes without a question. One that a running program holds cannot be erased.
+  db::eraseFile(db::tablePath(dataDirectory().bytes() + "kasstemp"));
   const bool claimed = sv::dialogs::claimWorkTable(Text("kasstemp"), inUse, oDlg1, [&] {
     if (!opened) {
       db::areas().select(kTextArea);
@@ -164,6 +167,13 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   std::shared_ptr<ui::Browse> browse;
   if (form->BrowseFeld.isArray() && !form->BrowseFeld.arr().empty()) browse = form->BrowseFeld.arr()[0].as<ui::Browse>();
   handKeysToColumns(browse);
+  if (browse) {
+    std::weak_ptr<KassFF> weakForm = form;
+    browse->rowLeave = [weakForm] {
+      auto f = weakForm.lock();
+      return !f || f->mayLeaveRow();
+    };
+  }
 
   bool lFlucht = false;
   const auto onKey = [&](int k, const ui::AppEventRecord& e) {
@@ -187,7 +197,8 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
         work.resumeNotifications();
       }
       browse->refreshAll();
-      browse->down();
+      // A row without its date keeps the cursor in its date cell.
+      if (!browse->down() && browse->held()) return true;
       browse->firstCol();
       browse->refreshAll();
       ui::postAppEvent(ev::Keyboard, Value(key::Enter), Value(), browse);

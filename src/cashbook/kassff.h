@@ -83,10 +83,17 @@ class KassFF : public sv::dialogs::FormBase {
   // ---- before a write-back (period.cpp)
   // The position of the first row that holds a text or an amount but no date, 0 when none.
   int undatedRow() const;
-  // Whether the rows may be written back; if not, says why and puts the cursor where to mend it.
+  // A cell still being edited ends as leaving it would (its killer takes the typed value into the
+  // row and the sums), so what is written is what the window shows.
+  void endOpenCell();
+  // Whether the rows may be written back (an open cell ended first); if not, says why and puts the
+  // cursor where to mend it.
   bool readyToWrite();
   // Puts the browse on row n (its position in the work table) and opens the cell of column col.
   void editCell(int n, int col);
+  // Whether the cursor may leave the current row: a row with a text or an amount but no date is
+  // refused with a tone, its date cell opened.
+  bool mayLeaveRow();
 
   // ---- members, in declaration order (a9 is a property over loaded_)
   rt::Value cAuf, aKassFelder, cTwm, nBelnr, dDatum1, dDatum2, nSumme0, nSumme1, nSumme2, nSumme3, nSumme;
@@ -112,6 +119,7 @@ class KassFF : public sv::dialogs::FormBase {
 
  private:
   mutable int killers_ = 0;
+  bool placing_ = false;  // editCell moves the cursor: the rows it passes are not being left
   void balance();
 };
 

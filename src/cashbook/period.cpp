@@ -1,6 +1,7 @@
 // The period of the cash book window: loading the bookings of a period into the work table with
 // their carry-over, writing the rows back by position, and the day, week, month and range windows.
 #include <cstdio>
+#include <utility>
 
 #include "cashbook/kassff.h"
 #include "controls/getcol.h"
@@ -229,7 +230,15 @@ int KassFF::undatedRow() const {
   return found;
 }
 
+void KassFF::endOpenCell() {
+  if (!BrowseFeld.isArray() || BrowseFeld.arr().empty()) return;
+  auto b = BrowseFeld.arr()[0].as<rt::ui::Browse>();
+  auto col = sv::controls::XbpGetColumn::activeColumn();
+  if (b && col && col->browser() == b) col->endEdit();
+}
+
 bool KassFF::readyToWrite() {
+  endOpenCell();
   if (const int row = undatedRow()) {
     rt::ui::tone(1000, 1);
     sv::startup::ModalFen(Value(Text("Zeile ") + Text::fromUtf8(std::to_string(row)) +
@@ -253,12 +262,22 @@ void KassFF::editCell(int n, int col) {
   if (!b || !b->isCreated() || b->isDestroyed() || !work.used()) return;
   int at = static_cast<int>(work.recNo());
   // Row by row, so that a cell being edited is written back as the cursor leaves it.
+  const bool placing = std::exchange(placing_, true);
   while (at < n && b->down()) ++at;
   while (at > n && b->up()) --at;
+  placing_ = placing;
   b->setColPos(col);
   b->forceStable();
   if (auto c = std::dynamic_pointer_cast<sv::controls::XbpGetColumn>(b->getColumn(col))) c->read();
   else rt::ui::setAppFocus(b);
+}
+
+bool KassFF::mayLeaveRow() {
+  db::WorkArea& work = db::areas().area(areaNumber(VArea, kWorkArea));
+  if (placing_ || !work.used() || work.eof() || !undated(work) || !holdsBooking(work)) return true;
+  rt::ui::tone(1000);
+  editCell(static_cast<int>(work.recNo()), 1);
+  return false;
 }
 
 // ---------------------------------------------------------------- time windows
@@ -311,8 +330,11 @@ void KassFF::ZeitFenster(const Value& kind) {
 }
 
 KassFF& KassFF::DatBack() {
-  // The window stays where it is while its rows cannot be written (ZeitFenster says why).
+  // The window stays where it is while its rows cannot be written (ZeitFenster says why) or their
+  // write fails: they are written before the period moves.
+  endOpenCell();
   if (loaded && (undatedRow() || !sumProblem().empty())) return *this;
+  BuchSchreiben();
   const Text kind = cTwm.isText() ? rt::upper(rt::allTrim(cTwm.text())) : Text();
   const Date d1 = dateOf(dDatum1);
   if (kind == Text("T")) {
@@ -332,8 +354,11 @@ KassFF& KassFF::DatBack() {
 }
 
 KassFF& KassFF::DatVor() {
-  // The window stays where it is while its rows cannot be written (ZeitFenster says why).
+  // The window stays where it is while its rows cannot be written (ZeitFenster says why) or their
+  // write fails: they are written before the period moves.
+  endOpenCell();
   if (loaded && (undatedRow() || !sumProblem().empty())) return *this;
+  BuchSchreiben();
   const Text kind = cTwm.isText() ? rt::upper(rt::allTrim(cTwm.text())) : Text();
   const Date d1 = dateOf(dDatum1);
   if (kind == Text("T")) {

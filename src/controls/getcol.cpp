@@ -25,7 +25,8 @@ std::weak_ptr<XbpGetColumn>& editing() {
 }
 
 // The navigation steps of the key table: the browse's movements, then maybe an Enter posted to
-// the browse, which opens the cell reached when its column is editable.
+// the browse, which opens the cell reached when its column is editable (not when the browse held
+// the cursor on its row).
 struct Step {
   void (*move)(Browse&);
   bool postEnter;
@@ -35,7 +36,7 @@ const Step kSteps[] = {
     {[](Browse& b) { b.refreshCurrent(); }, false},       // 1
     {[](Browse& b) { b.firstCol(); b.down(); }, true},    // 2
     {[](Browse& b) { b.right(); }, true},                 // 3
-    {[](Browse& b) { b.up(); b.lastCol(); }, true},       // 4
+    {[](Browse& b) { if (b.up() || !b.held()) b.lastCol(); }, true},  // 4
     {[](Browse& b) { b.left(); }, true},                  // 5
     {[](Browse& b) { b.down(); }, false},                 // 6
     {[](Browse& b) { b.up(); }, false},                   // 7
@@ -370,7 +371,8 @@ bool XbpGetColumn::keyBoard(int k) {
   const Step& s = kSteps[step];
   s.move(*b);
   b->forceStable();
-  if (s.postEnter) rt::ui::postAppEvent(ev::Keyboard, Value(key::Enter), Value(), b);
+  // A row that may not be left keeps the cell its hook opened.
+  if (s.postEnter && !b->held()) rt::ui::postAppEvent(ev::Keyboard, Value(key::Enter), Value(), b);
   return true;
 }
 

@@ -229,6 +229,8 @@ void MBrowse::hiliteRow(int row, bool on) {
 void MBrowse::itemMarked(const Value& mp1) {
   // The press reaches the column's cells before the browse moves its cursor there.
   const rt::ui::Point rc = rt::ui::pointFrom(mp1, {0, 0});
+  // A row that may not be left keeps the cursor: the click opens nothing.
+  if (rowLeave && rc.x >= 1 && rc.x != rowPos() && !mayLeaveRow()) return;
   if (auto c = std::dynamic_pointer_cast<XbpGetColumn>(getColumn(rc.y)); c && rc.x >= 1) {
     const rt::ui::Rect r = cellRect(rc.x, rc.y);
     c->lbDown({r.left + 1, r.bottom + 1});

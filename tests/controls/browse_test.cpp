@@ -637,6 +637,73 @@ TEST_F(Browse, MousePressOpensTheCellOnTheCurrentRowAndOnAnotherOnceTheCursorIsT
   EXPECT_FALSE(betrag->active());
 }
 
+// A row the browse's rowLeave hook refuses to give up keeps the cursor whichever way would leave
+// it: keys in an open cell or in the browse, Tab and Shift+Tab past the row's ends, a click on
+// another row, the scroll bar. The cell left is written first, so the hook sees the row as typed;
+// the cell the hook opened keeps the focus (no posted Enter opens another).
+TEST_F(Browse, ARowTheHookRefusesToLeaveKeepsTheCursorWhicheverWayLeavesIt) {
+  auto b = editBrowse();
+  int refused = 0;
+  b->rowLeave = [&] {
+    if (!db::areas().area(kArea).fieldGet(2).text().view().starts_with("X")) return true;
+    ++refused;
+    b->setColPos(1);
+    text->read();
+    return false;
+  };
+  press(key::Enter);
+  press(key::Down);
+  press(key::Down);
+  ASSERT_EQ(recNo(), 3u);
+  type(chars("X"));
+  auto held = [&](const char* how) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(b->rowPos(), 3);
+    EXPECT_EQ(recNo(), 3u);
+    EXPECT_EQ(b->colPos(), 1);
+    EXPECT_TRUE(editing(text));
+    EXPECT_FALSE(betrag->active());
+    EXPECT_EQ(rt::ui::appFocus(), text->editField());
+    EXPECT_EQ(contents()[2].first, "Xosten 3");
+  };
+  int expected = 0;
+  for (int k : {key::Down, key::Up, key::PgDn, key::PgUp, key::Ctrl + key::PgDn, key::Ctrl + key::PgUp,
+                key::ShiftTab}) {
+    press(k);
+    held(key::name(k).c_str());
+    EXPECT_EQ(refused, ++expected);
+  }
+  press(key::Tab);  // to the amount: the row is not left
+  EXPECT_TRUE(editing(betrag));
+  EXPECT_EQ(refused, expected);
+  press(key::Tab);  // past the last cell
+  held("Tab past the last cell");
+  EXPECT_EQ(refused, ++expected);
+
+  press(key::Esc);
+  EXPECT_EQ(XbpGetColumn::activeColumn(), nullptr);
+  press(key::Down);  // to the browse, no cell open
+  held("Down in the browse");
+  EXPECT_EQ(refused, ++expected);
+
+  const auto r = b->cellRect(5, 2);
+  QTest::mouseClick(b->widget(), Qt::LeftButton, {}, QPoint(r.left + 4, b->currentSize().h - 1 - (r.bottom + r.top) / 2));
+  drain();
+  held("a click on another row");
+  EXPECT_EQ(refused, ++expected);
+  rt::ui::postAppEvent(ev::Scroll, Value::array({Value(90), Value(rt::ui::sb::EndTrack)}), {}, b);
+  drain();
+  held("the scroll bar");
+  EXPECT_EQ(refused, ++expected);
+
+  type(chars("P"));  // the row is mended: it may be left
+  press(key::Down);
+  EXPECT_EQ(recNo(), 4u);
+  EXPECT_EQ(b->rowPos(), 4);
+  EXPECT_EQ(contents()[2].first, "Posten 3");
+  EXPECT_EQ(refused, expected);
+}
+
 TEST_F(Browse, ResizeKeepsTheEditFieldOverTheCellWithTheFocus) {
   auto b = editBrowse();
   type({key::Down, key::Enter});

@@ -1,8 +1,8 @@
 # The cash book's write-back from the case window, where it can fail: the month's first booking
 # deleted with Ctrl+Del, then F10 on a full disk gives the error once, naming kbbuch; the window
 # stays with the row gone, and the next F10 writes it. The program killed (kill -9) with a row
-# deleted and not written: the next start has the month as it was, the cash book opens, and F10
-# there writes the deletion.
+# deleted and not written: the next start has the month as it was, the cash book opens without
+# asking (its marker is left, but nobody holds it), and F10 there writes the deletion.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/save_fixtures.bash"
 new_installation
@@ -33,22 +33,22 @@ expect_line "nSumme0=        0,00"
 written "the second F10"
 
 # Killed while a row is deleted and not written: the next start has the month as written; the
-# cash book's marker left by the killed program asks once (Enter tries again), and F10 writes.
+# cash book's marker left by the killed program is held by nobody and is taken without a question,
+# and F10 writes.
 bg_play K <<P
 press Kasse
 key Ctrl+Del
 wait $SIG/killed
 P
 kill_held K killed
+[ -e "${DATA}kasstemp.dbf" ] || fail "the killed program left no marker"
 play <<P
 press Kasse
-dump
-key Enter
 dump
 key F10
 P
 expect_rc 0
-expect_line "@label Kasse wird schon bearbeitet!"
+expect_no_text "Kasse wird schon bearbeitet!"
 expect_line "@dialog K a s s e n b u c h"
 expect_line "nSumme1=      358,50"
 written "after the kill"

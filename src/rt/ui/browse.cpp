@@ -410,7 +410,7 @@ bool Browse::goPosition(int pos) {
   forceStable();
   hitTop_ = hitBottom_ = false;
   // The cell being left is told first, so a changed cell is written to its own record.
-  hiliteRow(rowPos_, false);
+  if (!mayLeaveRow()) return false;
   evalBlock(goPosBlock, Args{Value(pos)});
   hilited_.clear();
   refreshAll();
@@ -500,10 +500,19 @@ void Browse::hiliteRow(int row, bool on) {
   repaint();
 }
 
+bool Browse::mayLeaveRow() {
+  held_ = false;
+  hiliteRow(rowPos_, false);
+  if (!rowLeave || rowLeave()) return true;
+  held_ = true;
+  hiliteRow(rowPos_, true);
+  return false;
+}
+
 bool Browse::down() {
   forceStable();
   hitTop_ = hitBottom_ = false;
-  hiliteRow(rowPos_, false);
+  if (!mayLeaveRow()) return false;
   if (skip(1) != 1) {
     hitBottom_ = true;
     hiliteRow(rowPos_, true);
@@ -524,7 +533,7 @@ bool Browse::down() {
 bool Browse::up() {
   forceStable();
   hitTop_ = hitBottom_ = false;
-  hiliteRow(rowPos_, false);
+  if (!mayLeaveRow()) return false;
   if (skip(-1) != -1) {
     hitTop_ = true;
     hiliteRow(rowPos_, true);
@@ -544,7 +553,7 @@ bool Browse::up() {
 bool Browse::pageDown() {
   forceStable();
   hitTop_ = hitBottom_ = false;
-  hiliteRow(rowPos_, false);
+  if (!mayLeaveRow()) return false;
   const int moved = skip(rowCount());
   if (moved <= 0) {
     hitBottom_ = true;
@@ -561,7 +570,7 @@ bool Browse::pageDown() {
 bool Browse::pageUp() {
   forceStable();
   hitTop_ = hitBottom_ = false;
-  hiliteRow(rowPos_, false);
+  if (!mayLeaveRow()) return false;
   const int moved = -skip(-rowCount());
   if (moved <= 0) {
     hitTop_ = true;
@@ -575,7 +584,7 @@ bool Browse::pageUp() {
 }
 
 bool Browse::goTop() {
-  hiliteRow(rowPos_, false);
+  if (!mayLeaveRow()) return false;
   evalBlock(goTopBlock);
   rowPos_ = 1;
   hilited_.clear();
@@ -584,7 +593,7 @@ bool Browse::goTop() {
 }
 
 bool Browse::goBottom() {
-  hiliteRow(rowPos_, false);
+  if (!mayLeaveRow()) return false;
   evalBlock(goBottomBlock);
   rowPos_ = rowCount();
   hilited_.clear();
@@ -593,6 +602,7 @@ bool Browse::goBottom() {
 }
 
 bool Browse::setColPos(int col) {
+  held_ = false;
   if (col < 1 || col > colCount()) return false;
   // With the cell cursor the cell left and the cell reached are told, as for a row move.
   const bool tell = cellCursor && stable_ && col != colPos_;
@@ -649,10 +659,11 @@ void Browse::handleEvent(int event, const Value& mp1, const Value& mp2) {
 void Browse::itemMarked(const Value& mp1) {
   // A click moves the cursor to the row that was clicked, then the slot runs.
   const Point rc = pointFrom(mp1, {0, 0});
+  held_ = false;
   if (rc.x >= 1) {
     while (rowPos_ < rc.x && down()) {}
     while (rowPos_ > rc.x && up()) {}
-    if (rc.y >= 1) setColPos(rc.y);
+    if (rc.y >= 1 && !held_) setColPos(rc.y);
   }
   notify("itemMarked", mp1);
 }

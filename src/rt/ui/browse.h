@@ -6,6 +6,7 @@
 // from posBlock; moving its box goes to a position through goPosBlock. The row cursor moves with
 // up/down/pageUp/pageDown/goTop/goBottom; hiliteRow(row, .F.) runs before the data source moves
 // and hiliteRow(row, .T.) after it moved.
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,9 @@ class Browse : public Window {
   // Whether dragging a scroll bar moves the rows at once; the browse has no vertical bar, so it
   // only keeps the setting.
   bool softTrack = true;
+  // Asked before the cursor leaves its row, once the cell being left has been written back; false
+  // keeps the cursor on the row (the hook has put the focus where the user goes on).
+  std::function<bool()> rowLeave;
 
   int addColumn(const ColumnPtr& c);  // answers the column count
   bool insColumn(int pos, const ColumnPtr& c);
@@ -72,6 +76,11 @@ class Browse : public Window {
   bool hitTop() const { return hitTop_; }
   bool hitBottom() const { return hitBottom_; }
   bool isStable() const { return stable_; }
+  // Takes the highlight off the cursor's row (a changed cell is written back) and asks rowLeave;
+  // a refusal puts the highlight back. Every move of the row cursor asks it first.
+  bool mayLeaveRow();
+  // The last move of the cursor was refused by rowLeave.
+  bool held() const { return held_; }
 
   // Navigation: answers whether the cursor moved.
   bool up();
@@ -135,7 +144,7 @@ class Browse : public Window {
   int xOffset_ = 0;
   std::vector<int> hilited_;
   int rowPos_ = 1, colPos_ = 1;
-  bool hitTop_ = false, hitBottom_ = false, stable_ = false;
+  bool hitTop_ = false, hitBottom_ = false, stable_ = false, held_ = false;
 };
 
 }  // namespace rt::ui
