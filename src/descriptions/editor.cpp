@@ -120,6 +120,9 @@ std::string workTablePath() { return db::tablePath("s_temp"); }
 // The table's bare name as its file is called ("S_BEST" for S_BEST.DBF).
 Text nameOfFile(const std::string& path) { return Text::fromUtf8(fs::path(path).stem().string()); }
 
+// Said after every refused save.
+Text stays() { return Text::fromUtf8("Die Änderungen bleiben im Editor: F10 speichert erneut, Esc verwirft sie."); }
+
 // Writes the rows of area 16 back: every row stamped with the table's name, the non-empty ones
 // into a new file renamed over the table. Answers the name written, or nullopt (said why).
 std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei) {
@@ -160,21 +163,28 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
     // Nobody may have the table open while it is replaced (another workstation, another area).
     db::File held;
     if (held.open(target.string(), true) && !held.tryLock(db::kShareByte, 1, true)) {
-      message(oDlg1, inUse(name) + utf8(" Die Änderungen bleiben im Editor: F10 speichert erneut, Esc verwirft sie."));
+      message(oDlg1, inUse(name) + utf8(" ") + stays());
       return std::nullopt;
     }
     // The table and its text source are replaced as one save (docs/db.md): a kill leaves both
-    // old or both new. A source that cannot be made now is left to form management's closing.
+    // old or both new. A source that cannot be made refuses the save: table and source would
+    // differ.
     db::SaveUnit unit("beschr");
     std::string fresh;
     unit.replaceTable(target.string(), [&](const std::string& f) {
       writeTable(f, layout, records);
       fresh = f;
     });
-    exportTextSources(v == Variant::Screens, v == Variant::Sheets, std::pair{target.string(), fresh});
+    const ExportResult exported =
+        exportTextSources(v == Variant::Screens, v == Variant::Sheets, std::pair{target.string(), fresh});
+    if (!exported.ok) {
+      if (exported.error) db::rethrowNaming(*exported.error, target.string());
+      message(oDlg1, exported.refusal.message() + utf8(" ") + stays());
+      return std::nullopt;
+    }
     unit.commit();
   } catch (const rt::Error& e) {
-    message(oDlg1, ui::errorText(e) + utf8(" Die Änderungen bleiben im Editor: F10 speichert erneut, Esc verwirft sie."));
+    message(oDlg1, ui::errorText(e) + utf8(" ") + stays());
     return std::nullopt;
   }
   return reported ? reported : std::optional<Text>(Text());

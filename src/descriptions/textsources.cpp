@@ -26,9 +26,13 @@ using rt::Value;
 
 namespace {
 
-// The export's sort key names work area 17: the collecting table must be open there.
+// The export's sort key names the work area of the collecting table: 17, or the free one the
+// editor's save takes while form management holds 17.
 constexpr int kExportArea = 17;
-constexpr const char* kExportKey = "Upper(17->fname)+StrZero(17->field_pos,3,0)";
+Text exportKey(int area) {
+  const std::string a = std::to_string(area);
+  return Text::fromBytes("Upper(" + a + "->fname)+StrZero(" + a + "->field_pos,3,0)");
+}
 constexpr const char* kExportIndex = "xtemp.ntx";
 
 Text utf8(const std::string& s) { return Text::fromUtf8(s); }
@@ -235,18 +239,56 @@ void collectRows(const fs::path& file, const std::string& name, const rt::db::La
   }
 }
 
+// A work area of this program open on file (form management holds its directory exclusively
+// while the editor it opened saves), or nullptr.
+rt::db::WorkArea* holderOf(const fs::path& file) {
+  std::error_code ec;
+  for (int n = 1; n <= 255; ++n) {
+    rt::db::WorkArea* wa = rt::db::areas().find(n);
+    if (wa && wa->used() && fs::equivalent(wa->table().path(), file, ec)) return wa;
+  }
+  return nullptr;
+}
+
 // The tables a directory lists, in its order; rows that name no table of this half are reported.
+// A directory this program holds open is read through its holder's area, in record order, which is
+// left on its record and order; its hold stays the guard against other workstations.
 std::vector<std::pair<std::string, fs::path>> listedTables(Half h, const fs::path& dir, std::vector<Text>& warnings) {
   const HalfNames& n = names(h);
   const fs::path file = findFile(dir, std::string(n.directory) + ".dbf");
   if (file.empty()) throw Refusal{utf8(std::string(n.directory) + ".dbf"), utf8("fehlt")};
-  if (!rt::db::useArea(false, "DBFNTX", file.string(), "", true)) throw inUse(file);
-  rt::db::WorkArea& w = rt::db::areas().current();
+  rt::db::WorkArea* const holder = holderOf(file);
+  if (!holder && !rt::db::useArea(false, "DBFNTX", file.string(), "", true)) throw inUse(file);
+  rt::db::WorkArea& w = holder ? *holder : rt::db::areas().current();
+  // Gives the holder's area back as it was (also when a read throws), or closes the own one.
+  struct Reading {
+    rt::db::WorkArea& w;
+    bool held;
+    std::uint32_t at = w.recNo();
+    bool atEnd = w.eof();
+    int order = w.ordNumber();
+    Reading(rt::db::WorkArea& area, bool holder) : w(area), held(holder) {
+      if (!held) return;
+      w.suspendNotifications();
+      w.ordSetFocus(0);
+    }
+    ~Reading() {
+      if (!held) {
+        w.close();
+        return;
+      }
+      try {
+        w.ordSetFocus(order);
+        if (atEnd) w.goBottom(), w.skip(1);
+        else w.goTo(at);
+      } catch (const rt::Error&) {
+      }
+      w.resumeNotifications();
+    }
+  } reading(w, holder != nullptr);
   const int nameField = w.fieldPos("NAME");
-  if (nameField == 0 || w.field(nameField).type != 'C') {
-    w.close();
+  if (nameField == 0 || w.field(nameField).type != 'C')
     throw Refusal{fileText(file), utf8("hat keine Textspalte NAME")};
-  }
   std::vector<std::pair<std::string, fs::path>> out;
   for (w.goTop(); !w.eof(); w.skip()) {
     const std::string name(trimRight(w.fieldGet(nameField).text().bytes()));
@@ -265,7 +307,6 @@ std::vector<std::pair<std::string, fs::path>> listedTables(Half h, const fs::pat
     }
     out.emplace_back(name, table);
   }
-  w.close();
   return out;
 }
 
@@ -291,7 +332,8 @@ long exportHalf(Half h, const fs::path& dir, Staging& staging, std::vector<Text>
   rt::db::WorkArea& c = rt::db::areas().current();
   long count = 0;
   try {
-    if (h == Half::Screens) c.createIndex(targetFile(dir, kExportIndex).string(), "", Text(kExportKey), {}, false);
+    if (h == Half::Screens)
+      c.createIndex(targetFile(dir, kExportIndex).string(), "", exportKey(rt::db::areas().selected()), {}, false);
     staging.stage(targetFile(dir, n.source),
                   [&](const std::string& tmp) { count = rt::db::copyTo(c, tmp, {}, {}, "SDFDBE"); });
   } catch (...) {
@@ -377,6 +419,7 @@ ExportResult exportTextSources(bool screens, bool sheets, const ReadInstead& ins
     r.refusal = e;
   } catch (const rt::Error& e) {
     r.refusal = refusalOf(e);
+    r.error = e;
   }
   if (!r.ok) r.sources.clear();
   if (area) areas.area(area).close();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "descriptions/sourceformat.h"
+#include "rt/value/error.h"
 #include "rt/value/text.h"
 
 namespace sv::descriptions {
@@ -42,6 +43,7 @@ RebuildResult rebuildDescriptions(const RebuildInput& in = {});
 struct ExportResult {
   bool ok = false;
   Refusal refusal;                 // why no source was written
+  std::optional<rt::Error> error;  // the failed write behind the refusal, when it was one
   std::vector<Count> sources;      // each source written, with its lines
   std::vector<rt::Text> warnings;  // directory rows skipped
 };

@@ -2,6 +2,7 @@
 #
 #   new_installation; ...fixtures and plays up to the state before the save...
 #   KT_TABLES="auftr art best"          # the tables whose whole content is old or new
+#   KT_FILES="s_.toz"                   # (optional) other files of the data directory, byte for byte
 #   kill_table <<'P' ...the save, typed from the case window... P
 #
 # kill_table plays the save once unkilled for the new state, then for N = 1, 2, 3 ... on a fresh
@@ -26,6 +27,7 @@ declare -A KT_INDEXES=([best]="xauftrnr xname xanspnam xstrasse" [vv]=xvvauf [au
 kt_state() {
   local t
   for t in $KT_TABLES; do echo "== $t"; "$RTCLI" dump --data "$DATA" "$t" 2>&1 | grep -v "^Table: " || true; done
+  for t in ${KT_FILES:-}; do echo "== $t"; cat "$DATA$t" 2>&1 || true; done
 }
 
 # No journal left, every index of KT_TABLES sound and holding its table's keys.
@@ -43,7 +45,7 @@ kt_sound() {
 # kt_expect_new WHAT: the tables are in the new state after WHAT.
 kt_expect_new() {
   local got; got="$(kt_state)"
-  [ "$got" = "$KT_NEW" ] || { OUT="$(diff <(echo "$KT_NEW") <(echo "$got"))"; fail "$1: not the new state"; }
+  [ "$got" = "$KT_NEW" ] || { OUT="$(diff <(echo "$KT_NEW") <(echo "$got") || true)"; fail "$1: not the new state"; }
 }
 
 # kt_restart: the program started and ended again on the installation, as a user does after a crash.
@@ -77,9 +79,9 @@ kt_run() {
   elif [ "$got" = "$KT_NEW" ]; then KT_STATE=new
   else
     OUT="--- against the old state:
-$(diff <(echo "$KT_OLD") <(echo "$got"))
+$(diff <(echo "$KT_OLD") <(echo "$got") || true)
 --- against the new state:
-$(diff <(echo "$KT_NEW") <(echo "$got"))"
+$(diff <(echo "$KT_NEW") <(echo "$got") || true)"
     fail "killed at file operation $n: neither the old nor the new state"
   fi
   if [ "$KT_STATE" != unkilled ]; then
