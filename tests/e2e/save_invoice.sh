@@ -1,7 +1,8 @@
 # The invoice save from the case window, where it can fail: the first line deleted with Ctrl+Del,
 # then F10 on a full disk gives the error once, naming the order's lines; the window stays with the
 # line gone, and the next F10 saves it (lines, stock, sums). The program killed (kill -9) with a
-# line deleted and not saved: the next start opens the invoice as it was, and it saves.
+# line deleted and not saved, and killed inside the save of a deletion while it waits for an article
+# another workstation holds: the next start opens the invoice as it was saved, and it saves.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/invoice.lib"
 source "$(dirname "$0")/save_fixtures.bash"
@@ -57,4 +58,41 @@ P
 expect_rc 0
 expect_line "nSumme=       92,50"
 saved "after the kill"
+
+# Killed inside the save of the next deletion ("Urne Kupfer"), while it waits for the stock of
+# article 200, which another workstation holds: lines, stock and sums as saved before; the deletion
+# saved again after the start.
+network_operation
+bg_play H <<P
+wait $SIG/held
+key Alt+R
+press Rechnung erstellen
+key Ctrl+Del
+key F10
+dump
+wait $SIG/killed
+P
+reach H held
+hold_record art.dbf 2
+go held
+kill_held H killed
+kill "$HELD"
+expect_line "@label Datensatz 2 ist z.Zt. gesperrt!"
+saved "killed inside the save"
+grep -qE '^2 +\|200 .*\| +9\| +1\|' <<<"$(dump art)" || { OUT="$(dump art)"; fail "killed inside the save: the stock of article 200 moved"; }
+play <<P
+key Alt+R
+press Rechnung erstellen
+key Ctrl+Del
+key F10
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+lines="$(dump auftr | grep -E '^[0-9]+ ' | grep -v '^[0-9]* \*')"
+[ "$(wc -l <<<"$lines")" -eq 1 ] && grep -q "Kerze" <<<"$lines" || { OUT="$lines"; fail "the deletion saved after the kill: not Kerze alone"; }
+grep -qE '^2 +\|200 .*\| +10\| +0\|' <<<"$(dump art)" || { OUT="$(dump art)"; fail "the deletion saved after the kill: the stock of article 200 is not back"; }
+grep -qE '\| +12\.00\|$' <<<"$(dump best)" || { OUT="$(dump best)"; fail "the deletion saved after the kill: the case's sums are not 12.00"; }
+[ -z "$(find "$INST" -name '*.svjrn')" ] || fail "the deletion saved after the kill: a journal was left"
 pass
