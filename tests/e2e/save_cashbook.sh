@@ -52,4 +52,33 @@ expect_no_text "Kasse wird schon bearbeitet!"
 expect_line "@dialog K a s s e n b u c h"
 expect_line "nSumme1=      358,50"
 written "after the kill"
+
+# Killed inside the write-back of the next deletion ("Porto"), while it waits for a booking another
+# workstation holds: the month as written before; the deletion written again after the start.
+network_operation
+bg_play H <<P
+wait $SIG/held
+press Kasse
+key Ctrl+Del
+key F10
+dump
+wait $SIG/killed
+P
+reach H held
+hold_record kbbuch.dbf 2
+go held
+kill_held H killed
+kill "$HELD"
+expect_line "@label Datensatz 2 ist z.Zt. gesperrt!"
+written "killed inside the write-back"
+play <<P
+press Kasse
+key Ctrl+Del
+key F10
+P
+expect_rc 0
+expect_no_text "Kasse wird schon bearbeitet!"
+rows="$(dump kbbuch | grep -E '^[0-9]+ +\|')"
+[ "$(wc -l <<<"$rows")" -eq 3 ] || { OUT="$rows"; fail "the deletion written after the kill: not three bookings"; }
+[ -z "$(find "$INST" -name '*.svjrn')" ] || fail "the deletion written after the kill: a journal was left"
 pass
