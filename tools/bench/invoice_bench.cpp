@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "benchdata.h"
@@ -137,57 +138,66 @@ void BM_InvoiceWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_InvoiceWindow)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The batch window of a 99-line order ("Stapel Barvorlagen"): every row's amount moved by a cent
-// (setup), then the integration into the order timed: each line, its article's stock and the
-// case's sums are written. The window is left with Esc.
+// Opens the batch window of the 99-line order ("Stapel Barvorlagen"), runs work once in it (work
+// answers the seconds it timed) and leaves the window with Esc. Answers whether the window opened.
+bool inBatchWindow(sv::dialogs::OZDialog& caller, const std::function<double(sv::invoices::RechFF&)>& work, double& seconds) {
+  auto da = caller.drawingArea();
+  auto& boxes = static_cast<rt::ui::ScriptedBoxes&>(rt::ui::boxService());
+  bool opened = false;
+  rt::ui::setTypist([&] {
+    auto form = rt::lang::variableOrNil("oEdit").as<sv::invoices::RechFF>();
+    if (!form) return false;
+    if (!opened) {
+      opened = true;
+      rt::db::areas().select(13);
+      seconds = work(*form);
+    }
+    boxes.answer(rt::ui::mb::AnsOk);
+    rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Esc), {}, rt::ui::appFocus());
+    return true;
+  });
+  rt::db::areas().select(1);
+  rt::db::areas().area(1).goTo(2);  // the case of kBatchOrder
+  sv::invoices::RechEingabe(Value(Text("   600")), Value(rt::ObjectPtr(da)), Value(), Value(Text("BL_BAR")));
+  rt::ui::setTypist({});
+  return opened;
+}
+
+// Every row's amount moved by a cent (setup), then the integration into the order timed: each
+// line, its article's stock and the case's sums are written.
 void BM_BatchIntegration(benchmark::State& state) {
   auto caller = benchdata::callerDialog();
   auto da = caller->drawingArea();
-  auto& boxes = static_cast<rt::ui::ScriptedBoxes&>(rt::ui::boxService());
   double cent = 0.01;
   for (auto _ : state) {
     double seconds = 0;
-    bool integrated = false;
     const char* failed = nullptr;
-    rt::ui::setTypist([&] {
-      auto form = rt::lang::variableOrNil("oEdit").as<sv::invoices::RechFF>();
-      if (!form) return false;
-      if (!integrated) {
-        integrated = true;
-        rt::db::WorkArea& batch = rt::db::areas().area(13);
-        const int amount = batch.fieldPos("betrageu");
-        int rows = 0;
-        for (batch.goTop(); !batch.eof(); batch.skip(1), ++rows)
-          batch.fieldPut(amount, Value(batch.fieldGet(amount).num() + cent));
-        batch.commit();
-        cent = -cent;
-        if (rows < kLines) failed = "the batch holds too few rows";
-        rt::db::areas().select(13);
-        const auto start = Clock::now();
-        form->STAPzuAUFTR(Value(rt::ObjectPtr(da)));
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      }
-      boxes.answer(rt::ui::mb::AnsOk);
-      rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Esc), {}, rt::ui::appFocus());
-      return true;
-    });
-    rt::db::areas().select(1);
-    rt::db::areas().area(1).goTo(2);  // the case of kBatchOrder
-    sv::invoices::RechEingabe(Value(Text("   600")), Value(rt::ObjectPtr(da)), Value(), Value(Text("BL_BAR")));
-    if (!endIteration(state, seconds, failed ? failed : integrated ? nullptr : "the batch window did not open")) break;
+    const bool opened = inBatchWindow(*caller, [&](sv::invoices::RechFF& form) {
+      rt::db::WorkArea& batch = rt::db::areas().area(13);
+      const int amount = batch.fieldPos("betrageu");
+      int rows = 0;
+      for (batch.goTop(); !batch.eof(); batch.skip(1), ++rows)
+        batch.fieldPut(amount, Value(batch.fieldGet(amount).num() + cent));
+      batch.commit();
+      cent = -cent;
+      if (rows < kLines) failed = "the batch holds too few rows";
+      rt::db::areas().select(13);
+      const auto start = Clock::now();
+      form.STAPzuAUFTR(Value(rt::ObjectPtr(da)));
+      return std::chrono::duration<double>(Clock::now() - start).count();
+    }, seconds);
+    if (!endIteration(state, seconds, failed ? failed : opened ? nullptr : "the batch window did not open")) break;
   }
-  rt::ui::setTypist({});
   caller->destroy();
 }
 BENCHMARK(BM_BatchIntegration)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// "Kasse je Zeile" in the batch window of the 99-line order: every cash advance booked into the
-// cash book and marked on its row and line, timed around the booking alone. The lines' marks are
-// taken off again before each iteration (setup), so that every iteration books all 99.
+// "Kasse je Zeile" in the batch window: every cash advance booked into the cash book and marked on
+// its row and line, timed around the booking alone. The lines' marks are taken off again before
+// each iteration (setup), so that every iteration books all 99.
 void BM_BatchBooking(benchmark::State& state) {
   auto caller = benchdata::callerDialog();
   auto da = caller->drawingArea();
-  auto& boxes = static_cast<rt::ui::ScriptedBoxes&>(rt::ui::boxService());
   for (auto _ : state) {
     {
       rt::db::WorkArea& auftr = rt::db::areas().area(3);
@@ -202,32 +212,19 @@ void BM_BatchBooking(benchmark::State& state) {
       auftr.unlock();
     }
     double seconds = 0;
-    bool booked = false;
     long rows = 0;
-    rt::ui::setTypist([&] {
-      auto form = rt::lang::variableOrNil("oEdit").as<sv::invoices::RechFF>();
-      if (!form) return false;
-      if (!booked) {
-        booked = true;
-        rt::db::WorkArea& batch = rt::db::areas().area(13);
-        const int mark = batch.fieldPos("gebucht");
-        rt::db::areas().select(13);
-        const auto start = Clock::now();
-        form->STAPzuKASSE(Value(rt::ObjectPtr(da)), Value(rt::dateFromYmd(2026, 12, 15)));
-        seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        for (batch.goTop(); !batch.eof(); batch.skip(1)) rows += !rt::trim(batch.fieldGet(mark).text()).empty();
-      }
-      boxes.answer(rt::ui::mb::AnsOk);
-      rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Esc), {}, rt::ui::appFocus());
-      return true;
-    });
-    rt::db::areas().select(1);
-    rt::db::areas().area(1).goTo(2);  // the case of kBatchOrder
-    sv::invoices::RechEingabe(Value(Text("   600")), Value(rt::ObjectPtr(da)), Value(), Value(Text("BL_BAR")));
-    const char* failed = !booked ? "the batch window did not open" : rows < kLines ? "not every row was booked" : nullptr;
+    const bool opened = inBatchWindow(*caller, [&](sv::invoices::RechFF& form) {
+      rt::db::WorkArea& batch = rt::db::areas().area(13);
+      const int mark = batch.fieldPos("gebucht");
+      const auto start = Clock::now();
+      form.STAPzuKASSE(Value(rt::ObjectPtr(da)), Value(rt::dateFromYmd(2026, 12, 15)));
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      for (batch.goTop(); !batch.eof(); batch.skip(1)) rows += !rt::trim(batch.fieldGet(mark).text()).empty();
+      return took;
+    }, seconds);
+    const char* failed = !opened ? "the batch window did not open" : rows < kLines ? "not every row was booked" : nullptr;
     if (!endIteration(state, seconds, failed)) break;
   }
-  rt::ui::setTypist({});
   caller->destroy();
 }
 BENCHMARK(BM_BatchBooking)->UseManualTime()->Unit(benchmark::kMillisecond);
