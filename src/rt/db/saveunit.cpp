@@ -1,6 +1,7 @@
 #include "rt/db/saveunit.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
@@ -27,9 +29,15 @@ constexpr std::string_view kJournalEnding = ".svjrn";
 constexpr std::string_view kMagic = "SVJ1";
 // A journal with whole-file replacements after its images.
 constexpr std::string_view kMagicWithFiles = "SVJ2";
+// Today's journal: replacements always, and each image's memo texts from before the save.
+constexpr std::string_view kMagicRedo = "SVJ3";
+// The same journal turned round in place (four bytes, one sector): a save that failed and whose
+// undo could not finish; the next start takes it back out instead of completing it.
+constexpr std::string_view kMagicUndo = "SVU3";
 
-// ---- journal bytes: "SVJ1", the images, then an FNV-1a sum of all before it. A journal whose
-// sum does not match was cut short by a crash before any table was written.
+// ---- journal bytes: the magic, the images, then an FNV-1a sum of all before it (an undo journal's
+// sum is that of its redo form). A journal whose sum does not match was cut short by a crash
+// before any table was written.
 void putU32s(std::string& out, std::uint32_t v) {
   unsigned char b[4];
   putU32(b, v);
@@ -65,7 +73,7 @@ struct Reader {
 
 std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images,
                    const std::vector<std::pair<std::string, std::string>>& replaced, const std::string& dir) {
-  std::string out(replaced.empty() ? kMagic : kMagicWithFiles);
+  std::string out(kMagicRedo);
   putU32s(out, static_cast<std::uint32_t>(images.size()));
   // Paths inside the journal's directory are kept as bare names: the data may be moved.
   auto rel = [&](const std::string& p) {
@@ -81,18 +89,18 @@ std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images,
     putU32s(out, im->appendBase);
     putStr(out, im->before);
     putStr(out, im->after);
-    putU32s(out, static_cast<std::uint32_t>(im->memos.size()));
-    for (const auto& [n, text] : im->memos) {
-      putU32s(out, static_cast<std::uint32_t>(n));
-      putStr(out, text.bytes());
+    for (const auto* memos : {&im->memos, &im->beforeMemos}) {
+      putU32s(out, static_cast<std::uint32_t>(memos->size()));
+      for (const auto& [n, text] : *memos) {
+        putU32s(out, static_cast<std::uint32_t>(n));
+        putStr(out, text.bytes());
+      }
     }
   }
-  if (!replaced.empty()) {
-    putU32s(out, static_cast<std::uint32_t>(replaced.size()));
-    for (const auto& [fresh, target] : replaced) {
-      putStr(out, rel(fresh));
-      putStr(out, rel(target));
-    }
+  putU32s(out, static_cast<std::uint32_t>(replaced.size()));
+  for (const auto& [fresh, target] : replaced) {
+    putStr(out, rel(fresh));
+    putStr(out, rel(target));
   }
   const std::uint64_t h = fnv(out);
   putU32s(out, static_cast<std::uint32_t>(h));
@@ -100,16 +108,19 @@ std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images,
   return out;
 }
 
-// The images of a complete journal; false when it was cut short (or is not one).
+// The images of a complete journal; false when it was cut short (or is not one). undo: the save
+// failed and is to be taken back out.
 bool decode(std::string_view bytes, const std::string& dir, std::vector<SaveUnit::Image>& out,
-            std::vector<std::pair<std::string, std::string>>& replaced) {
+            std::vector<std::pair<std::string, std::string>>& replaced, bool& undo) {
   if (bytes.size() < kMagic.size() + 12) return false;
-  const std::string_view magic = bytes.substr(0, kMagic.size());
-  if (magic != kMagic && magic != kMagicWithFiles) return false;
+  std::string_view magic = bytes.substr(0, kMagic.size());
+  undo = magic == kMagicUndo;
+  if (undo) magic = kMagicRedo;
+  if (magic != kMagic && magic != kMagicWithFiles && magic != kMagicRedo) return false;
   const std::string_view body = bytes.substr(0, bytes.size() - 8);
   const auto* t = reinterpret_cast<const unsigned char*>(bytes.data() + body.size());
   const std::uint64_t sum = getU32(t) | (static_cast<std::uint64_t>(getU32(t + 4)) << 32);
-  if (fnv(body) != sum) return false;
+  if (fnv(std::string(magic) + std::string(body.substr(magic.size()))) != sum) return false;
   Reader r{body.substr(kMagic.size())};
   auto abs = [&](std::string p) { return fs::path(p).is_absolute() ? p : (fs::path(dir) / p).string(); };
   const std::uint32_t n = r.u32();
@@ -123,14 +134,17 @@ bool decode(std::string_view bytes, const std::string& dir, std::vector<SaveUnit
     im.appendBase = r.u32();
     im.before = r.str();
     im.after = r.str();
-    const std::uint32_t nm = r.u32();
-    for (std::uint32_t k = 0; r.ok && k < nm; ++k) {
-      const int field = static_cast<int>(r.u32());
-      im.memos[field] = Text::fromBytes(r.str());
+    for (auto* memos : {&im.memos, &im.beforeMemos}) {
+      const std::uint32_t nm = r.u32();
+      for (std::uint32_t k = 0; r.ok && k < nm; ++k) {
+        const int field = static_cast<int>(r.u32());
+        (*memos)[field] = Text::fromBytes(r.str());
+      }
+      if (magic != kMagicRedo) break;  // older journals knew no memo texts from before
     }
     out.push_back(std::move(im));
   }
-  if (magic == kMagicWithFiles) {
+  if (magic != kMagic) {
     const std::uint32_t nf = r.u32();
     for (std::uint32_t i = 0; r.ok && i < nf; ++i) {
       std::string fresh = abs(r.str());
@@ -160,7 +174,214 @@ WorkArea* areaOn(const std::string& table) {
   return nullptr;
 }
 
+// The journal a process keeps per data directory between its saves: empty when no save runs.
+// Its directory entry is made durable once, at its first save; later saves pay only its own sync.
+// It goes when the process ends; one a killed process left empty is dropped by the next start.
+struct Journal {
+  File file;
+  std::string path;
+};
+struct KeptJournals {
+  std::mutex lock;
+  std::map<std::string, Journal> byDir;
+  ~KeptJournals() {
+    for (auto& [dir, j] : byDir) {
+      j.file.close();
+      ::unlink(j.path.c_str());
+    }
+  }
+};
+KeptJournals& keptJournals() {
+  static KeptJournals kept;
+  return kept;
+}
+
+// The kept journal of dir for one save (closed when there is none yet).
+Journal takeJournal(const std::string& dir) {
+  KeptJournals& k = keptJournals();
+  std::lock_guard g(k.lock);
+  auto it = k.byDir.find(dir);
+  if (it == k.byDir.end()) return {};
+  Journal j = std::move(it->second);
+  k.byDir.erase(it);
+  // Gone or replaced under its name (the directory emptied by hand): a journal nobody would find.
+  struct stat byName{}, held{};
+  if (::stat(j.path.c_str(), &byName) != 0 || ::fstat(j.file.fd(), &held) != 0 || byName.st_ino != held.st_ino ||
+      byName.st_dev != held.st_dev)
+    j.file.close();
+  return j;
+}
+
+void dropJournal(Journal& j) {
+  if (!j.file.isOpen()) return;
+  j.file.close();
+  ::unlink(j.path.c_str());
+}
+
+// After a save that left nothing to do: emptied, it waits for the next save.
+void keepJournal(const std::string& dir, Journal j) {
+  try {
+    j.file.truncate(0);
+  } catch (const Error&) {
+    dropJournal(j);
+    return;
+  }
+  KeptJournals& k = keptJournals();
+  std::lock_guard g(k.lock);
+  if (k.byDir.count(dir)) dropJournal(j);  // another thread's save made its own meanwhile
+  else k.byDir.emplace(dir, std::move(j));
+}
+
+// A failed save whose undo could not finish (the disk still full): its journal stays held, turned
+// into an undo journal, and the undo is tried again before the next save of this process.
+struct PendingUndo {
+  Journal journal;
+  std::vector<SaveUnit::Image> images;  // written: the records still to be taken back
+  std::string named;
+};
+std::mutex gPendingLock;
+std::vector<PendingUndo>& pendingUndos() {
+  static std::vector<PendingUndo> list;
+  return list;
+}
+
+bool sameBytes(const std::string& a, const std::string& b, const FieldDesc& f) {
+  return a.compare(static_cast<size_t>(f.offset), static_cast<size_t>(f.len), b, static_cast<size_t>(f.offset),
+                   static_cast<size_t>(f.len)) == 0;
+}
+
+Text memoText(WorkArea& wa, int n) {
+  const FieldDesc& f = wa.table().layout().at(static_cast<size_t>(n - 1));
+  return wa.table().readMemo(
+      std::string_view(wa.recordBytes()).substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len)));
+}
+
 }  // namespace
+
+// Takes one image of a failed save back out of record recno: an append goes deleted; a changed
+// record gets the before-bytes of each field that still holds what the save wrote (a field changed
+// by someone since keeps their value), and so do its memos.
+void SaveUnit::revertRecord(WorkArea& wa, const Image& im, std::uint32_t recno) {
+  wa.reposition(recno, false);
+  if (wa.eof()) return;
+  const std::string now = wa.recordBytes();
+  std::string target = now;
+  std::map<int, Text> memos;
+  if (im.appended) {
+    target[0] = '*';
+  } else {
+    auto back = [&](size_t off, size_t len) {
+      if (target.compare(off, len, im.after, off, len) == 0) target.replace(off, len, im.before, off, len);
+    };
+    back(0, 1);
+    for (const FieldDesc& f : wa.table().layout().fields())
+      if (f.type != 'M') back(static_cast<size_t>(f.offset), static_cast<size_t>(f.len));
+    for (const auto& [n, text] : im.memos)
+      if (auto b = im.beforeMemos.find(n); b != im.beforeMemos.end() && memoText(wa, n) == text) memos[n] = b->second;
+  }
+  if (target != now || !memos.empty()) wa.writeImage(recno, target, memos);
+  wa.reposition(recno, false);
+  // Keys the failed apply may have put in for either state go; the record's own come back.
+  wa.repairKeys(now);
+  if (now != im.after) wa.repairKeys(im.after);
+}
+
+// A table of a journal in a new work area of its own, shared, with the indexes the save kept.
+static WorkArea& openWithIndexes(const SaveUnit::Image& im, const std::string& alias) {
+  if (!useArea(true, "DBFNTX", im.table, alias, true))
+    throw Error(ErrorCode::Share, "the table is in use elsewhere", "DbUseArea", {}, im.table);
+  WorkArea& wa = areas().current();
+  for (const auto& x : im.indexes) {
+    try {
+      wa.ordListAdd(x);
+    } catch (const Error&) {
+      // A damaged or missing index is the start-up maintenance's to rebuild.
+    }
+  }
+  wa.ordSetFocus(0);
+  return wa;
+}
+
+// One record of a pending undo, through the area of this thread that has its table open (it may
+// hold the record's lock already), else through one opened for it.
+void SaveUnit::revertInSession(const Image& im) {
+  const std::uint32_t recno = im.written;
+  auto locked = [&](WorkArea& wa) {
+    const bool mine = wa.isLocked(recno);
+    if (!mine && !wa.rlock(recno, true))
+      throw Error(ErrorCode::Lock, "a record of the save is locked elsewhere", "RLock", {}, im.table);
+    try {
+      revertRecord(wa, im, recno);
+    } catch (...) {
+      if (!mine) wa.unlock(recno);
+      throw;
+    }
+    if (!mine) wa.unlock(recno);
+  };
+  if (WorkArea* wa = areaOn(im.table)) {
+    wa->flush();
+    const std::uint32_t r = wa->recNo();
+    const bool atEnd = wa->eof();
+    wa->suspendNotifications();
+    try {
+      locked(*wa);
+    } catch (...) {
+      wa->reposition(r, atEnd);
+      wa->resumeNotifications();
+      throw;
+    }
+    wa->reposition(r, atEnd);
+    wa->resumeNotifications();
+    return;
+  }
+  const int before = areas().selected();
+  WorkArea& own = openWithIndexes(im, "SVUNDO");
+  try {
+    locked(own);
+  } catch (...) {
+    own.close();
+    areas().select(before);
+    throw;
+  }
+  own.close();
+  areas().select(before);
+}
+
+// Before the next save: the records a failed save could not take back go now, or the save waits.
+void SaveUnit::finishUndos() {
+  std::lock_guard g(gPendingLock);
+  auto& list = pendingUndos();
+  while (!list.empty()) {
+    PendingUndo& p = list.front();
+    for (std::size_t k = p.images.size(); k-- > 0;) {
+      SaveUnit::Image& im = p.images[k];
+      if (im.written == 0) continue;
+      try {
+        revertInSession(im);
+      } catch (const Error& e) {
+        rethrowNaming(e, e.filename().empty() || isEngineTempName(fs::path(e.filename()).filename().string())
+                             ? p.named
+                             : e.filename());
+      }
+      im.written = 0;
+    }
+    dropJournal(p.journal);
+    list.erase(list.begin());
+  }
+}
+
+static void holdUndo(Journal j, const std::vector<std::unique_ptr<SaveUnit::Image>>& images, const std::string& named) {
+  try {
+    j.file.writeAt(0, kMagicUndo.data(), kMagicUndo.size());
+    j.file.sync();
+  } catch (const Error&) {
+    // Stays a redo journal: should the process die before the undo, the next start completes it.
+  }
+  PendingUndo p{std::move(j), {}, named};
+  for (const auto& im : images) p.images.push_back(*im);
+  std::lock_guard g(gPendingLock);
+  pendingUndos().push_back(std::move(p));
+}
 
 void rethrowNaming(const Error& e, const std::string& table) {
   Error out(e.code(), e.description(), e.operation(), e.args(), table);
@@ -383,8 +604,18 @@ void SaveUnit::commit() {
   // The table the user knows, for a message.
   const std::string named = images_.empty() ? replaced_.front().second : images_.front()->table;
   const std::string dir = fs::path(named).parent_path().string();
-  const std::string path = journalName(dir, name_);
-  File journal;
+  auto backToPlaces = [&] {
+    for (const Place& p : places)
+      if (WorkArea* wa = areas().find(p.area); wa && wa->used()) wa->reposition(p.recno, p.atEnd);
+  };
+  // What an earlier failed save left in the tables goes first; while it cannot, nothing is written.
+  try {
+    finishUndos();
+  } catch (const Error& e) {
+    backToPlaces();
+    throw;
+  }
+  Journal journal = takeJournal(dir);
   try {
     // A new file must be on the disk before the journal says it is to be renamed.
     for (const auto& [fresh, target] : replaced_) {
@@ -392,16 +623,19 @@ void SaveUnit::commit() {
       if (!f.open(fresh, true)) throw Error(ErrorCode::Open, "the new file is missing", "DbCommit", {}, target);
       f.sync();
     }
-    journal.create(path, true);
-    // Held (share byte) while this process lives: recovery elsewhere leaves a live journal alone.
-    journal.tryLock(kShareByte, 1, false);
+    const bool made = !journal.file.isOpen();
+    if (made) {
+      journal.path = journalName(dir, name_);
+      journal.file.create(journal.path, true);
+      // Held (share byte) while this process lives: recovery elsewhere leaves a live journal alone.
+      journal.file.tryLock(kShareByte, 1, false);
+    }
     const std::string bytes = encode(images_, replaced_, dir);
-    journal.writeAt(0, bytes.data(), bytes.size());
-    journal.sync();
-    syncDirectory(path);
+    journal.file.writeAt(0, bytes.data(), bytes.size());
+    journal.file.sync();
+    if (made) syncDirectory(journal.path);
   } catch (const Error& e) {
-    journal.close();
-    ::unlink(path.c_str());
+    dropJournal(journal);
     rethrowNaming(e, named);
   }
 
@@ -429,14 +663,10 @@ void SaveUnit::commit() {
     for (WorkArea* wa : touched) wa->table().commit();
   } catch (const Error& e) {
     undo(i);
-    // Undone: the journal goes. Should the undo itself have failed, recovery completes the save.
-    bool undone = std::all_of(images_.begin(), images_.end(), [](const auto& im) { return im->written == 0; });
-    if (undone) {
-      journal.close();
-      ::unlink(path.c_str());
-    }
-    for (const Place& p : places)
-      if (WorkArea* wa = areas().find(p.area); wa && wa->used()) wa->reposition(p.recno, p.atEnd);
+    const bool undone = std::all_of(images_.begin(), images_.end(), [](const auto& im) { return im->written == 0; });
+    if (undone) keepJournal(dir, std::move(journal));
+    else holdUndo(std::move(journal), images_, named);
+    backToPlaces();
     rethrowNaming(e, e.filename().empty() || isEngineTempName(fs::path(e.filename()).filename().string())
                       ? named
                       : e.filename());
@@ -448,12 +678,12 @@ void SaveUnit::commit() {
   } catch (const Error& e) {
     replaced_.clear();
     held_.clear();
+    journal.file.close();  // the file stays for the next start
     rethrowNaming(e, named);
   }
   replaced_.clear();
   held_.clear();
-  journal.close();
-  ::unlink(path.c_str());
+  keepJournal(dir, std::move(journal));
 
   // The areas stand where they stood; a record appended by the save has its real number now.
   for (auto& im : images_)
@@ -478,45 +708,23 @@ void SaveUnit::completeReplacements(const std::vector<std::pair<std::string, std
     if (::access(fresh.c_str(), F_OK) == 0) replaceFile(fresh, target);
 }
 
-namespace {
-
-bool sameBytes(const std::string& a, const std::string& b, const FieldDesc& f) {
-  return a.compare(static_cast<size_t>(f.offset), static_cast<size_t>(f.len), b, static_cast<size_t>(f.offset),
-                   static_cast<size_t>(f.len)) == 0;
-}
-
-}  // namespace
-
-void SaveUnit::complete(const std::vector<Image>& images) {
+void SaveUnit::complete(const std::vector<Image>& images, bool undo) {
   std::map<std::string, int> opened;  // table -> area
   std::map<std::string, std::vector<std::uint32_t>> claimed;
   const int before = areas().selected();
   auto areaFor = [&](const SaveUnit::Image& im) -> WorkArea& {
     auto it = opened.find(im.table);
     if (it != opened.end()) return areas().area(it->second);
-    if (!useArea(true, "DBFNTX", im.table, "SVJRN" + std::to_string(opened.size() + 1), true))
-      throw Error(ErrorCode::Share, "the table is in use elsewhere", "DbUseArea", {}, im.table);
-    WorkArea& wa = areas().current();
+    WorkArea& wa = openWithIndexes(im, "SVJRN" + std::to_string(opened.size() + 1));
     opened[im.table] = wa.number();
-    for (const auto& x : im.indexes) {
-      try {
-        wa.ordListAdd(x);
-      } catch (const Error&) {
-        // A damaged or missing index is the start-up maintenance's to rebuild.
-      }
-    }
-    wa.ordSetFocus(0);
     return wa;
   };
   try {
-    for (const SaveUnit::Image& im : images) {
+    for (std::size_t k = 0; k < images.size(); ++k) {
+      // An undo goes backwards: a record the save wrote twice gets its first before-image.
+      const SaveUnit::Image& im = images[undo ? images.size() - 1 - k : k];
       WorkArea& wa = areaFor(im);
       const Layout& lay = wa.table().layout();
-      auto memoText = [&](int n) {
-        const FieldDesc& f = lay.at(static_cast<size_t>(n - 1));
-        return wa.table().readMemo(std::string_view(wa.recordBytes()).substr(static_cast<size_t>(f.offset),
-                                                                             static_cast<size_t>(f.len)));
-      };
       if (im.appended) {
         // Done already when a record past the table's length at the save matches it.
         std::uint32_t found = 0;
@@ -531,20 +739,27 @@ void SaveUnit::complete(const std::vector<Image>& images) {
             if (f.type != 'M') same = sameBytes(wa.recordBytes(), im.after, f);
           }
           for (auto& [n, text] : im.memos)
-            if (same) same = memoText(n) == text;
+            if (same) same = memoText(wa, n) == text;
           if (same) found = r;
         }
-        if (found) {
+        if (undo) {
+          if (found) revertRecord(wa, im, found);
+        } else if (found) {
           wa.reposition(found, false);
           wa.repairKeys(wa.table().layout().blankRecord());
         } else {
           found = wa.writeImage(0, im.after, im.memos);
         }
-        taken.push_back(found);
+        if (found) taken.push_back(found);
         continue;
       }
       if (!wa.rlock(im.recno, true))
         throw Error(ErrorCode::Lock, "a record of the save is locked elsewhere", "RLock", {}, im.table);
+      if (undo) {
+        revertRecord(wa, im, im.recno);
+        wa.unlock(im.recno);
+        continue;
+      }
       wa.reposition(im.recno, false);
       if (wa.eof()) continue;  // the record is gone (a pack elsewhere): nothing to complete
       std::string target = wa.recordBytes();
@@ -558,7 +773,7 @@ void SaveUnit::complete(const std::vector<Image>& images) {
         if (f.type != 'M') take(static_cast<size_t>(f.offset), static_cast<size_t>(f.len));
       std::map<int, Text> memos;
       for (auto& [n, text] : im.memos)
-        if (memoText(n) != text) memos[n] = text;
+        if (memoText(wa, n) != text) memos[n] = text;
       if (target != wa.recordBytes() || !memos.empty()) wa.writeImage(im.recno, target, memos);
       wa.reposition(im.recno, false);
       wa.repairKeys(im.before);
@@ -614,14 +829,19 @@ int recoverSaves(const std::string& dir) {
     if (size > 0) f.readExact(0, bytes.data(), bytes.size(), "journal");
     std::vector<SaveUnit::Image> images;
     std::vector<std::pair<std::string, std::string>> replaced;
-    if (!decode(bytes, dir, images, replaced)) {
-      // Cut short before it was synced: no table was written yet.
+    bool undo = false;
+    if (!decode(bytes, dir, images, replaced, undo)) {
+      // Empty (kept between saves) or cut short before it was synced: no table was written yet.
       ::unlink(path.c_str());
       continue;
     }
     try {
-      SaveUnit::complete(images);
-      SaveUnit::completeReplacements(replaced);
+      SaveUnit::complete(images, undo);
+      // A failed save failed before its renames: its new files only go.
+      if (undo)
+        for (const auto& [fresh, target] : replaced) ::unlink(fresh.c_str());
+      else
+        SaveUnit::completeReplacements(replaced);
     } catch (const Error&) {
       continue;  // a table held elsewhere: the next start tries again
     }

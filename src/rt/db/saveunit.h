@@ -2,9 +2,10 @@
 // The save unit: the record writes of one save, across several tables, become all-or-nothing.
 // While a unit is open on a thread, writes to the work areas it covers are held back (the areas
 // read their own held-back records); commit() writes the after-images of all of them to a journal
-// beside the data, syncs it, applies them through the areas (indexes and memos with them), syncs
-// the tables and removes the journal. A process that dies on the way leaves the journal, and the
-// next start completes it (recoverSaves) before anything else touches the tables. See docs/db.md.
+// beside the data (one per process and directory, kept empty between saves), syncs it, applies
+// them through the areas (indexes and memos with them), syncs the tables and empties the journal.
+// A process that dies on the way leaves the journal, and the next start completes it
+// (recoverSaves) before anything else touches the tables. See docs/db.md.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,9 +50,11 @@ class SaveUnit {
   };
   void replaceTable(const std::string& target, const std::function<void(const std::string& fresh)>& write,
                     const std::optional<IndexBuild>& index = std::nullopt);
-  // Journal, sync, apply, sync, remove. Throws rt::Error (naming a table of the save, never the
-  // journal) when a write fails; what was applied is then undone and nothing of the save is left
-  // in the tables. After commit, successful or not, the unit holds nothing back any more.
+  // Journal, sync, apply, sync, empty the journal. Throws rt::Error (naming a table of the save,
+  // never the journal) when a write fails; what was applied is then undone and nothing of the save
+  // is left in the tables. An undo that fails too (the disk still full) is finished before the next
+  // commit of this process, which fails while it cannot be, or by the next start. After commit,
+  // successful or not, the unit holds nothing back any more.
   void commit();
   // An open unit of this thread that joined an outer one commits with it.
   bool joined() const { return outer_ != nullptr; }
@@ -84,8 +87,13 @@ class SaveUnit {
 
  private:
   friend int recoverSaves(const std::string& dir);
-  // Brings a journal's images into the tables (recovery); throws when a table cannot be had now.
-  static void complete(const std::vector<Image>& images);
+  // Brings a journal's images into the tables (recovery), or with undo takes them back out (a save
+  // that failed); throws when a table cannot be had now.
+  static void complete(const std::vector<Image>& images, bool undo = false);
+  // A record a failed save wrote gets back what it held (recovery and a pending undo).
+  static void revertRecord(WorkArea& wa, const Image& im, std::uint32_t recno);
+  static void revertInSession(const Image& im);
+  static void finishUndos();
   static void completeReplacements(const std::vector<std::pair<std::string, std::string>>& replaced);
   void release() noexcept;
   void undo(std::size_t applied) noexcept;

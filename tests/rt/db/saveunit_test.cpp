@@ -36,10 +36,11 @@ std::string shell(const std::string& cmd, int* rc) {
   return out;
 }
 
+// Journals that still describe a save (the one a process keeps between saves is empty).
 std::vector<std::string> journals(const std::string& dir) {
   std::vector<std::string> out;
   for (auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".svjrn") out.push_back(e.path().filename().string());
+    if (e.path().extension() == ".svjrn" && fs::file_size(e.path()) > 0) out.push_back(e.path().filename().string());
   return out;
 }
 
@@ -285,11 +286,111 @@ TEST_F(SaveUnitTest, ALiveJournalIsLeftToItsProcessAndOneCutShortIsDropped) {
   // Held by a living process (this one).
   File live;
   live.create(work + "/test.ws-2-0.svjrn", true);
+  live.writeAt(0, "SVJ3", 4);
   ASSERT_TRUE(live.tryLock(kShareByte, 1, false));
   useDir(work);
   EXPECT_EQ(recoverSaves(work), 0);
   EXPECT_EQ(journals(work), std::vector<std::string>{"test.ws-2-0.svjrn"});
   EXPECT_EQ(state(work), oldState);
+}
+
+TEST_F(SaveUnitTest, AnUndoTheFullDiskRefusesIsFinishedByTheNextSaveOrElseByTheNextStart) {
+  // A200's memo made long first: the save writes a short one into its blocks, so putting the long
+  // one back needs room, and the disk is still full when the save's append fails.
+  auto prepare = [&] {
+    fs::remove_all(work);
+    fs::copy(pristine, work);
+    useDir(work);
+    WorkArea& art = open("art", "xart", "", false);
+    ASSERT_TRUE(art.seek(Value(Text::fromUtf8("A200"))));
+    put(art, "NOTIZ", Value(Text::fromUtf8(std::string(700, 'a'))));
+    art.commit();
+    areas().closeAll();
+  };
+  auto shrink = [&](long fullAt) {
+    useDir(work);
+    WorkArea& lines = open("auftr", "xauftr", "", false, true);
+    WorkArea& art = open("art", "xart", "", false, true);
+    SaveUnit unit("test");
+    unit.cover(lines.number());
+    unit.cover(art.number());
+    fullDiskAtFileOperation(fullAt);
+    EXPECT_TRUE(art.seek(Value(Text::fromUtf8("A200"))));
+    art.rlock();
+    put(art, "NOTIZ", Value(Text::fromUtf8("kurz")));
+    art.unlock();
+    for (int z = 5; z <= 7; ++z) {
+      lines.append();
+      put(lines, "NR", Value(1));
+      put(lines, "ZEILE", Value(Text::fromUtf8("0" + std::to_string(z))));
+      put(lines, "TEXT", Value(Text::fromUtf8("N" + std::to_string(z))));
+      lines.unlock();
+    }
+    unit.commit();
+    fullDiskAtFileOperation(0);
+    areas().closeAll();
+  };
+  // Appends a failed save could not take back stay as deleted records.
+  auto live = [&](std::vector<std::string> st, const std::vector<std::string>& base) {
+    std::erase_if(st, [&](const std::string& r) {
+      return r.starts_with("auftr *") && std::find(base.begin(), base.end(), r) == base.end();
+    });
+    return st;
+  };
+  prepare();
+  const std::vector<std::string> before = state(work);
+  shrink(0);
+  const std::vector<std::string> after = state(work);
+  ASSERT_NE(before, after);
+
+  // Child exit codes: 0 the save went through, 1 it failed and its undo finished, 2 the undo is
+  // pending; again: 3 the user's next save wrote after a pending undo.
+  int pendings = 0;
+  for (long n = 1; n <= 40; ++n)
+    for (bool again : {false, true}) {
+      const std::string what = "full from operation " + std::to_string(n) + (again ? ", saved again" : "");
+      prepare();
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        int code = 0;
+        try {
+          shrink(n);
+        } catch (const Error&) {
+          fullDiskAtFileOperation(0);
+          areas().closeAll();
+          code = journals(work).empty() ? 1 : 2;
+          if (code == 2 && again) {
+            try {
+              shrink(0);
+              code = 3;
+            } catch (const Error& e) {
+              std::fprintf(stderr, "child: %s\n", e.what());
+              ::_exit(9);
+            }
+          }
+        }
+        ::_exit(code);
+      }
+      int st = 0;
+      ::waitpid(pid, &st, 0);
+      ASSERT_TRUE(WIFEXITED(st)) << what;
+      const int code = WEXITSTATUS(st);
+      ASSERT_NE(code, 9) << what;
+      if (code == 0) continue;
+      // The child ended with what it held: the next start finds it.
+      useDir(work);
+      recoverSaves(work);
+      const std::vector<std::string> now = state(work);
+      EXPECT_TRUE(journals(work).empty()) << what;
+      indexesSound(what);
+      if (code == 3) {
+        EXPECT_EQ(live(now, after), after) << what;
+      } else {
+        EXPECT_EQ(live(now, before), before) << what;
+        if (code == 2) ++pendings;
+      }
+    }
+  EXPECT_GT(pendings, 0);
 }
 
 }  // namespace
