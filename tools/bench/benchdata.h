@@ -125,6 +125,8 @@ inline void openStandardAreas() {
   rt::db::areas().closeAll();
   sv::startup::DatVerUm();
   sv::startup::DecPublic();
+  // As at the program's start: the journal its saves reuse is made here.
+  sv::startup::RecoverSaves();
   rt::sys::set(rt::sys::Setting::Deleted, Value(true));
   rt::sys::set(rt::sys::Setting::Exclusive, Value(false));
   rt::sys::set(rt::sys::Setting::DateFormat, Value("dd.mm.yyyy"));
@@ -158,6 +160,7 @@ inline std::optional<Started> startInstallation(const char* prefix) {
   rt::sys::set(rt::sys::Setting::Default, Value(rt::Text::fromUtf8((s.dir / "daten").string() + "/")));
   sv::startup::DatVerUm();
   sv::startup::DecPublic();
+  sv::startup::RecoverSaves();
   sv::startup::EUROV();
   rt::sys::set(rt::sys::Setting::Deleted, Value(true));
   rt::sys::set(rt::sys::Setting::Exclusive, Value(false));

@@ -196,11 +196,17 @@ KeptJournals& keptJournals() {
   return kept;
 }
 
+std::string dirKey(const std::string& dir) {
+  std::string k = fs::path(dir).lexically_normal().string();
+  while (k.size() > 1 && k.back() == '/') k.pop_back();
+  return k;
+}
+
 // The kept journal of dir for one save (closed when there is none yet).
 Journal takeJournal(const std::string& dir) {
   KeptJournals& k = keptJournals();
   std::lock_guard g(k.lock);
-  auto it = k.byDir.find(dir);
+  auto it = k.byDir.find(dirKey(dir));
   if (it == k.byDir.end()) return {};
   Journal j = std::move(it->second);
   k.byDir.erase(it);
@@ -228,8 +234,19 @@ void keepJournal(const std::string& dir, Journal j) {
   }
   KeptJournals& k = keptJournals();
   std::lock_guard g(k.lock);
-  if (k.byDir.count(dir)) dropJournal(j);  // another thread's save made its own meanwhile
-  else k.byDir.emplace(dir, std::move(j));
+  if (k.byDir.count(dirKey(dir))) dropJournal(j);  // another thread's save made its own meanwhile
+  else k.byDir.emplace(dirKey(dir), std::move(j));
+}
+
+// A new journal, held, its directory entry durable.
+Journal makeJournal(const std::string& dir, const std::string& name) {
+  Journal j;
+  j.path = journalName(dir, name);
+  j.file.create(j.path, true);
+  // Held (share byte) while this process lives: recovery elsewhere leaves a live journal alone.
+  j.file.tryLock(kShareByte, 1, false);
+  syncDirectory(j.path);
+  return j;
 }
 
 // A failed save whose undo could not finish (the disk still full): its journal stays held, turned
@@ -623,17 +640,10 @@ void SaveUnit::commit() {
       if (!f.open(fresh, true)) throw Error(ErrorCode::Open, "the new file is missing", "DbCommit", {}, target);
       f.sync();
     }
-    const bool made = !journal.file.isOpen();
-    if (made) {
-      journal.path = journalName(dir, name_);
-      journal.file.create(journal.path, true);
-      // Held (share byte) while this process lives: recovery elsewhere leaves a live journal alone.
-      journal.file.tryLock(kShareByte, 1, false);
-    }
+    if (!journal.file.isOpen()) journal = makeJournal(dir, name_);
     const std::string bytes = encode(images_, replaced_, dir);
     journal.file.writeAt(0, bytes.data(), bytes.size());
     journal.file.sync();
-    if (made) syncDirectory(journal.path);
   } catch (const Error& e) {
     dropJournal(journal);
     rethrowNaming(e, named);
@@ -847,6 +857,13 @@ int recoverSaves(const std::string& dir) {
     }
     ::unlink(path.c_str());
     ++done;
+  }
+  // The journal of this process's saves, made now: a save then pays only its own sync.
+  try {
+    if (Journal j = takeJournal(dir); j.file.isOpen()) keepJournal(dir, std::move(j));
+    else keepJournal(dir, makeJournal(dir, "save"));
+  } catch (const Error&) {
+    // A directory this process cannot write: its first save says so.
   }
   return done;
 }

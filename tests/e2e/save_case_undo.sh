@@ -1,0 +1,70 @@
+# Copying a case on a full disk that stays full while the copy is taken back out (an index key or
+# a memo needs room): the window says the copy failed, so no start may complete it afterwards, and
+# the next press writes it once.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/invoice.lib"
+source "$(dirname "$0")/save_fixtures.bash"
+new_installation
+case_parts_fixture
+SNAP="$E2E_TMP/snap"
+cp -a "$DATA" "$SNAP"
+
+rows() { dump "$1" | grep -cE "^[0-9]+ +\| +$2\|" || true; }
+tables() { OUT="$(dump best; dump vv; dump auftr; dump art)"; }
+untouched() {
+  [ "$(rows best 4711)$(rows vv 4711)$(rows auftr 4711)" = 123 ] || { tables; fail "$1: order 4711 is not whole"; }
+  [ "$(rows best 5000)$(rows vv 5000)$(rows auftr 5000)" = 000 ] || { tables; fail "$1: a part of the copy is stored"; }
+  [ "$(dump art | grep -cE '\| +9\| +1\|')" -eq 3 ] || { tables; fail "$1: the stock moved"; }
+}
+copied_once() {
+  [ "$(rows best 4711)$(rows vv 4711)$(rows auftr 4711)" = 123 ] || { tables; fail "$1: order 4711 is not whole"; }
+  [ "$(rows best 5000)$(rows vv 5000)$(rows auftr 5000)" = 123 ] || { tables; fail "$1: not one whole copy"; }
+  [ "$(dump art | grep -cE '\| +8\| +2\|')" -eq 3 ] || { tables; fail "$1: the stock of one copy"; }
+}
+journal_left() { [ -n "$(find "$INST" -name '*.svjrn' -size +0)" ]; }
+# The next start, as the user makes it: the window opens on order 4711.
+restart() {
+  play <<P
+dump
+P
+  expect_rc 0
+  expect_line "auftrnr=  4711"
+  [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left after the restart"
+}
+
+held=0
+for n in $(seq 2 30); do
+  for again in 0 1; do
+    what="full from operation $n"; second=""
+    if [ $again = 1 ]; then what="$what, pressed again"; second="press Kopieren"; fi
+    rm -rf "$DATA"; cp -a "$SNAP" "$DATA"
+    SORVANTA_FULL_DISK_AT_WRITE=$n play <<P
+focus cStringK
+type 5000
+answer Abbrechen
+press Kopieren
+$second
+dump
+P
+    expect_rc 0
+    if ! grep -q '^@box Fehler' <<<"$OUT"; then
+      copied_once "$what (no error)"
+      continue
+    fi
+    [ "$(grep -c '^@box Fehler' <<<"$OUT")" -eq 1 ] || fail "$what: not the error once"
+    if [ $again = 0 ]; then
+      expect_line "auftrnr=  4711"
+      # Ended with the undo still to do: the journal is there, and the start takes the copy out.
+      journal_left && held=$((held + 1))
+      restart "$what"
+      untouched "$what, after the restart"
+    else
+      expect_line "@notice Auf neue Auftrag-Nr.:   5000 kopiert."
+      restart "$what"
+      copied_once "$what, after the restart"
+    fi
+  done
+done
+# The sweep met undos the full disk refused (else it proves nothing here).
+[ "$held" -gt 0 ] || fail "no copy ended with its undo refused"
+pass
