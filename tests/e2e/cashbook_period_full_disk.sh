@@ -32,7 +32,7 @@ written() {
   [ "$(wc -l <<<"$rows")" -eq 5 ] && ! grep -q Einlage <<<"$rows" || { OUT="$rows"; fail "$1: not the five bookings"; }
   for t in Porto Blumen Kopien Miete Kerzen; do [ "$(grep -c "|$t " <<<"$rows")" -eq 1 ] || { OUT="$rows"; fail "$1: $t not once"; }; done
   grep -qE "\|${ISO}06\|.*\|Kerzen +\|     0\.00\|     8\.00\|" <<<"$rows" || { OUT="$rows"; fail "$1: Kerzen without its 8.00"; }
-  [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"
+  [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"
 }
 
 for button in "Monat" "< zurück" "> vor"; do

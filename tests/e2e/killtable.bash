@@ -30,10 +30,10 @@ kt_state() {
   for t in ${KT_FILES:-}; do echo "== $t"; cat "$DATA$t" 2>&1 || true; done
 }
 
-# No journal left, every index of KT_TABLES sound and holding its table's keys.
+# No journal holding a save (a running program keeps an empty one), every index of KT_TABLES sound and holding its table's keys.
 kt_sound() {
   local t x j
-  j="$(find "$INST" -name '*.svjrn')"
+  j="$(find "$INST" -name '*.svjrn' -size +0)"
   [ -z "$j" ] || fail "journal left after the restart: $j"
   for t in $KT_TABLES; do
     for x in ${KT_INDEXES[$t]:-}; do

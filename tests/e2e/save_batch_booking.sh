@@ -23,7 +23,7 @@ booked() {
       || { OUT="$lines"; fail "$1: the line $t is not marked as $2 bookings say"; }
   done
   grep -qE "Grabgebühr .*\|ga\| *\| \|" <<<"$lines" || { OUT="$lines"; fail "$1: the grouped charge was marked"; }
-  [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"
+  [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"
 }
 
 # Pressed twice in the batch window, then the batch and the program left.

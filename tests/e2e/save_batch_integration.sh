@@ -34,7 +34,7 @@ state() {
     | tail -1 | grep -qxE " +$turnover\.00" || fail "$1: BAR's turnover is not $turnover.00"
   [ "$(grep -oE "\| +$sum\.00\|" <<<"$cases" | wc -l)" -eq 3 ] && ! grep -qE "\| +$((312 - sum))\.00\|" <<<"$cases" \
     || { OUT="$cases"; fail "$1: the case's sums are not $sum.00"; }
-  [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"
+  [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"
 }
 
 # The first row's amount raised in the batch window; the batch and the program left.
@@ -50,7 +50,7 @@ answer Yes
 key F10"
 
 fixture
-SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+SORVANTA_FULL_DISK_AT_WRITE=1 play <<P
 $RAISE
 answer Abbrechen
 press Aufträge übernehmen

@@ -51,7 +51,7 @@ expect_line "@notice Auf neue Auftrag-Nr.:   5000 kopiert."
 copied "the second press"
 
 # Order 4711 (the window opens on it) deleted on a full disk, then again.
-SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+SORVANTA_FULL_DISK_AT_WRITE=1 play <<P
 answer Yes
 press Löschen
 answer Abbrechen
@@ -65,5 +65,5 @@ expect_text "@box Fehler | Die Tabelle vv.dbf kann nicht geschrieben werden. Der
 expect_line "auftrnr=  4711"
 [ "$(rows best 4711)$(rows vv 4711)$(rows auftr 4711)" = 000 ] || { OUT="$(dump best; dump vv; dump auftr)"; fail "order 4711 is not deleted whole"; }
 [ "$(dump art | grep -cE '\| +9\| +1\|')" -eq 3 ] || { OUT="$(dump art)"; fail "the stock of the deleted order is not back"; }
-[ -z "$(find "$INST" -name '*.svjrn')" ] || fail "a journal was left"
+[ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "a journal was left"
 pass

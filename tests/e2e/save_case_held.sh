@@ -19,7 +19,7 @@ parts() {
 stock() {
   [ "$(dump art | grep -cE "\| +$2\| +$3\|")" -eq 3 ] || { OUT="$(dump art)"; fail "$1: the stock is not $2/$3"; }
 }
-no_journal() { [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"; }
+no_journal() { [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"; }
 
 # kill_in_save TAG: the play TAG (its lines `wait $SIG/TAG-held` and `wait $SIG/TAG-killed`)
 # waits for article 1 inside its save and is killed there.

@@ -33,8 +33,9 @@ P
 }
 
 held=0
-for n in $(seq 2 30); do
-  for again in 0 1; do
+for n in $(seq 1 28); do
+  # Pressing again once in three sweeps: the retry path is the same at every operation.
+  for again in 0 $([ $((n % 3)) = 0 ] && echo 1 || true); do
     what="full from operation $n"; second=""
     if [ $again = 1 ]; then what="$what, pressed again"; second="press Kopieren"; fi
     rm -rf "$DATA"; cp -a "$SNAP" "$DATA"

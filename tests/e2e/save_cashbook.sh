@@ -13,7 +13,7 @@ written() {
   local rows; rows="$(dump kbbuch | grep -E '^[0-9]+ +\|')"
   [ "$(wc -l <<<"$rows")" -eq 4 ] && ! grep -q Einlage <<<"$rows" || { OUT="$rows"; fail "$1: not the four expenses"; }
   for t in Porto Blumen Kopien Miete; do [ "$(grep -c "|$t " <<<"$rows")" -eq 1 ] || { OUT="$rows"; fail "$1: $t not once"; }; done
-  [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"
+  [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"
 }
 
 SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
@@ -80,5 +80,5 @@ expect_rc 0
 expect_no_text "Kasse wird schon bearbeitet!"
 rows="$(dump kbbuch | grep -E '^[0-9]+ +\|')"
 [ "$(wc -l <<<"$rows")" -eq 3 ] || { OUT="$rows"; fail "the deletion written after the kill: not three bookings"; }
-[ -z "$(find "$INST" -name '*.svjrn')" ] || fail "the deletion written after the kill: a journal was left"
+[ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "the deletion written after the kill: a journal was left"
 pass

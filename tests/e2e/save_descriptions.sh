@@ -21,7 +21,7 @@ BEFORE="$E2E_TMP/before"; cp -a "$INST" "$BEFORE"
 state() { dump s_art; cat "${DATA}s_.toz"; }
 OLD="$(state)"
 ERROR="@label Die Tabelle s_art.dbf kann nicht geschrieben werden. Der Datenträger ist voll. Die Änderungen bleiben im Editor: F10 speichert erneut, Esc verwirft sie."
-left() { find "$INST" -name '*.svtmp' -o -name '*.svjrn'; }
+left() { find "$INST" -name '*.svtmp' -o \( -name '*.svjrn' -size +0 \); }
 # new_state WHAT: s_art and s_.toz hold the typed text, and nothing of the save is left.
 new_state() {
   grep -qF "Xrt-Nr.:" <<<"$(dump s_art)" || { OUT="$(dump s_art)"; fail "$1: s_art lacks the typed text"; }

@@ -153,7 +153,7 @@ full_disk_table() {
     [ "$got" = "$old" ] || { OUT="$got"; fail "full from $n: $table is neither as before nor as after"; }
     failed=$((failed + 1))
     OUT="$("$RTCLI" ntx --data "$E2E_TMP/fd_snap/" --check --table "$table" "$index.ntx" 2>&1)" || fail "full from $n: $index"
-    OUT="$(find "$INST" "$TMPDIR" -name '*.svjrn' -o -name '*.svtmp' -o -name 'se8new*')"
+    OUT="$(find "$INST" "$TMPDIR" \( -name '*.svjrn' -size +0 \) -o -name '*.svtmp' -o -name 'se8new*')"
     [ -z "$OUT" ] || fail "full from $n: left on disk after the error"
     go failed
     bg_end F
@@ -236,7 +236,7 @@ key Tab'
 
 # save_leftovers WHAT: no journal, work file of a save or fresh table is left in the installation.
 save_leftovers() {
-  OUT="$(find "$INST" "$TMPDIR" -name '*.svjrn' -o -name '*.svtmp' -o -name 'se8new*')"
+  OUT="$(find "$INST" "$TMPDIR" \( -name '*.svjrn' -size +0 \) -o -name '*.svtmp' -o -name 'se8new*')"
   [ -z "$OUT" ] || fail "$1: left on disk"
 }
 

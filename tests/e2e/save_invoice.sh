@@ -16,7 +16,7 @@ saved() {
   expect_in_table art "|100   |Sarg Eiche"
   grep -qE '^1 +\|100 .*\| +10\| +0\|' <<<"$(dump art)" || { OUT="$(dump art)"; fail "$1: the stock of article 100 is not back"; }
   grep -qE '\| +92\.50\|$' <<<"$(dump best)" || { OUT="$(dump best)"; fail "$1: the case's sums are not 92.50"; }
-  [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$1: a journal was left"
+  [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"
 }
 
 SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
@@ -94,5 +94,5 @@ lines="$(dump auftr | grep -E '^[0-9]+ ' | grep -v '^[0-9]* \*')"
 [ "$(wc -l <<<"$lines")" -eq 1 ] && grep -q "Kerze" <<<"$lines" || { OUT="$lines"; fail "the deletion saved after the kill: not Kerze alone"; }
 grep -qE '^2 +\|200 .*\| +10\| +0\|' <<<"$(dump art)" || { OUT="$(dump art)"; fail "the deletion saved after the kill: the stock of article 200 is not back"; }
 grep -qE '\| +12\.00\|$' <<<"$(dump best)" || { OUT="$(dump best)"; fail "the deletion saved after the kill: the case's sums are not 12.00"; }
-[ -z "$(find "$INST" -name '*.svjrn')" ] || fail "the deletion saved after the kill: a journal was left"
+[ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "the deletion saved after the kill: a journal was left"
 pass

@@ -28,7 +28,7 @@ policies() {
     IFS=: read -r bb key paid <<<"$p"
     [ "$(grep -cE "\| *$bb *\| *$key .*\| *$paid\|" <<<"$vv")" -eq 1 ] || { OUT="$(dump vv)"; fail "$what: no policy $p"; }
   done
-  [ -z "$(find "$INST" -name '*.svjrn')" ] || fail "$what: a journal was left"
+  [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$what: a journal was left"
 }
 
 # Three policies typed: each row's insurer by its key from the address book, then its paid amount.
@@ -64,7 +64,7 @@ sums 600 4400 "typed"
 
 # The first deleted; F10 on a full disk: the error once, the window stays with the row shown as
 # deleted and the sum without it; the next F10 writes.
-SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+SORVANTA_FULL_DISK_AT_WRITE=1 play <<P
 key Alt+G
 press Policen
 answer Yes
