@@ -136,7 +136,9 @@ void BM_InvoiceWindow(benchmark::State& state) {
   rt::ui::setTypist({});
   caller->destroy();
 }
-BENCHMARK(BM_InvoiceWindow)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each save takes a line of the order: a fixed count keeps lines for every iteration (past them the
+// window would ask for the sample invoice, and the run stopped at random on a fast disk).
+BENCHMARK(BM_InvoiceWindow)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // Opens the batch window of the 99-line order ("Stapel Barvorlagen"), runs work once in it (work
 // answers the seconds it timed) and leaves the window with Esc. Answers whether the window opened.
