@@ -56,7 +56,7 @@ P
     if [ $again = 0 ]; then
       expect_line "auftrnr=  4711"
       # Ended with the undo still to do: the journal is there, and the start takes the copy out.
-      journal_left && held=$((held + 1))
+      if journal_left; then held=$((held + 1)); first_held=${first_held:-$n}; fi
       restart "$what"
       untouched "$what, after the restart"
     else
@@ -68,4 +68,20 @@ P
 done
 # The sweep met undos the full disk refused (else it proves nothing here).
 [ "$held" -gt 0 ] || fail "no copy ended with its undo refused"
+
+# Killed (kill -9) while the refused undo waits for the next save: the next start takes it out.
+rm -rf "$DATA"; cp -a "$SNAP" "$DATA"
+SORVANTA_FULL_DISK_AT_WRITE=$first_held bg_play K <<P
+focus cStringK
+type 5000
+answer Abbrechen
+press Kopieren
+dump
+wait $SIG/K-pending
+P
+kill_held K K-pending
+expect_text "@box Fehler | Die Tabelle"
+journal_left || fail "killed with the undo pending: no journal"
+restart "killed with the undo pending"
+untouched "killed with the undo pending, after the restart"
 pass
