@@ -178,8 +178,7 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
     const ExportResult exported =
         exportTextSources(v == Variant::Screens, v == Variant::Sheets, std::pair{target.string(), fresh});
     if (!exported.ok) {
-      if (exported.error) db::rethrowNaming(*exported.error, target.string());
-      message(oDlg1, exported.refusal.message() + utf8(" ") + stays());
+      message(oDlg1, refusalText(exported, target.string()) + utf8(" ") + stays());
       return std::nullopt;
     }
     unit.commit();
