@@ -13,7 +13,6 @@
 #include "descriptions/sourceformat.h"
 #include "descriptions/textsources.h"
 #include "dialogs/recordeditor.h"
-#include "rt/db/copy.h"
 #include "rt/db/db.h"
 #include "rt/db/fileio.h"
 #include "rt/db/saveunit.h"
