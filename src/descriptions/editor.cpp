@@ -2,6 +2,7 @@
 // functions and the form class FilesFF.
 #include "descriptions/editor.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -12,7 +13,6 @@
 #include "descriptions/sourceformat.h"
 #include "descriptions/textsources.h"
 #include "dialogs/recordeditor.h"
-#include "rt/db/copy.h"
 #include "rt/db/db.h"
 #include "rt/db/fileio.h"
 #include "rt/db/saveunit.h"
@@ -178,8 +178,7 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
     const ExportResult exported =
         exportTextSources(v == Variant::Screens, v == Variant::Sheets, std::pair{target.string(), fresh});
     if (!exported.ok) {
-      if (exported.error) db::rethrowNaming(*exported.error, target.string());
-      message(oDlg1, exported.refusal.message() + utf8(" ") + stays());
+      message(oDlg1, refusalText(exported, target.string()) + utf8(" ") + stays());
       return std::nullopt;
     }
     unit.commit();
@@ -242,23 +241,31 @@ std::vector<std::string> rowsOf(db::WorkArea& wa) {
 struct RunningEditor {
   Variant variant;
   Text& cDatei;
+  bool& lFlucht;
   sv::dialogs::RecordEditor& editor;
   std::vector<std::string> loaded;  // the work copy as it was loaded
 };
 RunningEditor* gRunning = nullptr;
 
-// Opens the chosen table, exclusive in area 16 ("sd"), and puts its work copy s_temp there.
-// False (said why) when it is of the other kind or in use; area 16 is empty then.
-bool openWorkCopy(const Value& oDlg1, Variant v, const Text& cDatei) {
-  db::WorkArea& wa = db::areas().area(kEditArea);
-  auto refuse = [&](const Text& why) {
+// The rows of the chosen table (not the deleted ones), in the editor's order, read in area:
+// opened exclusive there, checked for the variant's columns, closed again. nullopt (said why) when
+// it is of the other kind or in use.
+struct TableRows {
+  db::Layout layout;
+  std::vector<std::vector<Value>> rows;
+};
+std::optional<TableRows> readTable(const Value& oDlg1, Variant v, const Text& cDatei, int area) {
+  db::AreaGuard guard(area);
+  db::WorkArea& wa = db::areas().area(area);
+  auto refuse = [&](const Text& why) -> std::optional<TableRows> {
     wa.close();
     message(oDlg1, why);
-    return false;
+    return std::nullopt;
   };
+  TableRows out;
   try {
     rt::lang::ErrorsToCaller quiet;
-    if (!db::useArea(false, "", cDatei.bytes(), descriptionAlias(kEditArea), false)) return refuse(inUse(cDatei));
+    if (!db::useArea(false, "", cDatei.bytes(), descriptionAlias(area), false)) return refuse(inUse(cDatei));
     if (!ofKind(wa, v))
       return refuse(cDatei + (v == Variant::Screens ? utf8(" ist keine Bildschirmbeschreibung.")
                                                     : utf8(" ist keine Blattbeschreibung.")));
@@ -266,21 +273,55 @@ bool openWorkCopy(const Value& oDlg1, Variant v, const Text& cDatei) {
       if (!wa.fieldPos("field_pos")) return refuse(cDatei + utf8(" hat keine Spalte FIELD_POS."));
       wa.createIndex(db::indexPath("dFldPos"), "", Text("field_pos"), {}, false);
     }
-    wa.goTop();
-    db::copyTo(wa, "s_temp");
+    out.layout = wa.table().layout();
+    for (wa.goTop(); !wa.eof(); wa.skip(1))
+      if (!wa.deleted()) out.rows.push_back(currentRecord());
   } catch (const rt::Error& e) {
-    if (e.code() == rt::ErrorCode::Share)
-      return refuse(inUse(Text::fromUtf8(e.filename().empty() ? "s_temp" : fs::path(e.filename()).stem().string())));
+    if (e.code() == rt::ErrorCode::Share) return refuse(inUse(cDatei));
     return refuse(cDatei + utf8(": ") + Text::fromUtf8(rt::lang::describeError(e)));
   }
   wa.close();
+  return out;
+}
+
+// The work copy s_temp, one per data directory, made anew in area 16 ("sd", exclusive) and held
+// from the moment it exists: the editor never opens one by name, which another editor (here or at
+// another workstation) could have made in between. False (said why) when another editor has it;
+// area 16 is empty then.
+bool makeWorkCopy(const Value& oDlg1, const Text& cDatei, const TableRows& t) {
+  db::AreaGuard guard(kEditArea);
+  db::WorkArea& wa = db::areas().area(kEditArea);
+  auto refuse = [&](const Text& why) {
+    wa.close();
+    message(oDlg1, why);
+    return false;
+  };
+  const Text busy = rt::rTrim(cDatei) + utf8(" kann z.Zt. nicht bearbeitet werden: Eine Beschreibung wird schon "
+                                             "bearbeitet (an diesem oder einem anderen Arbeitsplatz).");
   try {
     rt::lang::ErrorsToCaller quiet;
-    if (!db::useArea(false, "", "s_temp", descriptionAlias(kEditArea), false)) return refuse(inUse(Text("s_temp")));
+    const std::string path = workTablePath();
+    if (!db::eraseFile(path) && errno != ENOENT) return refuse(busy);
+    if (!db::createAndUseExclusive(path, t.layout, descriptionAlias(kEditArea))) return refuse(busy);
+    for (const auto& row : t.rows) {
+      wa.append();
+      for (std::size_t n = 0; n < row.size(); ++n) wa.fieldPut(static_cast<int>(n + 1), row[n]);
+    }
+    wa.commit();
+    wa.goTop();
   } catch (const rt::Error& e) {
-    return refuse(Text("s_temp: ") + Text::fromUtf8(rt::lang::describeError(e)));
+    const Text reason = ui::errorReason(e);
+    return refuse(rt::rTrim(cDatei) + utf8(" kann nicht bearbeitet werden. ") +
+                  (reason.empty() ? Text::fromUtf8(rt::lang::describeError(e)) : reason));
   }
   return true;
+}
+
+// Opens the chosen table and puts its work copy into area 16. False (said why) when it cannot be
+// edited now; area 16 is empty then.
+bool openWorkCopy(const Value& oDlg1, Variant v, const Text& cDatei) {
+  const auto table = readTable(oDlg1, v, cDatei, kEditArea);
+  return table && makeWorkCopy(oDlg1, cDatei, *table);
 }
 
 // Areas 12 and 13 of the sheet variant: the current order's policies and order rows, shared.
@@ -421,7 +462,7 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
     // A refused save keeps the window and the edits: F10 tries again, Esc discards.
     return save(oCB, variant, cDatei);
   };
-  RunningEditor running{variant, cDatei, editor, rowsOf(db::areas().area(kEditArea))};
+  RunningEditor running{variant, cDatei, lFlucht, editor, rowsOf(db::areas().area(kEditArea))};
   RunningEditor* const outer = std::exchange(gRunning, &running);
   editor.run(Text("f1_AE.dbf"), onKey, onClose);
   gRunning = outer;
@@ -451,18 +492,24 @@ std::optional<Text> pickIntoEditor(const Value& oDlg1) {
     if (answer != ui::mb::AnsYes && answer != ui::mb::AnsNo) return current;
     if (answer == ui::mb::AnsYes && !save(oDlg1, ed.variant, current)) return current;
   }
+  // The picked table is read while the work copy is still held: a refusal keeps the editor on it.
+  const auto table = readTable(oDlg1, ed.variant, *chosen, db::areas().lowestFree());
+  db::areas().select(kEditArea);
+  if (!table) return current;
   // The form stays bound to area 16 through the change of table.
   const std::vector<rt::ObjectPtr> clients = wa.clients();
   wa.close();
-  const bool loaded = openWorkCopy(oDlg1, ed.variant, *chosen);
-  if (!loaded) {
-    // The earlier work copy is still on disk: the editor goes on with it.
-    rt::lang::ErrorsToCaller quiet;
-    db::useArea(false, "", "s_temp", descriptionAlias(kEditArea), false);
-  }
+  const bool loaded = makeWorkCopy(oDlg1, *chosen, *table);
   for (const auto& c : clients) wa.registerClient(c);
-  if (wa.used()) wa.goTop(), wa.skip(0);
-  if (!loaded) return current;
+  if (!loaded) {
+    // Another editor took the work copy in the moment it was free: this one has nothing left to
+    // edit (its changes were saved or dropped as the user answered) and ends without a save.
+    ed.lFlucht = true;
+    ui::postAppEvent(ui::ev::Close, {}, {}, ed.editor.dialog);
+    return current;
+  }
+  wa.goTop();
+  wa.skip(0);
   ed.cDatei = *chosen;
   rt::lang::setVariable("cDatei", Value(*chosen));
   dlg.setTitle(utf8("Eingabe/Änderung von: ") + *chosen);

@@ -203,7 +203,13 @@ bool FormularVerwaltung(const Value& oDlg1) {
   const bool screens = filled(rt::lang::variableOrNil("cNameS")), sheets = filled(rt::lang::variableOrNil("cNameB"));
   if (screens || sheets) {
     const ExportResult r = exportTextSources(screens, sheets);
-    if (!r.ok) say(oCB, r.refusal.message());
+    // The tables are saved by then: what is left unwritten is the text source. Said over the
+    // caller's window (this one is gone), once the focus is back there: it must not take it
+    // from the message.
+    if (!r.ok) {
+      sv::dialogs::restoreFocus(focusBefore);
+      say(oDlg1, refusalText(r, r.source));
+    }
   }
   return leave();
 }

@@ -14,6 +14,7 @@
 #include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/paths.h"
+#include "rt/ui/errors.h"
 #include "descriptions/files.h"
 #include "rt/value/error.h"
 #include "startup/modalfen.h"
@@ -195,8 +196,11 @@ RebuildResult rebuild(const RebuildInput& in) {
 
 // ---- export
 
-Refusal inUse(const fs::path& p) {
-  return Refusal{fileText(p), utf8("wird an einem anderen Arbeitsplatz exklusiv benutzt")};
+struct InUse : Refusal {
+  fs::path file;
+};
+InUse inUse(const fs::path& p) {
+  return InUse{{fileText(p), utf8("wird an einem anderen Arbeitsplatz exklusiv benutzt")}, p};
 }
 
 // The rows of one listed table in the template's columns, matched by name: a column the template
@@ -321,14 +325,15 @@ long exportHalf(Half h, const fs::path& dir, Staging& staging, std::vector<Text>
     collectRows(replaced ? fs::path(instead->second) : file, name, layout, rows);
   }
 
+  // The collecting table is held by another workstation's export: it writes the same source.
   const fs::path collect = targetFile(dir, std::string(n.collect) + ".dbf");
   try {
     writeTable(collect.string(), layout, rows);
   } catch (const rt::Error& e) {
-    if (e.code() == rt::ErrorCode::Share) throw inUse(collect);
+    if (e.code() == rt::ErrorCode::Share) throw inUse(targetFile(dir, n.source));
     throw;
   }
-  if (!rt::db::useArea(false, "DBFNTX", collect.string(), "", false)) throw inUse(collect);
+  if (!rt::db::useArea(false, "DBFNTX", collect.string(), "", false)) throw inUse(targetFile(dir, n.source));
   rt::db::WorkArea& c = rt::db::areas().current();
   long count = 0;
   try {
@@ -411,10 +416,14 @@ ExportResult exportTextSources(bool screens, bool sheets, const ReadInstead& ins
     areas.select(area);
     for (Half h : kHalves) {
       if (!(h == Half::Screens ? screens : sheets)) continue;
+      r.source = targetFile(dir, names(h).source).string();
       r.sources.push_back({names(h).source, exportHalf(h, dir, staging, r.warnings, instead)});
     }
     staging.commit();
     r.ok = true;
+  } catch (const InUse& e) {
+    r.refusal = e;
+    r.held = e.file.string();
   } catch (const Refusal& e) {
     r.refusal = e;
   } catch (const rt::Error& e) {
@@ -425,6 +434,18 @@ ExportResult exportTextSources(bool screens, bool sheets, const ReadInstead& ins
   if (area) areas.area(area).close();
   areas.select(previous);
   return r;
+}
+
+Text refusalText(const ExportResult& r, const std::string& table) {
+  if (r.error) {
+    rt::Error named(r.error->code(), r.error->description(), r.error->operation(), r.error->args(), table);
+    named.osCode = r.error->osCode;
+    return rt::ui::errorText(named);
+  }
+  if (!r.held.empty())
+    return rt::ui::errorSentence(
+        rt::Error(rt::ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, r.held));
+  return r.refusal.message();
 }
 
 extern const std::string_view kShippedScreens;

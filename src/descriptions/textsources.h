@@ -44,6 +44,8 @@ struct ExportResult {
   bool ok = false;
   Refusal refusal;                 // why no source was written
   std::optional<rt::Error> error;  // the failed write behind the refusal, when it was one
+  std::string held;                // the table another workstation holds, when that refused
+  std::string source;              // the text source that was being made
   std::vector<Count> sources;      // each source written, with its lines
   std::vector<rt::Text> warnings;  // directory rows skipped
 };
@@ -57,6 +59,11 @@ using ReadInstead = std::optional<std::pair<std::string, std::string>>;
 // save unit the sources are replaced with that save, at its commit. With instead (the editor's
 // save) the export takes the lowest free work area from 17 on.
 ExportResult exportTextSources(bool screens, bool sheets, const ReadInstead& instead = std::nullopt);
+
+// A refused export in the user's words, as the runtime says a failed file (German): a failed
+// write names table (the user's file it leaves unchanged), a table held elsewhere names that
+// table; other refusals name their place. Never a work file of the export.
+rt::Text refusalText(const ExportResult& r, const std::string& table);
 
 // The sources a new installation ships with (data/default, compiled in).
 std::string_view shippedSource(Half h);

@@ -129,7 +129,8 @@ TEST_F(DescEditor, ATableOrTheWorkCopyHeldElsewhereIsNamedAndNothingChanges) {
   }
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_NE(messages[0].find("s_term ist z.Zt. in Benutzung"), std::string::npos) << messages[0];
-  EXPECT_NE(messages[1].find("s_temp ist z.Zt. in Benutzung"), std::string::npos) << messages[1];
+  EXPECT_EQ(messages[1], "s_term kann z.Zt. nicht bearbeitet werden: Eine Beschreibung wird schon bearbeitet (an "
+                         "diesem oder einem anderen Arbeitsplatz).");
   EXPECT_EQ(tableRows("s_term", {"FIELD_POS", "TEXT"}), before);
   EXPECT_FALSE(work().used());
 }

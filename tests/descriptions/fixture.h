@@ -60,9 +60,14 @@ class SourcesTest : public ::testing::Test {
     f << data;
   }
   // Every file of the directory with its bytes.
+  // The directory's files, but for the save unit's journal while it is empty (a process keeps one
+  // between its saves); one that holds a save shows.
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> s;
-    for (const auto& e : fs::directory_iterator(dir)) s[e.path().filename().string()] = read(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.path().extension() == ".svjrn" && fs::file_size(e.path()) == 0) continue;
+      s[e.path().filename().string()] = read(e.path().filename().string());
+    }
     return s;
   }
   std::vector<std::string> files() const {

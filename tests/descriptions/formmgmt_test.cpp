@@ -12,6 +12,7 @@
 #include "descriptions/helptexts.h"
 #include "descriptions/rowtext.h"
 #include "editorfixture.h"
+#include "rt/db/fileio.h"
 #include "rt/sys/program.h"
 #include "rt/ui/recordeditor.h"
 
@@ -163,6 +164,31 @@ TEST_F(FormMgmt, ClosingRewritesTheSourcesOnlyAfterTheEditorSaved) {
   EXPECT_NE(after, before);
   EXPECT_NE(after.find("Tag:"), std::string::npos);
   EXPECT_EQ(after.find("Datum:"), std::string::npos);
+}
+
+// The closing's export meets a full disk: the runtime's sentence names the text source it could
+// not write (never a work file of the export); the source stays as the editor's save wrote it.
+TEST_F(FormMgmt, AClosingThatCannotWriteTheSourcesSaysSoInTheUsersWords) {
+  script({clicking("F O R M U L A R", "Masken"), clicking("F O R M U L A R", "Bearbeiten"),
+          [] {
+            db::WorkArea& w = db::areas().area(kEditArea);
+            w.goTop();
+            w.fieldPut(w.fieldPos("TEXT"), Value(Text("Tag:")));
+            w.commit();
+            press(key::F10);
+          },
+          [] {
+            db::fullDiskAtFileOperation(1);
+            press(key::Esc);
+          },
+          readingMessage()});
+  open();
+  db::fullDiskAtFileOperation(0);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Die Tabelle s_.toz kann nicht geschrieben werden. Der Datenträger ist voll.");
+  EXPECT_NE(file("s_.toz").find("Tag:"), std::string::npos);
+  for (const auto& e : std::filesystem::directory_iterator(data()))
+    EXPECT_FALSE(db::isEngineTempName(e.path().filename().string())) << e.path();
 }
 
 // ---------------------------------------------------------------- buttons, Inhalt
