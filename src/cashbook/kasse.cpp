@@ -108,9 +108,6 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   // The marker kasstemp: made only when absent, then held exclusive; a lost race asks again. The
   // books are opened once, at the first turn; without the book there is nothing to edit.
   bool opened = false, noBook = false;
-  // A marker nobody holds open was left by a program that ended without closing the book (killed,
-  // a power cut): it goes without a question. One that a running program holds cannot be erased.
-  db::eraseFile(db::tablePath(dataDirectory().bytes() + "kasstemp"));
   const bool claimed = sv::dialogs::claimWorkTable(Text("kasstemp"), inUse, oDlg1, [&] {
     if (!opened) {
       db::areas().select(kTextArea);

@@ -27,10 +27,13 @@ bool retryWanted(const Text& text, const Value& oDlg1) {
 
 bool waitForWorkTable(const Text& name, const Text& text, const Value& oDlg1) {
   const Text file = dataDirectory() + name + Text(".dbf");
+  const auto erase = [&] { rt::db::eraseFile(rt::sys::resolvePath(file, rt::sys::Base::Start, "FErase").string()); };
+  // A marker nobody holds open was left by a program that ended without closing its window (killed,
+  // a power cut): it goes without a question. One that a running program holds cannot be erased.
+  erase();
   while (rt::sys::fileExists(file)) {
     if (!retryWanted(text, oDlg1)) return false;
-    const auto path = rt::sys::resolvePath(file, rt::sys::Base::Start, "FErase");
-    rt::db::eraseFile(path.string());
+    erase();
   }
   return true;
 }

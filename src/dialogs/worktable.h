@@ -8,10 +8,10 @@
 
 namespace sv::dialogs {
 
-// The in-use test of a work table (the file cDatver + name + ".dbf"): while it exists, the message
+// The in-use test of a work table (the file cDatver + name + ".dbf"): erased at once when no running
+// program holds it open (one that ended abnormally left it); while it still exists, the message
 // window (ModalFen) over oDlg1 with text and the title "A C H T U N G !"; Esc answers false,
-// anything else erases the file (which fails while another workstation holds it open) and tests
-// again. true once the file is gone.
+// anything else tries the erase again and tests again. true once the file is gone.
 bool waitForWorkTable(const rt::Text& name, const rt::Text& text, const rt::Value& oDlg1);
 
 // Takes the work table as this workstation's marker: waits as waitForWorkTable does, then runs

@@ -127,13 +127,13 @@ TEST_P(LoeschenInUseTest, HeldElsewhereTheMessageAndEscDeleteNothing) {
   expectNoLocks();
 }
 
-TEST_P(LoeschenInUseTest, LeftBehindByAStoppedWorkstationItIsErasedAndTheOrderGoes) {
+TEST_P(LoeschenInUseTest, LeftBehindByAStoppedWorkstationItIsErasedWithoutAQuestionAndTheOrderGoes) {
   const std::string table = makeWorkTable();
   boxes->answer(rt::ui::mb::AnsYes);
   std::vector<std::string> shown;
   pressInMessages({rt::ui::key::Enter}, shown);
   run();
-  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown.empty());
   EXPECT_FALSE(fs::exists(table));
   EXPECT_EQ(left(2), 0u);
   EXPECT_EQ(left(3), 0u);

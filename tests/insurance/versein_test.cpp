@@ -141,20 +141,15 @@ TEST_F(VersTest, OpeningCopiesThePoliciesIntoAtLeastTenRowsAndSumsThePaidAmounts
   }
 }
 
-TEST_F(VersTest, AStaleMarkerAsksOnceAndOneHeldByAnotherWorkstationAsksAgainUntilEsc) {
+TEST_F(VersTest, AStaleMarkerGoesWithoutAQuestionAndOneHeldByAnotherWorkstationAsksAgainUntilEsc) {
   policy(123, {"1", "ALL", "Allianz", 0, 0});
-  // Left by a workstation that stopped: Enter in the question erases it and the dialog opens.
+  // Left by a workstation that stopped: erased at once, the dialog opens.
   rt::sys::writeTextFile(Text::fromUtf8(marker()), Text("x"));
   std::vector<std::string> seen;
-  script({[&] {
-            if (auto w = window("A C H T U N G")) {
-              seen.push_back("question");
-              press(key::Enter);
-            }
-          },
-          [&] { seen.push_back(work().used() ? "open" : "closed"); }, answering(ui::mb::AnsNo), pressing(key::Esc)});
+  script({[&] { seen.push_back(window("A C H T U N G") ? "question" : work().used() ? "open" : "closed"); },
+          answering(ui::mb::AnsNo), pressing(key::Esc)});
   eingabe();
-  EXPECT_EQ(seen, (std::vector<std::string>{"question", "open"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"open"}));
   EXPECT_FALSE(fs::exists(marker()));
 
   // Held open by another workstation: the question again after each Enter; Esc leaves.

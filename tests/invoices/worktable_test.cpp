@@ -239,7 +239,7 @@ TEST_F(WorkTableTest, ThePriceListFollowsGroupEditionAndCurrency) {
 
 // ---------------------------------------------------------------- the in-use marker
 
-TEST_F(WorkTableTest, HeldByAnotherWorkstationEscLeavesNoTraceAndOkGoesOnOnceItEnds) {
+TEST_F(WorkTableTest, HeldByAnotherWorkstationEscLeavesNoTraceAndTheNextOpenGoesOnOnceItEnds) {
   addCase(1234);
   addLine({1234, "1", " 1", " ", "SARG", 5});
   const std::string marker = fileOf("r_001234.dbf");
@@ -261,12 +261,12 @@ TEST_F(WorkTableTest, HeldByAnotherWorkstationEscLeavesNoTraceAndOkGoesOnOnceItE
     std::vector<std::string> again;
     pressInMessages({rt::ui::key::Enter}, again);
     ASSERT_TRUE(openWork());
-    EXPECT_EQ(again.size(), 1u);
+    EXPECT_TRUE(again.empty());  // nobody holds it any more: erased without a question
   }
   EXPECT_EQ(cell(1, "auftrnr").num(), 1234);  // our own table now
 }
 
-TEST_F(WorkTableTest, AMarkerLeftByAKilledProgramIsErasedByTheRetry) {
+TEST_F(WorkTableTest, AMarkerLeftByAKilledProgramIsErasedWithoutAQuestion) {
   addCase(77);
   const std::string marker = fileOf("r_000077.dbf");
   rt::db::copyStructure(area(3), marker);
@@ -282,7 +282,7 @@ TEST_F(WorkTableTest, AMarkerLeftByAKilledProgramIsErasedByTheRetry) {
   pressInMessages({rt::ui::key::Enter}, shown);
   boxes->answer(rt::ui::mb::AnsNo);
   ASSERT_TRUE(openWork());
-  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown.empty());
   EXPECT_EQ(w13().lastRec(), 50u);
 }
 
