@@ -361,6 +361,12 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
     const auto activate = [&](std::size_t n) {
       if (auto b = editor.button(n)) ui::postAppEvent(ui::ev::Activate, {}, {}, b);
     };
+    // What is typed into the entry that has the focus belongs to the row before the sum is judged
+    // and the rows are written, also when the entry was never left: the move writes the changed
+    // entries into the row and sums the paid amounts again.
+    const auto writeShown = [&] {
+      if (work.used() && !work.eof()) work.skip(0);
+    };
     editor.run(
         Text("f1_VE.dbf"),
         [&](int key, const ui::AppEventRecord& e) {
@@ -391,6 +397,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
                 ui::confirmBox(editor.drawingArea, Text("Änderungen speichern?"), Text("Programm VERSICHERUNG beenden."),
                                ui::mb::YesNoCancel, ui::mb::IconQuestion);
             if (answer == ui::mb::AnsYes) {
+              writeShown();
               if (nVSum() > kSumLimit) {
                 sumMessage(oVEDA);
                 return false;
@@ -402,8 +409,11 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
               return false;
             }
             ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
+            // Passed on, the Esc would undo the entry's typing before the close writes it.
+            return false;
           } else if (key == ui::key::F10) {
             // OK saves as the close does; over the limit nothing closes.
+            writeShown();
             if (nVSum() > kSumLimit) sumMessage(oVEDA);
             else activate(6);
             return false;
@@ -412,6 +422,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
         },
         [&] {
           if (discard) return true;
+          writeShown();
           if (nVSum() > kSumLimit) {
             sumMessage(oVEDA);
             return false;
