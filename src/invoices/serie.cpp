@@ -205,7 +205,8 @@ bool SerienEingabe(const Value& oDlg1) {
           if (a != ui::mb::AnsYes && a != ui::mb::AnsNo) return false;
           lFlucht = a == ui::mb::AnsNo;
           ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
-          return true;
+          // Passed on, the Esc would undo the entry's typing before the close writes it.
+          return false;
         },
         [&] {
           if (lFlucht) return true;
