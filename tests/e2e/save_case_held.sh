@@ -9,16 +9,6 @@ case_parts_fixture
 # Another workstation can hold a record only in network operation.
 network_operation
 
-rows() { dump "$1" | grep -cE "^[0-9]+ +\| +$2\|" || true; }
-# parts WHAT ORDER EXPECTED: the case, policies and lines of ORDER that are not deleted ("123").
-parts() {
-  [ "$(rows best "$2")$(rows vv "$2")$(rows auftr "$2")" = "$3" ] \
-    || { OUT="$(dump best; dump vv; dump auftr)"; fail "$1: order $2 is not $3"; }
-}
-# stock WHAT IN OUT: each of the three articles IN in stock and OUT out.
-stock() {
-  [ "$(dump art | grep -cE "\| +$2\| +$3\|")" -eq 3 ] || { OUT="$(dump art)"; fail "$1: the stock is not $2/$3"; }
-}
 no_journal() { [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"; }
 
 # kill_in_save TAG: the play TAG (its lines `wait $SIG/TAG-held` and `wait $SIG/TAG-killed`)
@@ -41,9 +31,9 @@ dump
 wait $SIG/C-killed
 P
 kill_in_save C
-parts "the copy killed" 4711 123
-parts "the copy killed" 5000 000
-stock "the copy killed" 9 1
+case_parts "the copy killed" 4711 123
+case_parts "the copy killed" 5000 000
+case_stock "the copy killed" 9 1
 play <<P
 focus cStringK
 type 5000
@@ -53,9 +43,9 @@ P
 expect_rc 0
 expect_line "@notice Auf neue Auftrag-Nr.:   5000 kopiert."
 no_journal "the copy after the restart"
-parts "the copy pressed again" 4711 123
-parts "the copy pressed again" 5000 123
-stock "the copy pressed again" 8 2
+case_parts "the copy pressed again" 4711 123
+case_parts "the copy pressed again" 5000 123
+case_stock "the copy pressed again" 8 2
 
 bg_play D <<P
 wait $SIG/D-held
@@ -65,15 +55,15 @@ dump
 wait $SIG/D-killed
 P
 kill_in_save D
-parts "the delete killed" 4711 123
-stock "the delete killed" 8 2
+case_parts "the delete killed" 4711 123
+case_stock "the delete killed" 8 2
 play <<P
 answer Yes
 press Löschen
 P
 expect_rc 0
 no_journal "the delete after the restart"
-parts "the delete pressed again" 4711 000
-parts "the delete pressed again" 5000 123
-stock "the delete pressed again" 9 1
+case_parts "the delete pressed again" 4711 000
+case_parts "the delete pressed again" 5000 123
+case_stock "the delete pressed again" 9 1
 pass

@@ -9,18 +9,8 @@ case_parts_fixture
 SNAP="$E2E_TMP/snap"
 cp -a "$DATA" "$SNAP"
 
-rows() { dump "$1" | grep -cE "^[0-9]+ +\| +$2\|" || true; }
-tables() { OUT="$(dump best; dump vv; dump auftr; dump art)"; }
-untouched() {
-  [ "$(rows best 4711)$(rows vv 4711)$(rows auftr 4711)" = 123 ] || { tables; fail "$1: order 4711 is not whole"; }
-  [ "$(rows best 5000)$(rows vv 5000)$(rows auftr 5000)" = 000 ] || { tables; fail "$1: a part of the copy is stored"; }
-  [ "$(dump art | grep -cE '\| +9\| +1\|')" -eq 3 ] || { tables; fail "$1: the stock moved"; }
-}
-copied_once() {
-  [ "$(rows best 4711)$(rows vv 4711)$(rows auftr 4711)" = 123 ] || { tables; fail "$1: order 4711 is not whole"; }
-  [ "$(rows best 5000)$(rows vv 5000)$(rows auftr 5000)" = 123 ] || { tables; fail "$1: not one whole copy"; }
-  [ "$(dump art | grep -cE '\| +8\| +2\|')" -eq 3 ] || { tables; fail "$1: the stock of one copy"; }
-}
+untouched() { case_parts "$1" 4711 123; case_parts "$1" 5000 000; case_stock "$1" 9 1; }
+copied_once() { case_parts "$1" 4711 123; case_parts "$1" 5000 123; case_stock "$1" 8 2; }
 journal_left() { [ -n "$(find "$INST" -name '*.svjrn' -size +0)" ]; }
 # The next start, as the user makes it: the window opens on order 4711.
 restart() {

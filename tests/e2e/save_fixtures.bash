@@ -281,3 +281,15 @@ case_parts_fixture() {
     "$(policy 1 KRK 'AOK Krankenkasse' 100)" "$(policy 2 HUK HUK-COBURG 200)" 'DbCloseArea()' 2>&1)" \
     || fail "seeding the order's policies"
 }
+
+# case_rows TABLE ORDER: the table's records of the order that are not deleted.
+case_rows() { dump "$1" | grep -cE "^[0-9]+ +\| +$2\|" || true; }
+# case_parts WHAT ORDER EXPECTED: the case, policies and lines of ORDER that are not deleted ("123").
+case_parts() {
+  [ "$(case_rows best "$2")$(case_rows vv "$2")$(case_rows auftr "$2")" = "$3" ] \
+    || { OUT="$(dump best; dump vv; dump auftr)"; fail "$1: order $2 is not $3"; }
+}
+# case_stock WHAT IN OUT: each of the fixture's three articles IN in stock and OUT out.
+case_stock() {
+  [ "$(dump art | grep -cE "\| +$2\| +$3\|")" -eq 3 ] || { OUT="$(dump art)"; fail "$1: the stock is not $2/$3"; }
+}

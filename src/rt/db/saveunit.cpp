@@ -175,7 +175,8 @@ WorkArea* areaOn(const std::string& table) {
 }
 
 // The journal a process keeps per data directory between its saves: empty when no save runs.
-// Its directory entry is made durable once, at its first save; later saves pay only its own sync.
+// Made, its directory entry durable, once: at the program's start (recovery) or its first save
+// there; each save then pays only the journal's own sync.
 // It goes when the process ends; one a killed process left empty is dropped by the next start.
 struct Journal {
   File file;
@@ -265,6 +266,12 @@ std::vector<PendingUndo>& pendingUndos() {
 bool sameBytes(const std::string& a, const std::string& b, const FieldDesc& f) {
   return a.compare(static_cast<size_t>(f.offset), static_cast<size_t>(f.len), b, static_cast<size_t>(f.offset),
                    static_cast<size_t>(f.len)) == 0;
+}
+
+// The table a failed write names to the user: its own file, unless that is a work file.
+std::string userTable(const Error& e, const std::string& named) {
+  const std::string& f = e.filename();
+  return f.empty() || isEngineTempName(fs::path(f).filename().string()) ? named : f;
 }
 
 Text memoText(WorkArea& wa, int n) {
@@ -376,9 +383,7 @@ void SaveUnit::finishUndos() {
       try {
         revertInSession(im);
       } catch (const Error& e) {
-        rethrowNaming(e, e.filename().empty() || isEngineTempName(fs::path(e.filename()).filename().string())
-                             ? p.named
-                             : e.filename());
+        rethrowNaming(e, userTable(e, p.named));
       }
       im.written = 0;
     }
@@ -628,7 +633,7 @@ void SaveUnit::commit() {
   // What an earlier failed save left in the tables goes first; while it cannot, nothing is written.
   try {
     finishUndos();
-  } catch (const Error& e) {
+  } catch (...) {
     backToPlaces();
     throw;
   }
@@ -677,9 +682,7 @@ void SaveUnit::commit() {
     if (undone) keepJournal(dir, std::move(journal));
     else holdUndo(std::move(journal), images_, named);
     backToPlaces();
-    rethrowNaming(e, e.filename().empty() || isEngineTempName(fs::path(e.filename()).filename().string())
-                      ? named
-                      : e.filename());
+    rethrowNaming(e, userTable(e, named));
   }
   // The records are written; the files follow. A rename that fails leaves the journal: the next
   // start completes the save (a rename cannot be taken back once the old file is gone).
@@ -860,8 +863,8 @@ int recoverSaves(const std::string& dir) {
   }
   // The journal of this process's saves, made now: a save then pays only its own sync.
   try {
-    if (Journal j = takeJournal(dir); j.file.isOpen()) keepJournal(dir, std::move(j));
-    else keepJournal(dir, makeJournal(dir, "save"));
+    Journal j = takeJournal(dir);
+    keepJournal(dir, j.file.isOpen() ? std::move(j) : makeJournal(dir, "save"));
   } catch (const Error&) {
     // A directory this process cannot write: its first save says so.
   }
