@@ -437,11 +437,7 @@ ExportResult exportTextSources(bool screens, bool sheets, const ReadInstead& ins
 }
 
 Text refusalText(const ExportResult& r, const std::string& table) {
-  if (r.error) {
-    rt::Error named(r.error->code(), r.error->description(), r.error->operation(), r.error->args(), table);
-    named.osCode = r.error->osCode;
-    return rt::ui::errorText(named);
-  }
+  if (r.error) return rt::ui::errorText(rt::db::naming(*r.error, table));
   if (!r.held.empty())
     return rt::ui::errorSentence(
         rt::Error(rt::ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, r.held));

@@ -405,12 +405,14 @@ static void holdUndo(Journal j, const std::vector<std::unique_ptr<SaveUnit::Imag
   pendingUndos().push_back(std::move(p));
 }
 
-void rethrowNaming(const Error& e, const std::string& table) {
+Error naming(const Error& e, const std::string& table) {
   Error out(e.code(), e.description(), e.operation(), e.args(), table);
   out.osCode = e.osCode;
   out.subsystem = e.subsystem;
-  throw out;
+  return out;
 }
+
+void rethrowNaming(const Error& e, const std::string& table) { throw naming(e, table); }
 
 // The disk that SORVANTA_FULL_DISK_AT_WRITE fills is freed when that save unit ends, so that the
 // user's next save can succeed.

@@ -109,6 +109,7 @@ class SaveUnit {
 };
 
 // The error of a save's write, naming the user's table instead of a work table or journal.
+Error naming(const Error& e, const std::string& table);
 [[noreturn]] void rethrowNaming(const Error& e, const std::string& table);
 
 // Completes the saves that journals in dir describe and that no living process holds (a process
