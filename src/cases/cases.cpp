@@ -3,6 +3,7 @@
 #include "cases/adressen.h"
 #include "cases/bestff.h"
 #include "cases/bestp.h"
+#include "cases/caseguard.h"
 #include "cases/ehe.h"
 #include "cases/fallsuche.h"
 #include "cases/loeschen.h"
@@ -22,6 +23,7 @@ void registerFunctions() {
   registerEhe();
   registerNeuerFall();
   registerLoeschen();
+  registerCaseGuard();
   registerBestp();
   // The work of the search and of new orders is done by the case form's methods of these names;
   // the functions only answer.

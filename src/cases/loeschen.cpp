@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cases/articles.h"
+#include "cases/caseguard.h"
 #include "cases/orderkey.h"
 #include "dialogs/worktable.h"
 #include "rt/db/db.h"
@@ -75,27 +76,35 @@ void Loeschen(const Value& oDlg1, const Value& nAuf) {
 
   WorkArea& vv = areaOf(kPolicies);
   WorkArea& auftr = areaOf(kLines);
-  const std::vector<std::uint32_t> policies = recordsOf(vv, nAuf), lines = recordsOf(auftr, nAuf);
-  // Policies, lines, their stock and the case go as one: a kill or a full disk leaves the whole
-  // order or none of it (docs/db.md).
-  rt::db::SaveUnit unit("loeschen");
-  for (int a : {kCases, kPolicies, kLines, kArticles}) unit.cover(a);
-  rt::db::areas().select(kPolicies);
-  for (std::uint32_t rec : policies) {
-    vv.goTo(rec);
-    deleteCurrent(vv);
-  }
-  rt::db::areas().select(kLines);
-  for (std::uint32_t rec : lines) {
-    auftr.goTo(rec);
-    deleteCurrent(auftr);
-    moveArticle(auftr, LineMove::Back, oDlg1);
-  }
+  const bool deleted = sv::startup::RunSave(oDlg1, [&] {
+    // The case first, as every save under the order takes it: deleted meanwhile elsewhere, nothing.
+    best.goTo(caseRec);
+    const CaseHold order(oDlg1);
+    if (!order.alive()) return false;
+    const std::vector<std::uint32_t> policies = recordsOf(vv, nAuf), lines = recordsOf(auftr, nAuf);
+    // Policies, lines, their stock and the case go as one: a kill or a full disk leaves the whole
+    // order or none of it (docs/db.md).
+    rt::db::SaveUnit unit("loeschen");
+    for (int a : {kCases, kPolicies, kLines, kArticles}) unit.cover(a);
+    rt::db::areas().select(kPolicies);
+    for (std::uint32_t rec : policies) {
+      vv.goTo(rec);
+      deleteCurrent(vv);
+    }
+    rt::db::areas().select(kLines);
+    for (std::uint32_t rec : lines) {
+      auftr.goTo(rec);
+      deleteCurrent(auftr);
+      moveArticle(auftr, LineMove::Back, oDlg1);
+    }
 
-  rt::db::areas().select(kCases);
-  best.goTo(caseRec);
-  deleteCurrent(best);
-  unit.commit();
+    rt::db::areas().select(kCases);
+    best.goTo(caseRec);
+    deleteCurrent(best);
+    unit.commit();
+    return true;
+  });
+  if (!deleted) best.goTo(caseRec);
   best.skip(0);
 }
 

@@ -163,9 +163,13 @@ bool lostTheNumber(WorkArea& best, double number, std::uint32_t ours) {
     best.goTo(ours);
   }
   if (!lower) return false;
-  best.deleteRecord();
-  best.commit();
-  best.unlock(ours);
+  // Ours is not in use yet but already visible: another workstation may hold it for a moment.
+  for (int i = 0; i < 400 && !best.rlock(ours, true); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (best.isLocked(ours)) {
+    best.deleteRecord();
+    best.commit();
+    best.unlock(ours);
+  }
   best.goTo(*lower);
   return true;
 }
@@ -250,6 +254,9 @@ Value entryText(BestFF& form, const char* variable) {
   return entry.object()->callMethod("getData", none);
 }
 
+// A copy that found its number taken by another writer after all.
+struct Taken {};
+
 struct Created {
   Text message;  // kTaken or kLocked when nothing was made
   bool made = false;
@@ -291,61 +298,62 @@ Created create(const Request& r, double oldNumber, std::uint32_t oldRec, const V
     plan.policies = rowsOfOrder(areaOf(kPolicies), fields->vvOrder, oldNumber);
     plan.lines = rowsOfOrder(areaOf(kLines), fields->lnOrder, oldNumber);
   }
-  // A copy writes the case, its policies, its lines, their stock and the sums as one: a kill or a
-  // full disk leaves the tables without the copy or with all of it (docs/db.md).
-  std::optional<rt::db::SaveUnit> unit;
-  if (c.copy) {
-    unit.emplace("kopie");
-    for (int a : {kCases, kPolicies, kLines, kArticles}) unit->cover(a);
-  }
-  if (!best.append()) {
+  // The new case is one save: its record goes in whole, with its number and defaults, or not at
+  // all (a kill or a full disk). A copy writes the case, its policies, its lines, their stock and
+  // the sums in the same unit (docs/db.md).
+  std::optional<rt::db::SaveUnit> unit(std::in_place, c.copy ? "kopie" : "neu");
+  unit->cover(kCases);
+  if (c.copy)
+    for (int a : {kPolicies, kLines, kArticles}) unit->cover(a);
+  // Not written: the unit dropped, the window back on the case the user was on.
+  auto leave = [&] {
+    unit.reset();
     best.goTo(oldRec);
-    c.message = kLocked;
-    return c;
-  }
-  std::uint32_t ours = best.recNo();
-  if (c.copy) putRow(best, plan.caseValues);
-  putIfField(best, "auftrnr", Value(r.number));
-  if (c.copy) {
-    const int rechnr = best.fieldPos("rechnr");
-    if (rechnr && best.field(rechnr).type == 'C')
-      for (const char* n : {"rechnr", "rechnrn", "rechnrn2", "rechnrn3"}) putIfField(best, n, Value(""));
-  } else {
-    putIfField(best, "todesurs", Value(Text::fromUtf8("natürlicher Tod")));
-    putIfField(best, "staatsan", Value("deutsch"));
-    if (editionBeginsWith("FENTIX.EXE"))
-      for (const char* n : {"plz_ort", "ansp_ort", "eh_ort", "geb_in", "verst_in"}) putIfField(best, n, Value("Essen"));
-    if (rt::lang::variableExists("cStadt")) {
-      const Value town = rt::lang::getVariable("cStadt");
-      for (const char* n : {"plz_ort", "ansp_ort", "eh_ort", "geb_in"}) putIfField(best, n, town);
+  };
+  std::uint32_t ours = 0;
+  try {
+    best.append();  // held back: no append lock until the save is written
+    ours = best.recNo();
+    if (c.copy) putRow(best, plan.caseValues);
+    putIfField(best, "auftrnr", Value(r.number));
+    if (c.copy) {
+      const int rechnr = best.fieldPos("rechnr");
+      if (rechnr && best.field(rechnr).type == 'C')
+        for (const char* n : {"rechnr", "rechnrn", "rechnrn2", "rechnrn3"}) putIfField(best, n, Value(""));
+    } else {
+      putIfField(best, "todesurs", Value(Text::fromUtf8("natürlicher Tod")));
+      putIfField(best, "staatsan", Value("deutsch"));
+      if (editionBeginsWith("FENTIX.EXE"))
+        for (const char* n : {"plz_ort", "ansp_ort", "eh_ort", "geb_in", "verst_in"}) putIfField(best, n, Value("Essen"));
+      if (rt::lang::variableExists("cStadt")) {
+        const Value town = rt::lang::getVariable("cStadt");
+        for (const char* n : {"plz_ort", "ansp_ort", "eh_ort", "geb_in"}) putIfField(best, n, town);
+      }
     }
-  }
-  best.commit();
-  if (c.copy) {
-    try {
+    best.commit();
+    if (c.copy) {
       copyOrderParts(plan, r.number, *fields, lockOwner);
       // A case stored under the number meanwhile by a writer without the number lock (the copy's
       // own case is not in the index yet): the copy is dropped unwritten.
       if (seekOrder(best, Value(r.number))) {
-        unit.reset();
-        best.goTo(oldRec);
         c.message = kTaken;
-        return c;
+        throw Taken{};
       }
       best.goTo(ours);
-      unit->commit();
-    } catch (...) {
-      // Not written (a full disk): the window shows the case it was copied from again.
-      unit.reset();
-      best.goTo(oldRec);
-      throw;
     }
-    ours = unit->appendedAs(best.table().path(), ours);
-    // The new case stays locked for the window, as an append outside a save leaves it.
-    best.unlock();
-    best.goTo(ours);
-    best.rlock(ours);
+    unit->commit();
+  } catch (const Taken&) {
+    leave();
+    return c;
+  } catch (...) {
+    leave();  // a full disk: the error is the user's notice
+    throw;
   }
+  ours = unit->appendedAs(best.table().path(), ours);
+  // The new case's record is written and its lock goes with the save: the other workstation can
+  // type into it at once. The window's own writes lock it again for each write.
+  best.unlock();
+  best.goTo(ours);
   const bool lost = !c.copy && lostTheNumber(best, r.number, ours);
   numberLock.release();
   if (lost) {
@@ -356,6 +364,21 @@ Created create(const Request& r, double oldNumber, std::uint32_t oldRec, const V
   const Text shown = sv::startup::StrX(Value(r.number), 6, 0);
   c.message = c.copy ? Text("Auf neue Auftrag-Nr.: ") + shown + Text(" kopiert.")
                      : Text("Neue Auftrag-Nr.: ") + shown + Text(" angelegt.");
+  return c;
+}
+
+// create() as a save that gives back and waits while another workstation holds a record it needs
+// (a copy's lines and articles); refused there: nothing made, "Datensatz ist zur Zeit gesperrt".
+Created createGivingBack(const Request& r, double oldNumber, std::uint32_t oldRec, const Value& lockOwner) {
+  Created c;
+  if (!sv::startup::RunSave(lockOwner, [&] {
+        c = create(r, oldNumber, oldRec, lockOwner);
+        return true;
+      })) {
+    areaOf(kCases).goTo(oldRec);
+    c = Created{};
+    c.message = kLocked;
+  }
   return c;
 }
 
@@ -402,7 +425,7 @@ Value newCaseFromText(const Text& typed, const Value& cKopie) {
   // Nothing made and nothing to say (a number below 0, a copy with no case shown): the notice asks
   // for a number, as for an empty entry.
   if (r.kind == Request::Nothing) return Value(kEnter);
-  const Created c = create(r, oldNumber, oldRec, privateOr("oCB"));
+  const Created c = createGivingBack(r, oldNumber, oldRec, privateOr("oCB"));
   if (!c.made && c.message.empty()) return Value(kEnter);
   rt::db::areas().current().skip(0);
   return Value(c.message);
@@ -437,7 +460,7 @@ Value Neu(const Value& oDlg1, const Value& aData1, const Value& nXsize, const Va
       continue;
     }
     if (r.kind != Request::New && r.kind != Request::Copy) break;
-    made = create(r, oldNumber, oldRec, oDlg1);
+    made = createGivingBack(r, oldNumber, oldRec, oDlg1);
     if (!made.made && made.message == kTaken) {
       text = Text();
       title = kTaken;

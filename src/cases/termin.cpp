@@ -128,6 +128,8 @@ bool TerminNeu(const Value& oDlg1) {
     rt::lang::callFunction("ModalFen", say);
     return true;
   }
+  // The blank appointment is written; its lock goes, so another workstation can type into it.
+  term.unlock(term.recNo());
   term.goTop();
   term.skip(0);
   if (auto entry = dateEntry(oDlg1, term.fieldPos("datum")); entry && entry->isCreated() && !entry->isDestroyed()) {

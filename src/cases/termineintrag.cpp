@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cases/caseguard.h"
 #include "cases/suspension.h"
 #include "cases/termin.h"
 #include "cases/terminshared.h"
@@ -84,6 +85,8 @@ void TerminEintrag(const Args& a, Layout layout) {
                       a[i].isText() ? rt::allTrim(a[i].text()).toUtf8() : std::string(function), {a[i]},
                       best.used() ? best.table().path() : std::string());
   }
+  // No appointments for a case deleted here or at another workstation.
+  if (!caseAlive(oDlg1)) return;
   const auto field = [&](std::size_t i) { return best.fieldGet(pos[i]); };
   const auto text = [&](std::size_t i) {
     const Value v = field(i);

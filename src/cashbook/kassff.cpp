@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "cases/caseguard.h"
 #include "rt/db/db.h"
 #include "rt/ui/browse.h"
 #include "rt/lang/lang.h"
@@ -168,6 +169,12 @@ KassFF& KassFF::ZeileSpeichern(const Value& oXbp) {
     work.resumeNotifications();
   }
   const bool txnrCell = cargo == Text("txnr"), aufCell = cargo == Text("auftrnr");
+  // An order typed into its cell whose case is deleted (here or at another workstation) is not
+  // taken: the booking would belong to no case.
+  if (aufCell && fAuf && auftrnr.isText() && !sv::cases::orderAlive(rt::val(auftrnr.text()).num(), oXbp)) {
+    auftrnr = Value(Text());
+    work.fieldPut(fAuf, auftrnr);
+  }
   const int tTxnr = texts.used() ? texts.fieldPos("txnr") : 0, tTx = texts.used() ? texts.fieldPos("tx") : 0;
   if (fDatum) work.fieldPut(fDatum, Value(date));
   if (fAuf) work.fieldPut(fAuf, aufCell && tTxnr ? texts.fieldGet(tTxnr) : auftrnr);

@@ -1,10 +1,30 @@
 #include "controls/recordlock.h"
 
+#include <chrono>
+
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
 
 namespace sv::controls {
+
+namespace {
+
+// One refused write tells the user once: the other entries of the same write are refused quietly.
+void tellDeleted(int area, std::uint32_t recno) {
+  static int lastArea = 0;
+  static std::uint32_t lastRec = 0;
+  static auto lastTime = std::chrono::steady_clock::time_point{};
+  const auto now = std::chrono::steady_clock::now();
+  if (area == lastArea && recno == lastRec && now - lastTime < std::chrono::seconds(1)) return;
+  lastArea = area;
+  lastRec = recno;
+  rt::Args args{rt::Value(area), rt::lang::variableOrNil("oCB")};
+  if (rt::lang::functionExists("SatzGeloescht")) rt::lang::callFunction("SatzGeloescht", args);
+  lastTime = std::chrono::steady_clock::now();
+}
+
+}  // namespace
 
 RecordLock::RecordLock(int area) {
   if (area < 0 || rt::sys::exclusive()) return;
@@ -20,6 +40,12 @@ RecordLock::RecordLock(int area) {
   rt::Args args{rt::lang::variableOrNil("oCB")};
   rt::lang::callFunction("Satzsp", args);
   taken_ = wa.isLocked(recno_);
+  // Taking the lock read the record afresh: another workstation may have deleted it meanwhile.
+  if (!taken_ || wa.eof() || !wa.deleted()) return;
+  refused_ = true;
+  taken_ = false;
+  wa.releaseUnwritten(recno_);
+  tellDeleted(area_, recno_);
 }
 
 RecordLock::~RecordLock() {

@@ -2,7 +2,7 @@
 // The record lock around an edit field's write: in shared use the record that the data link writes
 // to is locked with the retry rule of Satzsp (which tells the user while another workstation holds
 // it) and released afterwards; a lock that was held already stays, and a link to a variable,
-// member or array element takes no lock.
+// member or array element takes no lock. A record found deleted under the lock takes no write.
 #include <cstdint>
 
 namespace sv::controls {
@@ -18,11 +18,15 @@ class RecordLock {
   // Writes and releases the lock when this object took it (may throw); harmless twice.
   void release();
   bool taken() const { return taken_; }
+  // The record was found deleted (by another workstation) when locked: nothing may be written, the
+  // lock is given back and the user was told (SatzGeloescht where the program registers it).
+  bool refused() const { return refused_; }
 
  private:
   int area_ = 0;
   std::uint32_t recno_ = 0;
   bool taken_ = false;
+  bool refused_ = false;
 };
 
 }  // namespace sv::controls

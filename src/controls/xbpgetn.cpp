@@ -163,6 +163,7 @@ Value XbpGet::getData(bool setOriginal) {
   // The link's own record is locked for the write in shared use; a lock held already stays.
   int area = dataLink.isBlock() ? dataLink.block()->recordArea() : -1;
   RecordLock lock(area);
+  if (lock.refused()) return value;  // not stored, and still shown as typed and not written
   value = rt::evalBlock(dataLink, Args{value});
   lock.release();
   if (setOriginal) {

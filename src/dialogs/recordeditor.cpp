@@ -74,6 +74,8 @@ bool appendBlankRecord(int area) {
     ui::msgBox(Text("Datensatz ist zur Zeit gesperrt"));
     return false;
   }
+  // The blank record is written; its lock goes, so another workstation can type into it.
+  wa.unlock(wa.recNo());
   wa.goTop();
   wa.skip(0);
   return true;

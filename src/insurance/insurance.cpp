@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "cases/caseguard.h"
 #include "insurance/adressbuch.h"
 #include "insurance/brief.h"
 #include "insurance/kuvert.h"
@@ -39,7 +40,8 @@ void registerFunctions() {
 bool caseOrTone() {
   rt::db::WorkArea& best = rt::db::areas().area(1);
   const int nr = best.used() ? best.fieldPos("auftrnr") : 0;
-  if (nr > 0 && !best.eof() && best.fieldGet(nr).num() != 0) return true;
+  // A deleted case is no case either: it is named, and nothing opens or is stored under it.
+  if (nr > 0 && !best.eof() && best.fieldGet(nr).num() != 0) return sv::cases::caseAlive(rt::Value());
   rt::ui::tone(1000);
   return false;
 }

@@ -1,5 +1,6 @@
 #include "insurance/kuvert.h"
 
+#include "cases/caseguard.h"
 #include "insurance/insurance.h"
 #include "printing/lineprint.h"
 #include "rt/db/db.h"
@@ -80,6 +81,8 @@ void fixedEnvelope(int firstRow) {
 }  // namespace
 
 bool AdressKuvert(const Value& name1, const Value& name2, const Value& strasse, const Value& plz_ort) {
+  // The envelope of a deleted case's letter is not printed either.
+  if (!sv::cases::caseAlive(Value())) return false;
   const int before = db::areas().selected();
   const Text f14 = envelopePosition();
   const int row = numberAt(f14, 0), col = numberAt(f14, 3);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cases/caseguard.h"
 #include "cases/loeschen.h"
 #include "cases/orderkey.h"
 #include "cases/suspension.h"
@@ -34,6 +35,7 @@
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
 #include "startup/modalfen.h"
+#include "startup/ombra_mainx.h"
 #include "startup/texthelpers.h"
 
 namespace sv::insurance {
@@ -431,8 +433,18 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
           // changed nothing, the window stays with what was typed and the next F10 writes it.
           const auto focus = ui::appFocus();
           try {
-            save(s, oVEDA);
-            return true;
+            // Refused while another workstation holds a record: the window stays with the rows.
+            if (sv::startup::RunSave(oVEDA, [&] {
+                  // The case first, under its lock until the save is written.
+                  const sv::cases::CaseHold order(oVEDA);
+                  if (!order.alive()) return false;
+                  save(s, oVEDA);
+                  return true;
+                }))
+              return true;
+            editor.dropPendingCloses();
+            sv::dialogs::restoreFocus(focus);
+            return false;
           } catch (const rt::Error& err) {
             ui::reportError(err);
             editor.dropPendingCloses();

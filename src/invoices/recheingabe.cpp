@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "cases/caseguard.h"
 #include "cases/suspension.h"
 #include "controls/getcol.h"
 #include "controls/xbpgetcn.h"
@@ -470,6 +471,8 @@ void RechEingabe(const Value& cAuf, const Value& oDlg1, const Value& nFontR, con
   w.nV = sv::dialogs::screenScale();
   const Value pp = Value::array({Value::array({Value(15), Value(rt::sys::nationMsg(w.nV <= 1 ? 110 : 111))})});
 
+  // No invoice for a case deleted here or at another workstation.
+  if (mode.invoice && !sv::cases::caseAlive(oDlg1)) return;
   InvoiceWork work;  // its destructor is the teardown of the work table on every way out
   choosePriceList();
   if (!work.open(cAuf.isText() ? cAuf.text() : rt::str(cAuf, 6, 0), oDlg1, mode)) return;

@@ -1,6 +1,7 @@
 // Saving an invoice: the work table written back onto the order's lines, the articles' stock
 // moved, the part totals stored; the invoice date of a part and the undo of an unconfirmed entry.
 #include "cases/articles.h"
+#include "cases/caseguard.h"
 #include "cases/suspension.h"
 #include "dialogs/calls.h"
 #include "invoices/rechff.h"
@@ -47,7 +48,11 @@ bool RechFF::RechnungSpeichern(const Value& oDlg1, const Text& cDruck, const Val
   WorkArea& work = areaOf(area());
   WorkArea& lines = areaOf(kLineArea);
   try {
-    return saveInvoice(oDlg1, cDruck, a3);
+    return sv::startup::RunSave(oDlg1, [&] {
+      // The case first, under its lock until the save is written: deleted meanwhile, nothing goes.
+      const sv::cases::CaseHold order(oDlg1);
+      return order.alive() && saveInvoice(oDlg1, cDruck, a3);
+    });
   } catch (const rt::Error& e) {
     // The user knows the order's lines, not the invoice's work table.
     if (work.used() && rt::db::workFileTarget(e.filename()) == work.table().path())

@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "cases/caseguard.h"
 #include "cases/orderkey.h"
 #include "cases/scratch.h"
 #include "cases/suspension.h"
@@ -418,8 +419,11 @@ Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
                             Value(kTitle), oDlg1) == Text("ESC"))
     return Value();
 
-  std::set<double> skipped, full;
-  {
+  std::set<double> skipped, full, gone;
+  sv::startup::RunSave(oDlg1, [&] {
+    skipped.clear();
+    full.clear();
+    gone.clear();
     rt::db::AreaGuard back(rt::db::areas().selected());
     WorkArea& batch = areaOf(area());
     WorkArea& lines = areaOf(kLineArea);
@@ -460,6 +464,11 @@ Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
       st.orig = static_cast<std::uint32_t>(batch.fieldGet(origField).num());
       if (!markers.held(st.nr)) {
         skipped.insert(st.nr);
+        continue;
+      }
+      // Held, the order's case can no longer go; one deleted before takes no lines.
+      if (gone.count(st.nr) || !sv::cases::orderAlive(st.nr)) {
+        gone.insert(st.nr);
         continue;
       }
       // A source line deleted or given to another order since it was collected is not ours.
@@ -552,7 +561,9 @@ Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
     batch.goTop();
     cases.goTo(caseRec);
     refreshLines();
-  }
+    return true;
+  });
+  for (double nr : gone) sv::cases::reportDeletedOrder(nr, oDlg1);
   if (!skipped.empty())
     sv::startup::ModalFen(Value(Text("Nicht eingegliedert: ; ") + orderList(skipped) +
                                 Text::fromUtf8(" ; (Rechnung in Bearbeitung oder Zeile geändert)")),
@@ -599,7 +610,10 @@ Text tooWideText(std::int64_t cents) {
 
 RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
   std::vector<std::int64_t> refused;
-  {
+  std::set<double> gone;
+  sv::startup::RunSave(oDlg1, [&] {
+    refused.clear();
+    gone.clear();
     rt::db::AreaGuard back(rt::db::areas().selected());
     WorkArea& batch = areaOf(area());
     WorkArea& cases = areaOf(kCaseArea);
@@ -617,6 +631,11 @@ RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
       const double nr = numberOf(batch, "auftrnr");
       const std::int64_t amount = cash ? toCents(batch.fieldGet(cash).num()) : 0;
       if (nr == 0 || amount == 0 || !rt::trim(fieldText(batch, "gebucht")).empty()) continue;
+      // No booking under a deleted order.
+      if (gone.count(nr) || !sv::cases::orderAlive(nr)) {
+        gone.insert(nr);
+        continue;
+      }
       if (!book.fits(amount)) {
         refused.push_back(amount);
         continue;
@@ -627,7 +646,9 @@ RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
     unit.commit();
     cases.goTo(caseRec);
     afterFill();
-  }
+    return true;
+  });
+  for (double nr : gone) sv::cases::reportDeletedOrder(nr, oDlg1);
   for (std::int64_t amount : refused) sv::startup::ModalFen(Value(tooWideText(amount)), Value(kTitle), oDlg1);
   return *this;
 }
@@ -664,11 +685,13 @@ Value RechFF::STAPsummezuKASSE(const Value& oDlg1, const Value& dDatum) {
     sv::startup::ModalFen(Value(Text::fromUtf8(refusal)), Value(kTitle), oDlg1);
     return nothing;
   }
-  {
+  if (!sv::cases::orderAlive(*orders.begin(), oDlg1)) return nothing;
+  bool tooWide = false;
+  const bool booked = sv::startup::RunSave(oDlg1, [&] {
     CashBookAppend book;
     if (!book.fits(sum)) {
-      sv::startup::ModalFen(Value(tooWideText(sum)), Value(kTitle), oDlg1);
-      return nothing;
+      tooWide = true;
+      return false;
     }
     // The booking and the marks on its rows and lines are one unit (a rerun books nothing twice).
     rt::db::SaveUnit unit("kasse");
@@ -688,7 +711,10 @@ Value RechFF::STAPsummezuKASSE(const Value& oDlg1, const Value& dDatum) {
     }
     unit.commit();
     afterFill();
-  }
+    return true;
+  });
+  if (tooWide) sv::startup::ModalFen(Value(tooWideText(sum)), Value(kTitle), oDlg1);
+  if (!booked) return nothing;
   return Value(rt::str(fromCents(sum), 9, 2));
 }
 

@@ -1,9 +1,15 @@
 #include "startup/ombra_mainx.h"
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/ui/boxes.h"
@@ -13,6 +19,7 @@
 
 namespace sv::startup {
 
+using rt::Text;
 using rt::Value;
 
 namespace {
@@ -192,6 +199,77 @@ bool Satzsp(const Value& oDlg1, const Value& nRl) {
   if (!nRl.isNil()) return true;
   while (!lockOnce()) ModalFen(Value(), Value(), oDlg1);
   return true;
+}
+
+namespace {
+
+using LockSnapshot = std::vector<std::pair<int, std::vector<std::uint32_t>>>;
+
+LockSnapshot locksHeld() {
+  LockSnapshot held;
+  for (int n = 1; n <= rt::db::WorkAreas::kMaxArea; ++n)
+    if (rt::db::WorkArea* a = rt::db::areas().find(n); a && a->used()) held.emplace_back(n, a->lockList());
+  return held;
+}
+
+// The record locks an abandoned attempt took outside its save unit go too (the unit gave back its
+// own).
+void giveBackSince(const LockSnapshot& before) {
+  for (int n = 1; n <= rt::db::WorkAreas::kMaxArea; ++n) {
+    rt::db::WorkArea* a = rt::db::areas().find(n);
+    if (!a || !a->used()) continue;
+    const std::vector<std::uint32_t>* kept = nullptr;
+    for (const auto& [area, locks] : before)
+      if (area == n) kept = &locks;
+    for (std::uint32_t r : a->lockList())
+      if (!kept || std::find(kept->begin(), kept->end(), r) == kept->end()) a->releaseUnwritten(r);
+  }
+}
+
+// Polls the record until nobody holds it, for at most seconds.
+bool waitUntilFree(rt::db::Table& t, std::uint32_t recno, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (t.lockRecord(recno)) {
+      t.unlockRecord(recno);
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+bool RunSave(const Value& oDlg1, const std::function<bool()>& save) {
+  // A save inside a save: the outer one gives back and waits.
+  if (rt::db::GiveBack::active()) return save();
+  static thread_local std::minstd_rand jitter(std::random_device{}());
+  for (int round = 0;; ++round) {
+    const LockSnapshot before = locksHeld();
+    rt::db::LockConflict conflict;
+    try {
+      rt::db::GiveBack giveBack;
+      return save();
+    } catch (const rt::db::LockConflict& c) {
+      conflict = c;
+    }
+    giveBackSince(before);
+    rt::db::WorkArea* a = rt::db::areas().find(conflict.area);
+    if (!a || !a->used()) return false;
+    // Two saves that met each other both gave back; a different pause lets one go first.
+    const double pause = 0.5 + std::uniform_int_distribution<int>(0, 100)(jitter) / 1000.0;
+    if (waitUntilFree(a->table(), conflict.recno, pause)) {
+      const int cap = 10 + 10 * std::min(round, 10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, cap)(jitter)));
+      continue;
+    }
+    const Text text = Text("Datensatz ") + Text::fromUtf8(std::to_string(conflict.recno)) + Text(" ist z.Zt. gesperrt, nochmal versuchen?");
+    const rt::ui::WindowPtr owner = oDlg1.as<rt::ui::Window>();
+    if (rt::ui::confirmBox(owner ? owner : rt::ui::appWindow(), text, Text("Datensatz gesperrt"), rt::ui::mb::RetryCancel,
+                           rt::ui::mb::IconQuestion) != rt::ui::mb::AnsRetry)
+      return false;
+  }
 }
 
 bool IsIndexUnique(const Value& nOrder, const Value& xIndexValue) {

@@ -5,6 +5,7 @@
 // No ends the program. Every function acts on the calling thread's selected work area, sets the
 // public upfehl to 0 where it says so, and is reachable from program texts by its name.
 #include <functional>
+#include <functional>
 #include <string_view>
 
 #include "rt/value/value.h"
@@ -29,6 +30,12 @@ int Satzrecall();
 // Locks the current record, showing the message window after every refused attempt, until the
 // lock is had. nRl not NIL: no attempt.
 bool Satzsp(const rt::Value& oDlg1 = {}, const rt::Value& nRl = {});
+// Runs a save so that it never waits for a lock while it holds another (docs/db.md, the lock
+// order): a record that another workstation holds ends the attempt with nothing written and every
+// lock given back; the save waits for that record quietly (about half a second) and runs again.
+// Held longer: "Datensatz N ist z.Zt. gesperrt, nochmal versuchen?"; Abbrechen answers false with
+// nothing stored, the window and its typing kept. Otherwise answers what the save answers.
+bool RunSave(const rt::Value& oDlg1, const std::function<bool()>& save);
 // No visible record carries the key in that order (number or name); order and record as before.
 bool IsIndexUnique(const rt::Value& nOrder, const rt::Value& xIndexValue);
 

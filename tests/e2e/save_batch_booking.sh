@@ -62,6 +62,7 @@ key Alt+R
 press Stapel Barvorlagen
 wait $SIG/held
 press Kasse je Zeile
+answer Cancel
 dump
 wait $SIG/killed
 P
@@ -70,8 +71,8 @@ hold_record auftr.dbf 2
 go held
 kill_held K killed
 kill "$HELD"
-# Killed in the booking's question for the second line.
-expect_line "@label Datensatz 2 ist z.Zt. gesperrt!"
+# The booking gave back what it held and asked for the second line (Cancel); killed after that.
+expect_line "@box Datensatz gesperrt | Datensatz 2 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
 booked "after the kill" 0
 play <<P
 key Alt+R

@@ -68,14 +68,15 @@ expect_text "@box Fehler | Die Tabelle art.dbf kann nicht geschrieben werden. De
 [ "$(grep -c '^nSumme=       37,00$' <<<"$OUT")" -eq 2 ] || fail "the typed amount is not in the batch after the error"
 state "the second press" NEW
 
-# Killed inside the integration: the stock and the case's sums are held back while it waits for
-# the line, which another workstation holds.
+# Killed while the integration waits for the line, which another workstation holds: it waits
+# holding nothing, its stock and sums never written.
 fixture
 bg_play K <<P
 $RAISE
 wait $SIG/held
 press Aufträge übernehmen
 key Enter
+answer Cancel
 dump
 wait $SIG/killed
 P
@@ -84,8 +85,8 @@ hold_record auftr.dbf 1
 go held
 kill_held K killed
 kill "$HELD"
-# Killed in the integration's question for the line.
-expect_line "@label Datensatz 1 ist z.Zt. gesperrt!"
+# The integration gave back what it held and asked for the line (Cancel); killed after that.
+expect_line "@box Datensatz gesperrt | Datensatz 1 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
 state "after the kill" OLD
 play <<P
 $RAISE

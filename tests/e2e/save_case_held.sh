@@ -1,5 +1,5 @@
-# Copying and deleting a case killed (kill -9) inside the save, while it waits for an article that
-# another workstation holds: the next start has the cases, policies, lines and stock as before, and
+# Copying and deleting a case killed (kill -9) while it waits for an article that another
+# workstation holds (the save gave back what it held and asked; Cancel): the next start has the cases, policies, lines and stock as before, and
 # the copy or delete pressed again does it whole.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/invoice.lib"
@@ -12,14 +12,14 @@ network_operation
 no_journal() { [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"; }
 
 # kill_in_save TAG: the play TAG (its lines `wait $SIG/TAG-held` and `wait $SIG/TAG-killed`)
-# waits for article 1 inside its save and is killed there.
+# meets article 1 held inside its save, gives back, is answered Cancel and is killed after that.
 kill_in_save() {
   reach "$1" "$1-held"
   hold_record art.dbf 1
   go "$1-held"
   kill_held "$1" "$1-killed"
   kill "$HELD"
-  expect_line "@label Datensatz 1 ist z.Zt. gesperrt!"
+  expect_line "@box Datensatz gesperrt | Datensatz 1 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
 }
 
 bg_play C <<P
@@ -27,6 +27,7 @@ wait $SIG/C-held
 focus cStringK
 type 5000
 press Kopieren
+answer Cancel
 dump
 wait $SIG/C-killed
 P
@@ -51,6 +52,7 @@ bg_play D <<P
 wait $SIG/D-held
 answer Yes
 press Löschen
+answer Cancel
 dump
 wait $SIG/D-killed
 P

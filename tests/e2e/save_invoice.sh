@@ -69,6 +69,7 @@ key Alt+R
 press Rechnung erstellen
 key Ctrl+Del
 key F10
+answer Cancel
 dump
 wait $SIG/killed
 P
@@ -77,7 +78,7 @@ hold_record art.dbf 2
 go held
 kill_held H killed
 kill "$HELD"
-expect_line "@label Datensatz 2 ist z.Zt. gesperrt!"
+expect_line "@box Datensatz gesperrt | Datensatz 2 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
 saved "killed inside the save"
 grep -qE '^2 +\|200 .*\| +9\| +1\|' <<<"$(dump art)" || { OUT="$(dump art)"; fail "killed inside the save: the stock of article 200 moved"; }
 play <<P

@@ -96,6 +96,7 @@ press Policen
 answer Yes
 press Löschen
 key F10
+answer Cancel
 dump
 wait $SIG/killed
 P
@@ -104,9 +105,8 @@ hold_record best.dbf 1
 go held
 kill_held K killed
 kill "$HELD"
-# Killed in the save's question for the case record.
-expect_line "@dialog A C H T U N G !"
-expect_line "@label Datensatz 1 ist z.Zt. gesperrt!"
+# The save gave back what it held and asked for the case record (Cancel); killed after that.
+expect_line "@box Datensatz gesperrt | Datensatz 1 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
 policies "after the kill" 2:HUK:200.00 3:ALL:300.00
 sums 500 4500 "after the kill"
 # The next start opens the policies as written and saves the deletion.

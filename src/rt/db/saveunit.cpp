@@ -437,6 +437,13 @@ void armFaultInjectionFromEnvironment() {
 
 SaveUnit* SaveUnit::active() { return gActive; }
 
+namespace {
+thread_local int gGiveBack = 0;
+}
+GiveBack::GiveBack() { ++gGiveBack; }
+GiveBack::~GiveBack() { --gGiveBack; }
+bool GiveBack::active() { return gGiveBack > 0; }
+
 SaveUnit::SaveUnit(std::string name) : name_(std::move(name)) {
   armFaultInjectionFromEnvironment();
   if (gActive) outer_ = gActive;

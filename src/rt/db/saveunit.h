@@ -108,6 +108,23 @@ class SaveUnit {
   std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> appendedAs_;
 };
 
+// The lock order of saves (docs/db.md): while a GiveBack lives on the thread, a record lock inside
+// a save unit that another holder keeps is not waited for. rlock throws LockConflict at once; the
+// unit, left without commit, drops its writes and gives back every lock, and the caller waits for
+// that record holding nothing, then runs the save again. So no save ever waits while it holds.
+struct LockConflict {
+  int area = 0;
+  std::uint32_t recno = 0;
+};
+class GiveBack {
+ public:
+  GiveBack();
+  ~GiveBack();
+  GiveBack(const GiveBack&) = delete;
+  GiveBack& operator=(const GiveBack&) = delete;
+  static bool active();
+};
+
 // The error of a save's write, naming the user's table instead of a work table or journal.
 Error naming(const Error& e, const std::string& table);
 [[noreturn]] void rethrowNaming(const Error& e, const std::string& table);

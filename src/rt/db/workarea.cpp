@@ -881,7 +881,10 @@ bool WorkArea::rlock(std::optional<std::uint32_t> recnoArg, bool keepOthers) {
     std::erase_if(locks_, [r](std::uint32_t x) { return x != r; });
   }
   if (fileLocked_ || locks_.count(r)) return true;
-  if (!table_->lockRecord(r)) return false;
+  if (!table_->lockRecord(r)) {
+    if (heldBack() && GiveBack::active()) throw LockConflict{number_, r};
+    return false;
+  }
   locks_.insert(r);
   if (r == recno_ && table_->shared() && !eof_ && !dirty_) {
     // Someone may have changed the record before we had the lock: read it afresh.
