@@ -70,9 +70,13 @@ fs::path makeLocked() {
                     "scratchDirectory", {}, tmpl);
   gPath = fs::path(tmpl);
   // Open while the directory lives: the lock tells a later start that this process still runs.
-  const int owner = ::open(ownerFileOf(gPath).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (owner < 0 || !lockWhole(owner)) {
+  // Made and locked under another name first: a program starting at the same moment must never
+  // find the owner file before its lock (it would take the directory for abandoned).
+  const std::string making = ownerFileOf(gPath).string() + ".new";
+  const int owner = ::open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (owner < 0 || !lockWhole(owner) || ::rename(making.c_str(), ownerFileOf(gPath).c_str()) != 0) {
     const std::string why = std::strerror(errno);
+    if (owner >= 0) ::unlink(making.c_str());
     if (owner >= 0) ::close(owner);
     std::error_code ec;
     fs::remove_all(gPath, ec);

@@ -48,7 +48,7 @@ enum class Opened { Yes, Refused, Failed };
 
 // The attempts of Net_use. Failed: the open failed for another reason than a share conflict and
 // the error handler chose to go on without the table.
-Opened openAttempts(const Value& file, bool exUse, double wait) {
+Opened openAttempts(const Value& file, bool exUse, double wait, double step = 1.0) {
   const bool forever = wait == 0;
   while (forever || wait > 0) {
     attempt("open");
@@ -61,8 +61,8 @@ Opened openAttempts(const Value& file, bool exUse, double wait) {
       throw;
     }
     if (ok && !rt::db::areas().netErr) return Opened::Yes;
-    rt::ui::inkey(1.0);
-    wait -= 1;
+    rt::ui::inkey(step);
+    wait -= step;
   }
   return Opened::Refused;
 }
@@ -138,11 +138,22 @@ bool REC_LOCK(double wait) { return pairedAttempts(wait, lockOnce); }
 bool ADD_REC(double wait) { return pairedAttempts(wait, appendOnce); }
 
 namespace {
+double gQuietOpen = 0;
+
+bool finishOpen(const Value& ind);
+
 // No to "Weitermachen?": endProgram, or false when the caller goes back instead.
 bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool noEnds) {
   const bool exclusive = schalt.isText() && schalt.text().view().starts_with("E");
   setPublic("vara", Value(exclusive));
   setPublic("upfehl", Value(0));
+  // While the program starts, another start may be packing the table for a moment: waited out
+  // quietly before the question.
+  if (gQuietOpen > 0) {
+    const Opened r = openAttempts(dat, exclusive, gQuietOpen, 0.1);
+    if (r == Opened::Failed) return false;
+    if (r == Opened::Yes) return finishOpen(ind);
+  }
   for (;;) {
     const Opened r = openAttempts(dat, exclusive, 0.5);
     if (r == Opened::Failed) return false;
@@ -150,6 +161,10 @@ bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool n
     if (noEnds) askToGoOn();
     else if (!userGoesOn()) return false;
   }
+  return finishOpen(ind);
+}
+
+bool finishOpen(const Value& ind) {
   if (!ind.isNil()) {
     try {
       rt::db::WorkArea& a = area();
@@ -162,6 +177,9 @@ bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool n
   return area().used();
 }
 }  // namespace
+
+QuietOpens::QuietOpens(double seconds) : before_(gQuietOpen) { gQuietOpen = seconds; }
+QuietOpens::~QuietOpens() { gQuietOpen = before_; }
 
 int DBaufmachen(const Value& dat, const Value& ind, const Value& schalt) {
   openRetried(dat, ind, schalt, true);

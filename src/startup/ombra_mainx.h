@@ -20,6 +20,18 @@ int DBaufmachen(const rt::Value& dat, const rt::Value& ind, const rt::Value& sch
 // The same open for a window that can do without the table: No to "Weitermachen?" opens nothing
 // and answers false, so the caller goes back to where the user was. True: the table is open.
 bool DBaufmachenOderZurueck(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt);
+// While one lives, an open that another workstation refuses is tried quietly for the given
+// seconds before "Weitermachen?" is asked (the start: another start packs tables for a moment).
+class QuietOpens {
+ public:
+  explicit QuietOpens(double seconds);
+  ~QuietOpens();
+  QuietOpens(const QuietOpens&) = delete;
+  QuietOpens& operator=(const QuietOpens&) = delete;
+
+ private:
+  double before_;
+};
 int Satzsperren();     // locks the current record
 int Satzappend();      // appends a blank record, current and locked
 bool Satzentsperren(); // releases every lock of the work area

@@ -127,13 +127,17 @@ void MAIN() {
     gExitRegistered = true;
   }
   setUpEngines();
-  DatVerUm();
-  DecPublic();
-  RecoverSaves();
-  INEUx();
-  rebuildHelpTipIndex();
-  runtimeSettings();
-  DATEI("1111111");
+  {
+    // Desks switched on at the same moment: one start's pack is waited out by the other.
+    const QuietOpens starting(5.0);
+    DatVerUm();
+    DecPublic();
+    RecoverSaves();
+    INEUx();
+    rebuildHelpTipIndex();
+    runtimeSettings();
+    DATEI("1111111");
+  }
   access::select(1);
   access::call("bestp", {Value(kTitle)});
 }
