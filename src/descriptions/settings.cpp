@@ -5,7 +5,11 @@
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/recordeditor.h"
+#include "rt/sys/process.h"
+#include "rt/value/functions.h"
+#include "startup/modalfen.h"
 #include "startup/ombra_mainx.h"
+#include "startup/textprog.h"
 
 namespace sv::descriptions {
 
@@ -53,6 +57,44 @@ bool openTipsShared(const Value& oDlg1) {
   return false;
 }
 
+// The settings table shows the text program letters go to, whatever a program text wrote there;
+// answers what it shows. Nothing without the field.
+std::optional<Text> showChosenTextProgram(db::WorkArea& settings) {
+  const int pos = settings.fieldPos("textprog");
+  if (pos <= 0 || settings.eof()) return std::nullopt;
+  const Text chosen = sv::startup::chosenTextProgram();
+  if (rt::allTrim(settings.fieldGet(pos).text()).bytes() != chosen.bytes() && settings.rlock(settings.recNo(), true)) {
+    settings.fieldPut(pos, Value(chosen));
+    settings.unlock(settings.recNo());
+  }
+  return chosen;
+}
+
+// What the user typed into "textprog" becomes the text program, unless it is an interpreter,
+// which would run a letter's lines as commands: then the choice stays and the table shows it.
+void takeTypedTextProgram(db::WorkArea& settings, const Text& shown, const Value& oDlg1) {
+  const int pos = settings.fieldPos("textprog");
+  settings.skip(0);
+  const Text typed = rt::allTrim(settings.fieldGet(pos).text());
+  if (typed.bytes() == shown.bytes()) return;
+  Text refusal;
+  if (!typed.empty() && rt::sys::isInterpreter(typed.toUtf8())) {
+    refusal = Text("Das Programm ; ") + typed + Text(" ; führt Dateien als Befehle aus ; und wird nicht als Textprogramm verwendet.");
+  } else {
+    try {
+      sv::startup::chooseTextProgram(typed);
+      return;
+    } catch (const rt::Error& e) {
+      refusal = Text("Das Textprogramm ; ") + typed + Text(" ; kann nicht gespeichert werden. ; ") + Text::fromUtf8(e.filename());
+    }
+  }
+  sv::startup::ModalFen(Value(refusal), Value(Text("Textprogramm")), oDlg1);
+  if (settings.rlock(settings.recNo(), true)) {
+    settings.fieldPut(pos, Value(shown));
+    settings.unlock(settings.recNo());
+  }
+}
+
 void redraw(const Value& oDlg1) {
   if (auto w = oDlg1.as<ui::Window>(); w && w->isCreated() && !w->isDestroyed()) w->invalidateRect();
 }
@@ -65,7 +107,11 @@ void FVParam(const Value& oDlg1) {
   if (db::areas().area(kSettingsArea).used()) return;
   db::areas().select(kSettingsArea);
   open("mwstdat");
-  if (db::areas().current().used()) edit(oDlg1, "appParam");
+  if (db::WorkArea& settings = db::areas().current(); settings.used()) {
+    const std::optional<Text> shown = showChosenTextProgram(settings);
+    edit(oDlg1, "appParam");
+    if (shown) takeTypedTextProgram(settings, *shown, oDlg1);
+  }
   db::areas().area(kSettingsArea).close();
   db::areas().area(kPrinterArea).close();
   Args reread{Value(true)};

@@ -1,7 +1,12 @@
 #include "insurance/brief.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +27,7 @@
 #include "rt/ui/filedialogs.h"
 #include "rt/value/functions.h"
 #include "startup/modalfen.h"
+#include "startup/textprog.h"
 
 namespace sv::insurance {
 
@@ -65,24 +71,6 @@ std::array<int, 5> letterLayout() {
   for (std::size_t i = 0; i < d.size() && i < f12.size(); ++i)
     if (f12[i] >= '0' && f12[i] <= '9') d[i] = f12[i] - '0';
   return d;
-}
-
-// The text program as the settings editor shows it: the data directory's settings field, read
-// when the letter is written. Not cTextprog, which any program text can assign.
-Text textProgram() {
-  return rt::allTrim(settingsField("mwstdat", "textprog").value_or(Text("WordPad.exe")));
-}
-
-// A command interpreter would run the letter's lines as commands: the login shells of the system
-// and the configured command interpreter are never handed a letter.
-bool isCommandInterpreter(const Text& program) {
-  const std::string base = fs::path(program.toUtf8()).filename().string();
-  std::vector<std::string> shells = {"sh", "bash", "dash", "rbash", "zsh", "ksh", "csh", "tcsh", "fish"};
-  std::ifstream list("/etc/shells");
-  for (std::string line; std::getline(list, line);)
-    if (!line.empty() && line[0] == '/') shells.push_back(fs::path(line).filename().string());
-  if (const auto com = settingsField("mwstdat", "comcom")) shells.push_back(fs::path(rt::allTrim(*com).toUtf8()).filename().string());
-  return std::find(shells.begin(), shells.end(), base) != shells.end();
 }
 
 // A field of the case (work area 1) as stored, "" without one.
@@ -184,6 +172,35 @@ std::string pickTextBlock(const Value& oDlg1) {
   return validUtf8(block) ? block : windowsToUtf8(block);
 }
 
+// A new file for the letter, named after the order and the insurer's key of the selected area
+// ("briefe/Brief-123-ALL.txt", then "-2", "-3"), created exclusively: a letter a text program may
+// still be reading is never replaced, and two workstations never write into one file.
+fs::path newLetterFile() {
+  const fs::path dir = rt::sys::startDirectory() / "briefe";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  db::WorkArea& best = db::areas().area(1);
+  const int nr = best.used() ? best.fieldPos("auftrnr") : 0;
+  std::string name = "Brief-" + rt::allTrim(rt::str(nr > 0 ? best.fieldGet(nr).num() : 0.0, 10, 0)).toUtf8();
+  db::WorkArea& shown = db::areas().current();
+  const int kz = shown.used() ? shown.fieldPos("verskz") : 0;
+  std::string key;
+  if (kz > 0 && !shown.eof() && shown.fieldGet(kz).isText())
+    for (const char c : rt::allTrim(shown.fieldGet(kz).text()).toUtf8())
+      key += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+  if (!key.empty()) name += "-" + key;
+  for (int n = 1;; ++n) {
+    const fs::path f = dir / (name + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".txt");
+    const int fd = ::open(f.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      ::close(fd);
+      return f;
+    }
+    if (errno != EEXIST || n > 100000)
+      throw rt::Error(rt::ErrorCode::Create, "The letter file could not be created", "AdressBrief", {}, f.string());
+  }
+}
+
 // The text device into the letter file while it lives; the screen again afterwards, also after
 // an error.
 class LetterFile {
@@ -270,7 +287,7 @@ bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, con
   if (!caseOrTone()) return false;
   const std::array<int, 5> d = letterLayout();
   const std::string block = pickTextBlock(oDlg1);
-  const fs::path file = rt::sys::startDirectory() / "auftadr.txt";
+  const fs::path file = newLetterFile();
   {
     LetterFile letter(file);
     const int R = 5 + d[0];
@@ -311,10 +328,13 @@ bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, con
     }
   }
 
-  const Text program = textProgram();
-  const bool refused = program.empty() || isCommandInterpreter(program);
+  // Only the program the user chose in the settings dialog, and never an interpreter, which would
+  // run the letter's lines as commands.
+  const Text program = rt::allTrim(sv::startup::chosenTextProgram());
+  const auto executable = rt::sys::findProgram(program.toUtf8());
+  const bool refused = !executable || rt::sys::isInterpreter(program.toUtf8());
   const rt::sys::ProgramResult started =
-      refused ? rt::sys::ProgramResult{} : rt::sys::runProgram(program.toUtf8(), {file.string()}, false);
+      refused ? rt::sys::ProgramResult{} : rt::sys::runProgram(executable->string(), {file.string()}, false);
   if (!started.started)
     sv::startup::ModalFen(Value(Text("Das Textprogramm ; ") + program + Text(" ; kann nicht gestartet werden! ; Der Brief steht in ; ") +
                                 Text::fromUtf8(file.string())),

@@ -1,6 +1,7 @@
 #pragma once
-// AdressBrief: the letter about the current case to one address, written as "auftadr.txt" in the
-// start directory through the text device and opened in the text program.
+// AdressBrief: the letter about the current case to one address, written into a file of its own in
+// "briefe/" of the start directory through the text device and opened in the text program the
+// user chose in the settings dialog.
 #include <string>
 #include <vector>
 

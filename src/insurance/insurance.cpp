@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "cases/caseguard.h"
@@ -56,36 +55,10 @@ bool printOnLines(const std::function<void()>& print) {
     if (!chosen) return false;
     rt::lang::setVariable("cDruckerName", rt::Value(rt::Text::fromUtf8(*chosen)));
   }
-  freshPdfTarget();
   const PdfNotice notice;
   print();
   notice.tell();
   return true;
-}
-
-void freshPdfTarget() {
-  const rt::Value name = rt::lang::variableOrNil("cDruckerName");
-  const std::string chosen = name.isText() ? rt::allTrim(name.text()).toUtf8() : std::string();
-  if (!rt::ui::isPdfPath(chosen)) return;
-  const auto written = rt::print::pdfFilesWritten();
-  const auto taken = [&](const std::filesystem::path& f) {
-    std::error_code ec;
-    return std::find(written.begin(), written.end(), f) != written.end() || std::filesystem::exists(f, ec);
-  };
-  if (std::find(written.begin(), written.end(), std::filesystem::path(chosen)) == written.end()) return;
-  // The numbers go on from the name the user chose, not from a sibling of it.
-  static std::map<std::string, std::filesystem::path> chosenOf;
-  const auto known = chosenOf.find(chosen);
-  const std::filesystem::path base = known != chosenOf.end() ? known->second : std::filesystem::path(chosen);
-  for (int n = 2;; ++n) {
-    std::filesystem::path f = base;
-    f.replace_filename(base.stem().string() + "-" + std::to_string(n) + base.extension().string());
-    if (!taken(f)) {
-      chosenOf[f.string()] = base;
-      rt::lang::setVariable("cDruckerName", rt::Value(rt::Text::fromUtf8(f.string())));
-      return;
-    }
-  }
 }
 
 PdfNotice::PdfNotice() : mark_(rt::print::pdfFilesWritten().size()) {}

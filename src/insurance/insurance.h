@@ -22,11 +22,6 @@ bool caseOrTone();
 // named to the user afterwards.
 bool printOnLines(const std::function<void()>& print);
 
-// Before each print of a run: when cDruckerName names a PDF file this program has written already
-// (the user chose it once, and the letters, envelopes and Alt+G print on), it moves on to the first
-// free sibling "<name>-2.pdf", "<name>-3.pdf" ..., so no print overwrites another.
-void freshPdfTarget();
-
 // Tells the user where the PDF files written since it was made went; nothing when none was.
 class PdfNotice {
  public:

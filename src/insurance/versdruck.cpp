@@ -2,7 +2,9 @@
 
 #include "insurance/adressbuch.h"
 #include "insurance/insurance.h"
+#include "insurance/versein.h"
 #include "insurance/versff.h"
+#include "printing/blattdrg.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
@@ -26,9 +28,14 @@ bool VERSDRUCKA(const Value& cAuf, const Value& oDlg1, const Value& cBlDatei) {
   const Value sheet = cBlDatei.isText() && !rt::allTrim(cBlDatei.text()).empty() ? cBlDatei : Value(Text("bl_v"));
   const double nAuf = cAuf.isText() ? rt::val(cAuf.text()).num() : cAuf.num();
   const int nr = work.fieldPos("auftrnr");
+  // One choice for all the sheets: a cancelled chooser prints none.
+  if (!sv::printing::sheetPrinterChosen(oDlg1, rt::lang::functionExists("BPreview"))) return true;
   const PdfNotice notice;
-  for (work.goTop(); !work.eof() && work.fieldGet(nr).num() == nAuf; work.skip(1)) {
-    freshPdfTarget();
+  // Every policy of the order, also one typed below blank rows (a row typed without "Neu" has
+  // no order yet).
+  for (work.goTop(); !work.eof(); work.skip(1)) {
+    const double order = work.fieldGet(nr).num();
+    if ((order != nAuf && order != 0) || !policyRow(work)) continue;
     Args print{sheet, Value(), oDlg1};
     rt::lang::callFunction("BlattDRG", print);
   }

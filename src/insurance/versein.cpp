@@ -151,7 +151,7 @@ void save(const Session& s, const Value& oCB) {
   std::vector<std::uint32_t> rows;
   double numbered = 0;
   for (work.goTop(); !work.eof(); work.skip(1)) {
-    if (work.deleted() || rt::lTrim(work.fieldGet(bb).text()).bytes().starts_with("*") || emptyRow(work)) continue;
+    if (!policyRow(work)) continue;
     rows.push_back(work.recNo());
     if (!rt::allTrim(work.fieldGet(verskz).text()).bytes().starts_with("----")) numbered += rt::val(work.fieldGet(bb).text()).num();
   }
@@ -245,6 +245,11 @@ std::shared_ptr<sv::controls::XbpGet> sumDisplay(const ui::WindowPtr& da, double
 }
 
 }  // namespace
+
+bool policyRow(db::WorkArea& work) {
+  const Value bb = work.fieldGet(work.fieldPos("bb"));
+  return !work.deleted() && !(bb.isText() && rt::lTrim(bb.text()).bytes().starts_with("*")) && !emptyRow(work);
+}
 
 bool keepsTwins() {
   const std::string e = rt::upper(rt::sys::editionName()).bytes();
@@ -388,7 +393,6 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
           } else if (key == ui::key::alt('G')) {
             // The preview's window took the focus; the keyboard comes back to the row's entry.
             const auto focus = ui::appFocus();
-            freshPdfTarget();
             const PdfNotice notice;
             Args print{Value(Text("Bl_v")), Value(), oVEDA};
             rt::lang::callFunction("BlattDRG", print);

@@ -4,6 +4,7 @@
 // with the order's insurance sum and balance; VersNeu and VersEntf are the dialog's New and Delete.
 #include <cstdint>
 
+#include "rt/db/db.h"
 #include "rt/ui/window.h"
 #include "rt/value/value.h"
 
@@ -15,6 +16,10 @@ void VersEingabe(const rt::Value& cAuf, const rt::Value& oDlg1);
 bool VersNeu(const rt::Value& oDlg1);
 // Asks, then marks the current row deleted and takes its amounts out of the sum.
 bool VersEntf(const rt::Value& oDlg1);
+
+// Whether the current row of the work table is a policy: not deleted, not marked "*" in `bb`, and
+// holding an insurer key, a name or an amount. The rows written back and printed.
+bool policyRow(rt::db::WorkArea& work);
 
 // Whether the running edition keeps the other currency's twins untouched (TORVANX.EXE, TESMIX.EXE).
 bool keepsTwins();

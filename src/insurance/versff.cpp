@@ -53,7 +53,7 @@ double paidSum(int area) {
 
 void showSum() {
   if (auto shown = rt::lang::variableOrNil("oSle1").as<ui::DataWindow>())
-    shown->setData(Value(rt::str(rt::lang::variableOrNil("nVSum"), 10, 2)));
+    shown->setData();  // through its link: the picture it opened with
 }
 
 void registerVersFF() {

@@ -106,7 +106,11 @@ Text searchText(const Value& oDlg1, const char* field) {
 
 bool VersSuch(const Value& oDlg1, const Value& cSuchFeld) {
   const int areaBefore = db::areas().selected();
-  const auto focusBefore = ui::appFocus();
+  // The keyboard comes back to the entry the search was started from, whatever the Enter or Tab
+  // that started it moved the focus to.
+  const Kind started = kindOf(cSuchFeld);
+  const auto startEntry = started == Kind::None ? nullptr : policyEntry(oDlg1, started == Kind::Key ? "verskz" : "name1");
+  const auto focusBefore = startEntry ? startEntry : ui::appFocus();
   std::optional<sv::cases::NotifySuspension> callerQuiet(std::in_place, areaBefore);
   std::optional<sv::cases::NotifySuspension> versQuiet(std::in_place, kVersArea);
   db::areas().select(kVersArea);

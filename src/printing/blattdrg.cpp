@@ -66,18 +66,6 @@ void takeParameter(const Value& params, const Text& name, const Text& value) {
   throw rt::Error(rt::ErrorCode::Argument, "No parameter row for " + name.toUtf8(), "BPreview", {Value(name)});
 }
 
-// A configured printer that is not there would silently become a PDF file: the user is told and
-// chooses another printer, a PDF file, or no print (false).
-bool printerThere(const Value& owner) {
-  const Value name = variableOrNil("cDruckerName");
-  if (!name.isText() || rt::print::printerKnown(name.text().toUtf8())) return true;
-  const auto chosen = rt::print::choosePrinter(owner.as<rt::ui::Window>(),
-                                               Text("Drucker ") + rt::allTrim(name.text()) + Text(" nicht gefunden."));
-  if (!chosen) return false;
-  setVariable("cDruckerName", Value(Text::fromUtf8(*chosen)));
-  return true;
-}
-
 void printCopies(const PrintContext& c, const std::shared_ptr<rt::print::PrinterPresSpace>& space, const Value& aBlatt,
                  const Value& cCP, const Value& aSchrift, double nAnz, const std::shared_ptr<rt::ui::Bitmap>& letterhead,
                  rt::ui::PointF from, rt::ui::PointF to) {
@@ -103,6 +91,18 @@ void printCopies(const PrintContext& c, const std::shared_ptr<rt::print::Printer
 }
 
 }  // namespace
+
+bool sheetPrinterChosen(const Value& owner, bool dialogPreview) {
+  const Value name = variableOrNil("cDruckerName");
+  const bool none = !name.isText() || rt::allTrim(name.text()).empty();
+  // A configured printer that is not there would silently become a PDF file: the user is told.
+  if (none ? !dialogPreview : rt::print::printerKnown(name.text().toUtf8())) return true;
+  const auto chosen = rt::print::choosePrinter(
+      owner.as<rt::ui::Window>(), none ? Text() : Text("Drucker ") + rt::allTrim(name.text()) + Text(" nicht gefunden."));
+  if (!chosen) return false;
+  setVariable("cDruckerName", Value(Text::fromUtf8(*chosen)));
+  return true;
+}
 
 Value previewParameters(const Value& aParamG) {
   if (aParamG.isArray() && !aParamG.arr().empty()) return aParamG;
@@ -136,7 +136,7 @@ Value BlattDRG(const PrintCall& call, const Preview& preview) {
     rt::ui::msgBox(Text("Blattbeschreibung fehlt! (Dateiname: ") + name + Text(".dbf)"), Text("A C H T U N G !"));
     return Value();
   }
-  if (!printerThere(call.oDlg1)) return Value();
+  if (!sheetPrinterChosen(call.oDlg1, !preview && rt::lang::functionExists("BPreview"))) return Value();
   const SheetPlace place(name);
   std::optional<SheetRequest> loaded;
   try {

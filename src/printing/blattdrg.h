@@ -47,6 +47,11 @@ struct PrintCall {
   rt::Value nOrientierung;  // 2 stays 2, anything else is 1
 };
 
+// Settles the printer of the next sheet: a configured printer that is not there, and with
+// `dialogPreview` (the preview dialog, which prints where cDruckerName says) no printer set at all,
+// is chosen by the user first. False when the user cancelled: nothing is printed, no preview opens.
+bool sheetPrinterChosen(const rt::Value& owner, bool dialogPreview);
+
 // Prints a sheet for the current case: loading, preview (the one given, else BPreview by name,
 // else the batch preview), then the copies. Answers nGS, or NIL when the preview ended without
 // printing, the sheet has no rows or is missing ("Blattbeschreibung fehlt!"). Every way out, an

@@ -9,6 +9,7 @@
 #include "rt/sys/settings.h"
 #include "rt/value/error.h"
 #include "startup/schema.h"
+#include "startup/textprog.h"
 
 namespace sv::startup {
 
@@ -54,7 +55,7 @@ void settingsRecord(rt::db::WorkArea& w) {
   put(w, "f10", Value("LPTA"));
   put(w, "f11", Value("HP"));
   put(w, "drucker", Value(""));
-  put(w, "textprog", Value("xdg-open"));
+  put(w, "textprog", Value(sv::startup::kDefaultTextProgram));
   put(w, "comcom", Value("/bin/sh"));
   put(w, "pubauf", Value(""));
   put(w, "firma1", Value("Bestattungen Ombra"));

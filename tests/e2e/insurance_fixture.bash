@@ -34,13 +34,38 @@ insurance_policies() {
     'FieldPut(FieldPos("plz_ort"), "96444 Coburg")' 'DbCloseArea()' >/dev/null
 }
 
-# A stand-in text program in the settings, which records the file it was started with ($TP.args).
+# choose_textprog PROGRAM: the text program typed into the settings dialog (Formulare → Parameter)
+# as a user chooses it there; OUT and RC as play leaves them. AFTER: lines played after the close
+# (a message window shown then).
+choose_textprog() {
+  play <<P
+press Formulare
+press Parameter
+focus TEXTPROG
+key Home
+key Shift+End
+type $1
+close
+${AFTER:-}
+key Esc
+P
+}
+
+# A stand-in text program chosen in the settings dialog, which records the file it was started with
+# ($TP.args).
 insurance_textprog() {
   TP="$E2E_TMP/textprog.sh"
   printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s.args"\n' "$TP" >"$TP"
   chmod +x "$TP"
-  "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "mwstdat", , .F.)' "FieldPut(FieldPos(\"textprog\"), \"$TP\")" \
-    'DbCloseArea()' >/dev/null
+  choose_textprog "$TP"
+  expect_rc 0
+}
+
+# letter_of_textprog: the file the stand-in was started with, once it has been (up to 5 s).
+letter_of_textprog() {
+  local i
+  for i in $(seq 1 50); do [ -s "$TP.args" ] && break; sleep 0.1; done
+  cat "$TP.args" 2>/dev/null || true
 }
 
 # expect_policies N: vv holds exactly N records of order 123.

@@ -3,12 +3,11 @@
 # "Kuvert", then the policy dialog's "Vollmacht"; the letter file, the text program's argument and
 # the two printed PDFs are checked.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "${E2E_LIB:-$0}")/insurance_fixture.bash"
 new_installation
-# A stand-in text program that records what it was started with.
-TP="$E2E_TMP/textprog.sh"
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s.args"\n' "$TP" >"$TP"
-chmod +x "$TP"
-# Fixture case, address and settings (not the behaviour under test).
+# A stand-in text program that records what it was started with, chosen in the settings dialog.
+insurance_textprog
+# Fixture case and address (not the behaviour under test).
 "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "vers", , .F.)' 'OrdListAdd("xverskz")' \
   'DbAppend()' 'FieldPut(1, "ALL")' 'FieldPut(2, "Allianz Versicherung")' 'FieldPut(4, "Königstraße 1")' \
   'FieldPut(5, "80331 München")' 'DbCloseArea()' \
@@ -16,8 +15,7 @@ chmod +x "$TP"
   'FieldPut(FieldPos("anrede"), "Herr")' 'FieldPut(FieldPos("vorname"), "Max")' 'FieldPut(FieldPos("name"), "Muster")' \
   'FieldPut(FieldPos("strasse"), "Lindenweg 3")' 'FieldPut(FieldPos("plz_ort"), "12345 Velmingen")' \
   'FieldPut(FieldPos("ansp_anr"), "Frau")' 'FieldPut(FieldPos("ansp_vname"), "Erika")' \
-  'FieldPut(FieldPos("ansp_name"), "Muster")' 'FieldPut(FieldPos("ansp_bez"), "Ehefrau")' 'DbCloseArea()' \
-  'DbUseArea(.T., , "mwstdat", , .F.)' "FieldPut(FieldPos(\"textprog\"), \"$TP\")" 'DbCloseArea()' >/dev/null
+  'FieldPut(FieldPos("ansp_name"), "Muster")' 'FieldPut(FieldPos("ansp_bez"), "Ehefrau")' 'DbCloseArea()' >/dev/null
 play <<P
 key Alt+G
 press Adressbuch
@@ -40,14 +38,13 @@ P
 expect_rc 0
 expect_line "@dialog Eingabe/Änderung von Versicherungs-Adressen"
 expect_text "@choose Wählen Sie einen Textblock (oder ESC für keinen) -> ${DATA}Textbausteine/Unterlagen.txt"
-LETTER="$INST/auftadr.txt"
-[ -f "$LETTER" ] || fail "no letter $LETTER"
+LETTER="$INST/briefe/Brief-123-ALL.txt"
+[ -f "$LETTER" ] || fail "no letter $LETTER: $(ls "$INST/briefe")"
 for t in "Allianz Versicherung" "Königstraße 1" "80331 München" "Betr. Sterbefall:   Herr Max Muster" \
   "Auftraggeber:       Frau Erika Muster" "Sehr geehrte Damen und Herren," "anbei erhalten Sie die Sterbeurkunde"; do
   grep -qF -- "$t" "$LETTER" || { OUT="$(cat "$LETTER")"; fail "the letter holds no: $t"; }
 done
-for i in $(seq 1 50); do [ -f "$TP.args" ] && break; sleep 0.1; done
-[ "$(cat "$TP.args" 2>/dev/null)" = "$LETTER" ] || fail "the text program got: $(cat "$TP.args" 2>/dev/null)"
+[ "$(letter_of_textprog)" = "$LETTER" ] || fail "the text program got: $(cat "$TP.args" 2>/dev/null)"
 PDFS=("$INST"/pdf/*.pdf)
 [ "${#PDFS[@]}" -eq 2 ] || fail "expected two PDFs, found: ${PDFS[*]}"
 TEXT="$(for p in "${PDFS[@]}"; do pdftotext -layout "$p" -; done)"

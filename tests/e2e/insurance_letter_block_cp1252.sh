@@ -15,8 +15,8 @@ press Brief
 key Esc
 P
 expect_rc 0
-LETTER="$INST/auftadr.txt"
-[ -f "$LETTER" ] || fail "no letter"
+LETTER="$(letter_of_textprog)"
+[ -f "$LETTER" ] || fail "no letter handed to the text program"
 iconv -f UTF-8 -t UTF-8 "$LETTER" >/dev/null 2>&1 || { OUT="$(od -c "$LETTER" | tail -20)"; fail "the letter is not valid UTF-8"; }
 for t in "80331 München" "Mit freundlichen Grüßen, Ihre Bäckerei – „Trauerhilfe“"; do
   grep -qF -- "$t" "$LETTER" || { OUT="$(cat "$LETTER")"; fail "the letter holds no: $t"; }

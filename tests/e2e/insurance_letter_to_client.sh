@@ -7,7 +7,6 @@ source "$(dirname "${E2E_LIB:-$0}")/insurance_fixture.bash"
 new_installation
 insurance_fixture
 insurance_textprog
-LETTER="$INST/auftadr.txt"
 for entry in "CLI|Frau Erika Mustermann" "FRH|Frauenhilfe VVaG"; do
   key="${entry%%|*}" who="${entry#*|}"
   play <<P
@@ -27,6 +26,8 @@ press Brief
 key Esc
 P
   expect_rc 0
+  LETTER="$(letter_of_textprog)"
+  rm -f "$TP.args"
   [ -f "$LETTER" ] || fail "no letter"
   TEXT="$(cat "$LETTER")"
   if [ "$who" = "Frau Erika Mustermann" ]; then

@@ -16,7 +16,7 @@ P
 expect_no_text "Versicherungsanschreiben"
 expect_no_text "Textblock"
 expect_rc 0
-[ ! -e "$INST/auftadr.txt" ] || fail "a letter was written without a case"
+[ -z "$(ls "$INST/briefe" 2>/dev/null)" ] || fail "a letter was written without a case: $(ls "$INST/briefe")"
 [ -z "$(ls "$DATA" | grep -i '^v_')" ] || fail "a policy work table was left: $(ls "$DATA" | grep -i '^v_')"
 VV="$(dump vv)"
 ! grep -qE '^ *[0-9]+ *\|' <<<"$VV" || { OUT="$VV"; fail "vv holds a record"; }

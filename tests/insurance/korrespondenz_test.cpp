@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "rt/sys/textdevice.h"
 #include "rt/ui/filedialogs.h"
 #include "rt/ui/presspace.h"
+#include "startup/textprog.h"
 
 namespace svtest {
 namespace {
@@ -81,7 +83,12 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
     textProgram = dir / "textprog.sh";
     std::ofstream(textProgram) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
     ::chmod(textProgram.c_str(), 0755);
-    setSetting(data() / "mwstdat.dbf", "textprog", textProgram.string().c_str());
+    // The user's choice of program lives outside the installation, as under a home.
+    std::string tmpl = (fs::temp_directory_path() / "sv-config-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    configHome = tmpl;
+    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    sv::startup::chooseTextProgram(Text::fromUtf8(textProgram.string()));
   }
   void TearDown() override {
     endScript();
@@ -91,6 +98,9 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
     rt::print::setRecorder(nullptr);
     rt::sys::resetTextDevice();
     ::unsetenv("SORVANTA_LPT1");
+    ::unsetenv("XDG_CONFIG_HOME");
+    std::error_code ec;
+    fs::remove_all(configHome, ec);
     CaseTest::TearDown();
   }
 
@@ -117,12 +127,20 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
     std::ofstream(p, std::ios::binary) << utf8;
     dialogs->answers.push_back(p.string());
   }
+  // Each letter has a file of its own; the folder is emptied first, so the one there is this letter's.
   Value letter(const char* name1 = "Allianz AG", const char* name2 = "Abt. Leben") {
+    std::error_code ec;
+    fs::remove_all(dir / "briefe", ec);
     rt::Args args{Value(rt::ObjectPtr(caller->drawingArea())), Value(Text::fromUtf8(name1)), Value(Text::fromUtf8(name2)),
                   Value(Text::fromUtf8("Königstraße 1")), Value(Text::fromUtf8("80331 München"))};
     return rt::lang::callFunction("AdressBrief", args);
   }
-  std::string written() const { return slurp(dir / "auftadr.txt"); }
+  fs::path letterFile() const {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir / "briefe", ec)) return e.path();
+    return {};
+  }
+  std::string written() const { return slurp(letterFile()); }
   std::string today() const {
     const rt::Date d = rt::today();
     char buf[16];
@@ -155,7 +173,7 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
   }
   static Value run(const char* program) { return rt::lang::evaluate(Text::fromUtf8(program)); }
 
-  fs::path textProgram;
+  fs::path textProgram, configHome;
 };
 
 // ---------------------------------------------------------------- the letter
@@ -183,7 +201,7 @@ TEST_F(KorrespondenzTest, TheLetterHasItsRowsByTheLayoutDigitsAndOpensInTheTextP
                                {R + 11, pad("Auftraggeber:", 20) + tabs(c.clientTabs) + "Frau Erika Schön"},
                                {R + 12, tabs(c.streetTabs) + "Weg 1, 12345 Velmingen"},
                                {R + 14, "Sehr geehrte Damen und Herren,\r\r"}}));
-    EXPECT_EQ(programArgs(), (dir / "auftadr.txt").string() + "\n");
+    EXPECT_EQ(programArgs(), letterFile().string() + "\n");
   }
   EXPECT_EQ(dialogs->asked, std::vector<std::string>(4, "file: Wählen Sie einen Textblock (oder ESC für keinen)"));
   EXPECT_EQ(rt::lang::getVariable("cLPTSCR").text().toUtf8(), "S");
@@ -253,31 +271,33 @@ TEST_F(KorrespondenzTest, TheTextBlockIsWrappedByCharactersAt65AndCountedAt60) {
 }
 
 TEST_F(KorrespondenzTest, ATextProgramThatCannotStartIsReportedAndTheLetterStays) {
-  setSetting(data() / "mwstdat.dbf", "textprog", "kein-solches-textprogramm");
+  sv::startup::chooseTextProgram(Text("kein-solches-textprogramm"));
   block(nullptr);
   std::vector<std::string> said;
   readMessage(said);
   EXPECT_TRUE(letter().logical());
-  const std::string path = (dir / "auftadr.txt").string();
   EXPECT_EQ(said, (std::vector<std::string>{"Das Textprogramm", "kein-solches-textprogramm", "kann nicht gestartet werden!",
-                                            "Der Brief steht in", path}));
+                                            "Der Brief steht in", letterFile().string()}));
   EXPECT_NE(written().find("Allianz AG"), std::string::npos);
 }
 
-// A program text picks no program for the letter: assigning cTextprog changes nothing, and a
-// command interpreter in the settings field (which a program text could write) is never started.
-TEST_F(KorrespondenzTest, TheLetterGoesOnlyToTheConfiguredTextProgramAndNeverToAShell) {
+// A program text picks no program for the letter: neither cTextprog nor the settings field (which
+// a program text could write) change it; an interpreter, even when chosen, is never started.
+TEST_F(KorrespondenzTest, TheLetterGoesOnlyToTheChosenTextProgramAndNeverToAnInterpreter) {
   const fs::path ran = dir / "ran";
   const std::string command = "touch " + ran.string();
   rt::lang::evaluate(Text("cTextprog := \"sh\""));
-  block(nullptr);
-  EXPECT_TRUE(letter(command.c_str()).logical());
-  EXPECT_EQ(programArgs(), (dir / "auftadr.txt").string() + "\n");
-
-  for (const char* shell : {"sh", "/bin/bash", "dash"}) {
-    SCOPED_TRACE(shell);
-    setSetting(data() / "mwstdat.dbf", "textprog", shell);
+  for (const char* interpreter : {"sh", "perl", "/bin/bash"}) {
+    SCOPED_TRACE(interpreter);
+    setSetting(data() / "mwstdat.dbf", "textprog", interpreter);
     fs::remove(textProgram.string() + ".args");
+    block(nullptr);
+    EXPECT_TRUE(letter(command.c_str()).logical());
+    EXPECT_EQ(programArgs(), letterFile().string() + "\n");
+  }
+  for (const char* interpreter : {"sh", "/bin/bash", "dash", "perl"}) {
+    SCOPED_TRACE(interpreter);
+    sv::startup::chooseTextProgram(Text(interpreter));
     block(nullptr);
     std::vector<std::string> said;
     readMessage(said);

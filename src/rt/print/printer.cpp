@@ -11,11 +11,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 
 #include "rt/sys/clock.h"
 #include "rt/sys/paths.h"
@@ -93,6 +95,44 @@ void logWritten(const std::filesystem::path& f) {
   gWritten.push_back(f);
 }
 
+bool writtenThisRun(const std::filesystem::path& f) {
+  std::lock_guard lk(gWrittenMutex);
+  return std::find(gWritten.begin(), gWritten.end(), f) != gWritten.end();
+}
+
+// PDF files the user chose in the printer chooser: the file dialog asked before an existing one
+// was taken, so the first print after the choice may replace it. Nothing else replaces a file.
+std::mutex gChosenMutex;
+std::set<std::filesystem::path> gMayReplace;
+
+std::filesystem::path normalPath(const std::filesystem::path& p) {
+  std::error_code ec;
+  const std::filesystem::path a = std::filesystem::absolute(p, ec);
+  return (ec ? p : a).lexically_normal();
+}
+
+bool takeConsent(const std::filesystem::path& f) {
+  std::lock_guard lk(gChosenMutex);
+  return gMayReplace.erase(normalPath(f)) != 0;
+}
+
+// A new file of the name, else of the next free number ("x.pdf", "x-2.pdf", "x-3.pdf" ...), made
+// exclusively: two workstations never write into one file. The directory is not made.
+std::filesystem::path writeFresh(const Document& d, const std::filesystem::path& base) {
+  for (int n = 1;; ++n) {
+    std::filesystem::path f = base;
+    if (n > 1) f.replace_filename(base.stem().string() + "-" + std::to_string(n) + base.extension().string());
+    std::error_code ec;
+    if (std::filesystem::exists(f, ec) || writtenThisRun(f)) continue;
+    try {
+      writePdf(d, f);
+      return f;
+    } catch (const Error&) {
+      if (!std::filesystem::exists(f, ec) || n > 100000) throw;  // taken meanwhile: try the next name
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<PrinterInfo> printers() {
@@ -129,7 +169,12 @@ std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& 
   for (const PrinterInfo& p : printers()) r.printers.push_back(Text::fromUtf8(p.name));
   r.defaultPrinter = Text::fromUtf8(defaultPrinterName());
   r.owner = owner;
-  return rt::ui::dialogService().choosePrinter(r);
+  auto chosen = rt::ui::dialogService().choosePrinter(r);
+  if (chosen && rt::ui::isPdfPath(*chosen)) {
+    std::lock_guard lk(gChosenMutex);
+    gMayReplace.insert(normalPath(*chosen));
+  }
+  return chosen;
 }
 
 std::shared_ptr<Recorder> setRecorder(std::shared_ptr<Recorder> r) {
@@ -150,6 +195,7 @@ Printer::Printer(const Text& name) {
   portrait_ = kA4;
   if (rt::ui::isPdfPath(n)) {
     outputFile_ = n;
+    chosenFile_ = true;
   } else if (n != kPdf) {
     const QPrinterInfo info = QPrinterInfo::printerInfo(q(n));
     if (!info.isNull()) {
@@ -218,25 +264,27 @@ std::optional<std::filesystem::path> Printer::endDoc() {
     if (!p.end()) throw Error(ErrorCode::Write, "The print job could not be sent", "Printer:endDoc", {}, name_.toUtf8());
     return std::nullopt;
   }
-  if (!outputFile_.empty()) {
+  if (!outputFile_.empty() && !chosenFile_) {
     std::error_code ec;
     std::filesystem::remove(outputFile_, ec);  // a file a tool names is written anew
     writePdf(d, outputFile_);
     return outputFile_;
   }
-  const std::filesystem::path base = pdfFileFor(d.title);
-  for (int n = 1;; ++n) {
-    std::filesystem::path f = base;
-    if (n > 1) f.replace_filename(base.stem().string() + "-" + std::to_string(n) + ".pdf");
-    std::error_code ec;
-    if (std::filesystem::exists(f, ec)) continue;
-    try {
-      writePdf(d, f);
-      return f;
-    } catch (const Error&) {
-      if (!std::filesystem::exists(f, ec) || n > 1000) throw;  // taken meanwhile: try the next name
+  if (!outputFile_.empty()) {
+    // The file the user chose: replaced only right after the choice, else numbered.
+    if (takeConsent(outputFile_)) {
+      std::error_code ec;
+      std::filesystem::remove(outputFile_, ec);
+      writePdf(d, outputFile_);
+      return outputFile_;
     }
+    return writeFresh(d, outputFile_);
   }
+  // The program's own folder for prints is made when missing.
+  const std::filesystem::path base = pdfFileFor(d.title);
+  std::error_code ec;
+  std::filesystem::create_directories(base.parent_path(), ec);
+  return writeFresh(d, base);
 }
 
 std::vector<std::filesystem::path> pdfFilesWritten() {
@@ -284,7 +332,6 @@ void writePdf(const Document& d, const std::filesystem::path& file) {
     p.end();
   }
   std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) throw osError(ErrorCode::Create, "The PDF file could not be created", errno, "Printer:endDoc", file.string());
   int err = 0;

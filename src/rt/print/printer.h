@@ -42,7 +42,8 @@ std::vector<PrinterInfo> printers();
 // The CUPS default, else "PDF".
 std::string defaultPrinterName();
 // Asks the user for a printer among printers(), the default marked, or a PDF file to print to;
-// nullopt when cancelled. `why` is said above the list.
+// nullopt when cancelled. `why` is said above the list. A PDF file chosen here may be replaced by
+// the next document printed to it (the file dialog asked), by no later one.
 std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner = nullptr, const Text& why = {});
 // Every PDF file this process has written, oldest first (the count is a mark: the files after it
 // are where the prints since then went).
@@ -83,9 +84,16 @@ class Printer : public Object {
   // The paper as the orientation has it (landscape: width and height swapped).
   Paper paper() const;
 
-  // The file a PDF printer writes (a tool names it); without one, SORVANTA_PDF_DIR (default
-  // "pdf/" in the start directory) / "<title>-<YYYYMMDD-HHMMSS>.pdf", "-2", "-3" when taken.
-  void setOutputFile(std::filesystem::path p) { outputFile_ = std::move(p); }
+  // The file a PDF printer writes when a tool names it (written anew). A printer named by a path
+  // ending in ".pdf" (the user's choice) writes that file only when it is new or the user just
+  // chose it in the chooser (choosePrinter); else "<name>-2.pdf", "-3" ... Without either,
+  // SORVANTA_PDF_DIR (default "pdf/" in the start directory) / "<title>-<YYYYMMDD-HHMMSS>.pdf",
+  // "-2", "-3" when taken. No file of this run and no existing file is replaced otherwise, and a
+  // directory the user named is never made.
+  void setOutputFile(std::filesystem::path p) {
+    outputFile_ = std::move(p);
+    chosenFile_ = false;
+  }
 
   // ---- documents
   void startDoc(const Text& title = {});
@@ -107,6 +115,7 @@ class Printer : public Object {
   int orientation_ = 1;
   Paper portrait_;
   std::filesystem::path outputFile_;
+  bool chosenFile_ = false;  // outputFile_ is the user's, not a tool's
   std::optional<Document> doc_;
 };
 

@@ -1,13 +1,23 @@
 #include "rt/sys/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "rt/sys/paths.h"
+#include "rt/value/error.h"
 
 extern char** environ;
 
@@ -54,6 +64,189 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     std::thread([pid] { waitFor(pid); }).detach();
   }
   return r;
+}
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Programs that run the file named as their argument as a script, or start it as a program.
+const std::set<std::string>& interpreterFamilies() {
+  static const std::set<std::string> names = {
+      // shells
+      "sh", "ash", "bash", "dash", "rbash", "zsh", "ksh", "mksh", "pdksh", "lksh", "oksh", "csh", "tcsh", "fish",
+      "yash", "posh", "busybox", "toybox", "script",
+      // script interpreters
+      "perl", "python", "pypy", "ruby", "jruby", "irb", "node", "nodejs", "deno", "bun", "php", "php-cgi", "lua",
+      "luajit", "texlua", "tclsh", "wish", "expect", "awk", "gawk", "mawk", "nawk", "original-awk", "sed", "gsed", "m4",
+      "gm4", "dc", "guile", "racket", "scheme", "sbcl", "clisp", "ecl", "ocaml", "rscript", "r", "julia", "groovy",
+      "jshell", "java", "scala", "kotlin", "dotnet", "pwsh", "powershell", "gnuplot", "octave", "gdb",
+      // launchers: they start their argument as a program
+      "env", "xargs", "nohup", "nice", "timeout", "stdbuf", "setsid", "sudo", "doas", "su", "runuser", "chroot",
+      "strace", "ltrace", "valgrind", "flock", "watch", "at", "batch", "systemd-run", "rlwrap", "bwrap", "firejail"};
+  return names;
+}
+
+// A program's name without its version: "python3.11" -> "python", "perl5.36.0" -> "perl",
+// "lua5.4" -> "lua"; lower case.
+std::string family(std::string name) {
+  while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '.' ||
+                           name.back() == '-' || name.back() == '_'))
+    name.pop_back();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+std::vector<fs::path> searchPath() {
+  std::vector<fs::path> dirs;
+  const char* path = std::getenv("PATH");
+  std::stringstream in(path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
+  for (std::string d; std::getline(in, d, ':');)
+    if (!d.empty()) dirs.emplace_back(d);
+  return dirs;
+}
+
+bool executableFile(const fs::path& p) {
+  struct stat st{};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+// The interpreters installed on this machine, by their executables (links followed): every file
+// of the search path and the usual directories whose name is of an interpreter family, and the
+// login shells.
+std::set<fs::path> installedInterpreters() {
+  std::set<fs::path> found;
+  std::error_code ec;
+  const auto add = [&](const fs::path& p) {
+    const fs::path real = fs::canonical(p, ec);
+    if (!ec && executableFile(real)) found.insert(real);
+  };
+  std::vector<fs::path> dirs = searchPath();
+  for (const char* d : {"/bin", "/usr/bin", "/usr/local/bin", "/sbin", "/usr/sbin"}) dirs.emplace_back(d);
+  for (const fs::path& d : dirs)
+    for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec))
+      if (interpreterFamilies().contains(family(it->path().filename().string()))) add(it->path());
+  std::ifstream shells("/etc/shells");
+  for (std::string line; std::getline(shells, line);)
+    if (!line.empty() && line[0] == '/') add(line);
+  return found;
+}
+
+bool sameContent(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+  return x && y && std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
+}
+
+// FNV-1a, for a file name per installation.
+std::string hashText(const std::string& s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+std::string installationKey() {
+  std::error_code ec;
+  const fs::path start = fs::weakly_canonical(startDirectory(), ec);
+  return (ec ? startDirectory() : start).string();
+}
+
+// Where the choices of this installation are kept; empty without a home.
+fs::path choicesFile() {
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') base = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home == '/') base = fs::path(home) / ".config";
+  if (base.empty()) return {};
+  return base / "sorvanta" / ("programme-" + hashText(installationKey()) + ".txt");
+}
+
+// A place a program text could write through the path rules is no place for a choice it must
+// not make.
+bool withinReachOfProgramTexts(const fs::path& p) {
+  try {
+    resolvePath(Text::fromUtf8(p.string()), Base::Start, "chosenProgram");
+    return true;
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+// role -> program, of this installation.
+std::vector<std::pair<std::string, std::string>> readChoices(const fs::path& file) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::ifstream in(file);
+  std::string line;
+  if (!std::getline(in, line) || line != "start\t" + installationKey()) return out;
+  while (std::getline(in, line))
+    if (const auto tab = line.find('\t'); tab != std::string::npos) out.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  return out;
+}
+
+}  // namespace
+
+std::optional<fs::path> findProgram(const std::string& program) {
+  if (program.empty()) return std::nullopt;
+  std::error_code ec;
+  if (program.find('/') != std::string::npos) {
+    const fs::path real = fs::canonical(fs::absolute(startDirectory() / program, ec), ec);
+    if (ec || !executableFile(real)) return std::nullopt;
+    return real;
+  }
+  for (const fs::path& d : searchPath()) {
+    const fs::path candidate = d / program;
+    if (!executableFile(candidate)) continue;
+    const fs::path real = fs::canonical(candidate, ec);
+    if (!ec) return real;
+  }
+  return std::nullopt;
+}
+
+bool isInterpreter(const std::string& program) {
+  if (interpreterFamilies().contains(family(fs::path(program).filename().string()))) return true;
+  const auto real = findProgram(program);
+  if (!real) return false;
+  if (interpreterFamilies().contains(family(real->filename().string()))) return true;
+  for (const fs::path& known : installedInterpreters())
+    if (known == *real || sameContent(known, *real)) return true;
+  return false;
+}
+
+std::optional<std::string> chosenProgram(const std::string& role) {
+  const fs::path file = choicesFile();
+  if (file.empty() || withinReachOfProgramTexts(file)) return std::nullopt;
+  for (const auto& [r, program] : readChoices(file))
+    if (r == role) return program;
+  return std::nullopt;
+}
+
+void setChosenProgram(const std::string& role, const std::string& program) {
+  const fs::path file = choicesFile();
+  if (file.empty())
+    throw Error(ErrorCode::Create, "No home directory to keep the choice of program in", "setChosenProgram");
+  if (withinReachOfProgramTexts(file))
+    throw Error(ErrorCode::Create, "The choice of program would be within reach of program texts", "setChosenProgram", {},
+                file.string());
+  if (program.find('\n') != std::string::npos || role.find('\t') != std::string::npos)
+    throw Error(ErrorCode::Argument, "A program name of one line", "setChosenProgram", {}, file.string());
+  auto choices = readChoices(file);
+  std::erase_if(choices, [&](const auto& c) { return c.first == role; });
+  choices.emplace_back(role, program);
+  std::string text = "start\t" + installationKey() + "\n";
+  for (const auto& [r, p] : choices) text += r + "\t" + p + "\n";
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  const fs::path tmp = file.string() + ".neu";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw osError(ErrorCode::Write, "The choice of program could not be written", errno, "setChosenProgram", tmp.string());
+  }
+  if (::rename(tmp.c_str(), file.c_str()) != 0)
+    throw osError(ErrorCode::Write, "The choice of program could not be written", errno, "setChosenProgram", file.string());
 }
 
 ProgramResult runProgramText(const Text& program, const std::vector<Text>& args, bool wait) {

@@ -1,6 +1,8 @@
 #pragma once
 // Starting an outside program (the text program, the command interpreter): always directly with
 // an argument list, never through a shell, so no text becomes part of a command line.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,24 @@ struct ProgramResult {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, bool wait);
 // The same with code page 850 texts, converted at this boundary.
 ProgramResult runProgramText(const Text& program, const std::vector<Text>& args, bool wait);
+
+// The executable a program name starts: a path as it is, a bare name looked up on PATH as
+// posix_spawnp would; symbolic links followed. nullopt when there is none.
+std::optional<std::filesystem::path> findProgram(const std::string& program);
+// Whether the program would run a file named as its argument as a program or as commands: a
+// shell, a script interpreter or a launcher. Judged by the executable itself (links followed): its
+// name without version ("python3.11" is python), and its content against the interpreters
+// installed under another name (a renamed copy of perl is perl). A script (#!) is a program of its
+// own: its interpreter runs the script, and the argument stays data. Unknown programs: false.
+bool isInterpreter(const std::string& program);
+
+// The outside program the user chose for a role ("textprog") in the settings dialog. Kept per
+// user and installation under $XDG_CONFIG_HOME (default ~/.config)/sorvanta, outside every
+// directory a program text can reach, so no program text can change it. nullopt when none was
+// chosen or the place is within reach of program texts.
+std::optional<std::string> chosenProgram(const std::string& role);
+// Keeps the choice. Throws rt::Error when it cannot be written or its place is within reach of
+// program texts.
+void setChosenProgram(const std::string& role, const std::string& program);
 
 }  // namespace rt::sys

@@ -1,7 +1,11 @@
 #include "rt/sys/process.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+
+#include "rt/value/error.h"
 #include "sandbox.h"
 
 using namespace rt::sys;
@@ -34,6 +38,59 @@ TEST_F(Programs, CodePageTextsAreConvertedAtTheBoundary) {
   ProgramResult r = runProgramText(rt::Text("touch"), {rt::Text("Bestätigung €.txt")}, true);
   ASSERT_TRUE(r.started);
   EXPECT_TRUE(fs::exists(start / "Bestätigung €.txt"));
+}
+
+// What would run a letter as commands is known by the executable, not only by the name given.
+TEST_F(Programs, InterpretersAreKnownByTheExecutableTheyStart) {
+  const auto perl = findProgram("perl");
+  if (!perl) GTEST_SKIP() << "no perl installed";
+  fs::create_symlink(*perl, root / "writer");                     // a link with an innocent name
+  fs::copy_file(*perl, root / "texter");                          // a renamed copy
+  ::chmod((root / "texter").c_str(), 0755);
+  touch(root / "stand-in", "#!/bin/sh\necho \"$1\"\n");          // a script of its own
+  ::chmod((root / "stand-in").c_str(), 0755);
+  const fs::path ls = findProgram("ls").value_or("/bin/ls");
+  struct Case {
+    std::string program;
+    bool interpreter;
+  };
+  const Case cases[] = {
+      {"sh", true},        {"/bin/bash", true},        {"perl", true},
+      {perl->string(), true}, {"python3", true},        {(root / "writer").string(), true},
+      {(root / "texter").string(), true},  {"env", true}, {"/usr/bin/env", true},
+      {(root / "stand-in").string(), false}, {ls.string(), false}, {"kein-solches-programm", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isInterpreter(c.program), c.interpreter) << c.program;
+}
+
+// The choice of a program is kept where the path rules keep program texts out, per installation.
+TEST_F(Programs, AChosenProgramIsKeptOutsideTheReachOfProgramTexts) {
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = before ? before : "";
+  const auto restore = [&] {
+    if (before) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
+  };
+  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  EXPECT_EQ(chosenProgram("textprog"), std::nullopt);
+  setChosenProgram("textprog", "/opt/schreiber");
+  setChosenProgram("other", "x");
+  setChosenProgram("textprog", "/opt/texter");
+  EXPECT_EQ(chosenProgram("textprog"), "/opt/texter");
+  EXPECT_EQ(chosenProgram("other"), "x");
+  // Another installation has choices of its own.
+  fs::create_directories(root / "zweite");
+  setStartDirectory(root / "zweite");
+  EXPECT_EQ(chosenProgram("textprog"), std::nullopt);
+  setStartDirectory(start);
+  EXPECT_EQ(chosenProgram("textprog"), "/opt/texter");
+  // A home inside the installation would let a program text write the choice: not used.
+  ::setenv("XDG_CONFIG_HOME", (start / "conf").c_str(), 1);
+  EXPECT_THROW(setChosenProgram("textprog", "/opt/texter"), rt::Error);
+  fs::create_directories(start / "conf" / "sorvanta");
+  fs::copy(root / "config" / "sorvanta", start / "conf" / "sorvanta", fs::copy_options::recursive);
+  EXPECT_EQ(chosenProgram("textprog"), std::nullopt);
+  restore();
 }
 
 }  // namespace
