@@ -303,7 +303,7 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
                                       ui::mb::IconQuestion);
     if (answer != ui::mb::AnsYes && answer != ui::mb::AnsNo) return false;
     lFlucht = answer == ui::mb::AnsNo;
-    ui::postAppEvent(ev::Close, {}, {}, editor.dialog);
+    editor.leave(!lFlucht);
     return true;
   };
   const auto onClose = [&] {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "controls/mbrowse.h"
+#include "dialogs/endtyping.h"
 #include "dialogs/formbuild.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/recordeditor.h"
@@ -188,6 +189,9 @@ bool DialogFF::SUCH(const PickList& p) {
     reportBuild(*form, {{p.cProg + Text(": Zeilen ") + rt::lTrim(rt::str(Value(p.nAnf))) + Text(" bis ") +
                              rt::lTrim(rt::str(Value(p.nEnd))) + Text(": keine Liste (Zeile \"B\") beschrieben"),
                          false}});
+    lFlucht = true;
+  } else if (endingTyping()) {
+    // Leaving the window is no search: the list is not shown, as if it were left with Esc.
     lFlucht = true;
   } else {
     // Its rows on the entry background unless the caller gives one, as the other case lists:

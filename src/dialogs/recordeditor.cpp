@@ -1,9 +1,11 @@
 #include "dialogs/recordeditor.h"
 
 #include <cmath>
+#include <utility>
 
 #include "common/names.h"
 #include "controls/datalink.h"
+#include "dialogs/endtyping.h"
 #include "dialogs/tooltip.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -260,11 +262,18 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
   for (;;) {
     if (beforeEachEvent) beforeEachEvent();
     const ui::AppEventRecord e = ui::appEvent();
-    if (anyWindowCloseEnds_ && e.event == ui::ev::Close && std::dynamic_pointer_cast<ui::Window>(e.obj)) break;
+    if (anyWindowCloseEnds_ && e.event == ui::ev::Close && std::dynamic_pointer_cast<ui::Window>(e.obj)) {
+      if (discard_ || endTyping()) break;
+      continue;
+    }
     bool pass = true;
     if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
       const int key = static_cast<int>(e.mp1.num());
-      if (onKey) pass = onKey(key, e);
+      // F10 saves what the window shows: a hook that judges the rows sees the typing in them.
+      if (key == ui::key::F10 && !endTyping()) pass = false;
+      leaving_ = false;
+      if (pass && onKey) pass = onKey(key, e);
+      if (std::exchange(leaving_, false)) pass = false;
       if (pass && key == ui::key::F1) {
         Args notes{Value(publicText("cDatver") + notesFile), Value(Text("Bedienungshinweise")),
                    Value(rt::ObjectPtr(drawingArea)), Value(680 * nV), Value(460 * nV)};
@@ -274,13 +283,25 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
         ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
       }
     }
+    // A button acts on what the window shows, as after a click that took the focus first.
+    if (e.event == ui::ev::Activate && std::dynamic_pointer_cast<ui::PushButton>(e.obj) && !endTyping()) pass = false;
     const bool closing = e.event == ui::ev::Close &&
                          (anyWindowCloseEnds_ || !e.obj || e.obj == dialog || e.obj == drawingArea);
+    if (pass && closing && !discard_ && !endTyping()) pass = false;
     if (pass && closing && onClose && !onClose()) pass = false;
+    if (closing && !pass) discard_ = false;
     if (pass) ui::dispatchAppEvent(e);
     if (pass && closing) break;
   }
 }
+
+void RecordEditor::leave(bool save) {
+  leaving_ = true;
+  discard_ = !save;
+  ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
+}
+
+bool RecordEditor::endTyping() const { return sv::dialogs::endTyping(dialog); }
 
 void RecordEditor::dropPendingCloses() const {
   for (rt::ObjectPtr obj; ui::nextAppEvent(nullptr, nullptr, &obj) == ui::ev::Close &&

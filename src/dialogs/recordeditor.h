@@ -166,9 +166,18 @@ class RecordEditor {
   using CloseHook = std::function<bool()>;
   // The loop until a close of the dialog has been handled. Every key goes to onKey first; unless
   // it dropped the key, F1 then shows notesFile (in cDatver) and F10 clears lEinfg and closes.
-  // onStart runs once the dialog is modal, before the first event.
+  // onStart runs once the dialog is modal, before the first event. What is typed and not left
+  // ends (endTyping) before F10 reaches onKey, before a button of the dialog acts and before
+  // onClose, unless leave(false) asked for the close.
   void run(const rt::Text& notesFile, const KeyHook& onKey, const CloseHook& onClose = {},
            const std::function<void()>& onStart = {});
+  // Ends the dialog from onKey: its close is posted and the key goes no further (an Esc passed on
+  // would undo the entry's typing). save false drops what is typed and not left (Esc answered
+  // "Nein"); else it is written before onClose runs.
+  void leave(bool save = true);
+  // Ends what is being typed in the dialog (sv::dialogs::endTyping): for a hook that judges the
+  // rows before its way out acts. False: an entry refused its value; nothing should act.
+  bool endTyping() const;
   // Enter in oSle0 activates the form's ninth button and in oSle its eighth.
   void activateSearchButton(const rt::ui::AppEventRecord& e) const;
   // Modeless, the controller and form gone (the form leaves its client list), the dialog
@@ -196,6 +205,8 @@ class RecordEditor {
   bool anyWindowCloseEnds_ = false;
   bool entryController_ = true;
   bool closed_ = false;
+  bool leaving_ = false;  // leave() was called by the key hook now running
+  bool discard_ = false;  // the close asked for by leave(false)
 };
 
 // A pick list: a modal dialog at (10, 30 nV) of 330 x 250 nV over one browse built from a range of

@@ -368,9 +368,8 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
     const auto activate = [&](std::size_t n) {
       if (auto b = editor.button(n)) ui::postAppEvent(ui::ev::Activate, {}, {}, b);
     };
-    // What is typed into the entry that has the focus belongs to the row before the sum is judged
-    // and the rows are written, also when the entry was never left: the move writes the changed
-    // entries into the row and sums the paid amounts again.
+    // The sum is judged by the row as shown: the move writes the changed entries into the row and
+    // sums the paid amounts again (the entry typed and not left was written by the editor).
     const auto writeShown = [&] {
       if (work.used() && !work.eof()) work.skip(0);
     };
@@ -403,6 +402,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
                 ui::confirmBox(editor.drawingArea, Text("Änderungen speichern?"), Text("Programm VERSICHERUNG beenden."),
                                ui::mb::YesNoCancel, ui::mb::IconQuestion);
             if (answer == ui::mb::AnsYes) {
+              if (!editor.endTyping()) return false;
               writeShown();
               if (nVSum() > kSumLimit) {
                 sumMessage(oVEDA);
@@ -414,8 +414,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
             } else {
               return false;
             }
-            ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
-            // Passed on, the Esc would undo the entry's typing before the close writes it.
+            editor.leave(!discard);
             return false;
           } else if (key == ui::key::F10) {
             // OK saves as the close does; over the limit nothing closes.

@@ -204,15 +204,12 @@ bool SerienEingabe(const Value& oDlg1) {
                                        Text("SERIE für RECHNUNG beenden."), ui::mb::YesNoCancel, ui::mb::IconQuestion);
           if (a != ui::mb::AnsYes && a != ui::mb::AnsNo) return false;
           lFlucht = a == ui::mb::AnsNo;
-          ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
-          // Passed on, the Esc would undo the entry's typing before the close writes it.
+          editor.leave(!lFlucht);
           return false;
         },
         [&] {
           if (lFlucht) return true;
-          // What is typed into the line shown belongs to the copy that is saved.
           db::areas().select(kSerieArea);
-          editor.dialog->writeData();
           try {
             if (saveSeries(area)) return true;
           } catch (const rt::Error& e) {

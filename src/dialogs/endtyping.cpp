@@ -1,0 +1,70 @@
+#include "dialogs/endtyping.h"
+
+#include <utility>
+
+#include "controls/getcol.h"
+#include "controls/xbpgetn.h"
+#include "rt/ui/controls.h"
+#include "rt/ui/events.h"
+
+namespace sv::dialogs {
+
+namespace {
+
+bool gEnding = false;
+
+// Within window, or within a window opened over it (its owner chain reaches it: the settings over
+// form management).
+bool inside(rt::ui::WindowPtr w, const rt::ui::WindowPtr& window) {
+  for (int depth = 0; w && depth < 64; ++depth) {
+    if (w == window) return true;
+    auto up = w->parent();
+    if (!up || std::dynamic_pointer_cast<rt::ui::Desktop>(up)) up = w->owner();
+    w = up;
+  }
+  return false;
+}
+
+bool alive(const rt::ui::WindowPtr& w) { return w && w->isCreated() && !w->isDestroyed(); }
+
+}  // namespace
+
+bool endingTyping() { return gEnding; }
+
+bool endTyping(const rt::ui::WindowPtr& window) {
+  if (!alive(window)) return true;
+  const bool outer = std::exchange(gEnding, true);
+  struct Restore {
+    bool v;
+    ~Restore() { gEnding = v; }
+  } restore{outer};
+
+  if (auto col = sv::controls::XbpGetColumn::activeColumn(); col && inside(col->browser(), window)) {
+    col->endEdit();
+    return true;
+  }
+  auto focus = rt::ui::appFocus();
+  if (!alive(focus) || !inside(focus, window)) return true;
+  auto entry = std::dynamic_pointer_cast<rt::ui::DataWindow>(focus);
+  if (!entry || !entry->changed) return true;
+  auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(entry);
+  if (get && (!get->engine || !get->engine->hasFocus())) return true;
+  if (get) {
+    // The entry's own validation and write, as its controller runs them when it is left.
+    if (!get->postValidate()) {
+      rt::ui::tone(1000);
+      return false;
+    }
+    // Then what leaving does besides (the killer, the highlight), without validating again.
+    const bool ignore = std::exchange(get->lIgnoreKillFocus, true);
+    get->handleEvent(rt::ui::ev::KillInputFocus, {}, {});
+    get->lIgnoreKillFocus = ignore;
+  } else {
+    entry->handleEvent(rt::ui::ev::KillInputFocus, {}, {});
+  }
+  // Entered again: the window may stay (a way out that refuses) and the entry then takes typing.
+  if (alive(entry)) entry->handleEvent(rt::ui::ev::SetInputFocus, {}, {});
+  return true;
+}
+
+}  // namespace sv::dialogs
