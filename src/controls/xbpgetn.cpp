@@ -489,11 +489,8 @@ void XbpGet::typeChar(unsigned char c, Mark m, bool ins) {
   rt::Get& g = *engine;
   const int marked = std::abs(m.end - m.start);
   if (g.type() == 'N' && (c == '.' || c == ',')) {
-    g.condClear();
-    g.toDecPos();
-    return;
-  }
-  if (ins) {
+    g.insert(c);  // the engine reads the sign with the digits around it
+  } else if (ins) {
     if (marked) deleteMarked();
     g.insert(c);
   } else if (marked > 1) {

@@ -243,18 +243,21 @@ TEST_F(Field, AnAmountRefusesWhatItCannotTakeWithATone) {
     double value;
     std::size_t tones;
   };
+  // A digit past the whole places gives the amount back (25,00) and refuses the rest of the typing.
   const Typed cases[] = {
-      {"@E 999,999.99", "1234567", "123 456,", 123456, 1},
-      {"@E 999,999.99", "12345678,9", "123.456,90", 123456.9, 2},
-      {"@E 99,999.99", "100000", "10 000,", 10000, 1},
-      {"999", "1234", "123", 123, 1},
+      {"@E 999,999.99", "1234567", "     25,00", 25, 1},
+      {"@E 999,999.99", "12345678,9", "     25,00", 25, 4},
+      {"@E 99,999.99", "100000", "    25,00", 25, 1},
+      {"999", "1234", " 25", 25, 1},
       {"999.99", "1x", "1  ,", 1, 1},
       {"@E 999,999.99", "123456,78", "123.456,78", 123456.78, 0},
+      {"@E 999,999.99", "3.500,50", "  3.500,50", 3500.5, 0},
+      {"@E 999,999.99", "3.50,1", "      3,50", 3.5, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.picture) + " typed " + c.keys);
     rt::ui::clearTones();
-    auto f = field(Value::number(0, 10, 2), c.picture);
+    auto f = field(Value::number(25, 10, 2), c.picture);
     focus(f);
     keys(f, parseKeys(c.keys));
     EXPECT_EQ(f->editBuffer().text().toUtf8(), c.text);
