@@ -221,8 +221,9 @@ bool XbpGet::preValidate() {
 }
 
 bool XbpGet::postValidate() {
+  // An impossible date is refused and stays for correction; it is never taken as the empty date.
   if (badDate()) {
-    undo();
+    home();
     return false;
   }
   // An unchanged field writes nothing: what another workstation saved meanwhile stays. A value
@@ -303,6 +304,13 @@ void XbpGet::killInputFocus() {
     return;
   }
   bool verdict = lIgnoreKillFocus ? true : controllerPostValidate();
+  // Without a controller to refuse it, an impossible date still stays for correction: never taken
+  // as the empty date.
+  if (verdict && !lIgnoreKillFocus && !controller && badDate()) {
+    rt::ui::tone(1000);
+    verdict = false;
+    rt::ui::setAppFocus(std::dynamic_pointer_cast<rt::ui::Window>(self()));
+  }
   if (verdict) {
     if (!lIgnoreKillFocus && engine->hasFocus() && engine->type() == 'N') {
       // A number is tidied: aligned at its decimal position, without trailing blanks.

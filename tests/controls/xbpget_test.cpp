@@ -438,15 +438,20 @@ TEST_F(Field, PostValidateWritesOnlyAChangedValue) {
   EXPECT_EQ(f->engine->pos(), 1);
 }
 
-TEST_F(Field, ADateThatIsNoDateIsUndone) {
+TEST_F(Field, ADateThatIsNoDateIsRefusedAndKeptForCorrection) {
   auto f = field(rt::dateFromYmd(2024, 5, 12), "DD.MM.YYYY");
   focus(f);
   keys(f, {'3', '1', '0', '2'});
   EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");
   EXPECT_TRUE(f->badDate());
   EXPECT_FALSE(f->postValidate());
-  EXPECT_EQ(f->editBuffer().text().toUtf8(), "12.05.2024");
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");
+  EXPECT_EQ(f->engine->pos(), 1);
   EXPECT_TRUE(var->exactlyEquals(Value(rt::dateFromYmd(2024, 5, 12))));
+  rt::sys::set(rt::sys::Setting::Insert, Value(false));
+  keys(f, {'2', '8'});
+  EXPECT_TRUE(f->postValidate());
+  EXPECT_TRUE(var->exactlyEquals(Value(rt::dateFromYmd(2024, 2, 28))));
   // Without focus: a date emptied since loading is bad, one empty from the start is not.
   auto e = field(Date{}, "DD.MM.YYYY", 50);
   EXPECT_FALSE(e->badDate());
@@ -613,7 +618,7 @@ TEST_F(Field, MenuCheckOfABadDateSaysIllegalData) {
   f->itemSelected(1);
   ASSERT_EQ(boxes->asked.size(), 1u);
   EXPECT_EQ(boxes->asked[0].text, Text("Illegal data"));
-  EXPECT_EQ(f->editBuffer().text().toUtf8(), "12.05.2024");
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");  // kept for correction
   drain();
   EXPECT_EQ(rt::ui::appFocus(), f);
 }
