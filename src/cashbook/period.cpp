@@ -8,6 +8,7 @@
 #include "rt/db/db.h"
 #include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
+#include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
 #include "startup/modalfen.h"
@@ -405,12 +406,21 @@ KassFF& KassFF::DatumSetzen(const Value& oXbp) {
     change = true;
   }
   if (change && !d.empty() && targetYear > 0) {
-    // A day the target year lacks (29 February) becomes the empty date, as the text form would.
+    // A typed date is never changed in silence: it goes into the window's year only when the user
+    // says so (a receipt of last December typed in January is meant as typed), and a day that
+    // year lacks (29 February) keeps the date as typed.
     const Date moved = rt::dateFromYmd(targetYear, month, rt::day(d));
-    rt::Args set{Value(moved)};
-    get->callMethod("setData", set);
-    rt::Args none;
-    get->callMethod("getData", none);
+    const auto shown = [](Date x) { return rt::dToC(x); };
+    if (!moved.empty() && moved != d &&
+        rt::ui::confirmBox(area(1), Text::fromUtf8("Das Datum ") + shown(d) + Text::fromUtf8(" in das Jahr ") +
+                                        rt::lTrim(rt::str(Value(double(targetYear)))) + Text::fromUtf8(" legen (") +
+                                        shown(moved) + Text::fromUtf8(")?"),
+                           Text("Datum"), rt::ui::mb::YesNo, rt::ui::mb::IconQuestion, 2) == rt::ui::mb::AnsYes) {
+      rt::Args set{Value(moved)};
+      get->callMethod("setData", set);
+      rt::Args none;
+      get->callMethod("getData", none);
+    }
   }
   refreshBrowse();
   return *this;

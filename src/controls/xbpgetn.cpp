@@ -222,8 +222,9 @@ bool XbpGet::preValidate() {
 }
 
 bool XbpGet::postValidate() {
+  // An impossible date is refused and stays for correction; it is never taken as the empty date.
   if (badDate()) {
-    undo();
+    home();
     return false;
   }
   // An unchanged field writes nothing: what another workstation saved meanwhile stays. A value
@@ -304,6 +305,13 @@ void XbpGet::killInputFocus() {
     return;
   }
   bool verdict = lIgnoreKillFocus ? true : controllerPostValidate();
+  // Without a controller to refuse it, an impossible date still stays for correction: never taken
+  // as the empty date.
+  if (verdict && !lIgnoreKillFocus && !controller && badDate()) {
+    rt::ui::tone(1000);
+    verdict = false;
+    rt::ui::setAppFocus(std::dynamic_pointer_cast<rt::ui::Window>(self()));
+  }
   if (verdict) {
     if (!lIgnoreKillFocus && engine->hasFocus() && engine->type() == 'N') {
       // A number is tidied: aligned at its decimal position, without trailing blanks.
@@ -490,11 +498,8 @@ void XbpGet::typeChar(unsigned char c, Mark m, bool ins) {
   rt::Get& g = *engine;
   const int marked = std::abs(m.end - m.start);
   if (g.type() == 'N' && (c == '.' || c == ',')) {
-    g.condClear();
-    g.toDecPos();
-    return;
-  }
-  if (ins) {
+    g.insert(c);  // the engine reads the sign with the digits around it
+  } else if (ins) {
     if (marked) deleteMarked();
     g.insert(c);
   } else if (marked > 1) {

@@ -246,6 +246,10 @@ struct InvoiceWindow {
     if (auto g = std::dynamic_pointer_cast<sv::controls::XbpGet>(t.obj)) g->setData(art);
     else t.obj->setMember("value", art);
     t.obj->setMember("original", t.obj->getMember("vorigerWert"));
+    // The cell counts as typed into, so that leaving it takes the article as F6's pick does: its
+    // killer fills the line (text, price) and the save moves the stock.
+    if (auto g = std::dynamic_pointer_cast<sv::controls::XbpGet>(t.obj))
+      g->changed = !g->value.exactlyEquals(g->original);
   }
 
   // ---- the close: saving when it may, then the form goes

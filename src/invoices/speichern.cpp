@@ -1,5 +1,7 @@
 // Saving an invoice: the work table written back onto the order's lines, the articles' stock
 // moved, the part totals stored; the invoice date of a part and the undo of an unconfirmed entry.
+#include <array>
+
 #include "cases/articles.h"
 #include "cases/caseguard.h"
 #include "cases/suspension.h"
@@ -47,13 +49,24 @@ RechFF& RechFF::ArtikelWeniger(const Value& oDlg1, int nA, double nM) {
 bool RechFF::RechnungSpeichern(const Value& oDlg1, const Text& cDruck, const Value& a3) {
   WorkArea& work = areaOf(area());
   WorkArea& lines = areaOf(kLineArea);
+  // A save that fails leaves the window as it was, its sums and the row under the cursor, so that
+  // what is typed next goes into that row and the next F10 writes what the window shows.
+  const std::array<std::int64_t, 6> sums{nSummeK, nSumme, nSumme0, nSumme1, nSumme2, nSumme3};
+  const std::uint32_t here = work.used() ? work.recNo() : 0;
+  const auto restore = [&] {
+    nSummeK = sums[0], nSumme = sums[1], nSumme0 = sums[2], nSumme1 = sums[3], nSumme2 = sums[4], nSumme3 = sums[5];
+    if (work.used()) work.goTo(here);
+  };
   try {
-    return sv::startup::RunSave(oDlg1, [&] {
+    const bool saved = sv::startup::RunSave(oDlg1, [&] {
       // The case first, under its lock until the save is written: deleted meanwhile, nothing goes.
       const sv::cases::CaseHold order(oDlg1);
       return order.alive() && saveInvoice(oDlg1, cDruck, a3);
     });
+    if (!saved) restore();
+    return saved;
   } catch (const rt::Error& e) {
+    restore();
     // The user knows the order's lines, not the invoice's work table.
     if (work.used() && rt::db::workFileTarget(e.filename()) == work.table().path())
       rt::db::rethrowNaming(e, lines.table().path());
@@ -80,7 +93,6 @@ bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3
   if (filled > kMaxLines) {
     sv::startup::ModalFen(Value(Text::fromUtf8("Höchstens 99 Rechnungszeilen je Auftrag! ; Bitte Zeilen zusammenfassen.")),
                           Value(), oDlg1);
-    work.goTop();
     return false;
   }
 
@@ -89,18 +101,14 @@ bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3
   rt::db::SaveUnit unit("rechnung");
   for (int a : {kLineArea, kCaseArea, kArticleArea}) unit.cover(a);
 
-  SummenNull();
-  for (work.goTop(); !work.eof(); work.skip(1)) {
-    if (!kennz || rt::empty(work.fieldGet(kennz))) work.deleteRecord();
-    else if (nr) work.fieldPut(nr, Value(order));
-  }
-  work.commit();
-  work.pack();
-
-  std::int64_t* parts[] = {&nSumme0, &nSumme1, &nSumme2, &nSumme3};
+  // The empty rows go only once the invoice is saved: a failed save keeps the window's rows.
+  const auto filledRow = [&] { return kennz && !rt::empty(work.fieldGet(kennz)); };
+  std::array<std::int64_t, 4> parts{};
   std::size_t n = 0;
   const int z = work.fieldPos("zeile");
   for (work.goTop(); !work.eof(); work.skip(1)) {
+    if (!filledRow()) continue;
+    if (nr) work.fieldPut(nr, Value(order));
     ++n;
     {
       rt::db::AreaGuard onLines(kLineArea);
@@ -119,10 +127,10 @@ bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3
       if (moveStock) ArtikelWeniger(oDlg1, kLineArea, 1);
     }
     const int part = invoicePart(fieldText(work, "rn"));
-    if (part >= 0 && part <= 3) *parts[part] += lineAmount(work);
+    if (part >= 0 && part <= 3) parts[part] += lineAmount(work);
   }
   work.commit();
-  RechBetr({nSumme0, nSumme1, nSumme2, nSumme3}, kCaseArea, oDlg1);
+  RechBetr(parts, kCaseArea, oDlg1);
 
   rt::db::areas().select(kLineArea);
   for (std::size_t i = n; i < remembered.size(); ++i) {
@@ -137,6 +145,12 @@ bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3
     lines.unlock(rec);
   }
   unit.commit();
+  SummenNull();
+  nSumme0 = parts[0], nSumme1 = parts[1], nSumme2 = parts[2], nSumme3 = parts[3];
+  for (work.goTop(); !work.eof(); work.skip(1))
+    if (!filledRow()) work.deleteRecord();
+  work.commit();
+  work.pack();
   work.goTop();
   return true;
 }

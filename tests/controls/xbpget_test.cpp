@@ -243,18 +243,21 @@ TEST_F(Field, AnAmountRefusesWhatItCannotTakeWithATone) {
     double value;
     std::size_t tones;
   };
+  // A digit past the whole places gives the amount back (25,00) and refuses the rest of the typing.
   const Typed cases[] = {
-      {"@E 999,999.99", "1234567", "123 456,", 123456, 1},
-      {"@E 999,999.99", "12345678,9", "123.456,90", 123456.9, 2},
-      {"@E 99,999.99", "100000", "10 000,", 10000, 1},
-      {"999", "1234", "123", 123, 1},
+      {"@E 999,999.99", "1234567", "     25,00", 25, 1},
+      {"@E 999,999.99", "12345678,9", "     25,00", 25, 4},
+      {"@E 99,999.99", "100000", "    25,00", 25, 1},
+      {"999", "1234", " 25", 25, 1},
       {"999.99", "1x", "1  ,", 1, 1},
       {"@E 999,999.99", "123456,78", "123.456,78", 123456.78, 0},
+      {"@E 999,999.99", "3.500,50", "  3.500,50", 3500.5, 0},
+      {"@E 999,999.99", "3.50,1", "      3,50", 3.5, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.picture) + " typed " + c.keys);
     rt::ui::clearTones();
-    auto f = field(Value::number(0, 10, 2), c.picture);
+    auto f = field(Value::number(25, 10, 2), c.picture);
     focus(f);
     keys(f, parseKeys(c.keys));
     EXPECT_EQ(f->editBuffer().text().toUtf8(), c.text);
@@ -435,15 +438,20 @@ TEST_F(Field, PostValidateWritesOnlyAChangedValue) {
   EXPECT_EQ(f->engine->pos(), 1);
 }
 
-TEST_F(Field, ADateThatIsNoDateIsUndone) {
+TEST_F(Field, ADateThatIsNoDateIsRefusedAndKeptForCorrection) {
   auto f = field(rt::dateFromYmd(2024, 5, 12), "DD.MM.YYYY");
   focus(f);
   keys(f, {'3', '1', '0', '2'});
   EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");
   EXPECT_TRUE(f->badDate());
   EXPECT_FALSE(f->postValidate());
-  EXPECT_EQ(f->editBuffer().text().toUtf8(), "12.05.2024");
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");
+  EXPECT_EQ(f->engine->pos(), 1);
   EXPECT_TRUE(var->exactlyEquals(Value(rt::dateFromYmd(2024, 5, 12))));
+  rt::sys::set(rt::sys::Setting::Insert, Value(false));
+  keys(f, {'2', '8'});
+  EXPECT_TRUE(f->postValidate());
+  EXPECT_TRUE(var->exactlyEquals(Value(rt::dateFromYmd(2024, 2, 28))));
   // Without focus: a date emptied since loading is bad, one empty from the start is not.
   auto e = field(Date{}, "DD.MM.YYYY", 50);
   EXPECT_FALSE(e->badDate());
@@ -610,7 +618,7 @@ TEST_F(Field, MenuCheckOfABadDateSaysIllegalData) {
   f->itemSelected(1);
   ASSERT_EQ(boxes->asked.size(), 1u);
   EXPECT_EQ(boxes->asked[0].text, Text("Illegal data"));
-  EXPECT_EQ(f->editBuffer().text().toUtf8(), "12.05.2024");
+  EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");  // kept for correction
   drain();
   EXPECT_EQ(rt::ui::appFocus(), f);
 }

@@ -1,8 +1,9 @@
 # A digit typed past an amount's whole places is refused (with a tone), never put into the
-# decimals: "1234567" in a cash-book expense ("@E 999,999.99") stays 123456.00, and "123456" in an
-# invoice line's amount (five whole places) stays 12345.00. The comma typed after the refused digit
-# still reaches the decimals. A minus that would make an amount wider than its field ("-123499" in
-# the expense's nine places) is refused the same way, never handed to the table as an error.
+# decimals, and no shorter number is stored: "1234567" in a cash-book expense ("@E 999,999.99")
+# and "2345678,9" leave the expense it had (none), and "123456" in an invoice line's amount (five
+# whole places) leaves its 1500.00. A minus that would make an amount wider than its field
+# ("-123499" in the expense's nine places) is refused the same way, never handed to the table as an
+# error.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
 new_installation
@@ -57,8 +58,8 @@ expect_rc 0
 booked() {  # booked TEXT AMOUNT: a booking of this month with that text and expense
   grep -qE "^[0-9]+ +\|${ISO}[0-9]{2}\|.*\|$1 .*\| *$2\|$" <<<"$(dump kbbuch)" || { OUT="$(dump kbbuch)"; fail "kbbuch has no $1 with $2"; }
 }
-booked Kaffee 123456.00
-booked Porto 234567.90
+booked Kaffee 0.00
+booked Porto 0.00
 booked Miete -23499.00
 
 seed 4711 "Krämer" "art->($(art 100 'Sarg Eiche' 1 1500), $(art 200 'Urne Kupfer' 2 80.5), DbCommit(), DbUnlock())"
@@ -77,5 +78,5 @@ answer Yes
 key F10
 P
 expect_rc 0
-grep -qE "\|Sarg Eiche +\|.*\| *12345\.00\|" <<<"$(dump auftr)" || { OUT="$(dump auftr)"; fail "the amount is not 12345.00"; }
+grep -qE "\|Sarg Eiche +\|.*\| *1500\.00\|" <<<"$(dump auftr)" || { OUT="$(dump auftr)"; fail "the amount is not 1500.00"; }
 pass

@@ -19,7 +19,7 @@ saved() {
   [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"
 }
 
-SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+SORVANTA_FULL_DISK_AT_WRITE=4 play <<P
 key Alt+R
 press Rechnung erstellen
 key Ctrl+Del

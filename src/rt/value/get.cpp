@@ -471,6 +471,7 @@ void Get::setFocus() {
   typeOut_ = false;
   crossed_ = false;
   rejected_ = false;
+  endRun();
   pos_ = firstEditable();
   if (pos_ == 0) {
     pos_ = 1;
@@ -484,6 +485,7 @@ void Get::killFocus() {
   clear_ = false;
   typeOut_ = false;
   crossed_ = false;
+  endRun();
 }
 
 void Get::reset() {
@@ -494,12 +496,14 @@ void Get::reset() {
   changed_ = false;
   typeOut_ = false;
   crossed_ = false;
+  endRun();
   pos_ = hasFocus_ ? std::max(1, firstEditable()) : 1;
 }
 
 void Get::updateBuffer() {
   if (!hasFocus_) return;
   crossed_ = false;
+  endRun();
   load(varGet());
   if (pos_ > size() + 1) pos_ = std::max(1, firstEditable());
 }
@@ -544,6 +548,7 @@ void Get::home() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
+  endRun();
   int f = firstEditable();
   pos_ = f ? f : 1;
   typeOut_ = f == 0;
@@ -553,6 +558,7 @@ void Get::end() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
+  endRun();
   if (!buffer_) return;
   int last = 0;
   for (int i = 1; i <= size(); ++i)
@@ -564,6 +570,7 @@ void Get::left() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
+  endRun();
   int p = prevEditable(pos_);
   if (p) pos_ = p;
   else typeOut_ = true;
@@ -573,6 +580,7 @@ void Get::right() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
+  endRun();
   int last = lastEditable();
   if (pos_ >= last) {
     // Nowhere to go: the cursor stays on (or comes back to) the last editable position.
@@ -584,6 +592,11 @@ void Get::right() {
 }
 
 void Get::toDecPos() {
+  endRun();
+  alignAtDecimal();
+}
+
+void Get::alignAtDecimal() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
@@ -647,6 +660,114 @@ void Get::blank() {
 }
 
 void Get::put(unsigned char c, bool insertMode) {
+  if (type_ == 'N' && buffer_) typeNumber(c, insertMode);
+  else putChecked(c, insertMode);
+}
+
+// Typing into a number that the first key cleared, or that was empty, is read as one German
+// number: "," starts the decimals; "." does too ("3.50" is 3,50), but a third digit after it, or a
+// "," or "." after three digits, makes it a thousands separator ("3.500,50" is 3500,50). A key that
+// leaves no such reading is refused; a digit past the whole places gives back the value the entry
+// had and refuses the rest of the typing, so that no number shorter than the one typed is stored.
+void Get::typeNumber(unsigned char c, bool insertMode) {
+  bool empty = !run_;
+  for (int i = 1; empty && i <= size(); ++i) empty = !editable(i) || buf()[i - 1] == ' ';
+  if (clear_ || empty) {
+    run_ = true;
+    void_ = false;
+    runSep_ = 0;
+    runAfter_.clear();
+    runWhole_ = runJoined_ = runNeg_ = false;
+    runBase_ = 0;
+  }
+  const unsigned char dec = static_cast<unsigned char>(decimalSign());
+  const unsigned char grp = dec == ',' ? '.' : ',';
+  const bool sep = c == '.' || c == ',' || c == dec;
+  if (!run_) {
+    putChecked(c, insertMode);
+    return;
+  }
+  typeOut_ = false;
+  rejected_ = false;
+  // What follows a refused key cannot be read with it ("3.50,1"): refused as well.
+  auto refuse = [&] { rejected_ = void_ = true; };
+  if (void_) return refuse();
+  const int decimals = mask_.decimal >= 0 ? mask_.decimals : 0;
+  auto group = [&](const std::string& digits) { return runBase_ * 1000 + std::stod(digits); };
+  if (sep) {
+    if (runSep_ == dec) return refuse();
+    if (runSep_ == grp) {
+      if (runAfter_.size() != 3 || !runWhole_) return refuse();
+      if (!runJoined_ && !showWhole(group(runAfter_), runNeg_)) return voidRun();
+    }
+    condClear();
+    alignAtDecimal();
+    runSep_ = c == dec ? dec : grp;
+    runAfter_.clear();
+    runJoined_ = false;
+    if (runSep_ == grp) {
+      runBase_ = std::trunc(std::fabs(valueOf(mask_, buf()).num()));
+      runNeg_ = buf().find('-') != std::string::npos;
+    }
+    return;
+  }
+  if (c == '-' && (runSep_ || runWhole_)) return refuse();
+  if (!isDigit(c)) {
+    putChecked(c, insertMode);
+    return;
+  }
+  if (runSep_ == 0) {
+    putChecked(c, insertMode);
+    if (rejected_) return voidRun();  // no whole place left for it
+    runWhole_ = true;
+    return;
+  }
+  const int n = static_cast<int>(runAfter_.size()) + 1;
+  if (!runJoined_ && n <= decimals) {
+    putChecked(c, insertMode);
+    if (!rejected_) runAfter_ += static_cast<char>(c);
+    return;
+  }
+  if (runSep_ == grp && !runJoined_ && n == 3 && runWhole_) {
+    if (!showWhole(group(runAfter_ + static_cast<char>(c)), runNeg_)) return voidRun();
+    runAfter_ += static_cast<char>(c);
+    runJoined_ = true;
+    return;
+  }
+  refuse();
+}
+
+// The buffer shows a whole number read from the typed keys; false when it has no room.
+bool Get::showWhole(double whole, bool negative) {
+  int slots = 0;
+  for (int i = 0; i < (mask_.decimal >= 0 ? mask_.decimal : size()); ++i)
+    slots += mask_.pos[i].kind == Slot::Digit;
+  char digits[64];
+  auto r = std::to_chars(digits, digits + sizeof digits, whole, std::chars_format::fixed, 0);
+  if (r.ec != std::errc() || r.ptr - digits + (negative ? 1 : 0) > slots) return false;
+  const int width = original_.isNumber() && original_.width() > 0 ? original_.width() : 0;
+  const int dec = original_.isNumber() && original_.dec() >= 0 ? original_.dec() : mask_.decimals;
+  const double n = negative ? -whole : whole;
+  if (width > 0 && str(n, width, dec).bytes().find('*') != std::string::npos) return false;
+  buffer_ = shown(mask_, Value::number(n, width > 0 ? width : slots + (dec > 0 ? dec + 1 : 0), dec));
+  const int last = mask_.decimal >= 0 ? prevEditable(mask_.decimal + 1) : lastEditable();
+  pos_ = last ? last : 1;
+  changed_ = true;
+  crossed_ = false;
+  return true;
+}
+
+void Get::voidRun() {
+  buffer_ = shown(mask_, original_);
+  pos_ = std::max(1, firstEditable());
+  changed_ = false;
+  crossed_ = false;
+  typeOut_ = false;
+  void_ = true;
+  rejected_ = true;
+}
+
+void Get::putChecked(unsigned char c, bool insertMode) {
   // A number bound to a field of fixed width: a character that would make the value wider than the
   // field (a minus before all its whole places) is refused, as the field could not store it.
   const int width = type_ == 'N' && original_.isNumber() ? original_.width() : 0;
@@ -676,7 +797,7 @@ void Get::putChar(unsigned char c, bool insertMode) {
   if (!buffer_) return;
   if (type_ == 'N' && (c == '.' || c == ',' || c == static_cast<unsigned char>(decimalSign()))) {
     condClear();
-    toDecPos();
+    alignAtDecimal();
     return;
   }
   int p = clear_ ? firstEditable() : (editable(pos_) ? pos_ : nextEditable(pos_));
@@ -764,6 +885,7 @@ void Get::backSpace() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
+  endRun();
   if (!buffer_) return;
   int p = prevEditable(pos_);
   if (!p) {
@@ -779,6 +901,7 @@ void Get::del() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
+  endRun();
   if (!buffer_ || !editable(pos_)) return;
   deleteAt(pos_);
   changed_ = true;
@@ -788,6 +911,7 @@ void Get::delEnd() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
+  endRun();
   if (!buffer_) return;
   for (int i = std::max(pos_, 1); i <= size(); ++i)
     if (editable(i)) buf()[i - 1] = ' ';
@@ -798,6 +922,7 @@ void Get::delWordRight() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
+  endRun();
   if (!buffer_ || !editable(pos_)) return;
   std::vector<int> g = groupFrom(pos_);
   const std::string& b = buf();
@@ -814,6 +939,7 @@ void Get::delWordLeft() {
   typeOut_ = false;
   crossed_ = false;
   clear_ = false;
+  endRun();
   if (!buffer_) return;
   int p = prevEditable(pos_);
   if (!p) {

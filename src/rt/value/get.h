@@ -50,8 +50,9 @@ class Get {
   bool clear() const { return clear_; }
   void setClear(bool c) { clear_ = c; }
   bool typeOut() const { return typeOut_; }
-  // The last typed character was refused: the picture does not take it there, or it is a digit
-  // past a number's whole places (typing them filled, the cursor went on into the decimals).
+  // The last typed character was refused: the picture does not take it there, a digit past a
+  // number's whole places (the entry then shows the value it had again), or a key that leaves the
+  // typed number without a German reading (docs/getfield.md).
   bool rejected() const { return rejected_; }
   const Value& postBlock() const { return postBlock_; }
   const Value& preBlock() const { return preBlock_; }
@@ -131,6 +132,12 @@ class Get {
   void deleteAt(int p);
   void put(unsigned char c, bool insertMode);
   void putChar(unsigned char c, bool insertMode);
+  void putChecked(unsigned char c, bool insertMode);
+  void typeNumber(unsigned char c, bool insertMode);
+  void alignAtDecimal();
+  bool showWhole(double whole, bool negative);
+  void voidRun();
+  void endRun() { run_ = void_ = false; }
 
   BlockPtr block_;
   Text name_, picture_;
@@ -142,6 +149,16 @@ class Get {
   char type_ = 'U';
   bool hasFocus_ = false, changed_ = false, clear_ = false, typeOut_ = false, rejected_ = false;
   bool crossed_ = false;  // the last typed digit filled the whole places
+  // The characters typed into a number since it was cleared, read as one German number: a "."
+  // followed by a third digit or by the decimal sign was a thousands separator.
+  bool run_ = false;
+  bool void_ = false;       // a key was refused: the rest of the typing is refused too
+  char runSep_ = 0;         // the last separator typed: 0, the decimal sign or the thousands sign
+  std::string runAfter_;    // digits typed since that separator
+  bool runWhole_ = false;   // a whole digit came before the first separator
+  bool runJoined_ = false;  // the digits after the thousands sign are whole places now
+  double runBase_ = 0;      // the whole value when the thousands sign was typed
+  bool runNeg_ = false;
 };
 
 }  // namespace rt
