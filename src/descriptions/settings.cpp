@@ -65,7 +65,14 @@ void FVParam(const Value& oDlg1) {
   if (db::areas().area(kSettingsArea).used()) return;
   db::areas().select(kSettingsArea);
   open("mwstdat");
-  if (db::areas().current().used()) edit(oDlg1, "appParam");
+  if (!db::areas().current().used()) {
+    // Nothing was edited, so nothing is read again: the re-read's open would ask once more, and its
+    // No would end the program from inside form management.
+    db::areas().select(areaBefore);
+    redraw(oDlg1);
+    return;
+  }
+  edit(oDlg1, "appParam");
   db::areas().area(kSettingsArea).close();
   db::areas().area(kPrinterArea).close();
   Args reread{Value(true)};
