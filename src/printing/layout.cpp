@@ -115,7 +115,16 @@ class Layout {
     bool own = true;
     for (const Value& r : aBlatt_.arr())
       if (same(element(r, col::seite), "R") && same(element(r, col::na), "1")) {
-        own = orderHasLines(rt::allTrim(element(r, col::bereich).text()), Value("1"), variableOrNil("nt"));
+        const Value bereich = element(r, col::bereich);
+        const Text area = bereich.isText() ? rt::allTrim(bereich.text()) : Text();
+        // The report names its area; without one (or one it cannot read) the rows print as always.
+        if (!area.empty()) {
+          try {
+            rt::lang::ErrorsToCaller quiet;
+            own = orderHasLines(area, Value("1"), variableOrNil("nt"));
+          } catch (const rt::Error&) {
+          }
+        }
         break;
       }
     frame_.declare("lEigen", Value(own));
