@@ -4,7 +4,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${SORVANTA_BUILD:-$ROOT/build}"
 
 need_pkgs=(g++ cmake ninja-build ccache qt6-base-dev libgtest-dev libbenchmark-dev fonts-liberation2
-           libsqlite3-dev xvfb python3-dbfread python3-dbf poppler-utils)
+           libsqlite3-dev xvfb python3-dbfread python3-dbf poppler-utils qt6-translations-l10n)
 missing=()
 for p in "${need_pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -100,7 +100,9 @@ KassFF& KassFF::TestMinus() {
     const AmountFields f = AmountFields::primary();
     const int fDatum = work.fieldPos("datum");
     const Value owner = rt::lang::variableOrNil("oCB");
-    double running = 0;
+    // The cash of a day is the carry-over plus the period's bookings up to it: a period that opens
+    // with an expense is not below zero while the carry-over covers it.
+    double running = cents(number(nSumme3));
     work.goTop();
     while (!work.eof()) {
       running = cents(running + amount(work, f.income) - amount(work, f.expense));

@@ -168,6 +168,20 @@ bool FormularVerwaltung(const Value& oDlg1) {
       }
       return {};
     })));
+    // The counter is set from 10001 on only: a smaller number left in the spin would be shown and
+    // never stored. Leaving the spin with one sounds the tone, says so and shows the counter again.
+    std::weak_ptr<FormFF> weakForm = form;
+    spinner->setSlot("killInputFocus", Value(rt::makeBlock([weak, weakForm](Args&) -> Value {
+      auto sp = weak.lock();
+      if (!sp || sp->isDestroyed() || sp->editBuffer().num() > 10000) return {};
+      ui::tone(500, 1);
+      Args ask{Value(Text("9999"))};
+      sp->setData(rt::val(rt::lang::callFunction("RechnungsNr", ask).text()));
+      if (auto f = weakForm.lock())
+        f->paintTip(Value(utf8("Rechnungsnummern haben fünf Stellen: 10001 bis 99999.")),
+                    Value::array({Value(20), Value(550)}));
+      return {};
+    })));
     form->RNrSpin = Value(rt::ObjectPtr(spinner));
   }
   auto list = std::make_shared<ui::ListBox>(host, nullptr, ui::Point{s(100), s(10)}, ui::Size{s(150), s(100)});

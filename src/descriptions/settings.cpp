@@ -107,7 +107,15 @@ void FVParam(const Value& oDlg1) {
   if (db::areas().area(kSettingsArea).used()) return;
   db::areas().select(kSettingsArea);
   open("mwstdat");
-  if (db::WorkArea& settings = db::areas().current(); settings.used()) {
+  if (!db::areas().current().used()) {
+    // Nothing was edited, so nothing is read again: the re-read's open would ask once more, and its
+    // No would end the program from inside form management.
+    db::areas().select(areaBefore);
+    redraw(oDlg1);
+    return;
+  }
+  {
+    db::WorkArea& settings = db::areas().current();
     const std::optional<Text> shown = showChosenTextProgram(settings);
     edit(oDlg1, "appParam");
     if (shown) takeTypedTextProgram(settings, *shown, oDlg1);

@@ -247,8 +247,6 @@ Text counterMode(const char* field, double value) {
     next = static_cast<double>(static_cast<long>(value));
     c.fieldPut(nextre, Value(next));
   }
-  const Text counterText = five(next);
-
   const auto ymd = rt::ymd(rt::today());
   const Today today{ymd.year, ymd.month};
   const Rule rule = ruleOf(edition);
@@ -260,7 +258,9 @@ Text counterMode(const char* field, double value) {
     }
   }
 
-  Text result = value > 9998 ? counterText : kBlanks;
+  // Read after the month's reset: the first reading of a month (on a new installation, the very
+  // first) answers the number the next invoice gets, not the counter as it stood before.
+  Text result = value > 9998 ? five(next) : kBlanks;
   if (field) {
     const Value stored = cases->fieldGet(fieldPos);
     if (filled(stored)) {

@@ -86,8 +86,10 @@ class Layout {
 
     Value lastRow;
     for (std::size_t i = 0; i < aBlatt_.arr().size(); ++i) {
+      const bool afterReport = i > 0 && endsReport(aBlatt_.arr()[i - 1]);
       lastRow = aBlatt_.arr()[i];
       const RowPlace place(static_cast<int>(i + 1), element(lastRow, col::seite), element(lastRow, col::na));
+      if (afterReport) keepTogether(i);
       row(lastRow);
     }
     setVariable("nLetzteZeile", Value(c_.line()));
@@ -108,11 +110,56 @@ class Layout {
     frame_.declare("aS1", Value::array());
     frame_.declare("nSeitNr", Value(1));
     frame_.declare("cX", Value("i"));
+    // Whether the invoice has own lines, for the rows that head and sum them; known before its
+    // first row prints, as lFremd is not.
+    bool own = true;
+    for (const Value& r : aBlatt_.arr())
+      if (same(element(r, col::seite), "R") && same(element(r, col::na), "1")) {
+        const Value bereich = element(r, col::bereich);
+        const Text area = bereich.isText() ? rt::allTrim(bereich.text()) : Text();
+        // The report names its area; without one (or one it cannot read) the rows print as always.
+        if (!area.empty()) {
+          try {
+            rt::lang::ErrorsToCaller quiet;
+            own = orderHasLines(area, Value("1"), variableOrNil("nt"));
+          } catch (const rt::Error&) {
+          }
+        }
+        break;
+      }
+    frame_.declare("lEigen", Value(own));
     standardFont_ = variableExists("cStandardFont") ? number(getVariable("cStandardFont")) : 0;
     frame_.declare("nStandardFont", Value(standardFont_));
     for (int n = 11; n <= 30; ++n) setVariable("i" + std::to_string(n), Value("0"));
     setVariable("nISum", Value(0));
     setVariable("cISum", Value("0"));
+  }
+
+  static bool reportKind(const Value& r) {
+    const Value seite = element(r, col::seite);
+    return sameUpper(seite, "R") || sameUpper(seite, "V") || sameUpper(seite, "K");
+  }
+  static bool endsReport(const Value& r) {
+    const Value seite = element(r, col::seite);
+    return same(seite, "R") || same(seite, "V");
+  }
+
+  // The rows placed below a line report one after the other (its sums, the total, the VAT) are
+  // one block: when its last line would pass the page's last line, all of it starts the next page.
+  void keepTogether(std::size_t first) {
+    const double last = num("cZeiMax");
+    if (last <= 0) return;
+    double lines = 0;
+    for (std::size_t j = first; j < aBlatt_.arr().size(); ++j) {
+      const Value& r = aBlatt_.arr()[j];
+      const double zeile = number(element(r, col::zeile));
+      if (reportKind(r) || zeile >= 1) break;
+      lines -= zeile;
+    }
+    if (lines <= 0 || c_.line() + lines <= last) return;
+    const double column = c_.column();
+    Kopf2(c_, aSchrift_, aBlatt_, pages_);
+    c_.moveTo(column, c_.line() + 2);
   }
 
   // The row's font slot, replaced by the standard font when there is one.

@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "cases/orderkey.h"
+#include "printing/layout.h"
 #include "printing/reportcolumns.h"
 #include "printing/reports.h"
+#include "printing/sheetload.h"
 #include "printing/sheetrows.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/textdevice.h"
@@ -105,23 +107,39 @@ class OrderLines {
   }
 
   // Interim sum below the page's last line, then on a new page the continuation header and the
-  // carry-over below it, always in the plain format; the line then follows the carry-over.
+  // carry-over below it: the label from the sum column in the labels' face, the figure where the
+  // line amounts stand and as they are printed; the line then follows the carry-over.
   void overflow() {
     const double column = c_.column();
     const Value z = variableOrNil("cZwiSpalte");
     const double sumColumn = rt::empty(z) ? 50 : number(z);
-    const auto sumLine = [&](std::string label) {
-      const Text figure = amountText(sum_);
-      // A wider figure takes the blanks after the label: the sum keeps its right end.
-      for (std::size_t wider = figure.size() - 8; wider > 0 && label.back() == ' '; --wider) label.pop_back();
+    const Value* amounts = amountColumn();
+    const auto sumLine = [&](const char* label) {
       c_.moveTo(sumColumn, c_.line() + 2);
-      FdrG(c_, Text(label.c_str()) + figure, 1, r_.aSchrift);
+      if (!amounts) {
+        FdrG(c_, Text::fromUtf8(label) + Text(" ") + amountText(sum_), 1, r_.aSchrift);
+        return;
+      }
+      FdrG(c_, Text::fromUtf8(label), kLabelSlot, r_.aSchrift);
+      place(c_, *amounts, Value(sum_));
+      const int slot = slotOf(*amounts, col::ffont);
+      if (slot > 0) FdrG(c_, rt::trim(amount(Value(sum_), picture_)), slot, r_.aSchrift);
     };
-    sumLine("Zwischensumme   ");
+    sumLine("Zwischensumme");
     Kopf2(c_, r_.aSchrift, r_.aBlatt, r_.pages);
-    sumLine("Übertrag        ");
+    sumLine("Übertrag");
     c_.moveTo(column, c_.line() + 1);
   }
+
+  // The column of the line amounts: the last one on the line's own line whose value is a number.
+  const Value* amountColumn() const {
+    const Value* found = nullptr;
+    for (const Value& column : r_.aRep.arr())
+      if (number(element(column, col::zeile)) == 0 && columnValue(column).isNumber()) found = &column;
+    return found;
+  }
+
+  static constexpr int kLabelSlot = 2;  // the face of the sheets' sum labels
 
   const Report& r_;
   const PrintContext& c_;
@@ -131,6 +149,30 @@ class OrderLines {
 };
 
 }  // namespace
+
+bool orderHasLines(const Text& cArea, const Value& cNa, const Value& nt) {
+  // An area the report cannot read either: the rows print as they always did.
+  const int n = areaFor(Value(cArea));
+  if (rt::db::WorkArea* open = n > 0 ? rt::db::areas().find(n) : nullptr; !open || !open->used()) return true;
+  const double order = number(evaluateText("StrX(1->auftrnr, 6, 0)"));
+  ReportArea area(cArea);
+  rt::db::WorkArea* w = area.area();
+  if (!w) return false;
+  const bool copy = number(Value(cArea)) >= 10;
+  if (copy) w->goTop();
+  else sv::cases::seekOrder(*w, Value(order));
+  const double part = number(nt);
+  for (; !w->eof(); w->skip()) {
+    if (number(recordField(*w, "auftrnr")) != order) {
+      if (copy) continue;
+      break;
+    }
+    if (same(recordField(*w, "kennz"), cNa.isText() ? cNa.text().view() : std::string_view()) &&
+        (part < 0 || number(recordField(*w, "rn")) == part))
+      return true;
+  }
+  return false;
+}
 
 double RepDruck1G(const Report& r) {
   if (!r.aRep.isArray()) return 0;

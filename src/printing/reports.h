@@ -27,6 +27,9 @@ struct Report {
 // answers the running sum. Sets aS, lFremd, nMSum and cAuf; leaves area and record as it found
 // them.
 double RepDruck1G(const Report& r);
+// Whether the order-lines report of cArea would print a line of the kind cNa ("1" own, "2"
+// bought-in) and part nt (below 0: every part). True when the area is not open.
+bool orderHasLines(const rt::Text& cArea, const rt::Value& cNa, const rt::Value& nt);
 
 // Prints the columns for every record of the report's area that passes cBedingung (empty: every
 // record) and answers aSum, resized and zeroed in place, with one sum per column ("D" for dates).

@@ -356,6 +356,7 @@ TEST_F(CashBookForm, TestMinusReportsDaysWithANegativeOpeningBalance) {
   }
   area(19).goTo(2);
   std::vector<std::string> seen;
+  form->nSumme3 = Value(0);  // no carry-over
   script({[&] {
             seen.push_back(windowText("A C H T U N G"));
             press(key::Enter);
@@ -378,6 +379,16 @@ TEST_F(CashBookForm, TestMinusReportsDaysWithANegativeOpeningBalance) {
   }});
   form->TestMinus();
   EXPECT_EQ(seen.size(), 3u);
+
+  // The running balance starts from the carry-over: 100 covers the 4th, not the 5th.
+  form->nSumme3 = Value(100.0);
+  script({[&] {
+    seen.push_back(windowText("A C H T U N G"));
+    press(key::Enter);
+  }});
+  form->TestMinus();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_NE(seen[3].find("06.05.2004 Saldo =   -30.00!"), std::string::npos) << seen[3];
 }
 
 }  // namespace

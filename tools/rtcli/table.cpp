@@ -78,6 +78,11 @@ int ntxCommand(std::vector<std::string>& args) {
   if (args.size() != 1)
     throw rt::Error(rt::ErrorCode::Argument, "usage: rtcli ntx [--data DIR] [--check] [--table TABLE] FILE");
   startSession(options);
+  // Said at once, while another program's write holds the index (the wait is short).
+  rt::db::setIndexWaitNotice([](const std::string& file) {
+    std::fprintf(stderr, "Waiting: another program is writing %s\n", file.c_str());
+    std::fflush(stderr);
+  });
   std::string path = rt::db::indexPath(args[0]);
   std::uint32_t maxRecno = 0;
   if (!table.empty()) {

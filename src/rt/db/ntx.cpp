@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <numeric>
 #include <unordered_set>
@@ -63,14 +64,26 @@ std::vector<std::uint32_t> sortFixedKeys(const std::string& keys, size_t ks, con
   return order;
 }
 
+std::function<void(const std::string&)>& waitNotice() {
+  static std::function<void(const std::string&)> notice;
+  return notice;
+}
+
+// Two seconds on the real clock: counted in sleeps, a loaded machine stretched the same wait to
+// five seconds and more, and a reader that waits twice (open, then the walk) seemed to hang.
 bool waitLock(File& f, off_t start, bool exclusive) {
-  for (int i = 0; i < 20000; ++i) {
-    if (f.tryLock(start, 1, exclusive)) return true;
+  if (f.tryLock(start, 1, exclusive)) return true;
+  if (waitNotice()) waitNotice()(f.path());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  do {
     ::usleep(100);
-  }
+    if (f.tryLock(start, 1, exclusive)) return true;
+  } while (std::chrono::steady_clock::now() < until);
   return false;
 }
 }  // namespace
+
+void setIndexWaitNotice(std::function<void(const std::string& path)> notice) { waitNotice() = std::move(notice); }
 
 // ---- guards. In shared use a writer holds the exclusive lock on the index's update byte and
 // first drops cached pages that another process changed. A reader goes without the lock while the

@@ -5,9 +5,12 @@
 #include <QDeadlineTimer>
 #include <algorithm>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QScreen>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -18,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "rt/ui/dialog.h"
 #include "rt/ui/helplabel.h"
@@ -213,13 +217,15 @@ bool onGuiThread() {
 
 namespace {
 const char* gNeedsDisplay = "";
+QStringList gStartMessages;  // what the toolkit said while it started, held back until it is known whether it failed
 
+// Without a display the user reads one German sentence: the toolkit's own lines (plugin names, the
+// advice to reinstall) go to the error log only.
 void displayMissing(QtMsgType type, const QMessageLogContext& context, const QString& msg) {
-  const QByteArray said = qFormatLogMessage(type, context, msg).toLocal8Bit();
-  std::fprintf(stderr, "%s\n", said.constData());
+  gStartMessages << qFormatLogMessage(type, context, msg);
   if (type != QtFatalMsg) return;
   rt::sys::ErrorReport r;
-  r.description = msg.toStdString();
+  r.description = gStartMessages.join(QLatin1Char('\n')).toStdString();
   r.message = "Die Anzeige kann nicht geöffnet werden.";
   r.operation = "start";
   rt::sys::writeErrorLog(r);
@@ -230,6 +236,16 @@ void displayMissing(QtMsgType type, const QMessageLogContext& context, const QSt
                gNeedsDisplay, display ? display : "", gNeedsDisplay);
   std::_Exit(1);
 }
+
+// The platform's dialogs (fonts, files, their tool tips and menus) speak German as the program does,
+// whatever the desktop's language: the toolkit's own German, where it is installed.
+void installGermanDialogs() {
+  auto* german = new QTranslator(QCoreApplication::instance());
+  if (german->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(german);
+  else
+    delete german;
+}
 }  // namespace
 
 void ensureApplicationOrExit(const char* program) {
@@ -237,6 +253,8 @@ void ensureApplicationOrExit(const char* program) {
   const QtMessageHandler before = qInstallMessageHandler(displayMissing);
   ensureApplication();
   qInstallMessageHandler(before);
+  // It started: what it said on the way is still worth reading.
+  for (const QString& said : std::exchange(gStartMessages, {})) std::fprintf(stderr, "%s\n", said.toLocal8Bit().constData());
 }
 
 void ensureApplication() {
@@ -265,6 +283,7 @@ void ensureApplication() {
   QFont f(QStringLiteral("Liberation Sans"));
   f.setPointSizeF(8);
   QApplication::setFont(f);
+  installGermanDialogs();
   installEventBridge();
 }
 

@@ -1,4 +1,7 @@
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -202,7 +205,26 @@ TEST_F(Parts, FileFontAndPrintDialogsAnswerFromTheScript) {
   EXPECT_TRUE(parseFontName(fontDescription(10, "Liberation Serif", true, true)).bold);
 }
 
-// The real file dialog speaks German: its labels and buttons, for opening and for saving.
+// Every visible word of a dialog the test opened: labels, buttons, boxes' titles, tool tips and the
+// texts of its actions (the context menu), "&" left out.
+QStringList wordsOf(QWidget* d) {
+  QStringList seen;
+  auto add = [&seen](QString t) {
+    t.remove(QLatin1Char('&'));
+    if (!t.isEmpty()) seen << t;
+  };
+  for (auto* l : d->findChildren<QLabel*>()) add(l->text());
+  for (auto* b : d->findChildren<QAbstractButton*>()) {
+    add(b->text());
+    add(b->toolTip());
+  }
+  for (auto* g : d->findChildren<QGroupBox*>()) add(g->title());
+  for (auto* a : d->findChildren<QAction*>()) add(a->text());
+  return seen;
+}
+
+// The real file dialog speaks German: its labels and buttons, for opening and for saving, and the
+// toolkit's own words in it (tool tips of the tool bar, the context menu).
 TEST_F(Parts, TheFileDialogSpeaksGerman) {
   setDialogService(nullptr);
   for (const auto kind : {FileRequest::Save, FileRequest::Open}) {
@@ -211,8 +233,7 @@ TEST_F(Parts, TheFileDialogSpeaksGerman) {
     QTimer::singleShot(0, [&seen] {
       QWidget* d = QApplication::activeModalWidget();
       if (!d) return;
-      for (auto* l : d->findChildren<QLabel*>()) seen << l->text();
-      for (auto* b : d->findChildren<QPushButton*>()) seen << b->text();
+      seen = wordsOf(d);
       d->close();
     });
     FileRequest r;
@@ -220,13 +241,33 @@ TEST_F(Parts, TheFileDialogSpeaksGerman) {
     r.title = Text("In PDF-Datei drucken");
     r.filters = {{Text("PDF-Dateien"), Text("*.pdf")}};
     EXPECT_EQ(dialogService().chooseFile(r), std::nullopt);
-    for (const char* german : {"Suchen in:", "Dateiname:", "Dateityp:", "Abbrechen"})
+    for (const char* german : {"Suchen in:", "Dateiname:", "Dateityp:", "Abbrechen", "Übergeordnetes Verzeichnis",
+                               "Versteckte Dateien anzeigen", "Neues Verzeichnis"})
       EXPECT_TRUE(seen.contains(QString::fromUtf8(german))) << german << ": " << seen.join(", ").toStdString();
     EXPECT_TRUE(seen.contains(kind == FileRequest::Save ? QStringLiteral("Speichern") : QString::fromUtf8("Öffnen")))
         << seen.join(", ").toStdString();
-    for (const char* english : {"Look in:", "File name:", "Files of type:", "Cancel"})
+    for (const char* english : {"Look in:", "File name:", "Files of type:", "Cancel", "Parent Directory", "Back",
+                                "Create New Folder", "Show hidden files", "New Folder", "Delete", "Rename"})
       EXPECT_FALSE(seen.contains(QString::fromUtf8(english))) << english;
   }
+}
+
+// The font dialog speaks German too, every word of it.
+TEST_F(Parts, TheFontDialogSpeaksGerman) {
+  setDialogService(nullptr);
+  QStringList seen;
+  QTimer::singleShot(0, [&seen] {
+    QWidget* d = QApplication::activeModalWidget();
+    if (!d) return;
+    seen = wordsOf(d);
+    d->close();
+  });
+  EXPECT_EQ(dialogService().chooseFont(Text("10.Arial"), nullptr), std::nullopt);
+  for (const char* german : {"Schriftart", "Schriftstil", "Größe", "Effekte", "Unterstrichen", "Beispiel",
+                             "Schriftsystem", "Abbrechen"})
+    EXPECT_TRUE(seen.contains(QString::fromUtf8(german))) << german << ": " << seen.join(", ").toStdString();
+  for (const char* english : {"Font", "Font style", "Size", "Effects", "Underline", "Sample", "Writing System", "Cancel"})
+    EXPECT_FALSE(seen.contains(QString::fromUtf8(english))) << english << ": " << seen.join(", ").toStdString();
 }
 
 }  // namespace
