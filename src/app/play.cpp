@@ -26,6 +26,7 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
+#include "rt/ui/browse.h"
 #include "rt/ui/events.h"
 #include "rt/ui/filedialogs.h"
 #include "rt/ui/keys.h"
@@ -396,6 +397,21 @@ void Player::run(const Command& c) {
       break;
     case Kind::Pick:
     case Kind::Mark: {
+      if (c.word == "browse") {
+        // The dialog's browse, which has no name of its own: a click on its row as shown.
+        std::shared_ptr<ui::Browse> browse;
+        if (const auto dlg = activeDialog()) {
+          for (const auto& w : windowsOf(dlg)) {
+            browse = std::dynamic_pointer_cast<ui::Browse>(w);
+            if (browse && browse->isVisible()) break;
+            browse.reset();
+          }
+        }
+        if (!browse) fail(c.line, "no browse in the active dialog");
+        if (!ui::sendItemClick(browse, c.item, c.kind == Kind::Pick))
+          fail(c.line, "the browse shows " + std::to_string(browse->rowCount()) + " rows");
+        break;
+      }
       const auto list = find<ui::ListBox>(c, "list box", true);
       if (c.item > list->numItems())
         fail(c.line, "the list box \"" + c.word + "\" has " + std::to_string(list->numItems()) + " items");

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "rt/ui/browse.h"
 #include "rt/ui/internal.h"
 #include "rt/ui/menu.h"
 #include "rt/ui/qtbridge.h"
@@ -243,6 +244,14 @@ bool sendMouseClick(const std::shared_ptr<Window>& w, bool twice) {
 }
 
 bool sendItemClick(const std::shared_ptr<Window>& list, int pos, bool twice) {
+  if (auto b = std::dynamic_pointer_cast<Browse>(list)) {
+    // A browse row as shown: the middle of its first cell.
+    QWidget* widget = b->widget();
+    if (!widget || pos < 1 || pos > b->rowCount()) return false;
+    const Rect r = b->cellRect(pos, 1);
+    clickAt(widget, QPoint(r.left + r.width() / 2, b->currentSize().h - 1 - (r.bottom + r.height() / 2)), twice);
+    return true;
+  }
   auto* l = list ? dynamic_cast<QListWidget*>(list->widget()) : nullptr;
   if (!l || pos < 1 || pos > l->count()) return false;
   QListWidgetItem* item = l->item(pos - 1);

@@ -187,7 +187,7 @@ void processQtEvents();
 void sendMouseMotion(const std::shared_ptr<Window>& w, Point p);
 // A click (twice: a double click) with the left button as the user makes it: the platform's press
 // and release in the middle of w, or on item pos (1-based) of a list box, scrolled into view
-// first. Qt then does what it does for a real click (focus, selection, signals) and the runtime
+// first, or on row pos of a browse as shown. Qt then does what it does for a real click (focus, selection, signals) and the runtime
 // posts its events. False when there is no such item or w shows no widget.
 bool sendMouseClick(const std::shared_ptr<Window>& w, bool twice = false);
 bool sendItemClick(const std::shared_ptr<Window>& list, int pos, bool twice = false);
