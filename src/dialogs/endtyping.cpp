@@ -31,8 +31,8 @@ bool alive(const rt::ui::WindowPtr& w) { return w && w->isCreated() && !w->isDes
 
 bool endingTyping() { return gEnding; }
 
-bool endTyping(const rt::ui::WindowPtr& window) {
-  if (!alive(window)) return true;
+void endTyping(const rt::ui::WindowPtr& window) {
+  if (!alive(window)) return;
   const bool outer = std::exchange(gEnding, true);
   struct Restore {
     bool v;
@@ -41,19 +41,20 @@ bool endTyping(const rt::ui::WindowPtr& window) {
 
   if (auto col = sv::controls::XbpGetColumn::activeColumn(); col && inside(col->browser(), window)) {
     col->endEdit();
-    return true;
+    return;
   }
   auto focus = rt::ui::appFocus();
-  if (!alive(focus) || !inside(focus, window)) return true;
+  if (!alive(focus) || !inside(focus, window)) return;
   auto entry = std::dynamic_pointer_cast<rt::ui::DataWindow>(focus);
-  if (!entry || !entry->changed) return true;
+  if (!entry || !entry->changed) return;
   auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(entry);
-  if (get && (!get->engine || !get->engine->hasFocus())) return true;
+  if (get && (!get->engine || !get->engine->hasFocus())) return;
   if (get) {
-    // The entry's own validation and write, as its controller runs them when it is left.
+    // The entry's own validation and write, as its controller runs them when it is left; a value
+    // it refuses (a number another record holds) is undone as the dialog's write-back undoes it.
     if (!get->postValidate()) {
       rt::ui::tone(1000);
-      return false;
+      get->undo();
     }
     // Then what leaving does besides (the killer, the highlight), without validating again.
     const bool ignore = std::exchange(get->lIgnoreKillFocus, true);
@@ -64,7 +65,6 @@ bool endTyping(const rt::ui::WindowPtr& window) {
   }
   // Entered again: the window may stay (a way out that refuses) and the entry then takes typing.
   if (alive(entry)) entry->handleEvent(rt::ui::ev::SetInputFocus, {}, {});
-  return true;
 }
 
 }  // namespace sv::dialogs

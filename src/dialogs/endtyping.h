@@ -8,10 +8,10 @@
 
 namespace sv::dialogs {
 
-// Ends the cell or entry of window (or of a window inside it) still being typed into. Answers false
-// when the entry refused its value (a tone, the typing kept, the entry keeps the focus): the way
-// out does not act then.
-bool endTyping(const rt::ui::WindowPtr& window);
+// Ends the cell or entry of window (or of a window inside it or opened over it) still being typed
+// into. A value the entry's validation refuses is undone with a tone, as the dialog's write-back
+// does: the way out still acts, so no refused value holds the user in the window.
+void endTyping(const rt::ui::WindowPtr& window);
 
 // Whether endTyping is running: a killer's pick list (a search for what was typed) is not opened
 // for a way out, as if the user had left the list with Esc; the search belongs to moving on.

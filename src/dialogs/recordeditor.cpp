@@ -263,14 +263,14 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     if (beforeEachEvent) beforeEachEvent();
     const ui::AppEventRecord e = ui::appEvent();
     if (anyWindowCloseEnds_ && e.event == ui::ev::Close && std::dynamic_pointer_cast<ui::Window>(e.obj)) {
-      if (discard_ || endTyping()) break;
-      continue;
+      if (!discard_) endTyping();
+      break;
     }
     bool pass = true;
     if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
       const int key = static_cast<int>(e.mp1.num());
       // F10 saves what the window shows: a hook that judges the rows sees the typing in them.
-      if (key == ui::key::F10 && !endTyping()) pass = false;
+      if (key == ui::key::F10) endTyping();
       leaving_ = false;
       if (pass && onKey) pass = onKey(key, e);
       if (std::exchange(leaving_, false)) pass = false;
@@ -284,10 +284,10 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
       }
     }
     // A button acts on what the window shows, as after a click that took the focus first.
-    if (e.event == ui::ev::Activate && std::dynamic_pointer_cast<ui::PushButton>(e.obj) && !endTyping()) pass = false;
+    if (e.event == ui::ev::Activate && std::dynamic_pointer_cast<ui::PushButton>(e.obj)) endTyping();
     const bool closing = e.event == ui::ev::Close &&
                          (anyWindowCloseEnds_ || !e.obj || e.obj == dialog || e.obj == drawingArea);
-    if (pass && closing && !discard_ && !endTyping()) pass = false;
+    if (pass && closing && !discard_) endTyping();
     if (pass && closing && onClose && !onClose()) pass = false;
     if (closing && !pass) discard_ = false;
     if (pass) ui::dispatchAppEvent(e);
@@ -301,7 +301,7 @@ void RecordEditor::leave(bool save) {
   ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
 }
 
-bool RecordEditor::endTyping() const { return sv::dialogs::endTyping(dialog); }
+void RecordEditor::endTyping() const { sv::dialogs::endTyping(dialog); }
 
 void RecordEditor::dropPendingCloses() const {
   for (rt::ObjectPtr obj; ui::nextAppEvent(nullptr, nullptr, &obj) == ui::ev::Close &&

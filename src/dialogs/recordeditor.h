@@ -176,8 +176,8 @@ class RecordEditor {
   // "Nein"); else it is written before onClose runs.
   void leave(bool save = true);
   // Ends what is being typed in the dialog (sv::dialogs::endTyping): for a hook that judges the
-  // rows before its way out acts. False: an entry refused its value; nothing should act.
-  bool endTyping() const;
+  // rows before its way out acts.
+  void endTyping() const;
   // Enter in oSle0 activates the form's ninth button and in oSle its eighth.
   void activateSearchButton(const rt::ui::AppEventRecord& e) const;
   // Modeless, the controller and form gone (the form leaves its client list), the dialog

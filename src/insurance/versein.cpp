@@ -402,7 +402,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
                 ui::confirmBox(editor.drawingArea, Text("Änderungen speichern?"), Text("Programm VERSICHERUNG beenden."),
                                ui::mb::YesNoCancel, ui::mb::IconQuestion);
             if (answer == ui::mb::AnsYes) {
-              if (!editor.endTyping()) return false;
+              editor.endTyping();
               writeShown();
               if (nVSum() > kSumLimit) {
                 sumMessage(oVEDA);

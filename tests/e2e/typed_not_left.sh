@@ -1,6 +1,6 @@
 # Every window with entries, left every way while a value is still being typed into one entry or
 # cell (no Tab, no Enter): F10, Esc answered "Ja" (Esc alone where the window asks nothing), its
-# "OK" or save button, the close button. What was typed is stored as if the entry had been left.
+# "OK" or save button, the close button. What was typed is stored as if the entry had been left;
 # Esc answered "Nein" drops it. One row a window and way out; each row types a value of its own.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/insurance_fixture.bash"
@@ -60,10 +60,11 @@ reach_einstellungen() { printf '%s\n' "press Formulare" "press Parameter" "focus
 stored_einstellungen() { dump mwstdat | grep -qE "\|$1"; }
 after_einstellungen() { printf '%s\n' "key Esc"; }
 
-# WINDOW|WAY: WAY is the lines that leave the window after the typing.
+# WINDOW|WAY[|0]: WAY is the lines that leave the window after the typing; 0: the value must not be
+# stored (a way out that discards).
 n=0
 fails=()
-while IFS='|' read -r window way; do
+while IFS='|' read -r window way keep; do
   [ -n "$window" ] || continue
   n=$((n + 1))
   v="Probe$((10 + n))"
@@ -76,8 +77,12 @@ $("reach_$window" "$v")
 $(printf '%b' "$way")
 $after
 P
-  if [ "$RC" -ne 0 ] || ! "stored_$window" "$v"; then
-    fails+=("$window, then '${way//$'\n'/ / }' (rc $RC): '$v' not stored")
+  if [ "$RC" -ne 0 ]; then
+    fails+=("$window, then '$way': exit code $RC")
+  elif [ "${keep:-1}" = 1 ] && ! "stored_$window" "$v"; then
+    fails+=("$window, then '$way': '$v' not stored")
+  elif [ "${keep:-1}" = 0 ] && "stored_$window" "$v"; then
+    fails+=("$window, then '$way': '$v' stored")
   fi
 done <<'T'
 termine|key F10
@@ -88,6 +93,7 @@ texte_text|key F10
 texte_text|answer Yes\nkey Esc
 texte_text|press OK
 texte_text|close
+texte_text|answer No\nkey Esc|0
 texte_betrag|key F10
 texte_betrag|answer Yes\nkey Esc
 texte_betrag|press OK
@@ -97,6 +103,7 @@ kasse|close
 serie|key F10
 serie|answer Yes\nkey Esc
 serie|close
+serie|answer No\nkey Esc|0
 artikel|key F10
 artikel|key Esc
 artikel|close
@@ -107,6 +114,7 @@ policen|key F10
 policen|answer Yes\nkey Esc
 policen|press OK
 policen|close
+policen|answer No\nkey Esc|0
 beschreibung|key F10
 beschreibung|close
 fall|answer Yes\nkey F10

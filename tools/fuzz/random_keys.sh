@@ -63,6 +63,12 @@ declare -A REACH=(
   [forms]=$'press Formulare'
   [editor]=$'press Formulare\npress Masken\npress Bearbeiten'
 )
+# The windows where the round's end can judge "typed and not left": the entry typed into last, the
+# table it writes and the window's title. The round ends with a word of its own typed into that
+# entry, never left, then a way out picked by the seed (F10, the close button, Esc).
+declare -A JUDGE=([articles]="bez art Eingabe/Änderung von Artikeln/Leistungen"
+                  [addresses]="name1 vers Eingabe/Änderung von Versicherungs-Adressen")
+LAST_WAYS=("key F10" "close" "key Esc")
 # window SEED: the window of the round (--window fixes it).
 window() { if [ -n "$WINDOW" ]; then echo "$WINDOW"; else echo "${WINDOWS[$1 % ${#WINDOWS[@]}]}"; fi; }
 
@@ -85,6 +91,10 @@ generate() {
     if ((r < 78)); then echo "key ${KEYS[RANDOM % ${#KEYS[@]}]}"
     else echo "type ${WORDS[RANDOM % ${#WORDS[@]}]}"; fi
   done
+  if [ -n "${JUDGE[$w]:-}" ]; then
+    read -r f _ <<<"${JUDGE[$w]}"
+    printf '%s\n' "focus $f" "key Home" "key Ctrl+Y" "type Zuletzt$1" "dump" "${LAST_WAYS[RANDOM % ${#LAST_WAYS[@]}]}"
+  fi
 }
 
 # cpu PID: user+system clock ticks of the process so far.
@@ -149,6 +159,14 @@ round() {
     if [ -n "$changed" ] && [ -n "${SV_BASE:-}" ] && [ "${verdict:0:4}" != FAIL ]; then
       f="$(python3 "$_here/foreign_data.py" "$RTCLI" "$SV_TEMPLATE" "$SV_BASE" "$rtmp/inst" "$rtmp/script.txt" \
              "$_here/program_words.txt" 2>&1)" || verdict="FAIL ${f:-data check failed}"
+    fi
+    # The last word typed and not left: when the window's entry showed it before the way out (the
+    # keys may have left for another window with such an entry), its table holds it.
+    read -r f t title <<<"${JUDGE[$w]:-}"
+    if [ -n "$t" ] && [ "$verdict" = ended ] && grep -qx "$f=Zuletzt$seed *" <<<"$out" &&
+       [ "$(grep -m1 '^@dialog ' <<<"$out")" = "@dialog $title" ] &&
+       ! "$RTCLI" dump --data "$rtmp/inst/daten" "$t" 2>/dev/null | grep -q "Zuletzt$seed"; then
+      verdict="FAIL typed and not left: Zuletzt$seed in $f, then '$(tail -1 "$rtmp/script.txt")': not in $t"
     fi
     # Every runtime error the user meets is logged: an error dialog is a fault, as a crash is.
     if [ -s "$rtmp/inst/sorvanta-error.log" ] && [ "${verdict:0:4}" != FAIL ]; then
