@@ -310,12 +310,15 @@ void runLoop(Pass& pass) {
       } else if (k == key::alt('D') || k == key::ctrl('D')) {
         // The sheet shows what the entries show: what was typed is stored first. When another
         // workstation's lock refuses that, the stored case differs from the screen: no sheet.
+        const Text refused("Datensatz gesperrt: nicht gedruckt.");
         if (!dlg.writeData() && dlg.lockRefused()) {
-          form.paintTip(Value(Text("Datensatz gesperrt: nicht gedruckt.")), Value::array({Value(20), Value(550)}));
+          form.paintTip(Value(refused), Value::array({Value(20), Value(550)}));
           focusBack();
           ui::dispatchAppEvent(e);
           continue;
         }
+        // The case is stored now: an earlier refusal no longer holds.
+        if (form.tipText() == refused) form.killTip();
         rt::db::areas().select(1);
         rt::lang::setVariable("cAuf", Value(sv::startup::StrX(rt::lang::evaluate(Text("1->auftrnr")), 6, 0)));
         if (rt::lang::functionExists("BlattDRG")) {

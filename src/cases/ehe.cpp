@@ -6,6 +6,7 @@
 #include "cases/bestff.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/ozdialogv.h"
+#include "rt/ui/presentation.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
@@ -126,7 +127,8 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
                })));
   auto da = dlg->drawingArea();
   da->cargo = Value(rt::ObjectPtr(dlg));
-  da->setColorBG(Value(-255));
+  // The dialog's face: the window below never shows in its empty parts.
+  da->setColorBG(Value(static_cast<double>(rt::ui::color::SysDialogBg)));
   rt::lang::setVariable("oCB", Value(rt::ObjectPtr(da)));
 
   sv::dialogs::FormArgs a;

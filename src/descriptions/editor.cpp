@@ -262,6 +262,14 @@ std::optional<TableRows> readTable(const Value& oDlg1, Variant v, const Text& cD
     message(oDlg1, why);
     return std::nullopt;
   };
+  // A name from a directory row is checked before anything is opened: a business table listed
+  // there is no description, and would be opened exclusively for nothing.
+  const std::string name = rt::rTrim(cDatei).bytes();
+  if (v != Variant::Neither && !isTableName(v == Variant::Screens ? Half::Screens : Half::Sheets, name))
+    return refuse(Text("\"") + rt::rTrim(cDatei) +
+                  (v == Variant::Screens ? utf8("\" ist kein Name einer Bildschirmbeschreibung.")
+                                         : utf8("\" ist kein Name einer Blattbeschreibung.")));
+  if (tableFile(cDatei).empty()) return refuse(rt::rTrim(cDatei) + utf8(" gibt es nicht."));
   TableRows out;
   try {
     rt::lang::ErrorsToCaller quiet;
@@ -278,7 +286,7 @@ std::optional<TableRows> readTable(const Value& oDlg1, Variant v, const Text& cD
       if (!wa.deleted()) out.rows.push_back(currentRecord());
   } catch (const rt::Error& e) {
     if (e.code() == rt::ErrorCode::Share) return refuse(inUse(cDatei));
-    return refuse(cDatei + utf8(": ") + Text::fromUtf8(rt::lang::describeError(e)));
+    return refuse(rt::ui::errorText(db::naming(e, name)));
   }
   wa.close();
   return out;

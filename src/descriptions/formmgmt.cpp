@@ -184,7 +184,9 @@ bool FormularVerwaltung(const Value& oDlg1) {
     })));
     form->RNrSpin = Value(rt::ObjectPtr(spinner));
   }
-  auto list = std::make_shared<ui::ListBox>(host, nullptr, ui::Point{s(100), s(10)}, ui::Size{s(150), s(100)});
+  // Wide enough for the longest slot text ("12.TIMES NEW ROMAN FETT KURSIV"), short of the list of
+  // descriptions beside it.
+  auto list = std::make_shared<ui::ListBox>(host, nullptr, ui::Point{s(100), s(10)}, ui::Size{s(215), s(100)});
   list->cargo = Value(Text("LBox"));
   list->create();
   form->LBox = Value(rt::ObjectPtr(list));

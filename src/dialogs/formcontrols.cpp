@@ -121,6 +121,18 @@ int fieldOf(int nA, const Text& name) {
 
 namespace {
 
+// A program text that does not translate is named with its row when the dialog is built, as a
+// "v" row's is: pressed, the button could only say that some text is faulty.
+void checkProgram(FormBuild& b, const Text& program) {
+  if (rt::trim(program).empty()) return;
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    (void)rt::lang::compile(program);
+  } catch (const rt::Error& e) {
+    b.note(Text("Programmtext übersetzt nicht: ") + Text::fromUtf8(rt::lang::describeError(e)));
+  }
+}
+
 controls::MPButton::Init buttonInit(FormBuild& b, WindowPtr parent) {
   controls::MPButton::Init i;
   i.parent = std::move(parent);
@@ -128,6 +140,7 @@ controls::MPButton::Init buttonInit(FormBuild& b, WindowPtr parent) {
   i.pos = b.label.pos();
   i.size = b.label.size();
   i.program = b.row.text(Col::Text);
+  checkProgram(b, i.program);
   i.caption = b.row.text(Col::FieldName);
   i.tabStop = b.row.logical(Col::TabStop);
   i.data = dataOfButtons();

@@ -16,6 +16,7 @@
 #include "dialogs/dialogff.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/scale.h"
+#include "rt/ui/presentation.h"
 #include "rt/ui/events.h"
 
 namespace sv::dialogs {
@@ -129,7 +130,9 @@ class RecordEditor {
   };
   struct Spec {
     rt::Text title;
-    long long background = -255;          // the drawing area's colour
+    // The drawing area's colour: the dialog's face, so that nothing of the window below shows in
+    // its empty parts.
+    long long background = rt::ui::color::SysDialogBg;
     int area = 0;                         // selected for the dialog's life; the dialog binds to it
     std::vector<const char*> drawingVars; // privates set to the drawing area ("oCB", "oTEDA" ...)
     SearchEntry text, number;             // oSle0 and oSle

@@ -13,6 +13,7 @@
 #include "controls/xbpgetcn.h"
 #include "dialogs/ozdialogv.h"
 #include "printing/lineprint.h"
+#include "rt/ui/presentation.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
@@ -376,7 +377,8 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
   dlg->create();  // a client of work area 1
   dlg->setInputFocusToSelf();
   auto da = dlg->drawingArea();
-  da->setColorBG(Value(-255));
+  // The dialog's face: the window below never shows in its empty parts.
+  da->setColorBG(Value(static_cast<double>(rt::ui::color::SysDialogBg)));
   da->cargo = Value(rt::ObjectPtr(dlg));
   rt::lang::setVariable("oCB", Value(rt::ObjectPtr(da)));
   rt::lang::setVariable("oKODA", Value(rt::ObjectPtr(da)));

@@ -16,6 +16,7 @@
 #include "invoices/tables.h"
 #include "invoices/worktable.h"
 #include "printing/blattdrg.h"
+#include "rt/ui/presentation.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
@@ -515,7 +516,8 @@ void RechEingabe(const Value& cAuf, const Value& oDlg1, const Value& nFontR, con
   w.drawingArea = w.dialog->drawingArea();
   if (nFontR.isText()) w.drawingArea->setFontCompoundName(nFontR.text());
   w.dialog->setInputFocusToSelf();
-  w.drawingArea->setColorBG(Value(-255));
+  // The dialog's face: the window below never shows in its empty parts.
+  w.drawingArea->setColorBG(Value(static_cast<double>(rt::ui::color::SysDialogBg)));
   rt::lang::setVariable("oCB", Value(rt::ObjectPtr(w.drawingArea)));
   rt::lang::setVariable("oRSDA", Value(rt::ObjectPtr(w.drawingArea)));
   w.drawingArea->cargo = Value(rt::ObjectPtr(w.dialog));

@@ -1,5 +1,6 @@
 #include "printing/bpreview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
+#include "rt/ui/presentation.h"
 #include "rt/value/functions.h"
 #include "dialogs/scale.h"
 
@@ -223,6 +225,8 @@ void BPreview(const Value& aBlattG, const Value& oDlg1, const Value& cCP, const 
   dlg->taskList = true;
   dlg->create();
   const auto da = dlg->drawingArea();
+  // The dialog's face: the window below never shows in its empty parts.
+  da->setColorBG(Value(static_cast<double>(ui::color::SysDialogBg)));
   rt::lang::setVariable("oVODA", Value(da));
   da->cargo = Value(dlg);
   const Size va = da->currentSize();
@@ -291,16 +295,28 @@ void BPreview(const Value& aBlattG, const Value& oDlg1, const Value& cCP, const 
   dlg->addEditControl(spin);
 
   const double y = H - 30 * nV;
-  const Size bs = sized(60 * nV, 20 * nV);
+  // 60 wide as drawn for a narrow face; wider where the captions need it (a small screen), so
+  // that each shows whole, the gaps between them kept.
+  int widest = 0;
+  for (const char* caption : {"Druck 1Seite", "Druck Alles", "Ende/oDr", "Ende+Druck"})
+    widest = std::max(widest, ui::textWidth(Text("8.Arial"), Text(caption)));
+  const double bw = std::max(60 * nV, widest + 16.0);
+  // The row keeps its place right of the copies' spin while it fits; it moves left, and the gaps
+  // narrow, before the last button would leave the window.
+  const double spinEnd = W / 2 + 45 * nV, right = W - 8 * nV;
+  const double gap = std::clamp((right - spinEnd - 4 * bw) / 3, 4.0, 20 * nV);
+  const double first = std::max(spinEnd, std::min(W / 2 + 60 * nV, right - 4 * bw - 3 * gap));
+  const Size bs = sized(bw, 20 * nV);
+  const auto x = [&](int n) { return first + n * (bw + gap); };
   if (flag("lVorH")) {
-    p->print1 = button(da, dlg, at(W / 2 + 60 * nV, y), bs, "~Druck 1Seite", [weak] {
+    p->print1 = button(da, dlg, at(x(0), y), bs, "~Druck 1Seite", [weak] {
       if (auto p = weak.lock()) {
         p->view->print(p->view->pageNo());
         p->focusBack();
       }
     });
     dlg->addEditControl(p->print1);
-    p->printAll = button(da, dlg, at(W / 2 + 140 * nV, y), bs, "Druck ~Alles", [weak] {
+    p->printAll = button(da, dlg, at(x(1), y), bs, "Druck ~Alles", [weak] {
       if (auto p = weak.lock()) {
         p->view->print();
         p->focusBack();
@@ -308,14 +324,14 @@ void BPreview(const Value& aBlattG, const Value& oDlg1, const Value& cCP, const 
     });
     dlg->addEditControl(p->printAll);
   }
-  p->endNoPrint = button(da, dlg, at(W / 2 + 220 * nV, y), bs, "Ende/~oDr", [weak] {
+  p->endNoPrint = button(da, dlg, at(x(2), y), bs, "Ende/~oDr", [weak] {
     if (auto p = weak.lock()) {
       p->emptyRows();
       p->close();
     }
   });
   dlg->addEditControl(p->endNoPrint);
-  p->endPrint = button(da, dlg, at(W / 2 + 300 * nV, y), bs, "Ende+Druc~k", [weak] {
+  p->endPrint = button(da, dlg, at(x(3), y), bs, "Ende+Druc~k", [weak] {
     if (auto p = weak.lock()) p->close();
   });
   dlg->addEditControl(p->endPrint);

@@ -431,6 +431,17 @@ TEST_F(FormTest, BadRowsAreSkippedReportedAndTheBuildGoesOn) {
   }
 }
 
+// A button's program text is only run when pressed: one that does not translate is named with its
+// row when the dialog is built, and the button is still there.
+TEST_F(FormTest, AButtonWhoseProgramTextDoesNotTranslateIsNamedAtTheBuild) {
+  auto f = build({{.type = "P", .pos = 4, .name = "~Kaputt", .brt = 60, .hot = 20, .text = "ArtikelNeu(oCB"},
+                  {.type = "P", .pos = 5, .name = "~Gut", .brt = 60, .hot = 20, .text = "ArtikelNeu(oCB)"}});
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string line = "s_t: Zeile 4 (P): Programmtext übersetzt nicht: ";
+  EXPECT_EQ(reports[0].substr(0, line.size()), line) << reports[0];
+  EXPECT_EQ(f->DKNr.num(), 2);
+}
+
 TEST_F(FormTest, AMissingColumnSkipsTheRowsThatReadIt) {
   writeDescription("s_t", {{.type = "A", .pos = 1, .brt = 10, .hot = 10}, {.type = "T", .pos = 2, .zeit = 1, .text = "x"},
                            {.type = "m", .pos = 3}},
