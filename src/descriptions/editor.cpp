@@ -12,8 +12,11 @@
 #include "descriptions/files.h"
 #include "descriptions/sourceformat.h"
 #include "descriptions/textsources.h"
+#include "dialogs/dialogff.h"
 #include "dialogs/recordeditor.h"
+#include "printing/fdrg.h"
 #include "rt/db/db.h"
+#include "rt/db/dbf.h"
 #include "rt/db/fileio.h"
 #include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
@@ -189,23 +192,68 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
   return reported ? reported : std::optional<Text>(Text());
 }
 
-// A font slot of a sheet row that drubef does not have (1 to 7; 0 is the sheet's default): the
-// print would stop at that row. Said with the row's place in the editor; nullopt when none.
-std::optional<Text> slotFault(db::WorkArea& wa) {
-  const int slots[] = {wa.fieldPos("tfont"), wa.fieldPos("ffont")};
+// A row the dialog or the sheet cannot build, said with its place in the editor; nullopt when
+// every row can be built. A screen row of an unknown kind, or an entry over a name that is no field
+// of the screen's table and no variable; a sheet row with a font slot drubef does not have (1 to 7;
+// 0 is the sheet's default) or a position past the widest sheet printed (A4 across, 0.1 mm).
+std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
+  const auto say = [](long row, const std::string& what) {
+    return Text::fromUtf8(what + ": Zeile " + std::to_string(row) + " der Beschreibung.");
+  };
+  const auto number = [](double n) { return rt::lTrim(rt::str(Value(n))).toUtf8(); };
   std::optional<Text> fault;
   const std::uint32_t rec = wa.recNo();
   wa.suspendNotifications();
+  // The screen's own table (s_best: best), when it has one.
+  std::optional<db::Layout> table;
+  if (v == Variant::Screens && rt::upper(rt::left(rt::trim(cDatei), 2)) == Text("S_")) {
+    const Text bare = rt::subStr(rt::trim(cDatei), 3);
+    const fs::path f = findFile(dataDirectory(), bare.bytes() + ".dbf");
+    try {
+      if (!bare.empty() && fs::exists(f)) table = db::DbfTable::readLayout(f.string());
+    } catch (const rt::Error&) {
+      // An unreadable table checks no names: its own open says why.
+    }
+  }
+  const auto text = [&](const char* name) {
+    const int p = wa.fieldPos(name);
+    return p ? rt::trim(wa.fieldGet(p).isText() ? wa.fieldGet(p).text() : Text()) : Text();
+  };
+  const auto num = [&](const char* name) {
+    const int p = wa.fieldPos(name);
+    return p && wa.fieldGet(p).isNumber() ? wa.fieldGet(p).num() : 0.0;
+  };
   long row = 0;
   for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
     ++row;
-    if (!nonEmpty(wa, Variant::Sheets)) continue;
-    for (int f : slots) {
-      const Value v = f ? wa.fieldGet(f) : Value();
-      if (!fault && v.isNumber() && (v.num() < 0 || v.num() > 7))
-        fault = Text::fromUtf8("Schriftart " + std::to_string(static_cast<long>(v.num())) +
-                               " gibt es nicht (1 bis 7): Zeile " + std::to_string(row) + " der Beschreibung.");
+    if (!nonEmpty(wa, v)) continue;
+    if (v == Variant::Screens) {
+      const Text kind = text("FIELD_TYPE");
+      const Text name = text("FIELD_NAME");
+      if (!kind.empty() && !sv::dialogs::knownRowKind(kind)) {
+        fault = say(row, "Typ " + kind.toUtf8() + " ist unbekannt");
+      } else if (table && kind.size() == 1 && std::string("CNDLcndl").find(kind.bytes()[0]) != std::string::npos &&
+                 !name.empty() && name.bytes()[0] != '&' && name.view().find("->") == std::string_view::npos &&
+                 table->find(name.view()) < 0 && !rt::lang::variableExists(name.view())) {
+        fault = say(row, "Das Feld " + rt::upper(name).toUtf8() + " gibt es nicht");
+      }
+      continue;
     }
+    for (const char* slot : {"tfont", "ffont"}) {
+      const int f = wa.fieldPos(slot);
+      const Value s = f ? wa.fieldGet(f) : Value();
+      if (!fault && s.isNumber() && (s.num() < 0 || s.num() > 7))
+        fault = say(row, "Schriftart " + std::to_string(static_cast<long>(s.num())) + " gibt es nicht (1 bis 7)");
+    }
+    // A line below 80 counts in line pitches, a column then in column pitches; from 80 both are
+    // 0.1 mm. Positions below 1 are relative.
+    const double line = num("zeile"), column = num("spalte");
+    const double widest = 2970;
+    const bool sheetLines = line < 80;
+    if (!fault && column >= 1 && (sheetLines ? column * sv::printing::columnPitch() : column) > widest)
+      fault = say(row, "Spalte " + number(column) + " liegt außerhalb des Blatts");
+    if (!fault && line >= 1 && (sheetLines ? line * sv::printing::linePitch() : line) > widest)
+      fault = say(row, "Zeile " + number(line) + " liegt außerhalb des Blatts");
   }
   wa.goTo(rec);
   wa.resumeNotifications();
@@ -214,12 +262,11 @@ std::optional<Text> slotFault(db::WorkArea& wa) {
 
 // writeBack, and the name written reported to form management (cNameS or cNameB).
 bool save(const Value& oDlg1, Variant v, const Text& cDatei) {
-  if (v == Variant::Sheets)
-    if (const auto fault = slotFault(db::areas().area(kEditArea))) {
-      ui::tone(800, 1);
-      message(oDlg1, *fault);
-      return false;
-    }
+  if (const auto fault = rowFault(db::areas().area(kEditArea), v, cDatei)) {
+    ui::tone(800, 1);
+    message(oDlg1, *fault);
+    return false;
+  }
   const auto written = writeBack(oDlg1, v, cDatei);
   if (written) rt::lang::setVariable(v == Variant::Screens ? "cNameS" : "cNameB", Value(*written));
   return written.has_value();

@@ -120,6 +120,8 @@ Value newList() { return Value::array(); }
 
 }  // namespace
 
+bool knownRowKind(const Text& kind) { return findKind(kind) != nullptr; }
+
 BuildReporter setBuildReporter(BuildReporter r) {
   std::lock_guard lock(gReporterMutex);
   BuildReporter old = std::move(gReporter);

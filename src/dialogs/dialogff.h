@@ -51,6 +51,8 @@ BuildReporter setBuildReporter(BuildReporter r);
 // Reports the rows that a builder other than a form skipped (the record edit window); the
 // reporter is handed an empty form.
 void reportSkippedRows(const std::vector<SkippedRow>& skipped);
+// Whether the form build knows a row kind ("C", "B", "v" ...).
+bool knownRowKind(const rt::Text& kind);
 
 class DialogFF : public rt::Object {
  public:

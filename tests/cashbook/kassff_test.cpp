@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "rt/db/fileio.h"
+#include "rt/ui/boxes.h"
 
 namespace svtest {
 namespace {
@@ -213,24 +214,35 @@ TEST_F(CashBookForm, ZeitFensterWritesBackLoadsAndRefusesABadLetter) {
   EXPECT_EQ(form->a9.size(), 3u);
 }
 
-TEST_F(CashBookForm, DatumSetzenWarnsOutsideTheFirstMonthAndSetsTheYear) {
+// A date of another year is moved into the window's year only when the user says Yes to the
+// question; a day that year lacks keeps the date as typed.
+TEST_F(CashBookForm, DatumSetzenWarnsOutsideTheFirstMonthAndAsksBeforeMovingTheYear) {
   struct Case {
-    const char *d1, *d2, *typed, *stored;
+    const char *d1, *d2, *typed;
+    int answer;  // 0: no question
+    const char* stored;
     bool warned;
   } cases[] = {
-      {"01.01.2004", "31.01.2004", "15.02.2004", "15.02.2004", true},
-      {"01.01.2004", "31.01.2004", "15.01.2003", "15.01.2004", false},
+      {"01.01.2004", "31.01.2004", "15.02.2004", 0, "15.02.2004", true},
+      {"01.01.2004", "31.01.2004", "15.01.2003", rt::ui::mb::AnsNo, "15.01.2003", false},
+      {"01.01.2004", "31.01.2004", "15.01.2003", rt::ui::mb::AnsYes, "15.01.2004", false},
+      {"01.01.2004", "31.01.2004", "30.12.2003", rt::ui::mb::AnsNo, "30.12.2003", true},
+      {"01.02.2003", "28.02.2003", "29.02.2004", 0, "29.02.2004", false},
       // a week over the year turn: the year of the window's end that has the month
-      {"28.12.2003", "03.01.2004", "02.01.2005", "02.01.2004", true},
-      {"28.12.2003", "03.01.2004", "30.12.2005", "30.12.2003", false},
-      {"01.01.2004", "31.01.2004", "", "", true},
+      {"28.12.2003", "03.01.2004", "02.01.2005", rt::ui::mb::AnsYes, "02.01.2004", true},
+      {"28.12.2003", "03.01.2004", "30.12.2005", rt::ui::mb::AnsYes, "30.12.2003", false},
+      {"01.01.2004", "31.01.2004", "", 0, "", true},
   };
   openBook();
   form->BuchLesen(date("01.03.2004"), date("31.03.2004"));
   rt::db::areas().select(19);
   area(19).goTo(1);
+  auto boxes = std::make_shared<rt::ui::ScriptedBoxes>();
+  auto before = rt::ui::setBoxService(boxes);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
+    boxes->asked.clear();
+    if (c.answer) boxes->answer(c.answer);
     form->dDatum1 = date(c.d1);
     form->dDatum2 = date(c.d2);
     put({{"datum", date(c.typed)}});
@@ -246,8 +258,13 @@ TEST_F(CashBookForm, DatumSetzenWarnsOutsideTheFirstMonthAndSetsTheYear) {
     if (c.warned) {
       EXPECT_NE(warning.find("außerhalb des"), std::string::npos) << warning;
     }
+    EXPECT_EQ(boxes->asked.size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_NE(boxes->asked[0].text.toUtf8().find("in das Jahr"), std::string::npos);
+    }
     EXPECT_TRUE(steps.empty());
   }
+  rt::ui::setBoxService(before);
 }
 
 TEST_F(CashBookForm, ZeileSpeichernFillsARowFromTheCurrentStandardText) {
