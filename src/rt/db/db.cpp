@@ -1,5 +1,7 @@
 #include "rt/db/db.h"
 
+#include "rt/db/saveunit.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -164,6 +166,8 @@ bool useArea(bool newArea, const std::string& engineName, const std::string& fil
   std::string alias = aliasFor(A, wa, path, aliasIn);
   bool excl = shared.has_value() ? !*shared : exclusiveDefault();
   OpenMode mode = readOnly && !excl ? OpenMode::ReadOnly : excl ? OpenMode::Exclusive : OpenMode::Shared;
+  // Nothing is read of a save a dead process left half written.
+  if (eng.dataKind != 'S') meetUnfinishedSaves(path);
   std::unique_ptr<Table> t;
   try {
     if (eng.dataKind == 'S') t = SdfTable::open(path, mode);
