@@ -4,8 +4,9 @@
 // read their own held-back records); commit() writes the after-images of all of them to a journal
 // beside the data (one per process and directory, kept empty between saves), syncs it, applies
 // them through the areas (indexes and memos with them), syncs the tables and empties the journal.
-// A process that dies on the way leaves the journal, and the next start completes it
-// (recoverSaves) before anything else touches the tables. See docs/db.md.
+// A process that dies on the way leaves the journal; whichever process meets it first (its next
+// open, lock, append or save in that directory, or a start) completes it before it reads or writes
+// those tables (meetUnfinishedSaves, recoverSaves). See docs/db.md.
 #include <cstdint>
 #include <functional>
 #include <map>
