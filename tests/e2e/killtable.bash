@@ -15,8 +15,9 @@
 # is the save's script, kt_expect_new checks that the tables are in the new state.
 #
 # With KT_SECOND (a script), every KT_SECOND_EVERY-th kill point is played once more in network
-# operation with a second program: right after the kill, before any start, program B plays
-# KT_SECOND (it opens the same order or article and saves) up to its line `wait kt_b`; while
+# operation with a second program B that runs (in the case window) while the save is killed; right
+# after the kill, before any start, B plays KT_SECOND (it opens the same order or the same case's
+# policies and saves) up to its line `wait kt_b`; while
 # B holds there, no journal is left and every index is sound, and a third program starts and ends
 # without a question; then B ends, and the tables are old or new as a whole, sound, no journal.
 # kt_check runs after that round too (KT_ROUND says "second").
@@ -111,13 +112,16 @@ kt_second() {
   rm -rf "$E2E_TMP"; mkdir -p "$TMPDIR" "$SIG"; cp -a "$KT_BEFORE_NET" "$INST"; cp -a "$HOME" "$E2E_TMP/home"
   HOME="$E2E_TMP/home"
   trap _cleanup EXIT
+  # B runs before the kill (it waits in the case window), so its own start completes nothing.
+  bg_play B < <(echo "wait $SIG/kt_a"; sed "s|^wait kt_b\$|wait $SIG/kt_b|" "$KT_SECOND")
+  reach B kt_a
   SORVANTA_FAIL_AFTER_WRITES=$n play <"$KT_SAVE"
   case "$RC" in
-    0) echo unkilled; return 0 ;;
+    0) go kt_a; go kt_b; bg_end B; echo unkilled; return 0 ;;
     137) ;;
     *) fail "second round: run with a kill at file operation $n ended with $RC" ;;
   esac
-  bg_play B < <(sed "s|^wait kt_b\$|wait $SIG/kt_b|" "$KT_SECOND")
+  go kt_a
   reach B kt_b
   kt_sound
   play </dev/null
