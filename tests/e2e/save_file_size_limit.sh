@@ -9,6 +9,8 @@ for i in $(seq 1 99); do
   args+=("auftr->(DbAppend(), FieldPut(FieldPos('auftrnr'),4712), FieldPut(FieldPos('kennz'),'1'), FieldPut(FieldPos('zeile'),'$(printf '%2d' "$i")'), FieldPut(FieldPos('bezeich'),'Leistung $i'), FieldPut(FieldPos('betrageu'),10), FieldPut(FieldPos('mwst_schl'),'0'), DbCommit(), DbUnlock())")
 done
 OUT="$("$SVCLI" eval --home "$INST" "${args[@]}" 2>&1)" || fail "seeding the case and its lines"
+# The tables are read while the program runs.
+network_operation
 lines_before="$(dump auftr)"
 
 bg_play A <<P
@@ -41,7 +43,7 @@ bg_end A
 expect_rc 0
 expect_text "@box Fehler | Die Tabelle auftr.dbf kann nicht geschrieben werden. Die Datei überschreitet die erlaubte Größe. -> Abbrechen"
 expect_line "@dialog Rechnung"
-got="$(dump auftr)"
+got="$(dump auftr | grep -E '^[0-9]+ ' | grep -v '^[0-9]* \*')"
 grep -q "Leistung 1 " <<<"$got" && fail "the deletion typed before the failed F10 was not saved by the next"
 [ "$(grep -c "Leistung" <<<"$got")" -eq 98 ] || { OUT="$got"; fail "not 98 lines after the second F10"; }
 pass
