@@ -313,7 +313,7 @@ TEST_F(SaveUnitTest, AJournalThatCannotBeCompletedKeepsItsTablesClosedAndOneMiss
   const std::string art = work + "/art.dbf";
   {
     File held;
-    ASSERT_TRUE(held.open(art, false));
+    ASSERT_TRUE(held.open(art, true));
     ASSERT_TRUE(held.tryLock(kShareByte, 1, true));  // another workstation's exclusive use
     try {
       meetUnfinishedSaves(work + "/auftr.dbf");
