@@ -19,7 +19,8 @@
 # after the kill, before any start, B plays KT_SECOND (it opens the same order or the same case's
 # policies and saves) up to its line `wait kt_b`; while
 # B holds there, no journal is left and every index is sound, and a third program starts and ends
-# without a question; then B ends, and the tables are old or new as a whole, sound, no journal.
+# without a question; then B ends, and after one more start the tables are old or new as a whole,
+# sound, no journal.
 # kt_check runs after that round too (KT_ROUND says "second").
 
 : "${KT_TABLES:=best vv auftr art kbbuch}"
@@ -128,6 +129,10 @@ kt_second() {
   expect_rc 0
   kt_sound
   go kt_b; bg_end B; expect_rc 0
+  kt_sound
+  # A start with nothing else running packs what the others kept open (deleted records go).
+  play </dev/null
+  expect_rc 0
   kt_sound
   got="$(kt_state)"
   if [ "$got" = "$KT_OLD" ]; then KT_STATE=old
