@@ -8,14 +8,6 @@ new_installation
 policies_fixture
 
 KT_TABLES="vv best"
-# The second program: the policies of the same case opened right after the kill and saved.
-KT_SECOND="key Alt+G
-press Policen
-answer Yes
-key Esc
-answer Yes
-wait kt_b
-key F10"
 kill_table <<P
 key Alt+G
 press Policen

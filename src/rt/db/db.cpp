@@ -228,6 +228,14 @@ int removeLeftoverTempFiles(const std::string& dir) {
 }
 
 bool eraseFile(const std::string& path) {
+  // A work table that a dead process's save names is part of that save: completed first (taking
+  // over a dead workstation's marker erases its work table).
+  try {
+    meetUnfinishedSaves(path);
+  } catch (const Error&) {
+    errno = EACCES;
+    return false;
+  }
   File f;
   if (!f.open(path, true) && !f.open(path, false)) return false;  // errno from open
   if (!f.tryLock(kShareByte, 1, true)) {
