@@ -27,13 +27,6 @@ P
   expect_rc 0
   kt_expect_new "killed at $1 ($KT_STATE), \"Kasse Summe\" again"
 }
-# The second program: the invoice of the same order opened right after the kill and saved with F10.
-KT_SECOND="key Alt+R
-press Rechnung erstellen
-key F10
-answer Yes
-wait kt_b
-key F10"
 kill_table <<P
 key Alt+R
 press Stapel Barvorlagen
