@@ -75,7 +75,7 @@ void copyRecords(db::WorkArea& from, db::WorkArea& to) {
 bool saveTexts(const Text& table, const char* index) {
   db::WorkArea& copy = db::areas().area(kCopyArea);
   db::WorkArea& texts = db::areas().area(kTextArea);
-  {
+  try {
     db::AreaGuard sel(kCopyArea);
     // A row "Neu" added and nothing was typed into is no text.
     const int fTxnr = copy.fieldPos("txnr"), fTx = copy.fieldPos("tx");
@@ -87,6 +87,9 @@ bool saveTexts(const Text& table, const char* index) {
     copy.ordSetFocus(order);
     copy.goTop();
     copy.pack();
+  } catch (const rt::Error& e) {
+    // The working copy is this save's own: the user knows the table it is written for.
+    db::rethrowNaming(e, db::tablePath(table.bytes()));
   }
   // Nobody else may have the table open while it is replaced.
   db::areas().select(kTextArea);

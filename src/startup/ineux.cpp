@@ -27,6 +27,8 @@ void INEUx() {
     for (const rt::sys::DirEntry& e : rt::sys::directory(dir + rt::Text(pattern))) {
       // Refused while another workstation holds the file open: its work table survives.
       const auto path = rt::sys::resolvePath(dir + e.name, rt::sys::Base::Start, "FErase");
+      // A save that could not be completed yet still needs it.
+      if (rt::db::namedByUnfinishedSave(path.string())) continue;
       rt::db::eraseFile(path.string());
     }
   }

@@ -13,6 +13,15 @@
 # them together, either as before the save or as after it. kt_check (a function the script may
 # define) runs after each restart for the checks a path adds; KT_STATE says "old" or "new", KT_SAVE
 # is the save's script, kt_expect_new checks that the tables are in the new state.
+#
+# With KT_SECOND (a script), every KT_SECOND_EVERY-th kill point is played once more in network
+# operation with a second program B that runs (in the case window) while the save is killed; right
+# after the kill, before any start, B plays KT_SECOND (it opens the same order or the same case's
+# policies and saves) up to its line `wait kt_b`; while
+# B holds there, no journal is left and every index is sound, and a third program starts and ends
+# without a question; then B ends, and after one more start the tables are old or new as a whole,
+# sound, no journal.
+# kt_check runs after that round too (KT_ROUND says "second").
 
 : "${KT_TABLES:=best vv auftr art kbbuch}"
 : "${KT_MAX:=400}"    # a save this long is a fault of its own
@@ -20,6 +29,9 @@
 KT_KILLS=0            # runs killed inside the save
 KT_OLD_RUNS=0 KT_NEW_RUNS=0  # of them, restarted into the old or the new state
 KT_STATE=""
+KT_ROUND=""
+: "${KT_SECOND_EVERY:=3}"
+KT_SECOND_RUNS=0
 declare -A KT_INDEXES=([best]="xauftrnr xname xanspnam xstrasse" [vv]=xvvauf [auftr]=xaufauf [art]=xart_lei
   [vers]=xverskz [kbbuch]=xkbbuch [ogbuch]=xogbuch [kbtext]=xkbtext [ogtext]=xogtext [serie]=xserie)
 
@@ -91,6 +103,54 @@ $(diff <(echo "$KT_NEW") <(echo "$got") || true)"
   echo "$KT_STATE"
 }
 
+# kt_second N: the kill at N once more, in network operation, with program B working on the same
+# records right after the kill and a start made while B runs. Prints "old", "new" or "unkilled".
+kt_second() {
+  local n=$1 got
+  trap - EXIT
+  KT_STATE="" KT_ROUND=second
+  E2E_TMP="$E2E_TMP/kt2_$n"; INST="$E2E_TMP/inst"; DATA="$INST/daten/"; TMPDIR="$E2E_TMP/tmp"; SIG="$E2E_TMP/sig"
+  rm -rf "$E2E_TMP"; mkdir -p "$TMPDIR" "$SIG"; cp -a "$KT_BEFORE_NET" "$INST"; cp -a "$HOME" "$E2E_TMP/home"
+  HOME="$E2E_TMP/home"
+  trap _cleanup EXIT
+  # B runs before the kill (it waits in the case window), so its own start completes nothing.
+  bg_play B < <(echo "wait $SIG/kt_a"; sed "s|^wait kt_b\$|wait $SIG/kt_b|" "$KT_SECOND")
+  reach B kt_a
+  SORVANTA_FAIL_AFTER_WRITES=$n play <"$KT_SAVE"
+  case "$RC" in
+    0) go kt_a; go kt_b; bg_end B; echo unkilled; return 0 ;;
+    137) ;;
+    *) fail "second round: run with a kill at file operation $n ended with $RC" ;;
+  esac
+  go kt_a
+  reach B kt_b
+  kt_sound
+  play </dev/null
+  expect_rc 0
+  kt_sound
+  go kt_b; bg_end B; expect_rc 0
+  kt_sound
+  # A start with nothing else running packs what the others kept open (deleted records go).
+  play </dev/null
+  expect_rc 0
+  kt_sound
+  got="$(kt_state)"
+  if [ "$got" = "$KT_OLD" ]; then KT_STATE=old
+  elif [ "$got" = "$KT_NEW" ]; then KT_STATE=new
+  else
+    OUT="--- against the old state:
+$(diff <(echo "$KT_OLD") <(echo "$got") || true)
+--- against the new state:
+$(diff <(echo "$KT_NEW") <(echo "$got") || true)
+--- B played:
+$(cat "$E2E_TMP/B.out")"
+    fail "killed at file operation $n, a second program saving right after: neither the old nor the new state"
+  fi
+  if declare -F kt_check >/dev/null; then kt_check "$n"; fi
+  rm -rf "$E2E_TMP"
+  echo "$KT_STATE"
+}
+
 kill_table() {
   local n k r res unkilled=0
   KT_SAVE="$E2E_TMP/kt_save.txt" KT_BEFORE="$E2E_TMP/kt_before"
@@ -103,6 +163,14 @@ kill_table() {
   kt_restart
   KT_NEW="$(kt_state)"
   [ "$KT_OLD" != "$KT_NEW" ] || fail "the save changed none of: $KT_TABLES"
+  if [ -n "${KT_SECOND:-}" ]; then
+    # The installation before the save, switched to network operation as a user does.
+    local inst="$INST"
+    KT_BEFORE_NET="$E2E_TMP/kt_before_net" KT_SECOND_SCRIPT="$KT_SECOND"
+    KT_SECOND="$E2E_TMP/kt_second.txt"; printf '%s\n' "$KT_SECOND_SCRIPT" >"$KT_SECOND"
+    rm -rf "$KT_BEFORE_NET"; cp -a "$KT_BEFORE" "$KT_BEFORE_NET"
+    INST="$KT_BEFORE_NET"; DATA="$INST/daten/"; network_operation; INST="$inst"; DATA="$INST/daten/"
+  fi
 
   # KT_JOBS runs at a time; the table ends with the batch in which a run was no longer killed.
   for ((n = 1; unkilled == 0; n += KT_JOBS)); do
@@ -123,8 +191,25 @@ kill_table() {
     done
   done
   KT_KILLS=$((KT_OLD_RUNS + KT_NEW_RUNS))
+  if [ -n "${KT_SECOND:-}" ]; then
+    # The second program's rounds, KT_JOBS at a time, at every KT_SECOND_EVERY-th kill point.
+    local points=() p
+    for ((k = 1; k < unkilled; k += KT_SECOND_EVERY)); do points+=("$k"); done
+    for ((p = 0; p < ${#points[@]}; p += KT_JOBS)); do
+      for k in "${points[@]:p:KT_JOBS}"; do (kt_second "$k" >"$E2E_TMP/kt2_$k.res" 2>&1) & done
+      for k in "${points[@]:p:KT_JOBS}"; do wait -n || true; done
+      for k in "${points[@]:p:KT_JOBS}"; do
+        res="$(tail -1 "$E2E_TMP/kt2_$k.res")"
+        case "$res" in
+          old | new | unkilled) KT_SECOND_RUNS=$((KT_SECOND_RUNS + 1)) ;;
+          *) cat "$E2E_TMP/kt2_$k.res"; exit 1 ;;
+        esac
+      done
+    done
+    rm -rf "$KT_BEFORE_NET"
+  fi
   [ "$unkilled" -gt 1 ] || fail "no run was killed: the save made no file operation"
   [ "$KT_KILLS" -eq $((unkilled - 1)) ] || fail "a run below $unkilled was not killed"
   rm -rf "$KT_BEFORE"
-  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new), the run with a kill at operation $unkilled ended unkilled"
+  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
 }

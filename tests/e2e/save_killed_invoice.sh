@@ -10,6 +10,13 @@ new_installation
 invoice_fixture
 
 KT_TABLES="auftr art best"
+# The second program: the invoice of the same order opened right after the kill and saved with F10.
+KT_SECOND="key Alt+R
+press Rechnung erstellen
+key F10
+answer Yes
+wait kt_b
+key F10"
 kill_table <<P
 key Alt+R
 press Rechnung erstellen

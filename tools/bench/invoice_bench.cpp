@@ -231,6 +231,43 @@ void BM_BatchBooking(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchBooking)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// "Kasse Summe" in the batch window: the sum of every cash advance booked into the cash book as one
+// expense, the rows and lines marked, timed around the booking alone (the marks taken off before
+// each iteration, as for "Kasse je Zeile").
+void BM_BatchSum(benchmark::State& state) {
+  auto caller = benchdata::callerDialog();
+  auto da = caller->drawingArea();
+  for (auto _ : state) {
+    {
+      rt::db::WorkArea& auftr = rt::db::areas().area(3);
+      const int nr = auftr.fieldPos("auftrnr"), mark = auftr.fieldPos("gebucht");
+      for (std::uint32_t r = (kBatchOrder - 1) * kLines + 1; r <= std::uint32_t(kBatchOrder * kLines); ++r) {
+        auftr.goTo(r);
+        if (auftr.fieldGet(nr).num() != kBatchOrder || rt::trim(auftr.fieldGet(mark).text()).empty()) continue;
+        auftr.rlock(r, true);
+        auftr.fieldPut(mark, Value(""));
+      }
+      auftr.commit();
+      auftr.unlock();
+    }
+    double seconds = 0;
+    long rows = 0;
+    const bool opened = inBatchWindow(*caller, [&](sv::invoices::RechFF& form) {
+      rt::db::WorkArea& batch = rt::db::areas().area(13);
+      const int mark = batch.fieldPos("gebucht");
+      const auto start = Clock::now();
+      form.STAPsummezuKASSE(Value(rt::ObjectPtr(da)), Value(rt::dateFromYmd(2026, 12, 15)));
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      for (batch.goTop(); !batch.eof(); batch.skip(1)) rows += !rt::trim(batch.fieldGet(mark).text()).empty();
+      return took;
+    }, seconds);
+    const char* failed = !opened ? "the batch window did not open" : rows < kLines ? "not every row was booked" : nullptr;
+    if (!endIteration(state, seconds, failed)) break;
+  }
+  caller->destroy();
+}
+BENCHMARK(BM_BatchSum)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,5 +1,7 @@
 #include "rt/db/db.h"
 
+#include "rt/db/saveunit.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -164,6 +166,8 @@ bool useArea(bool newArea, const std::string& engineName, const std::string& fil
   std::string alias = aliasFor(A, wa, path, aliasIn);
   bool excl = shared.has_value() ? !*shared : exclusiveDefault();
   OpenMode mode = readOnly && !excl ? OpenMode::ReadOnly : excl ? OpenMode::Exclusive : OpenMode::Shared;
+  // Nothing is read of a save a dead process left half written.
+  if (eng.dataKind != 'S') meetUnfinishedSaves(path);
   std::unique_ptr<Table> t;
   try {
     if (eng.dataKind == 'S') t = SdfTable::open(path, mode);
@@ -224,6 +228,14 @@ int removeLeftoverTempFiles(const std::string& dir) {
 }
 
 bool eraseFile(const std::string& path) {
+  // A work table that a dead process's save names is part of that save: completed first (taking
+  // over a dead workstation's marker erases its work table).
+  try {
+    meetUnfinishedSaves(path);
+  } catch (const Error&) {
+    errno = EACCES;
+    return false;
+  }
   File f;
   if (!f.open(path, true) && !f.open(path, false)) return false;  // errno from open
   if (!f.tryLock(kShareByte, 1, true)) {

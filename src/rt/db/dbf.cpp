@@ -117,11 +117,9 @@ bool DbfTable::mapped(off_t off, size_t n) {
   // Map (again) with room for appends, so that a growing table is not remapped at every record.
   unmap();
   size_t cap = static_cast<size_t>(size) + static_cast<size_t>(size) / 2 + (16u << 20);
-  void* p = ::mmap(nullptr, cap, PROT_READ, MAP_SHARED, file_.fd(), 0);
-  if (p == MAP_FAILED) return false;
-  // A mapping keeps its open of the file, and with it the share lock, alive: a child process
-  // must not carry it on after this process closed the table.
-  ::madvise(p, cap, MADV_DONTFORK);
+  // Through an open of its own: the mapping must not keep this open's locks alive (see mapReadOnly).
+  const void* p = file_.mapReadOnly(cap);
+  if (!p) return false;
   map_ = static_cast<const char*>(p);
   mapLen_ = static_cast<size_t>(size);
   mapCap_ = cap;

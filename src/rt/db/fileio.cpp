@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -191,6 +192,22 @@ bool File::onLocalFileSystem() const {
     default:
       return false;
   }
+}
+
+const void* File::mapReadOnly(size_t len) const {
+  // The same file (also when it was renamed or replaced meanwhile) under a new open description.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat a {}, b {};
+  void* p = MAP_FAILED;
+  if (::fstat(fd, &a) == 0 && ::fstat(fd_, &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev)
+    p = ::mmap(nullptr, len, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (p == MAP_FAILED) return nullptr;
+  // No child process carries the mapping on either.
+  ::madvise(p, len, MADV_DONTFORK);
+  return p;
 }
 
 std::string tempNameBeside(const std::string& path) {

@@ -56,6 +56,10 @@ class File {
   // other processes' writes at once. On a network file system (or one not known) only reads
   // under the protocol's locks are coherent.
   bool onLocalFileSystem() const;
+  // A read-only shared mapping of the file's first len bytes (nullptr when it cannot be made). It
+  // goes through an open of its own that holds no lock: the kernel may let a dead process's
+  // mappings go a moment after it was reaped, and the locks of this open must go with the process.
+  const void* mapReadOnly(size_t len) const;
 
  private:
   int fd_ = -1;

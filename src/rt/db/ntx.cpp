@@ -201,11 +201,7 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode)
   ReadGuard g(*x, true);
   x->readHeader();
   if (mode != OpenMode::Exclusive && x->file_.onLocalFileSystem()) {
-    void* p = ::mmap(nullptr, kPage, PROT_READ, MAP_SHARED, x->file_.fd(), 0);
-    if (p != MAP_FAILED) {
-      ::madvise(p, kPage, MADV_DONTFORK);  // as for tables: no child keeps the open alive
-      x->headerMap_ = static_cast<const volatile unsigned char*>(p);
-    }
+    if (const void* p = x->file_.mapReadOnly(kPage)) x->headerMap_ = static_cast<const volatile unsigned char*>(p);
   }
   return x;
 }
@@ -964,16 +960,17 @@ void NtxIndex::build(const std::string& path, const NtxInfo& info, std::string k
   buildTemp(path, info, std::move(keys), std::move(recnos)).publish();
 }
 
-TempFile NtxIndex::buildTemp(const std::string& path, const NtxInfo& infoIn, std::string keys,
-                             std::vector<std::uint32_t> recnos) {
-  NtxInfo info = infoIn;
+namespace {
+// The tree of the keys, written level by level from page offset first on (items: record, key, with
+// a child on the left of each and one at the end). Answers the root's offset; keyCount, maxRecno
+// and end (the offset past the last page) describe what was written.
+struct Tree {
+  std::uint32_t root = 0, keyCount = 0, maxRecno = 0;
+  off_t end = 0;
+};
+Tree writeTree(File& f, off_t first, const NtxInfo& info, const std::string& keys, const std::vector<std::uint32_t>& recnos) {
   const int ks = info.keySize;
-  if (ks < 1 || ks > kMaxKey)
-    throw Error(ErrorCode::Create, "index key length " + std::to_string(ks) + " out of range (1 to 250)", "OrdCreate", {}, path);
-  if (info.keyExpr.size() > 255) throw Error(ErrorCode::Create, "key expression too long", "OrdCreate", {}, path);
   const size_t kss = static_cast<size_t>(ks);
-  const size_t n = recnos.size();
-  if (keys.size() != n * kss) throw Error(ErrorCode::Create, "key data does not match", "OrdCreate", {}, path);
   std::vector<std::uint32_t> order = sortFixedKeys(keys, kss, recnos);
   const char* kd = keys.data();
   if (info.unique) {
@@ -982,41 +979,37 @@ TempFile NtxIndex::buildTemp(const std::string& path, const NtxInfo& infoIn, std
     });
     order.erase(e, order.end());
   }
-  std::uint32_t maxRecno = 0;
-  for (std::uint32_t i : order) maxRecno = std::max(maxRecno, recnos[i]);
-  const std::uint32_t keyCount = static_cast<std::uint32_t>(order.size());
+  Tree t;
+  for (std::uint32_t i : order) t.maxRecno = std::max(t.maxRecno, recnos[i]);
+  t.keyCount = static_cast<std::uint32_t>(order.size());
   const int itemSize = ks + 8;
   const int M = maxItemsFor(itemSize);
-  TempFile tmp(path);
-  File& f = tmp.file();
   std::string out;
-  out.reserve((4u << 20) + kPage);
-  off_t outStart = kPage;
-  std::uint32_t nextOff = kPage;
-  unsigned char pg[kPage];
+  out.reserve((4u << 20) + NtxIndex::kPage);
+  off_t outStart = first;
+  std::uint32_t nextOff = static_cast<std::uint32_t>(first);
+  unsigned char pg[NtxIndex::kPage];
   auto flush = [&]() {
     f.writeAt(outStart, out.data(), out.size());
     outStart += static_cast<off_t>(out.size());
     out.clear();
   };
-  // Level by level: items (record, key) with a child on the left of each and one at the end.
   std::vector<std::uint32_t> items(std::move(order));  // indexes into keys/recnos
   std::vector<std::uint32_t> children(items.size() + 1, 0);
-  std::uint32_t root = 0;
   auto writeLevelPage = [&](size_t from, int cnt) {
     encodePage(pg, M, itemSize, ks, cnt, [&](int i) { return children[from + static_cast<size_t>(i)]; },
                [&](int i) { return recnos[items[from + static_cast<size_t>(i)]]; },
                [&](int i) { return kd + items[from + static_cast<size_t>(i)] * kss; });
-    out.append(reinterpret_cast<const char*>(pg), kPage);
+    out.append(reinterpret_cast<const char*>(pg), NtxIndex::kPage);
     if (out.size() >= (4u << 20)) flush();
     std::uint32_t off = nextOff;
-    nextOff += kPage;
+    nextOff += NtxIndex::kPage;
     return off;
   };
   for (;;) {
     size_t s = items.size();
     if (s <= static_cast<size_t>(M)) {
-      root = writeLevelPage(0, static_cast<int>(s));
+      t.root = writeLevelPage(0, static_cast<int>(s));
       break;
     }
     size_t P = (s + 1 + static_cast<size_t>(M)) / (static_cast<size_t>(M) + 1);
@@ -1035,10 +1028,33 @@ TempFile NtxIndex::buildTemp(const std::string& path, const NtxInfo& infoIn, std
     children = std::move(upChildren);
   }
   flush();
+  t.end = static_cast<off_t>(nextOff);
+  return t;
+}
+
+void checkBuildable(const std::string& path, const NtxInfo& info, const std::string& keys, size_t n) {
+  const int ks = info.keySize;
+  if (ks < 1 || ks > NtxIndex::kMaxKey)
+    throw Error(ErrorCode::Create, "index key length " + std::to_string(ks) + " out of range (1 to 250)", "OrdCreate", {}, path);
+  if (info.keyExpr.size() > 255) throw Error(ErrorCode::Create, "key expression too long", "OrdCreate", {}, path);
+  if (keys.size() != n * static_cast<size_t>(ks)) throw Error(ErrorCode::Create, "key data does not match", "OrdCreate", {}, path);
+}
+}  // namespace
+
+TempFile NtxIndex::buildTemp(const std::string& path, const NtxInfo& infoIn, std::string keys,
+                             std::vector<std::uint32_t> recnos) {
+  NtxInfo info = infoIn;
+  checkBuildable(path, info, keys, recnos.size());
+  const int ks = info.keySize;
+  const int itemSize = ks + 8;
+  const int M = maxItemsFor(itemSize);
+  TempFile tmp(path);
+  File& f = tmp.file();
+  const Tree t = writeTree(f, kPage, info, keys, recnos);
   unsigned char h[kPage] = {};
   putU16(h, 6);
   putU16(h + 2, 1);
-  putU32(h + 4, root);
+  putU32(h + 4, t.root);
   putU32(h + 8, 0);
   putU16(h + 12, static_cast<std::uint32_t>(itemSize));
   putU16(h + 14, static_cast<std::uint32_t>(ks));
@@ -1051,11 +1067,31 @@ TempFile NtxIndex::buildTemp(const std::string& path, const NtxInfo& infoIn, std
   std::memcpy(h + 536, tag.data(), tag.size());
   std::memcpy(h + 548, kStatsMark, 4);
   putU16(h + 552, 1);
-  putU32(h + 556, keyCount);
-  putU32(h + 560, maxRecno);
+  putU32(h + 556, t.keyCount);
+  putU32(h + 560, t.maxRecno);
   f.writeAt(0, h, kPage);
   f.sync();
   return tmp;
+}
+
+void NtxIndex::rebuildInPlace(std::string keys, std::vector<std::uint32_t> recnos) {
+  checkBuildable(path(), info_, keys, recnos.size());
+  WriteGuard g(*this);
+  // The new tree goes past the end of the file and the header turns to it in one write: a crash
+  // before that leaves the old tree, readers of other processes see the counter move. The old
+  // pages stay unused until the next build of the file.
+  const off_t first = (end_ + kPage - 1) / kPage * kPage;
+  const Tree t = writeTree(file_, first, info_, keys, recnos);
+  file_.sync();
+  dropCache();
+  end_ = t.end;
+  root_ = t.root;
+  free_ = 0;
+  statsKnown_ = true;
+  keyCount_ = t.keyCount;
+  maxRecno_ = t.maxRecno;
+  g.done();
+  file_.sync();
 }
 
 }  // namespace rt::db

@@ -95,6 +95,10 @@ class NtxIndex {
   // publishes the table first and its indexes right after. No check for other users of path.
   static TempFile buildTemp(const std::string& path, const NtxInfo& info, std::string keys,
                             std::vector<std::uint32_t> recnos);
+  // The whole tree written anew from keys and record numbers (as build takes them) inside this
+  // file, under the update lock, header counts with it: for an index that other processes hold
+  // open (their readers see the change counter move). The caller keeps the table's records still.
+  void rebuildInPlace(std::string keys, std::vector<std::uint32_t> recnos);
   ~NtxIndex();
 
   const NtxInfo& info() const { return info_; }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
@@ -602,6 +603,9 @@ void SaveUnit::undo(std::size_t applied) noexcept {
 
 void SaveUnit::commit() {
   if (outer_) return;
+  // Before anything of this save is written: what a dead process left half done in these tables.
+  for (int a : areas_)
+    if (WorkArea* wa = areas().find(a); wa && wa->used()) meetUnfinishedSaves(wa->table().path());
   // Whatever an area still has in its buffer joins the unit first.
   for (int a : areas_)
     if (WorkArea* wa = areas().find(a); wa && wa->used()) wa->flush();
@@ -724,6 +728,74 @@ void SaveUnit::commit() {
 }
 
 // ---- recovery
+namespace {
+// Held by the process completing a journal (beside its owner's share byte): another process that
+// meets the journal meanwhile waits for it instead of reading half-written tables.
+constexpr off_t kRecoveryByte = kLockBase;
+
+// The recovery's quiet waits: a lock that a dead process's last references or another
+// workstation's short write give back in a moment.
+template <class Try>
+bool waitFor(Try tryOnce, int ms) {
+  for (int waited = 0;; waited += 5) {
+    if (tryOnce()) return true;
+    if (waited >= ms) return false;
+    ::usleep(5000);
+  }
+}
+
+thread_local bool gRecovering = false;
+struct Recovering {
+  bool was = gRecovering;
+  Recovering() { gRecovering = true; }
+  ~Recovering() { gRecovering = was; }
+};
+
+std::function<void(const Error&)>& reporter() {
+  static std::function<void(const Error&)> f;
+  return f;
+}
+
+std::string baseName(const std::string& p) { return fs::path(p).filename().string(); }
+std::string normal(const std::string& p) { return fs::path(p).lexically_normal().string(); }
+}  // namespace
+
+// The locks that areas of this thread hold on the records of table (and the save unit's deferred
+// ones): the recovery's own area would conflict with them as with another workstation, so they
+// are lent to it for the moment of the recovery and taken back after.
+std::vector<SaveUnit::Lent> SaveUnit::lendLocks(const std::string& table, std::optional<std::uint32_t> recno, int except) {
+  std::vector<Lent> lent;
+  auto give = [&](WorkArea& wa, std::uint32_t r) {
+    if (recno && r != 0 && r != *recno) return;
+    if (r == 0) wa.table().unlockFile();
+    else wa.table().unlockRecord(r);
+    lent.push_back({&wa, r});
+  };
+  for (int n = 1; n <= 255; ++n) {
+    WorkArea* wa = areas().find(n);
+    if (!wa || n == except || !wa->used() || wa->table().path() != table || !wa->table().shared()) continue;
+    if (wa->fileLocked_) give(*wa, 0);
+    else
+      for (std::uint32_t r : wa->locks_) give(*wa, r);
+  }
+  if (SaveUnit* u = gActive)
+    for (auto [a, r] : u->deferred_)
+      if (WorkArea* wa = areas().find(a); wa && a != except && wa->used() && wa->table().path() == table &&
+                                          wa->table().shared() && !wa->isLocked(r))
+        give(*wa, r);
+  return lent;
+}
+
+void SaveUnit::takeBack(const std::vector<Lent>& lent) {
+  for (const Lent& l : lent) {
+    const bool back = waitFor([&] { return l.recno == 0 ? l.area->table().lockFile() : l.area->table().lockRecord(l.recno); },
+                              2000);
+    if (!back)
+      throw Error(ErrorCode::Lock, "a lock lent to the recovery was taken elsewhere", "RLock", {},
+                  l.area->table().path());
+  }
+}
+
 void SaveUnit::completeReplacements(const std::vector<std::pair<std::string, std::string>>& replaced) {
   // Renamed already where the new file is gone: a repeat does nothing.
   for (const auto& [fresh, target] : replaced)
@@ -732,14 +804,37 @@ void SaveUnit::completeReplacements(const std::vector<std::pair<std::string, std
 
 void SaveUnit::complete(const std::vector<Image>& images, bool undo) {
   std::map<std::string, int> opened;  // table -> area
+  std::map<std::string, std::vector<std::string>> indexes;  // table -> the index files the save kept
   std::map<std::string, std::vector<std::uint32_t>> claimed;
   const int before = areas().selected();
   auto areaFor = [&](const SaveUnit::Image& im) -> WorkArea& {
+    auto& xs = indexes[im.table];
+    for (const auto& x : im.indexes)
+      if (std::find(xs.begin(), xs.end(), x) == xs.end()) xs.push_back(x);
     auto it = opened.find(im.table);
     if (it != opened.end()) return areas().area(it->second);
-    WorkArea& wa = openWithIndexes(im, "SVJRN" + std::to_string(opened.size() + 1));
+    // Held exclusively elsewhere (another workstation's start packing it): a moment's wait.
+    const std::string alias = "SVJRN" + std::to_string(opened.size() + 1);
+    const bool had = waitFor([&] { return useArea(true, "DBFNTX", im.table, alias, true) && !areas().netErr; }, 2000);
+    if (!had) throw Error(ErrorCode::Share, "the table is in use elsewhere", "DbUseArea", {}, im.table);
+    // Without its indexes: a kill inside an index update may have damaged them, and every one the
+    // save kept is built anew below.
+    WorkArea& wa = areas().current();
     opened[im.table] = wa.number();
     return wa;
+  };
+  // The record's lock, waited for a moment; one an area of this thread holds is lent.
+  auto lockFor = [&](WorkArea& wa, std::uint32_t recno) {
+    std::vector<Lent> lent = lendLocks(wa.table().path(), recno, wa.number());
+    if (!waitFor([&] { return wa.rlock(recno, true); }, 2000)) {
+      takeBack(lent);
+      throw Error(ErrorCode::Lock, "a record of the save is locked elsewhere", "RLock", {}, wa.table().path());
+    }
+    return lent;
+  };
+  auto unlockFor = [&](WorkArea& wa, std::uint32_t recno, const std::vector<Lent>& lent) {
+    wa.unlock(recno);
+    takeBack(lent);
   };
   try {
     for (std::size_t k = 0; k < images.size(); ++k) {
@@ -766,24 +861,23 @@ void SaveUnit::complete(const std::vector<Image>& images, bool undo) {
         }
         if (undo) {
           if (found) revertRecord(wa, im, found);
-        } else if (found) {
-          wa.reposition(found, false);
-          wa.repairKeys(wa.table().layout().blankRecord());
-        } else {
+        } else if (!found) {
           found = wa.writeImage(0, im.after, im.memos);
         }
         if (found) taken.push_back(found);
         continue;
       }
-      if (!wa.rlock(im.recno, true))
-        throw Error(ErrorCode::Lock, "a record of the save is locked elsewhere", "RLock", {}, im.table);
+      const std::vector<Lent> lent = lockFor(wa, im.recno);
       if (undo) {
         revertRecord(wa, im, im.recno);
-        wa.unlock(im.recno);
+        unlockFor(wa, im.recno, lent);
         continue;
       }
       wa.reposition(im.recno, false);
-      if (wa.eof()) continue;  // the record is gone (a pack elsewhere): nothing to complete
+      if (wa.eof()) {  // the record is gone (a pack elsewhere): nothing to complete
+        unlockFor(wa, im.recno, lent);
+        continue;
+      }
       std::string target = wa.recordBytes();
       // Per field: still as before the save -> the save's value; already the save's -> kept;
       // changed by someone else since the crash -> theirs.
@@ -797,32 +891,36 @@ void SaveUnit::complete(const std::vector<Image>& images, bool undo) {
       for (auto& [n, text] : im.memos)
         if (memoText(wa, n) != text) memos[n] = text;
       if (target != wa.recordBytes() || !memos.empty()) wa.writeImage(im.recno, target, memos);
-      wa.reposition(im.recno, false);
-      wa.repairKeys(im.before);
-      wa.unlock(im.recno);
+      unlockFor(wa, im.recno, lent);
     }
     for (auto& [t, a] : opened) {
       WorkArea& wa = areas().area(a);
       wa.table().commit();
-      // The process died inside an index update: each index is built anew (a header count or a
-      // page may be half written). One another workstation holds open keeps the repaired keys.
-      struct Def {
-        std::string path, tag;
-        Text key;
-        bool unique;
-      };
-      std::vector<Def> defs;
-      for (int i = 1; i <= wa.ordCount(); ++i) {
-        const NtxIndex& x = *wa.order(i).ntx;
-        defs.push_back({x.path(), x.info().tag, x.info().keyExpr, x.info().unique});
+      // The process died inside an index update: each index of the save is built anew (a header
+      // count or a page may be half written), with the table held still (its file lock). One
+      // that another process holds open is rebuilt inside its file, under its update lock.
+      std::vector<Lent> lent = lendLocks(t, std::nullopt, a);
+      if (!waitFor([&] { return wa.flock(); }, 2000)) {
+        takeBack(lent);
+        throw Error(ErrorCode::Lock, "the table is locked elsewhere", "FLock", {}, t);
       }
-      wa.ordListClear();
-      for (const Def& d : defs) {
-        try {
-          wa.createIndex(d.path, d.tag, d.key, {}, d.unique, "DbCreateIndex");
-        } catch (const Error&) {
+      try {
+        for (const std::string& x : indexes[t]) {
+          if (::access(x.c_str(), F_OK) != 0) continue;  // the start-up maintenance makes it
+          try {
+            wa.rebuildIndex(x, false);
+          } catch (const Error& e) {
+            if (e.code() != ErrorCode::Share) throw;
+            wa.rebuildIndex(x, true);
+          }
         }
+      } catch (...) {
+        wa.unlock();
+        takeBack(lent);
+        throw;
       }
+      wa.unlock();
+      takeBack(lent);
     }
   } catch (...) {
     for (auto& [t, a] : opened) areas().area(a).close();
@@ -833,43 +931,235 @@ void SaveUnit::complete(const std::vector<Image>& images, bool undo) {
   areas().select(before);
 }
 
-int recoverSaves(const std::string& dir) {
-  int done = 0;
-  std::error_code ec;
-  std::vector<std::string> journals;
-  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() > kJournalEnding.size() && name.ends_with(kJournalEnding)) journals.push_back(it->path().string());
+namespace {
+
+// What the recovery knows of a data directory: the other processes' journals seen in it (held
+// open, so that a look costs two lock tests each and no directory read while the directory is
+// unchanged), and the journals it could not complete yet with the tables they keep closed.
+struct Seen {
+  std::string path;
+  File file;
+};
+struct Blocked {
+  std::vector<std::string> tables;
+  Error error;
+};
+struct DirState {
+  struct timespec mtime {};
+  bool scanned = false;
+  std::vector<Seen> journals;
+  std::map<std::string, Blocked> blocked;  // journal path -> why
+};
+std::recursive_mutex gDirsLock;
+// Journals completed without the files that were gone, to be reported once the look is over.
+std::vector<Error> gReports;
+
+void reportCompletedWithout() {
+  std::vector<Error> now;
+  {
+    std::lock_guard g(gDirsLock);
+    now.swap(gReports);
   }
-  std::sort(journals.begin(), journals.end());
-  for (const std::string& path : journals) {
-    File f;
-    if (!f.open(path, true)) continue;
-    if (!f.tryLock(kShareByte, 1, true)) continue;  // its process lives: its save is running
-    const off_t size = f.size();
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (size > 0) f.readExact(0, bytes.data(), bytes.size(), "journal");
-    std::vector<SaveUnit::Image> images;
-    std::vector<std::pair<std::string, std::string>> replaced;
-    bool undo = false;
-    if (!decode(bytes, dir, images, replaced, undo)) {
-      // Empty (kept between saves) or cut short before it was synced: no table was written yet.
-      ::unlink(path.c_str());
+  for (const Error& e : now)
+    if (reporter()) reporter()(e);
+}
+std::map<std::string, DirState>& dirStates() {
+  static std::map<std::string, DirState> m;
+  return m;
+}
+
+bool isJournalName(const std::string& name) {
+  return name.size() > kJournalEnding.size() && name.ends_with(kJournalEnding);
+}
+
+enum class Claim { Alive, Claimed, Gone };
+
+// The journal is completed by whoever claims it: the recovery byte first, then its owner's share
+// byte (free only when the owner is dead). A journal another process is completing is waited for.
+Claim claim(File& f) {
+  if (f.conflicts(kShareByte, 1, true) && !f.conflicts(kRecoveryByte, 1, true)) return Claim::Alive;
+  if (!waitFor([&] { return f.tryLock(kRecoveryByte, 1, true); }, 30000))
+    throw Error(ErrorCode::Lock, "another process is still completing the save", "RecoverSave", {}, f.path());
+  if (!f.tryLock(kShareByte, 1, true)) {
+    f.unlock(kRecoveryByte, 1);
+    return Claim::Alive;
+  }
+  struct stat st {};
+  if (::fstat(f.fd(), &st) != 0 || st.st_nlink == 0) {  // completed and removed meanwhile
+    f.unlock(kShareByte, 1);
+    f.unlock(kRecoveryByte, 1);
+    return Claim::Gone;
+  }
+  return Claim::Claimed;
+}
+
+std::vector<Value> tableNames(const std::vector<std::string>& tables) {
+  std::vector<Value> out;
+  for (const auto& t : tables) out.push_back(Value(Text::fromUtf8(baseName(t))));
+  return out;
+}
+
+}  // namespace
+
+// A claimed journal: completed (or taken back out) and removed; answers false when it cannot be
+// now (its tables are recorded as blocked). A file it names that is gone for good is left out and
+// reported once. completed: it held a save (not an empty or cut-short journal).
+bool SaveUnit::recoverJournal(bool& completed, const std::string& dir, const std::string& path, File& f) {
+  DirState& st = dirStates()[dirKey(dir)];
+  const off_t size = f.size();
+  std::string bytes(static_cast<size_t>(size), '\0');
+  if (size > 0) f.readExact(0, bytes.data(), bytes.size(), "journal");
+  std::vector<SaveUnit::Image> images;
+  std::vector<std::pair<std::string, std::string>> replaced;
+  bool undo = false;
+  if (!decode(bytes, dir, images, replaced, undo)) {
+    // Empty (kept between saves) or cut short before it was synced: no table was written yet.
+    ::unlink(path.c_str());
+    st.blocked.erase(path);
+    return true;
+  }
+  completed = true;
+  std::vector<std::string> tables, missing;
+  auto note = [](std::vector<std::string>& v, const std::string& t) {
+    if (std::find(v.begin(), v.end(), t) == v.end()) v.push_back(t);
+  };
+  for (const auto& im : images) note(::access(im.table.c_str(), F_OK) == 0 ? tables : missing, normal(im.table));
+  for (const auto& [fresh, target] : replaced) note(tables, normal(target));
+  std::erase_if(images, [&](const Image& im) {
+    return std::find(missing.begin(), missing.end(), normal(im.table)) != missing.end();
+  });
+  try {
+    Recovering r;
+    SaveUnit::complete(images, undo);
+    // A failed save failed before its renames: its new files only go.
+    if (undo)
+      for (const auto& [fresh, target] : replaced) ::unlink(fresh.c_str());
+    else
+      SaveUnit::completeReplacements(replaced);
+  } catch (const Error& e) {
+    Error why(e.code(), e.description(), "RecoverSave", tableNames(tables), e.filename());
+    why.osCode = e.osCode;
+    st.blocked.insert_or_assign(path, Blocked{tables, why});
+    return false;
+  }
+  ::unlink(path.c_str());
+  st.blocked.erase(path);
+  if (!missing.empty()) {
+    // Once: the journal is gone now.
+    Error e(ErrorCode::Open, "a save that ended unfinished was completed without the files that are gone",
+            "RecoverSaveMissing", tableNames(missing), missing.front());
+    e.osCode = ENOENT;
+    gReports.push_back(std::move(e));
+  }
+  return true;
+}
+
+// One look at dir: every journal of a dead process in it is completed, or recorded as blocked.
+int SaveUnit::lookAt(const std::string& dir, bool readDirectory) {
+  int completed = 0;
+  DirState& st = dirStates()[dirKey(dir)];
+  struct stat ds {};
+  const bool changed = ::stat(dir.c_str(), &ds) != 0 || !st.scanned || ds.st_mtim.tv_sec != st.mtime.tv_sec ||
+                       ds.st_mtim.tv_nsec != st.mtime.tv_nsec;
+  if (changed || readDirectory) {
+    st.mtime = ds.st_mtim;
+    st.scanned = true;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (isJournalName(name)) names.push_back(it->path().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string own;
+    {
+      KeptJournals& k = keptJournals();
+      std::lock_guard g(k.lock);
+      if (auto it = k.byDir.find(dirKey(dir)); it != k.byDir.end()) own = it->second.path;
+    }
+    std::vector<Seen> now;
+    for (const std::string& p : names) {
+      if (p == own) continue;
+      auto it = std::find_if(st.journals.begin(), st.journals.end(), [&](const Seen& s) { return s.path == p; });
+      if (it != st.journals.end()) {
+        now.push_back(std::move(*it));
+        continue;
+      }
+      Seen s{p, {}};
+      if (s.file.open(p, true)) now.push_back(std::move(s));
+    }
+    st.journals = std::move(now);
+    for (auto it = st.blocked.begin(); it != st.blocked.end();)
+      it = std::any_of(st.journals.begin(), st.journals.end(), [&](const Seen& s) { return s.path == it->first; })
+               ? std::next(it)
+               : st.blocked.erase(it);
+  }
+  for (std::size_t i = 0; i < st.journals.size();) {
+    Seen& s = st.journals[i];
+    const Claim c = claim(s.file);
+    if (c == Claim::Alive) {
+      ++i;
       continue;
     }
-    try {
-      SaveUnit::complete(images, undo);
-      // A failed save failed before its renames: its new files only go.
-      if (undo)
-        for (const auto& [fresh, target] : replaced) ::unlink(fresh.c_str());
-      else
-        SaveUnit::completeReplacements(replaced);
-    } catch (const Error&) {
-      continue;  // a table held elsewhere: the next start tries again
+    bool done = true;
+    if (c == Claim::Claimed) {
+      bool held = false;
+      done = recoverJournal(held, dir, s.path, s.file);
+      completed += done && held;
+      s.file.unlock(kShareByte, 1);
+      s.file.unlock(kRecoveryByte, 1);
     }
-    ::unlink(path.c_str());
-    ++done;
+    if (done) {
+      st.blocked.erase(s.path);
+      st.journals.erase(st.journals.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
   }
+  return completed;
+}
+
+void setUnfinishedSaveReporter(std::function<void(const Error&)> report) { reporter() = std::move(report); }
+
+void meetUnfinishedSaves(const std::string& tableIn) {
+  if (gRecovering || tableIn.empty()) return;
+  const std::string table = normal(tableIn);
+  const std::string dir = fs::path(table).parent_path().string();
+  if (dir.empty()) return;
+  std::optional<Error> refused;
+  {
+    std::lock_guard g(gDirsLock);
+    SaveUnit::lookAt(dir, false);
+    for (const auto& [path, b] : dirStates()[dirKey(dir)].blocked)
+      if (std::find(b.tables.begin(), b.tables.end(), table) != b.tables.end()) refused = b.error;
+  }
+  reportCompletedWithout();
+  if (refused) throw *refused;
+}
+
+bool namedByUnfinishedSave(const std::string& pathIn) {
+  const std::string path = normal(pathIn);
+  std::lock_guard g(gDirsLock);
+  const std::string dir = fs::path(path).parent_path().string();
+  auto it = dirStates().find(dirKey(dir));
+  if (it == dirStates().end()) return false;
+  for (const auto& [j, b] : it->second.blocked)
+    if (std::find(b.tables.begin(), b.tables.end(), path) != b.tables.end()) return true;
+  return false;
+}
+
+int recoverSaves(const std::string& dir) {
+  int completed = 0;
+  std::vector<Error> blocked;
+  {
+    std::lock_guard g(gDirsLock);
+    completed = SaveUnit::lookAt(dir, true);
+    for (const auto& [path, b] : dirStates()[dirKey(dir)].blocked) blocked.push_back(b.error);
+  }
+  reportCompletedWithout();
+  // Said at the start too: the user knows then why those tables stay closed.
+  for (const Error& e : blocked)
+    if (reporter()) reporter()(e);
   // The journal of this process's saves, made now: a save then pays only its own sync.
   try {
     Journal j = takeJournal(dir);
@@ -877,7 +1167,7 @@ int recoverSaves(const std::string& dir) {
   } catch (const Error&) {
     // A directory this process cannot write: its first save says so.
   }
-  return done;
+  return completed;
 }
 
 }  // namespace rt::db

@@ -4,8 +4,9 @@
 // read their own held-back records); commit() writes the after-images of all of them to a journal
 // beside the data (one per process and directory, kept empty between saves), syncs it, applies
 // them through the areas (indexes and memos with them), syncs the tables and empties the journal.
-// A process that dies on the way leaves the journal, and the next start completes it
-// (recoverSaves) before anything else touches the tables. See docs/db.md.
+// A process that dies on the way leaves the journal; whichever process meets it first (its next
+// open, lock, append or save in that directory, or a start) completes it before it reads or writes
+// those tables (meetUnfinishedSaves, recoverSaves). See docs/db.md.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -87,6 +88,15 @@ class SaveUnit {
 
  private:
   friend int recoverSaves(const std::string& dir);
+  friend void meetUnfinishedSaves(const std::string& table);
+  struct Lent {
+    WorkArea* area;
+    std::uint32_t recno;  // 0: the file lock
+  };
+  static std::vector<Lent> lendLocks(const std::string& table, std::optional<std::uint32_t> recno, int except);
+  static void takeBack(const std::vector<Lent>& lent);
+  static bool recoverJournal(bool& completed, const std::string& dir, const std::string& path, File& f);
+  static int lookAt(const std::string& dir, bool readDirectory);
   // Brings a journal's images into the tables (recovery), or with undo takes them back out (a save
   // that failed); throws when a table cannot be had now.
   static void complete(const std::vector<Image>& images, bool undo = false);
@@ -131,8 +141,20 @@ Error naming(const Error& e, const std::string& table);
 
 // Completes the saves that journals in dir describe and that no living process holds (a process
 // that died in its save). Runs at start, before the start-up maintenance. Answers the number of
-// journals completed; a journal whose tables cannot be had now (held elsewhere) stays for later.
+// journals completed; a journal whose tables cannot be had now (held elsewhere) stays, is reported
+// and keeps its tables closed to this process until a later look completes it.
 int recoverSaves(const std::string& dir);
+// The same look, made by every process before it opens a table of dir, locks a record or the file,
+// appends or commits a save: a journal that no living process holds is completed first, so no
+// process reads or writes a half-written save (one look costs a stat of the directory and two lock
+// tests per other process's journal; the directory is read only when it changed). Throws the
+// error of a journal that cannot be completed now when table is one of its tables.
+void meetUnfinishedSaves(const std::string& table);
+// The file is named by a journal that could not be completed yet (the start keeps its work file).
+bool namedByUnfinishedSave(const std::string& path);
+// Where a journal is reported that was completed without a file it names (gone for good), or that
+// cannot be completed now at the start: the error log and a box.
+void setUnfinishedSaveReporter(std::function<void(const Error&)> report);
 
 // Fault injection: with SORVANTA_FAIL_AFTER_WRITES=N in the environment, the process ends
 // (SIGKILL, no clean-up) at the N-th file operation (write, sync, create, rename, truncate)

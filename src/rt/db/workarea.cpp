@@ -714,6 +714,7 @@ bool WorkArea::append() {
   if (table_->readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, table_->path());
   notify(kBeforeMove);
   flush();
+  meetUnfinishedSaves(table_->path());
   if (heldBack()) {
     // Held back: the record gets its number at commit; until then the unit keeps it.
     const std::uint32_t n = SaveUnit::active()->holdAppend(*this);
@@ -881,11 +882,15 @@ bool WorkArea::rlock(std::optional<std::uint32_t> recnoArg, bool keepOthers) {
     std::erase_if(locks_, [r](std::uint32_t x) { return x != r; });
   }
   if (fileLocked_ || locks_.count(r)) return true;
+  // A save a dead process left half written is completed before the record is read or written;
+  // looked for again once the lock is had (its owner may have died in between).
+  meetUnfinishedSaves(table_->path());
   if (!table_->lockRecord(r)) {
     if (heldBack() && GiveBack::active()) throw LockConflict{number_, r};
     return false;
   }
   locks_.insert(r);
+  meetUnfinishedSaves(table_->path());
   if (r == recno_ && table_->shared() && !eof_ && !dirty_) {
     // Someone may have changed the record before we had the lock: read it afresh.
     auto c = cursor_;
@@ -899,6 +904,7 @@ bool WorkArea::flock() {
   requireUsed("FLock");
   if (fileLocked_) return true;
   flush();
+  meetUnfinishedSaves(table_->path());
   if (!table_->lockFile()) return false;
   locks_.clear();  // the file lock covers and replaces them
   fileLocked_ = true;
@@ -1013,6 +1019,58 @@ std::string WorkArea::orderName(int n) const {
   return o.ntx->info().tag.empty() ? baseName(o.ntx->path()) : o.ntx->info().tag;
 }
 
+// The keys of every record for an index of info, read in large chunks (index creation runs over
+// whole tables at every start).
+void WorkArea::collectKeys(const Expr& key, const KeyPlan* plan, const NtxInfo& info, std::string& keys,
+                           std::vector<std::uint32_t>& recnos) {
+  std::uint32_t n = table_->refreshCount();
+  keys.reserve(static_cast<size_t>(n) * static_cast<size_t>(info.keySize));
+  recnos.reserve(n);
+  {
+    AreaGuard g(number_);
+    const size_t recLen = static_cast<size_t>(table_->layout().recordLength());
+    const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<size_t>(1, (1u << 20) / recLen));
+    std::string block;
+    try {
+      for (std::uint32_t r = 1; r <= n;) {
+        std::uint32_t got = table_->readMany(r, std::min(chunk, n - r + 1), block);
+        if (got == 0) break;
+        for (std::uint32_t j = 0; j < got; ++j, ++r) {
+          const char* rec = block.data() + static_cast<size_t>(j) * recLen;
+          recnos.push_back(r);
+          if (plan && plan->append(rec, keys)) continue;
+          rec_.assign(rec, recLen);
+          recno_ = r;
+          eof_ = false;
+          keys += keyText(key(), info.keySize, info.keyDec);
+        }
+      }
+    } catch (...) {
+      loadEof();
+      throw;
+    }
+  }
+}
+
+void WorkArea::rebuildIndex(const std::string& path, bool inPlace) {
+  requireUsed("DbCreateIndex");
+  flush();
+  std::unique_ptr<NtxIndex> x = NtxIndex::open(path, table_->mode());
+  const NtxInfo info = x->info();
+  Expr key = compileIndexKey(info.keyExpr, number_, path, "DbCreateIndex");
+  std::shared_ptr<const KeyPlan> plan = planFor(info.keyExpr, info.keySize);
+  std::string keys;
+  std::vector<std::uint32_t> recnos;
+  collectKeys(key, plan.get(), info, keys, recnos);
+  loadEof();
+  if (inPlace) {
+    x->rebuildInPlace(std::move(keys), std::move(recnos));
+  } else {
+    x.reset();
+    NtxIndex::build(path, info, std::move(keys), std::move(recnos));
+  }
+}
+
 void WorkArea::createIndex(const std::string& path, const std::string& tag, const Text& keyTextIn, Expr key, bool unique,
                            const char* op) {
   requireUsed(op);
@@ -1053,36 +1111,9 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
     }
   }
   std::shared_ptr<const KeyPlan> plan = fromText ? planFor(keyTextIn, info.keySize) : nullptr;
-  std::uint32_t n = table_->refreshCount();
   std::string keys;
-  keys.reserve(static_cast<size_t>(n) * static_cast<size_t>(info.keySize));
   std::vector<std::uint32_t> recnos;
-  recnos.reserve(n);
-  {
-    AreaGuard g(number_);
-    // Records are read in large chunks: index creation runs over whole tables at every start.
-    const size_t recLen = static_cast<size_t>(table_->layout().recordLength());
-    const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<size_t>(1, (1u << 20) / recLen));
-    std::string block;
-    try {
-      for (std::uint32_t r = 1; r <= n;) {
-        std::uint32_t got = table_->readMany(r, std::min(chunk, n - r + 1), block);
-        if (got == 0) break;
-        for (std::uint32_t j = 0; j < got; ++j, ++r) {
-          const char* rec = block.data() + static_cast<size_t>(j) * recLen;
-          recnos.push_back(r);
-          if (plan && plan->append(rec, keys)) continue;
-          rec_.assign(rec, recLen);
-          recno_ = r;
-          eof_ = false;
-          keys += keyText(key(), info.keySize, info.keyDec);
-        }
-      }
-    } catch (...) {
-      loadEof();
-      throw;
-    }
-  }
+  collectKeys(key, plan.get(), info, keys, recnos);
   loadEof();
   NtxIndex::build(path, info, std::move(keys), std::move(recnos));
   Order o;

@@ -165,6 +165,10 @@ class WorkArea {
   // Recovery: the open indexes hold the current record under its key exactly once, and not under
   // the key of before.
   void repairKeys(const std::string& before);
+  // Recovery: the index file at path (not opened in this area; its header must be readable) is
+  // built anew over every record: as a new file when no other open holds it, else inside the file
+  // (inPlace). The caller holds the table still (its file lock).
+  void rebuildIndex(const std::string& path, bool inPlace);
   // Back on a record (or at the end) without notifications, nothing held in the buffer.
   void reposition(std::uint32_t recno, bool atEnd);
   std::vector<std::string> indexPaths() const;
@@ -182,6 +186,8 @@ class WorkArea {
   // The key of the record in rec_ appended to out (the bytes shortcut where it applies).
   void appendKey(const Order& o, std::string& out);
   std::shared_ptr<const KeyPlan> planFor(const Text& keyText, int keySize) const;
+  void collectKeys(const Expr& key, const KeyPlan* plan, const NtxInfo& info, std::string& keys,
+                   std::vector<std::uint32_t>& recnos);
   // Rewrites the table keeping what keep accepts, and every open index with it: all new files
   // are complete before the first replaces its old one, the table first.
   void rewrite(const std::function<bool(const std::string&)>& keep);

@@ -1,5 +1,6 @@
 #include "rt/sys/program.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,6 +24,9 @@ std::string ownExecutable() {
 }  // namespace
 
 void startProgram(int argc, char** argv) {
+  // A write past the file-size limit fails (EFBIG) and goes the way of a full disk: the error
+  // names the file and the window stays, instead of the signal ending the program unasked.
+  ::signal(SIGXFSZ, SIG_IGN);
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
   if (!ec) setStartDirectory(cwd);

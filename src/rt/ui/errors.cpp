@@ -68,10 +68,24 @@ std::string subject(const std::string& path, const std::string& op) {
   return "Die Datei " + name;
 }
 
+// "a.dbf, b.dbf": the tables an error names in its arguments.
+std::string namesOf(const Error& e) {
+  std::string out;
+  for (const Value& v : e.args())
+    if (v.isText()) out += (out.empty() ? "" : ", ") + v.text().toUtf8();
+  return out;
+}
+
 std::string sentenceOf(const Error& e) {
   // A table or index is rewritten under a work file's name; the user knows the table.
   const std::string file = rt::db::workFileTarget(e.filename());
   const std::string& op = e.operation();
+  // The recovery of a save that a dead process left half written.
+  if (op == "RecoverSave")
+    return "Eine abgebrochene Speicherung in " + namesOf(e) +
+           " kann noch nicht beendet werden; bis dahin bleiben diese Tabellen gesperrt.";
+  if (op == "RecoverSaveMissing")
+    return "Eine abgebrochene Speicherung wurde nur für die vorhandenen Tabellen beendet; es fehlt: " + namesOf(e) + ".";
   // A printer carries its name where a file carries its path.
   if (startsWith(op, "Printer:") && !file.empty() && !endsWith(lower(file), ".pdf") &&
       (e.code() == ErrorCode::Write || e.code() == ErrorCode::Create))

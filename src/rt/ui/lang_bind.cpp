@@ -2,6 +2,7 @@
 // handler.
 #include <mutex>
 
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/binding.h"
 #include "rt/ui/boxes.h"
@@ -21,6 +22,7 @@ void installErrorHandler() {
     reportError(e);
     return rt::lang::ErrorAction::Default;
   });
+  rt::db::setUnfinishedSaveReporter([](const Error& e) { reportError(e); });
 }
 
 namespace {

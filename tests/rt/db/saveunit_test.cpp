@@ -238,6 +238,111 @@ TEST_F(SaveUnitTest, KilledAtEveryFileOperationTheNextStartHasTheOldOrTheNewStat
   EXPECT_GT(news, 0);
 }
 
+// Another workstation that has the tables open meets the killed save at its next record lock:
+// it completes the journal first (before it reads the record), rebuilds the indexes it holds open
+// inside their files, and no start is needed.
+TEST_F(SaveUnitTest, AKilledSaveIsCompletedByARunningProcessBeforeItLocksARecord) {
+  fs::remove_all(work);
+  fs::copy(pristine, work);
+  const long before = fileOperations();
+  save(work, 0, 0);
+  const long total = fileOperations() - before;
+  const std::vector<std::string> newState = state(work);
+  int news = 0;
+  for (long n = 1; n <= total; ++n) {
+    const std::string what = "killed at operation " + std::to_string(n) + " of " + std::to_string(total);
+    fs::remove_all(work);
+    fs::copy(pristine, work);
+    useDir(work);
+    // The running workstation: both tables open, shared, with their indexes.
+    WorkArea& art = open("art", "xart", "", false, true);
+    WorkArea& lines = open("auftr", "xauftr", "", false, true);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      try {
+        save(work, n, 0);
+      } catch (const std::exception&) {
+        ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    if (WIFEXITED(st)) break;  // ended unkilled: the table is done
+    ASSERT_TRUE(art.seek(Value(Text::fromUtf8("A100")))) << what;
+    ASSERT_TRUE(art.rlock()) << what;
+    const double stock = art.fieldGet(2).num();
+    EXPECT_TRUE(journals(work).empty()) << what;
+    // Sound while this workstation still holds them open.
+    indexesSound(what + ", tables held open");
+    art.unlock();
+    (void)lines;
+    areas().closeAll();
+    const std::vector<std::string> now = state(work);
+    if (now == newState) {
+      ++news;
+      EXPECT_EQ(stock, 8) << what;
+    } else {
+      EXPECT_EQ(now, oldState) << what << ": neither the old nor the new state";
+      EXPECT_EQ(stock, 10) << what;
+    }
+    indexesSound(what);
+  }
+  EXPECT_GT(news, 0);
+}
+
+// A journal is never skipped in silence: while one of its tables is held exclusively elsewhere the
+// tables it names are refused (the error names them), the next look completes it; a table it names
+// that is gone for good is left out and reported once.
+TEST_F(SaveUnitTest, AJournalThatCannotBeCompletedKeepsItsTablesClosedAndOneMissingATableIsReported) {
+  auto killedAtJournalEnd = [&] {
+    // The kill after the journal is synced: the tables are old, the journal whole.
+    for (long n = 1;; ++n) {
+      ASSERT_TRUE(killedSave(n));
+      for (auto& e : fs::directory_iterator(work))
+        if (e.path().extension() == ".svjrn" && fs::file_size(e.path()) > 0) {
+          useDir(work);
+          return;
+        }
+    }
+  };
+  std::vector<std::string> reported;
+  setUnfinishedSaveReporter([&](const Error& e) { reported.push_back(e.operation() + " " + e.filename()); });
+
+  killedAtJournalEnd();
+  const std::string art = work + "/art.dbf";
+  {
+    File held;
+    ASSERT_TRUE(held.open(art, true));
+    ASSERT_TRUE(held.tryLock(kShareByte, 1, true));  // another workstation's exclusive use
+    try {
+      meetUnfinishedSaves(work + "/auftr.dbf");
+      ADD_FAILURE() << "the table of a journal that cannot be completed was not refused";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.operation(), "RecoverSave");
+      ASSERT_EQ(e.args().size(), 2u);
+      EXPECT_EQ(e.args()[0].text().toUtf8() + " " + e.args()[1].text().toUtf8(), "auftr.dbf art.dbf");
+    }
+    EXPECT_TRUE(namedByUnfinishedSave(work + "/auftr.dbf"));
+    EXPECT_FALSE(journals(work).empty());
+  }
+  meetUnfinishedSaves(work + "/auftr.dbf");
+  EXPECT_TRUE(journals(work).empty());
+  EXPECT_FALSE(namedByUnfinishedSave(work + "/auftr.dbf"));
+  EXPECT_TRUE(reported.empty());
+
+  // art.dbf erased while the journal waited (as a start erases a work table): auftr is completed.
+  killedAtJournalEnd();
+  fs::remove(work + "/art.dbf");
+  fs::remove(work + "/art.dbt");
+  EXPECT_EQ(recoverSaves(work), 1);
+  EXPECT_TRUE(journals(work).empty());
+  EXPECT_EQ(reported, std::vector<std::string>{"RecoverSaveMissing " + art});
+  EXPECT_EQ(recoverSaves(work), 0);
+  EXPECT_EQ(reported.size(), 1u);
+  setUnfinishedSaveReporter({});
+}
+
 TEST_F(SaveUnitTest, AFullDiskAtAnyOperationLeavesNothingOfTheSaveAndNamesATable) {
   fs::remove_all(work);
   fs::copy(pristine, work);
