@@ -93,13 +93,15 @@ TEST_F(NeuerFallTest, TheNumberEntryAsATable) {
   EXPECT_EQ(rt::lang::getVariable("cStringN").text(), Text("1234  "));
 }
 
-TEST_F(NeuerFallTest, TheNewCaseIsCurrentAndKeepsTheLockOfItsAppend) {
+// The new case is written with its lock, which goes with the save: another workstation can type
+// into it while this one stays on it.
+TEST_F(NeuerFallTest, TheNewCaseIsCurrentAndItsLockGoesWithTheSave) {
   openForm();
   add(1, {{"auftrnr", Value(100)}});
   area(1).goTop();
   EXPECT_EQ(press("cStringN", Text("4711")).text(), Text("Neue Auftrag-Nr.:   4711 angelegt."));
   EXPECT_EQ(num(1, "auftrnr"), 4711);
-  EXPECT_TRUE(area(1).isLocked(area(1).recNo()));
+  EXPECT_TRUE(area(1).lockList().empty());
   EXPECT_EQ(at(form->aData1, "auftrnr").num(), 4711);  // the form followed the move
 }
 
