@@ -425,7 +425,17 @@ Value newCaseFromText(const Text& typed, const Value& cKopie) {
   // Nothing made and nothing to say (a number below 0, a copy with no case shown): the notice asks
   // for a number, as for an empty entry.
   if (r.kind == Request::Nothing) return Value(kEnter);
-  const Created c = createGivingBack(r, oldNumber, oldRec, privateOr("oCB"));
+  Created c;
+  try {
+    c = createGivingBack(r, oldNumber, oldRec, privateOr("oCB"));
+  } catch (rt::Error& e) {
+    // Not written (a full disk): the error once, then the case the user was on, and the notice says
+    // what was not done.
+    if (!rt::lang::handleError(e) && !e.handled) throw;
+    rt::db::areas().select(kCases);
+    best.skip(0);
+    return Value(Text(r.kind == Request::Copy ? "Auftrag nicht kopiert." : "Auftrag nicht angelegt."));
+  }
   if (!c.made && c.message.empty()) return Value(kEnter);
   rt::db::areas().current().skip(0);
   return Value(c.message);

@@ -1,30 +1,22 @@
 #include "controls/recordlock.h"
 
-#include <chrono>
-
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
 
 namespace sv::controls {
 
-namespace {
-
-// One refused write tells the user once: the other entries of the same write are refused quietly.
+// The user is told once per deleted record: the further writes the same typing makes (other
+// entries, leaving the page) are refused quietly.
 void tellDeleted(int area, std::uint32_t recno) {
   static int lastArea = 0;
   static std::uint32_t lastRec = 0;
-  static auto lastTime = std::chrono::steady_clock::time_point{};
-  const auto now = std::chrono::steady_clock::now();
-  if (area == lastArea && recno == lastRec && now - lastTime < std::chrono::seconds(1)) return;
+  if (area == lastArea && recno == lastRec) return;
   lastArea = area;
   lastRec = recno;
   rt::Args args{rt::Value(area), rt::lang::variableOrNil("oCB")};
   if (rt::lang::functionExists("SatzGeloescht")) rt::lang::callFunction("SatzGeloescht", args);
-  lastTime = std::chrono::steady_clock::now();
 }
-
-}  // namespace
 
 RecordLock::RecordLock(int area) {
   if (area < 0 || rt::sys::exclusive()) return;

@@ -7,6 +7,10 @@
 
 namespace sv::controls {
 
+// Tells the user that a write found record recno of work area `area` deleted (SatzGeloescht where
+// the program registers it); the same record is told once.
+void tellDeleted(int area, std::uint32_t recno);
+
 class RecordLock {
  public:
   // area: the link's recordArea (0 the selected area, n > 0 work area n, -1 none).

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "controls/recordlock.h"
 #include "dialogs/calls.h"
 #include "dialogs/dbarea.h"
 #include "rt/db/workarea.h"
@@ -284,6 +285,14 @@ bool OZDialog::writeData() {
   if (!heldBefore && !area::lockRecord(rec)) {
     lockRefused_ = true;
     rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
+    return false;
+  }
+  // Taking the lock read the record afresh: deleted at another workstation meanwhile, it takes no
+  // typing (the entries keep it, the user is told).
+  if (rt::db::WorkArea& wa = rt::db::areas().current(); !wa.eof() && wa.deleted()) {
+    if (!heldBefore) wa.releaseUnwritten(rec);
+    lockRefused_ = true;
+    sv::controls::tellDeleted(area_, rec);
     return false;
   }
   try {

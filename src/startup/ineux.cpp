@@ -1,4 +1,10 @@
 // Start-up maintenance: left-over work files go, business tables are packed and re-indexed.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "rt/db/db.h"
 #include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
@@ -14,6 +20,43 @@ namespace sv::startup {
 void RecoverSaves() {
   const rt::Text dir = rt::lang::getVariable("cDatver").text();
   rt::db::recoverSaves(rt::sys::resolvePath(dir, rt::sys::Base::Start, "FErase").string());
+}
+
+namespace {
+
+// The whole-file write lock of an open-file description, without waiting.
+bool lockFile(int fd, short type) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+}  // namespace
+
+void maintainAtStart(const std::function<void()>& work) {
+  if (!access::beginsWith(rt::lang::getVariable("cLon"), "N")) {
+    work();
+    return;
+  }
+  // A file of its own in the data directory, which no pack replaces (a table's lock stays with
+  // the old file when the pack renames the new one over it).
+  const rt::Text dir = rt::lang::getVariable("cDatver").text();
+  const std::string path = rt::sys::resolvePath(dir + rt::Text("wartung.lck"), rt::sys::Base::Start, "FErase").string();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    work();
+    return;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (lockFile(fd, F_WRLCK)) {
+    work();
+    return;
+  }
+  for (int i = 0; i < 300 && !lockFile(fd, F_RDLCK); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 void INEUx() {

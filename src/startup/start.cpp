@@ -133,8 +133,10 @@ void MAIN() {
     DatVerUm();
     DecPublic();
     RecoverSaves();
-    INEUx();
-    rebuildHelpTipIndex();
+    maintainAtStart([] {
+      INEUx();
+      rebuildHelpTipIndex();
+    });
     runtimeSettings();
     DATEI("1111111");
   }

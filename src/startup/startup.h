@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // Program start and exit, configuration, data sets and start-up maintenance.
 #include <optional>
 
@@ -42,6 +43,11 @@ void rebuildHelpTipIndex();
 void RecoverSaves();
 // Erases left-over work files, packs and re-indexes the business tables.
 void INEUx();
+// The start's maintenance (INEUx and the tips' index) run by work, one start at a time in network
+// operation: a start that finds another one maintaining skips its own and waits quietly (up to
+// 30 s) until that one is done, so that it never opens a table the other is renaming new files
+// over. Local operation: work runs.
+void maintainAtStart(const std::function<void()>& work);
 // The exit question; answers 7 (No) or 2 (Cancel); on Yes the program ends (rt::sys::quit).
 int AppQuit(const rt::Value& oDlg);
 // Stores the calendar age into the field that cDiff names ("1->alter") and refreshes its entry.

@@ -93,13 +93,15 @@ TEST_F(NeuerFallTest, TheNumberEntryAsATable) {
   EXPECT_EQ(rt::lang::getVariable("cStringN").text(), Text("1234  "));
 }
 
-TEST_F(NeuerFallTest, TheNewCaseIsCurrentAndKeepsTheLockOfItsAppend) {
+// The new case is written with its lock, which goes with the save: another workstation can type
+// into it while this one stays on it.
+TEST_F(NeuerFallTest, TheNewCaseIsCurrentAndItsLockGoesWithTheSave) {
   openForm();
   add(1, {{"auftrnr", Value(100)}});
   area(1).goTop();
   EXPECT_EQ(press("cStringN", Text("4711")).text(), Text("Neue Auftrag-Nr.:   4711 angelegt."));
   EXPECT_EQ(num(1, "auftrnr"), 4711);
-  EXPECT_TRUE(area(1).isLocked(area(1).recNo()));
+  EXPECT_TRUE(area(1).lockList().empty());
   EXPECT_EQ(at(form->aData1, "auftrnr").num(), 4711);  // the form followed the move
 }
 
@@ -230,10 +232,10 @@ TEST_P(CopyTest, ACaseWithItsPoliciesAndLinesFieldByField) {
   expectArticle("SARG", 8, 2, 140, 1400);
   expectArticle("URNE", 4, 1, 20.50, 205);
   expectArticle("BLUME", 6, 1, 30.25, 302.5);
-  // The old order, its policies, lines and the neighbours as they were; no lock left but the new case's.
+  // The old order, its policies, lines and the neighbours as they were; no lock left, the new
+  // case's neither (it went with the save).
   EXPECT_EQ(snapshotWithout(5678), before);
-  for (int a : {2, 3, 6}) EXPECT_TRUE(area(a).lockList().empty()) << a;
-  EXPECT_EQ(area(1).lockList(), std::vector<std::uint32_t>{copy});
+  for (int a : {1, 2, 3, 6}) EXPECT_TRUE(area(a).lockList().empty()) << a;
   EXPECT_TRUE(fs::is_empty(sv::cases::scratchPath()));
   for (int a : {12, 13}) EXPECT_FALSE(area(a).used());
 }

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "controls/xbpgetn.h"
 #include "invoicefixture.h"
 #include "startup/ombra_mainx.h"
@@ -205,8 +207,22 @@ TEST_F(SpeichernTest, MoreThanNinetyNineLinesAreRefusedWithNothingWritten) {
   EXPECT_EQ(w13().lastRec(), 100u);
 }
 
-// A line's record locked by another workstation: the save waits with the message, then writes.
-TEST_F(SpeichernTest, ALineLockedElsewhereIsWaitedForWithTheMessage) {
+// Answers the save's lock question: the other workstation lets go first, then "Wiederholen".
+class RetryAfter final : public rt::ui::BoxService {
+ public:
+  explicit RetryAfter(std::function<void()> f) : letGo(std::move(f)) {}
+  int ask(const rt::ui::BoxRequest& r) override {
+    asked.push_back(r.text.toUtf8());
+    letGo();
+    return rt::ui::mb::AnsRetry;
+  }
+  std::function<void()> letGo;
+  std::vector<std::string> asked;
+};
+
+// A line's record locked by another workstation: the save gives back what it took, waits quietly,
+// asks "nochmal versuchen?" while the record stays held, and writes once it is free.
+TEST_F(SpeichernTest, ALineLockedElsewhereIsAskedAboutWithNothingHeldThenWritten) {
   open(2);
   w13().goTo(2);
   setCell("betrageu", Value(11.0));
@@ -229,20 +245,16 @@ TEST_F(SpeichernTest, ALineLockedElsewhereIsWaitedForWithTheMessage) {
   char c = 0;
   ASSERT_EQ(::read(up[0], &c, 1), 1);
   ASSERT_EQ(c, 'L');
-  std::vector<std::string> titles;
-  onDialogs({[&](const std::shared_ptr<sv::dialogs::OZDialog>& d) {
-               titles.push_back(d->title().toUtf8());
-               rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Enter), {}, d);
-             },
-             [&](const std::shared_ptr<sv::dialogs::OZDialog>& d) {
-               titles.push_back(d->title().toUtf8());
-               (void)!::write(down[1], "g", 1);
-               ::waitpid(pid, nullptr, 0);
-               rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Enter), {}, d);
-             }});
-  ASSERT_TRUE(save());
-  EXPECT_GE(titles.size(), 2u);
-  EXPECT_EQ(titles[0], "A C H T U N G !");
+  auto retry = std::make_shared<RetryAfter>([&] {
+    (void)!::write(down[1], "g", 1);
+    ::waitpid(pid, nullptr, 0);
+  });
+  const auto before = rt::ui::setBoxService(retry);
+  const bool written = save();
+  rt::ui::setBoxService(before);
+  ASSERT_TRUE(written);
+  ASSERT_EQ(retry->asked.size(), 1u);
+  EXPECT_EQ(retry->asked[0], "Datensatz " + std::to_string(held) + " ist z.Zt. gesperrt, nochmal versuchen?");
   const auto s = saved();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[1], rec(1) + ": 2:Zeile  2: 11.00");
