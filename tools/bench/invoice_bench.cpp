@@ -194,10 +194,10 @@ void BM_BatchIntegration(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchIntegration)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// "Kasse je Zeile" in the batch window: every cash advance booked into the cash book and marked on
-// its row and line, timed around the booking alone. The lines' marks are taken off again before
-// each iteration (setup), so that every iteration books all 99.
-void BM_BatchBooking(benchmark::State& state) {
+// A cash booking of the batch window, timed around the booking alone. The lines' marks are taken off
+// again before each iteration (setup), so that every iteration books all 99 rows.
+template <typename Book>
+void batchCashBooking(benchmark::State& state, Book book) {
   auto caller = benchdata::callerDialog();
   auto da = caller->drawingArea();
   for (auto _ : state) {
@@ -219,7 +219,7 @@ void BM_BatchBooking(benchmark::State& state) {
       rt::db::WorkArea& batch = rt::db::areas().area(13);
       const int mark = batch.fieldPos("gebucht");
       const auto start = Clock::now();
-      form.STAPzuKASSE(Value(rt::ObjectPtr(da)), Value(rt::dateFromYmd(2026, 12, 15)));
+      book(form, Value(rt::ObjectPtr(da)), Value(rt::dateFromYmd(2026, 12, 15)));
       const double took = std::chrono::duration<double>(Clock::now() - start).count();
       for (batch.goTop(); !batch.eof(); batch.skip(1)) rows += !rt::trim(batch.fieldGet(mark).text()).empty();
       return took;
@@ -229,42 +229,20 @@ void BM_BatchBooking(benchmark::State& state) {
   }
   caller->destroy();
 }
+
+// "Kasse je Zeile": every cash advance booked into the cash book and marked on its row and line.
+void BM_BatchBooking(benchmark::State& state) {
+  batchCashBooking(state, [](sv::invoices::RechFF& form, const Value& da, const Value& day) {
+    form.STAPzuKASSE(da, day);
+  });
+}
 BENCHMARK(BM_BatchBooking)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// "Kasse Summe" in the batch window: the sum of every cash advance booked into the cash book as one
-// expense, the rows and lines marked, timed around the booking alone (the marks taken off before
-// each iteration, as for "Kasse je Zeile").
+// "Kasse Summe": the sum of every cash advance booked as one expense, the rows and lines marked.
 void BM_BatchSum(benchmark::State& state) {
-  auto caller = benchdata::callerDialog();
-  auto da = caller->drawingArea();
-  for (auto _ : state) {
-    {
-      rt::db::WorkArea& auftr = rt::db::areas().area(3);
-      const int nr = auftr.fieldPos("auftrnr"), mark = auftr.fieldPos("gebucht");
-      for (std::uint32_t r = (kBatchOrder - 1) * kLines + 1; r <= std::uint32_t(kBatchOrder * kLines); ++r) {
-        auftr.goTo(r);
-        if (auftr.fieldGet(nr).num() != kBatchOrder || rt::trim(auftr.fieldGet(mark).text()).empty()) continue;
-        auftr.rlock(r, true);
-        auftr.fieldPut(mark, Value(""));
-      }
-      auftr.commit();
-      auftr.unlock();
-    }
-    double seconds = 0;
-    long rows = 0;
-    const bool opened = inBatchWindow(*caller, [&](sv::invoices::RechFF& form) {
-      rt::db::WorkArea& batch = rt::db::areas().area(13);
-      const int mark = batch.fieldPos("gebucht");
-      const auto start = Clock::now();
-      form.STAPsummezuKASSE(Value(rt::ObjectPtr(da)), Value(rt::dateFromYmd(2026, 12, 15)));
-      const double took = std::chrono::duration<double>(Clock::now() - start).count();
-      for (batch.goTop(); !batch.eof(); batch.skip(1)) rows += !rt::trim(batch.fieldGet(mark).text()).empty();
-      return took;
-    }, seconds);
-    const char* failed = !opened ? "the batch window did not open" : rows < kLines ? "not every row was booked" : nullptr;
-    if (!endIteration(state, seconds, failed)) break;
-  }
-  caller->destroy();
+  batchCashBooking(state, [](sv::invoices::RechFF& form, const Value& da, const Value& day) {
+    form.STAPsummezuKASSE(da, day);
+  });
 }
 BENCHMARK(BM_BatchSum)->UseManualTime()->Unit(benchmark::kMillisecond);
 
