@@ -90,23 +90,12 @@ rt::ui::WindowPtr lastFocusedEntry() {
   return w && w->isCreated() && !w->isDestroyed() ? w : nullptr;
 }
 
-// The window a control sits in at the top of its parents: two controls of one dialog share it.
-rt::ui::WindowPtr outermost(rt::ui::WindowPtr w) {
-  while (w) {
-    auto up = w->parent();
-    if (!up || std::dynamic_pointer_cast<rt::ui::Desktop>(up)) return w;
-    w = std::move(up);
-  }
-  return w;
-}
-
 }  // namespace
 
 void MPButton::runProgram() {
   auto keep = selfWindow();
   if (!writeBack()) return;
   const rt::ui::WindowPtr entryBefore = lastFocusedEntry();
-  const rt::ui::WindowPtr focusBefore = rt::ui::appFocus();
   rt::lang::FieldAccess* fa = rt::lang::fieldAccess();
   const int selected = fa ? fa->selectedArea() : 0;
   {
@@ -127,15 +116,13 @@ void MPButton::runProgram() {
   // oFocSle may hold an entry of a dialog that the program text opened and closed again: then
   // the focus goes back to the entry that was the last one before, not nowhere, unless that
   // dialog already gave it back to a control of ours.
-  const rt::ui::WindowPtr now = rt::ui::appFocus();
-  const bool placed = now && now != keep && now->isCreated() && !now->isDestroyed();
-  // The program text gave the focus a place of its own (SetAppFocus on the rows): it stays there.
-  if (placed && now != focusBefore && outermost(now) == outermost(keep)) return;
   const rt::ui::WindowPtr entry = lastFocusedEntry();
   if (entry) {
     rt::ui::setAppFocus(entry);
     return;
   }
+  const rt::ui::WindowPtr now = rt::ui::appFocus();
+  const bool placed = now && now != keep && now->isCreated() && !now->isDestroyed();
   if (!placed && entryBefore && entryBefore->isCreated() && !entryBefore->isDestroyed()) rt::ui::setAppFocus(entryBefore);
 }
 

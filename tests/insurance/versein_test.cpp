@@ -336,7 +336,7 @@ TEST_F(VersTest, NeuTakesTheFirstFreeRowAndEntfTakesItsAmountOutOfTheSumAtOnce) 
   EXPECT_EQ(row, 3u);
   EXPECT_EQ(focusCargo, "verskz");
   EXPECT_EQ(suspended, 0);
-  EXPECT_EQ(shownAfterDelete, "     50.00");  // Str(nVSum, 10, 2)
+  EXPECT_EQ(shownAfterDelete, "       50,00");  // the sum keeps its picture
   EXPECT_EQ(stored(), (std::vector<std::string>{"1:2/KRK/Kasse"}));
   EXPECT_EQ(num(1, "vers_sumeu"), 50);
 }

@@ -95,11 +95,6 @@ void logWritten(const std::filesystem::path& f) {
   gWritten.push_back(f);
 }
 
-bool writtenThisRun(const std::filesystem::path& f) {
-  std::lock_guard lk(gWrittenMutex);
-  return std::find(gWritten.begin(), gWritten.end(), f) != gWritten.end();
-}
-
 // PDF files the user chose in the printer chooser: the file dialog asked before an existing one
 // was taken, so the first print after the choice may replace it. Nothing else replaces a file.
 std::mutex gChosenMutex;
@@ -117,13 +112,14 @@ bool takeConsent(const std::filesystem::path& f) {
 }
 
 // A new file of the name, else of the next free number ("x.pdf", "x-2.pdf", "x-3.pdf" ...), made
-// exclusively: two workstations never write into one file. The directory is not made.
+// exclusively: two workstations never write into one file. A file of this run that the user has
+// since removed replaces nothing, so its name is free again. The directory is not made.
 std::filesystem::path writeFresh(const Document& d, const std::filesystem::path& base) {
   for (int n = 1;; ++n) {
     std::filesystem::path f = base;
     if (n > 1) f.replace_filename(base.stem().string() + "-" + std::to_string(n) + base.extension().string());
     std::error_code ec;
-    if (std::filesystem::exists(f, ec) || writtenThisRun(f)) continue;
+    if (std::filesystem::exists(f, ec)) continue;
     try {
       writePdf(d, f);
       return f;
