@@ -396,6 +396,8 @@ TEST_F(VersTest, SheetsPrintOncePerRowOfTheOrderAndTheTransferWritesTheAddress) 
     return Value();
   });
   std::uint32_t after = 0;
+  // A printer that is there: the chooser, asked once before the sheets, stays shut.
+  rt::lang::setVariable("cDruckerName", Value(Text("PDF")));
   script({[&] {
             work().goTo(2);
             sv::insurance::VERSDRUCKA(Value(Text("   123")), Value(rt::ObjectPtr(da())), Value(Text("")));
