@@ -116,8 +116,21 @@ void askToGoOn() {
   if (!userGoesOn()) endProgram();
 }
 
-int retried(bool (*pass)()) {
+double gQuietWait = 0;
+
+// The quiet part of a retried open, lock or append: one try every 0.1 s while QuietWait lives.
+template <class Try>
+bool quietly(Try tryOnce) {
+  for (double left = gQuietWait; left > 0; left -= 0.1) {
+    if (tryOnce()) return true;
+    rt::ui::inkey(0.1);
+  }
+  return false;
+}
+
+int retried(bool (*once)(), bool (*pass)()) {
   setPublic("upfehl", Value(0));
+  if (quietly(once)) return 0;
   while (!pass()) askToGoOn();
   return 0;
 }
@@ -138,8 +151,6 @@ bool REC_LOCK(double wait) { return pairedAttempts(wait, lockOnce); }
 bool ADD_REC(double wait) { return pairedAttempts(wait, appendOnce); }
 
 namespace {
-double gQuietOpen = 0;
-
 bool finishOpen(const Value& ind);
 
 // No to "Weitermachen?": endProgram, or false when the caller goes back instead.
@@ -149,8 +160,8 @@ bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool n
   setPublic("upfehl", Value(0));
   // While the program starts, another start may be packing the table for a moment: waited out
   // quietly before the question.
-  if (gQuietOpen > 0) {
-    const Opened r = openAttempts(dat, exclusive, gQuietOpen, 0.1);
+  if (gQuietWait > 0) {
+    const Opened r = openAttempts(dat, exclusive, gQuietWait, 0.1);
     if (r == Opened::Failed) return false;
     if (r == Opened::Yes) return finishOpen(ind);
   }
@@ -178,8 +189,8 @@ bool finishOpen(const Value& ind) {
 }
 }  // namespace
 
-QuietOpens::QuietOpens(double seconds) : before_(gQuietOpen) { gQuietOpen = seconds; }
-QuietOpens::~QuietOpens() { gQuietOpen = before_; }
+QuietWait::QuietWait(double seconds) : before_(gQuietWait) { gQuietWait = seconds; }
+QuietWait::~QuietWait() { gQuietWait = before_; }
 
 int DBaufmachen(const Value& dat, const Value& ind, const Value& schalt) {
   openRetried(dat, ind, schalt, true);
@@ -190,9 +201,9 @@ bool DBaufmachenOderZurueck(const Value& dat, const Value& ind, const Value& sch
   return openRetried(dat, ind, schalt, false);
 }
 
-int Satzsperren() { return retried(lockPass); }
+int Satzsperren() { return retried(lockOnce, lockPass); }
 
-int Satzappend() { return retried(appendPass); }
+int Satzappend() { return retried(appendOnce, appendPass); }
 
 bool Satzentsperren() {
   area().unlock();

@@ -20,14 +20,15 @@ int DBaufmachen(const rt::Value& dat, const rt::Value& ind, const rt::Value& sch
 // The same open for a window that can do without the table: No to "Weitermachen?" opens nothing
 // and answers false, so the caller goes back to where the user was. True: the table is open.
 bool DBaufmachenOderZurueck(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt);
-// While one lives, an open that another workstation refuses is tried quietly for the given
-// seconds before "Weitermachen?" is asked (the start: another start packs tables for a moment).
-class QuietOpens {
+// While one lives, an open, record lock or append that another workstation refuses is tried
+// quietly for the given seconds before "Weitermachen?" is asked (the start: another start packs
+// tables for a moment, a program killed a moment ago still holds its locks).
+class QuietWait {
  public:
-  explicit QuietOpens(double seconds);
-  ~QuietOpens();
-  QuietOpens(const QuietOpens&) = delete;
-  QuietOpens& operator=(const QuietOpens&) = delete;
+  explicit QuietWait(double seconds);
+  ~QuietWait();
+  QuietWait(const QuietWait&) = delete;
+  QuietWait& operator=(const QuietWait&) = delete;
 
  private:
   double before_;

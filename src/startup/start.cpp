@@ -128,8 +128,9 @@ void MAIN() {
   }
   setUpEngines();
   {
-    // Desks switched on at the same moment: one start's pack is waited out by the other.
-    const QuietOpens starting(5.0);
+    // Desks switched on at the same moment: one start's pack is waited out by the other; a start
+    // right after a crash finds the dead program's locks gone a moment later.
+    const QuietWait starting(5.0);
     DatVerUm();
     DecPublic();
     RecoverSaves();

@@ -207,6 +207,54 @@ TEST_F(AccessTest, ExclusiveOpenWhileAnotherHasTheTableOpenIsRetriedToo) {
   EXPECT_EQ(other.ask('s'), 'N');
 }
 
+// While the start's quiet wait lives, an open, lock or append held elsewhere is tried every 0.1 s
+// before the question: let go during the third wait, nothing is asked; held longer, the question
+// comes after the quiet part, and Yes goes on as before.
+TEST_F(AccessTest, TheStartTriesQuietlyBeforeItAsks) {
+  Peer& other = peer();
+  struct Row {
+    const char* call;
+    int releaseAtWait;
+    const char* trace;
+  } rows[] = {
+      {"DBaufmachen('t', , 'S')", 3, "open wait 0.1 open wait 0.1 open wait 0.1 open"},
+      {"DBaufmachen('t', , 'S')", 4, "open wait 0.1 open wait 0.1 open wait 0.1 open wait 1 ask open"},
+      {"Satzsperren()", 3, "lock wait 0.1 lock wait 0.1 lock wait 0.1 lock"},
+      {"Satzsperren()", 4, "lock wait 0.1 lock wait 0.1 lock wait 0.1 lock lock wait 0.5 ask lock"},
+      {"Satzappend()", 3, "append wait 0.1 append wait 0.1 append wait 0.1 append"},
+      {"Satzappend()", 4, "append wait 0.1 append wait 0.1 append wait 0.1 append append wait 0.5 ask append"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.call) + " let go at wait " + std::to_string(r.releaseAtWait));
+    const std::string call = r.call;
+    if (call.starts_with("DBaufmachen")) {
+      ASSERT_EQ(other.ask('x'), 'K');
+    } else {
+      ASSERT_EQ(other.ask('s'), 'K');
+      rt::db::useArea(false, "", "t", "", true);
+      wa().goTo(17);
+      ASSERT_EQ(call.starts_with("Satzsperren") ? other.ask('l', 17) : other.ask('f'), 'K');
+    }
+    traced();
+    boxes_->answer(rt::ui::mb::AnsYes);
+    clock_->waits = 0;
+    clock_->onWait = [&](int n) {
+      if (n == r.releaseAtWait) other.ask('c');
+    };
+    {
+      const QuietWait starting(0.3);
+      eval(r.call);
+    }
+    EXPECT_EQ(traced(), r.trace);
+    if (call.starts_with("Satzsperren")) {
+      EXPECT_TRUE(wa().isLocked(17));
+    }
+    clock_->onWait = {};
+    other.ask('c');
+    wa().close();
+  }
+}
+
 // No ends the program at once, but in order: every work area is committed and closed.
 TEST_F(AccessTest, NoEndsTheProgramWithEveryWorkAreaCommittedAndClosed) {
   Peer& other = peer();
