@@ -213,3 +213,23 @@ kill_table() {
   rm -rf "$KT_BEFORE"
   echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
 }
+
+# kt_points FUNC: runs `FUNC N` for N = 1, 2, 3 ... (each in a subshell, KT_JOBS at a time, its last
+# line its result) until a run prints "unkilled"; a run that prints anything else than a word of
+# KT_RESULTS' keys ends the script with its output. Counts each result word in KT_RESULTS.
+declare -A KT_RESULTS=()
+kt_points() {
+  local fn=$1 n k res unkilled=0
+  for ((n = 1; unkilled == 0; n += KT_JOBS)); do
+    [ "$n" -le "$KT_MAX" ] || fail "the save was still killed at file operation $KT_MAX"
+    for ((k = n; k < n + KT_JOBS; k++)); do ("$fn" "$k" >"$E2E_TMP/kp_$k.res" 2>&1) & done
+    for ((k = n; k < n + KT_JOBS; k++)); do wait -n || true; done
+    for ((k = n; k < n + KT_JOBS; k++)); do
+      res="$(tail -1 "$E2E_TMP/kp_$k.res")"
+      if [ "$res" = unkilled ]; then unkilled=1
+      elif [ -n "$res" ] && [ -n "${KT_RESULTS[$res]+x}" ]; then KT_RESULTS[$res]=$((KT_RESULTS[$res] + 1))
+      else cat "$E2E_TMP/kp_$k.res"; exit 1
+      fi
+    done
+  done
+}
