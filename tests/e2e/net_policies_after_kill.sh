@@ -22,7 +22,7 @@ stored() {
 # how: "typed" (kill -9 from outside before the question is answered) or a file operation of the
 # save to kill at; kept: the policies B shows first; want: what is stored after B's save.
 round() {
-  local how=$1 kept=$2 want=$3 a
+  local how=$1 kept=$2 want=$3
   rm -f "$SIG"/*
   bg_play B <<P
 wait $SIG/killed
@@ -42,19 +42,9 @@ wait $SIG/typed
 key Esc
 answer Yes
 P
-    reach A typed
-    a="$(pgrep -P "${_bg_pid[A]}" ombrax)" || fail "A's program not found"
-    kill -9 "$a"
-    bg_end A
+    kill_held A typed
   else
-    SORVANTA_FAIL_AFTER_WRITES=$how play <<'P'
-key Alt+G
-press Policen
-press Löschen
-answer Yes
-key Esc
-answer Yes
-P
+    SORVANTA_FAIL_AFTER_WRITES=$how play <<<"$POLICY_DELETE_SAVE"
   fi
   [ "$RC" -eq 137 ] || fail "A was not killed ($how): exit $RC"
   go killed; bg_end B; expect_rc 0

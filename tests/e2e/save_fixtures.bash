@@ -59,6 +59,14 @@ policies_fixture() {
     "$(policy 1 KRK 'AOK Krankenkasse' 100)" "$(policy 2 HUK HUK-COBURG 200)" "$(policy 3 ALL 'Allianz Versicherung' 300)" \
     'DbCloseArea()' 2>&1)" || fail "seeding the case and its policies"
 }
+# The first policy of the case deleted in "Policen" and the policies saved with Esc and Yes, played
+# from the case window.
+POLICY_DELETE_SAVE="key Alt+G
+press Policen
+press Löschen
+answer Yes
+key Esc
+answer Yes"
 
 # Order 4711 "Krämer" with three cash advances (10.00, 20.00, 5.00) and a grouped charge (120.00),
 # not yet booked.

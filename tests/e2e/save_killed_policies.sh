@@ -34,12 +34,5 @@ press Policen
 key Esc
 answer Yes
 wait kt_b"
-kill_table <<P
-key Alt+G
-press Policen
-press Löschen
-answer Yes
-key Esc
-answer Yes
-P
+kill_table <<<"$POLICY_DELETE_SAVE"
 pass
