@@ -69,7 +69,7 @@ std::string cutTrailing(std::string s) {
 }
 
 bool knownAnswer(const std::string& w) {
-  for (const char* a : {"yes", "no", "cancel", "ok", "abbrechen", "beenden"})
+  for (const char* a : {"yes", "no", "cancel", "ok", "abbrechen", "beenden", "retry", "wiederholen"})
     if (lower(w) == a) return true;
   return false;
 }
@@ -505,6 +505,8 @@ int Player::codeFor(const ui::BoxRequest& r, const Command& a, const std::string
     if (w == "yes" && yesNo) return mb::AnsYes;
     if (w == "no" && yesNo) return mb::AnsNo;
     if (w == "ok" && ok) return mb::AnsOk;
+    if ((w == "retry" || w == "wiederholen") && (r.buttons == mb::RetryCancel || r.buttons == mb::AbortRetryIgnore))
+      return mb::AnsRetry;
     if (cancel) return r.buttons == mb::Ok ? mb::AnsOk : r.buttons == mb::YesNo ? mb::AnsNo : mb::AnsCancel;
   }
   fail(a.line, "the box " + shown + " has no button " + a.word);
@@ -514,6 +516,18 @@ int Player::answer(const ui::BoxRequest& r) {
   const std::string shown = boxLine(r);
   beat();
   takeAnswers();
+  // A `wait` right after the box's line holds the box open: another program acts meanwhile (the
+  // user thinks); then the answers after it are taken.
+  while (answers_.empty() && !anyAnswer_ && keyPos_ == 0 && next_ < commands.size() &&
+         commands[next_].kind == Kind::Wait) {
+    if (::access(commands[next_].word.c_str(), F_OK) == 0) {
+      ++next_;
+      takeAnswers();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      beat();
+    }
+  }
   if (answers_.empty() && anyAnswer_) {
     std::string said;
     const int code = anyAnswer(r, said);

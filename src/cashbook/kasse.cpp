@@ -218,7 +218,11 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     // A write-back that failed (a full disk) wrote nothing: the window stays with the rows for
     // the next F10.
     if (!lFlucht) try {
-        form->BuchSchreiben();
+        // Refused while a booking is held elsewhere (Abbrechen): the rows stay too.
+        if (form->BuchSchreiben().kept()) {
+          if (browse) ui::setAppFocus(browse);
+          return false;
+        }
       } catch (const rt::Error& err) {
         rt::ui::reportError(err);
         if (browse) ui::setAppFocus(browse);

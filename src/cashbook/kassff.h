@@ -60,6 +60,9 @@ class KassFF : public sv::dialogs::FormBase {
   // ---- periods (period.cpp)
   KassFF& BuchLesen(const rt::Value& dVon = {}, const rt::Value& dBis = {}, const rt::Value& nA = {});
   KassFF& BuchSchreiben(const rt::Value& nA = {});
+  // The last write-back was refused by the user (a booking held elsewhere, Abbrechen): nothing
+  // written, the rows kept; the window stays on its period.
+  bool kept() const { return kept_; }
   // T, W, M or A in any case; another letter sounds a tone and changes nothing.
   void ZeitFenster(const rt::Value& kind);
   static rt::Date WochAnf(rt::Date d);
@@ -120,6 +123,8 @@ class KassFF : public sv::dialogs::FormBase {
  private:
   mutable int killers_ = 0;
   bool placing_ = false;  // editCell moves the cursor: the rows it passes are not being left
+  bool kept_ = false;
+  bool stepKept_ = false;  // DatBack/DatVor kept the rows: the ZeitFenster of the same press stays
   void balance();
 };
 

@@ -2,6 +2,7 @@
 // known key fills the row at once, anything else opens the pick list at the nearest key or narrowed
 // to the texts that contain the typed words.
 #include "cashbook/kassff.h"
+#include "cases/caseguard.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
@@ -67,6 +68,13 @@ KassFF& KassFF::KassSuch(const Value& oDlg1, const Value& cProg, const Value& nA
   const Text cargo = rt::allTrim(member(oXbp, "cargo"));
   const Value typed = oXbp.isObject() && oXbp.object()->hasMember("value") ? oXbp.object()->getMember("value") : Value();
   const Value key = typed.isText() ? typed : Value(Text());
+  // An order whose case is deleted (here or at another workstation) does not go into the row, also
+  // when the pick list would be left with Esc: the booking would belong to no case.
+  if (beginsWith(cargo, "auftrnr") && !work.eof() && !sv::cases::orderAlive(rt::val(key.text()).num(), oXbp)) {
+    if (const int f = work.fieldPos("auftrnr")) work.fieldPut(f, Value(Text()));
+    refreshBrowse();
+    return *this;
+  }
   if (texts.seek(key, false) && !texts.eof()) {
     db::AreaGuard sel(kWorkArea);
     ZeileSpeichern(oXbp);

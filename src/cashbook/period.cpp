@@ -167,12 +167,14 @@ KassFF& KassFF::BuchSchreiben(const Value& nAArg) {
   if (!book.used() || !work.used()) return *this;
   // The bookings are one unit: a kill leaves the old book or the new one, never a booking twice.
   // loaded goes only once they are written: a write-back that failed can be repeated.
-  db::SaveUnit unit("kasse");
-  unit.cover(book.number());
-
-  db::areas().select(work.number());
-  work.suspendNotifications();
-  try {
+  // Under the lock rule of saves: a booking another workstation holds gives everything back, and
+  // held longer the user is asked; Abbrechen writes nothing and keeps the rows (kept()).
+  kept_ = false;
+  const auto write = [&] {
+    db::SaveUnit unit("kasse");
+    unit.cover(book.number());
+    db::areas().select(work.number());
+    work.suspendNotifications();
     struct Resume {
       db::WorkArea& wa;
       ~Resume() { wa.resumeNotifications(); }
@@ -202,10 +204,21 @@ KassFF& KassFF::BuchSchreiben(const Value& nAArg) {
     book.commit();
     book.unlock();
     unit.commit();
+    return true;
+  };
+  bool written = false;
+  try {
+    written = sv::startup::RunSave(area(1) ? Value(rt::ObjectPtr(area(1))) : Value(), write);
   } catch (const rt::Error& e) {
     // The user knows the cash book, not its work table.
     db::areas().select(before);
     db::rethrowNaming(e, book.table().path());
+  }
+  db::areas().select(before);
+  if (!written) {
+    kept_ = true;
+    refreshBrowse();
+    return *this;
   }
   loaded = false;
   a9.clear();
@@ -304,8 +317,10 @@ void KassFF::ZeitFenster(const Value& kind) {
     rt::ui::tone(1000, 1);
     return;
   }
+  // The step before it ("< zurück", "> vor") kept the rows: the period stays, asked once.
+  if (std::exchange(stepKept_, false)) return;
   if (loaded && !readyToWrite()) return;
-  BuchSchreiben();
+  if (BuchSchreiben().kept()) return;
   cTwm = Value(letter);
   if (auto e = entry("cTwm"); e && e->hasMethod("setData")) {
     rt::Args shown{kind};
@@ -334,8 +349,12 @@ KassFF& KassFF::DatBack() {
   // The window stays where it is while its rows cannot be written (ZeitFenster says why) or their
   // write fails: they are written before the period moves.
   endOpenCell();
+  stepKept_ = false;
   if (loaded && (undatedRow() || !sumProblem().empty())) return *this;
-  BuchSchreiben();
+  if (BuchSchreiben().kept()) {
+    stepKept_ = true;
+    return *this;
+  }
   const Text kind = cTwm.isText() ? rt::upper(rt::allTrim(cTwm.text())) : Text();
   const Date d1 = dateOf(dDatum1);
   if (kind == Text("T")) {
@@ -358,8 +377,12 @@ KassFF& KassFF::DatVor() {
   // The window stays where it is while its rows cannot be written (ZeitFenster says why) or their
   // write fails: they are written before the period moves.
   endOpenCell();
+  stepKept_ = false;
   if (loaded && (undatedRow() || !sumProblem().empty())) return *this;
-  BuchSchreiben();
+  if (BuchSchreiben().kept()) {
+    stepKept_ = true;
+    return *this;
+  }
   const Text kind = cTwm.isText() ? rt::upper(rt::allTrim(cTwm.text())) : Text();
   const Date d1 = dateOf(dDatum1);
   if (kind == Text("T")) {

@@ -15,6 +15,7 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
 #include "rt/value/error.h"
+#include "rt/value/functions.h"
 #include "startup/modalfen.h"
 
 namespace sv::startup {
@@ -107,8 +108,8 @@ bool appendOnce() {
   rt::sys::quit(0);
 }
 
-bool userGoesOn() {
-  return rt::ui::confirmBox(rt::ui::appWindow(), "Weitermachen?", "Datensatz ist schon gesperrt", rt::ui::mb::YesNo,
+bool userGoesOn(const Text& question = Text("Weitermachen?")) {
+  return rt::ui::confirmBox(rt::ui::appWindow(), question, "Datensatz ist schon gesperrt", rt::ui::mb::YesNo,
                             rt::ui::mb::IconQuestion) == rt::ui::mb::AnsYes;
 }
 
@@ -151,6 +152,21 @@ bool REC_LOCK(double wait) { return pairedAttempts(wait, lockOnce); }
 bool ADD_REC(double wait) { return pairedAttempts(wait, appendOnce); }
 
 namespace {
+// The question says who keeps the table: the settings are held only by an open settings editor
+// (ask the workstation that has it open); a start in local operation is kept off by another
+// program on these data.
+Text refusedQuestion(const Value& dat) {
+  const std::string table = rt::lower(rt::allTrim(dat.isText() ? dat.text() : Text())).bytes();
+  if (table == "mwstdat" || table == "mwstdat.dbf")
+    return Text::fromUtf8("Die Einstellungen sind an einem anderen Arbeitsplatz geöffnet (Formulare, "
+                          "Parameter).\nBitte dort das Fenster schließen lassen.\nWeitermachen?");
+  const Value lon = rt::lang::variableOrNil("cLon");
+  if (gQuietWait > 0 && lon.isText() && !rt::allTrim(lon.text()).bytes().starts_with("N"))
+    return Text::fromUtf8("Das Programm läuft schon (an diesem oder einem anderen Platz): im "
+                          "Einzelplatzbetrieb arbeitet nur ein Programm mit den Daten.\nWeitermachen?");
+  return Text("Weitermachen?");
+}
+
 bool finishOpen(const Value& ind);
 
 // No to "Weitermachen?": endProgram, or false when the caller goes back instead.
@@ -169,8 +185,10 @@ bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool n
     const Opened r = openAttempts(dat, exclusive, 0.5);
     if (r == Opened::Failed) return false;
     if (r == Opened::Yes) break;
-    if (noEnds) askToGoOn();
-    else if (!userGoesOn()) return false;
+    if (!userGoesOn(refusedQuestion(dat))) {
+      if (noEnds) endProgram();
+      return false;
+    }
   }
   return finishOpen(ind);
 }

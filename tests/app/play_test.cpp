@@ -90,7 +90,7 @@ TEST_F(Play, KeysTextAndClicksReachTheDialogAsAUsersDo) {
 
 TEST_F(Play, AnswersAreQueuedAtOnceForTheNextBoxesInScriptOrder) {
   const auto r = play(
-      "type Muster\n"
+      std::string("type Muster\n") +
       "answer Yes\n"
       "answer ok\n"
       "press Prüfen\n"                // asks, then tells
@@ -99,6 +99,9 @@ TEST_F(Play, AnswersAreQueuedAtOnceForTheNextBoxesInScriptOrder) {
       "key F1\n"
       "press Prüfen\n"                // answers may also follow the line that opens the box
       "answer No\n"
+      "eval ConfirmBox(, \"Nochmal?\", \"Gesperrt\", 5)\n"
+      "wait " + dir.string() + "\n"  // a box held at a wait (another program acts), then answered
+      "answer Wiederholen\n"
       "answer Yes\n"
       "close\n");
   EXPECT_EQ(r.code, 0) << r.err;
@@ -108,6 +111,7 @@ TEST_F(Play, AnswersAreQueuedAtOnceForTheNextBoxesInScriptOrder) {
             "@box Ergebnis | Name: Muster -> ok\n"
             "@box Ende | Programm beenden? -> No\n"
             "@box Prüfen | Eingaben prüfen? -> No\n"
+            "@box Gesperrt | Nochmal? -> Wiederholen\n= 4\n"
             "@box Ende | Programm beenden? -> Yes\n");
 }
 
@@ -227,6 +231,8 @@ TEST_F(Play, AScriptThatCannotBePlayedEndsTheProgramWithExitCodeThree) {
        "play: line 1: Beenden answers only the error dialog\n"},
       {"an answer the box has no button for", "answer Yes\nanswer Yes\npress Prüfen\n",
        "play: line 2: the box Ergebnis | Name:  has no button Yes\n"},
+      {"Retry only where the box has it", "answer Yes\nanswer Retry\npress Prüfen\n",
+       "play: line 2: the box Ergebnis | Name:  has no button Retry\n"},
       {"lines after the program ended", "answer Yes\nclose\ndump\nkey Esc\n",
        "play: line 3: never reached (the program had ended)\n"},
       {"a disabled button", "press Aus\n", "play: line 1: the button \"Aus\" is disabled\n"},

@@ -1,6 +1,7 @@
 # A second workstation starts while the first waits in the invoice window. Local operation keeps
-# the exclusive start: the second start asks "Weitermachen?" and No ends it. In network operation
-# it starts without a question, and the first workstation's invoice work table is not erased.
+# the exclusive start: the second start asks "Weitermachen?", saying that the program runs already,
+# and No ends it. In network operation it starts without a question, and the first workstation's
+# invoice work table is not erased.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 seed_case 4711 Krämer
@@ -13,7 +14,7 @@ play <<'P'
 answer No
 P
 expect_rc 0
-expect_line "@box Datensatz ist schon gesperrt | Weitermachen? -> No"
+expect_line "@box Datensatz ist schon gesperrt | Das Programm läuft schon (an diesem oder einem anderen Platz): im Einzelplatzbetrieb arbeitet nur ein Programm mit den Daten. Weitermachen? -> No"
 expect_no_text "@dialog"
 go b_done; bg_end A; expect_rc 0
 

@@ -53,13 +53,15 @@ expect_line "@dialog K a s s e n b u c h"
 expect_line "nSumme1=      358,50"
 written "after the kill"
 
-# Killed inside the write-back of the next deletion ("Porto"), while it waits for a booking another
-# workstation holds: the month as written before; the deletion written again after the start.
+# Killed after the write-back of the next deletion ("Porto") met a booking another workstation
+# holds and was answered Abbrechen (the window kept): the month as written before; the deletion
+# written again after the start.
 network_operation
 bg_play H <<P
 wait $SIG/held
 press Kasse
 key Ctrl+Del
+answer Cancel
 key F10
 dump
 wait $SIG/killed
@@ -69,7 +71,8 @@ hold_record kbbuch.dbf 2
 go held
 kill_held H killed
 kill "$HELD"
-expect_line "@label Datensatz 2 ist z.Zt. gesperrt!"
+expect_line "@box Datensatz gesperrt | Datensatz 2 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
+expect_line "@dialog K a s s e n b u c h"
 written "killed inside the write-back"
 play <<P
 press Kasse
