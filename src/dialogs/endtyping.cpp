@@ -6,6 +6,7 @@
 #include "controls/xbpgetn.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
+#include "rt/ui/keys.h"
 
 namespace sv::dialogs {
 
@@ -30,6 +31,19 @@ bool alive(const rt::ui::WindowPtr& w) { return w && w->isCreated() && !w->isDes
 }  // namespace
 
 bool endingTyping() { return gEnding; }
+
+bool commandKey(int key) {
+  namespace k = rt::ui::key;
+  if (key == k::F10) return true;
+  const int c = key - k::Alt - k::Virtual;
+  return c >= 'A' && c <= 'Z';
+}
+
+void endTypingBefore(const rt::ui::AppEventRecord& e, const rt::ui::WindowPtr& window) {
+  const bool key = e.event == rt::ui::ev::Keyboard && e.mp1.isNumber() && commandKey(static_cast<int>(e.mp1.num()));
+  if (key || (e.event == rt::ui::ev::Activate && std::dynamic_pointer_cast<rt::ui::PushButton>(e.obj)))
+    endTyping(window);
+}
 
 void endTyping(const rt::ui::WindowPtr& window) {
   if (!alive(window)) return;
