@@ -14,15 +14,11 @@ namespace {
 
 bool gEnding = false;
 
-// Within window, or within a window opened over it (its owner chain reaches it: the settings over
-// form management).
+// Within window. A window opened over it runs a loop of its own (the settings over form
+// management write their entries themselves), so only the parent chain counts.
 bool inside(rt::ui::WindowPtr w, const rt::ui::WindowPtr& window) {
-  for (int depth = 0; w && depth < 64; ++depth) {
+  for (int depth = 0; w && depth < 64; ++depth, w = w->parent())
     if (w == window) return true;
-    auto up = w->parent();
-    if (!up || std::dynamic_pointer_cast<rt::ui::Desktop>(up)) up = w->owner();
-    w = up;
-  }
   return false;
 }
 

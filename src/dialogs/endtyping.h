@@ -9,8 +9,7 @@
 
 namespace sv::dialogs {
 
-// Ends the cell or entry of window (or of a window inside it or opened over it) still being typed
-// into. A value the entry's validation refuses is undone with a tone, as the dialog's write-back
+// Ends the cell or entry of window (or of a window inside it) still being typed into. A value the entry's validation refuses is undone with a tone, as the dialog's write-back
 // does: the way out still acts, so no refused value holds the user in the window.
 void endTyping(const rt::ui::WindowPtr& window);
 
