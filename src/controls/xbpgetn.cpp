@@ -508,9 +508,10 @@ void XbpGet::typeChar(unsigned char c, Mark m, bool ins) {
   } else {
     g.overstrike(c);
   }
-  // An amount that cannot take the character says so: a digit past the whole places would
-  // otherwise be lost without a sign.
-  if (g.rejected() && g.type() == 'N') rt::ui::tone(1000);
+  // An entry that cannot take the character says so: a digit past the whole places, a letter
+  // past the end of a text (a row kind "XY" typed into its one place) would otherwise be lost
+  // without a sign.
+  if (g.rejected()) rt::ui::tone(1000);
   if (g.typeOut() && g.type() != 'L') g.setPos(g.pos() + 1);
 }
 

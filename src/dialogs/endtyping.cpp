@@ -6,6 +6,7 @@
 #include "controls/xbpgetn.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
+#include "rt/ui/keys.h"
 
 namespace sv::dialogs {
 
@@ -13,15 +14,11 @@ namespace {
 
 bool gEnding = false;
 
-// Within window, or within a window opened over it (its owner chain reaches it: the settings over
-// form management).
+// Within window. A window opened over it runs a loop of its own (the settings over form
+// management write their entries themselves), so only the parent chain counts.
 bool inside(rt::ui::WindowPtr w, const rt::ui::WindowPtr& window) {
-  for (int depth = 0; w && depth < 64; ++depth) {
+  for (int depth = 0; w && depth < 64; ++depth, w = w->parent())
     if (w == window) return true;
-    auto up = w->parent();
-    if (!up || std::dynamic_pointer_cast<rt::ui::Desktop>(up)) up = w->owner();
-    w = up;
-  }
   return false;
 }
 
@@ -30,6 +27,19 @@ bool alive(const rt::ui::WindowPtr& w) { return w && w->isCreated() && !w->isDes
 }  // namespace
 
 bool endingTyping() { return gEnding; }
+
+bool commandKey(int key) {
+  namespace k = rt::ui::key;
+  if (key == k::F10) return true;
+  const int c = key - k::Alt - k::Virtual;
+  return c >= 'A' && c <= 'Z';
+}
+
+void endTypingBefore(const rt::ui::AppEventRecord& e, const rt::ui::WindowPtr& window) {
+  const bool key = e.event == rt::ui::ev::Keyboard && e.mp1.isNumber() && commandKey(static_cast<int>(e.mp1.num()));
+  if (key || (e.event == rt::ui::ev::Activate && std::dynamic_pointer_cast<rt::ui::PushButton>(e.obj)))
+    endTyping(window);
+}
 
 void endTyping(const rt::ui::WindowPtr& window) {
   if (!alive(window)) return;

@@ -267,10 +267,11 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
       break;
     }
     bool pass = true;
+    // F10 saves and the Alt keys print what the window shows, and a button acts on it: a hook that
+    // judges the rows sees the typing in them.
+    sv::dialogs::endTypingBefore(e, dialog);
     if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
       const int key = static_cast<int>(e.mp1.num());
-      // F10 saves what the window shows: a hook that judges the rows sees the typing in them.
-      if (key == ui::key::F10) endTyping();
       leaving_ = false;
       if (pass && onKey) pass = onKey(key, e);
       if (std::exchange(leaving_, false)) pass = false;
@@ -283,8 +284,6 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
         ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
       }
     }
-    // A button acts on what the window shows, as after a click that took the focus first.
-    if (e.event == ui::ev::Activate && std::dynamic_pointer_cast<ui::PushButton>(e.obj)) endTyping();
     const bool closing = e.event == ui::ev::Close &&
                          (anyWindowCloseEnds_ || !e.obj || e.obj == dialog || e.obj == drawingArea);
     if (pass && closing && !discard_) endTyping();

@@ -10,6 +10,7 @@
 #include "controls/getcol.h"
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetn.h"
+#include "dialogs/endtyping.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/recordeditor.h"
 #include "invoices/rechff.h"
@@ -100,12 +101,10 @@ struct InvoiceWindow {
   void refresh() const {
     if (browse) browse->refreshAll();
   }
-  // A cell of the lines still being edited ends as leaving it would (its killer takes the typed
-  // value into the line and the sums), so what is printed or saved is what the window shows.
-  void endOpenCell() const {
-    auto col = sv::controls::XbpGetColumn::activeColumn();
-    if (col && browse && col->browser() == browse) col->endEdit();
-  }
+  // A cell of the lines or an entry still being typed into ends as leaving it would (a cell's
+  // killer takes the typed value into the line and the sums), so what is printed or saved is what
+  // the window shows.
+  void endTyping() const { sv::dialogs::endTyping(dialog); }
 
   // ---- the amount limit
   bool withinLimit() const {
@@ -397,17 +396,18 @@ Value browseKeys(const std::weak_ptr<ui::Browse>& weak) {
   }));
 }
 
-bool endsOpenCell(int k) {
-  return k == key::Ctrl + key::Insert || k == key::alt('E') || k == key::Ctrl + key::Delete ||
-         k == key::Alt + key::Insert || k == key::Alt + key::Delete || k == key::alt('D') || k == key::ctrl('D') ||
-         k == key::alt('G') || k == key::F10;
+// Besides the keys that act on what every window shows (F10, the Alt letters), the line keys and
+// the printing Ctrl+D act on the lines.
+bool endsTyping(int k) {
+  return sv::dialogs::commandKey(k) || k == key::Ctrl + key::Insert || k == key::Ctrl + key::Delete ||
+         k == key::Alt + key::Insert || k == key::Alt + key::Delete || k == key::ctrl('D');
 }
 
 void runLoop(InvoiceWindow& w) {
   for (;;) {
     ui::AppEventRecord e = ui::appEvent();
     if (e.event == ui::ev::Close && (!e.obj || e.obj == w.dialog || e.obj == w.drawingArea)) {
-      if (!variableTrue("lFlucht")) w.endOpenCell();
+      if (!variableTrue("lFlucht")) w.endTyping();
       if (!w.acceptClose()) continue;  // the close never reaches the dialog
       ui::dispatchAppEvent(e);
       return;
@@ -418,9 +418,9 @@ void runLoop(InvoiceWindow& w) {
       T target = w.targetOf(e.obj);
       // These keys act on what the lines hold: a cell being edited ends first, and the line keys
       // then act on the browse's row.
-      if (endsOpenCell(k)) {
+      if (endsTyping(k)) {
         const bool inCell = target.openCell;
-        w.endOpenCell();
+        w.endTyping();
         if (inCell && w.browse) {
           e.obj = w.browse;
           target = w.targetOf(w.browse);
@@ -438,6 +438,8 @@ void runLoop(InvoiceWindow& w) {
         break;
       }
     }
+    // A button ("Aufträge übernehmen", the cash bookings) acts on what the window shows.
+    if (e.event == ui::ev::Activate) sv::dialogs::endTypingBefore(e, w.dialog);
     if (pass) ui::dispatchAppEvent(e);
   }
 }

@@ -267,6 +267,36 @@ TEST_F(Field, AnAmountRefusesWhatItCannotTakeWithATone) {
   }
 }
 
+TEST_F(Field, ATextRefusesWhatItCannotTakeWithATone) {
+  struct Typed {
+    const char* value;
+    const char* picture;
+    bool insertMode;
+    const char* keys;
+    const char* text;
+    std::size_t tones;
+  };
+  const Typed cases[] = {
+      {"C", "", OVR, "{H}XY", "X", 1},        // a row kind typed into its one place
+      {"abc", "", OVR, "{H}wxyz", "wxy", 1},  // past the end
+      {"ab ", "", INS, "{H}xy", "xab", 1},    // inserting into a full field
+      {"abc", "", OVR, "{H}xy", "xyc", 0},
+      {"12", "99", OVR, "{H}a", "12", 1},     // a letter the picture refuses
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " typed " + c.keys);
+    rt::sys::set(rt::sys::Setting::Insert, Value(c.insertMode));
+    rt::ui::clearTones();
+    auto f = field(Value(Text(c.value)), c.picture);
+    focus(f);
+    keys(f, parseKeys(c.keys));
+    EXPECT_EQ(f->editBuffer().text().toUtf8(), c.text);
+    EXPECT_EQ(rt::ui::tones().size(), c.tones);
+    f->destroy();
+  }
+  rt::sys::set(rt::sys::Setting::Insert, Value(false));
+}
+
 TEST_F(Field, CreateTakesBufferLengthFromTheFormattedValue) {
   auto f = field(Value::number(12.5, 10, 2), "9,999,999.99");
   EXPECT_EQ(f->bufferLength, 12);

@@ -2,11 +2,17 @@
 # cell (no Tab, no Enter): F10, Esc answered "Ja" (Esc alone where the window asks nothing), its
 # "OK" or save button, the close button. What was typed is stored as if the entry had been left;
 # Esc answered "Nein" drops it. One row a window and way out; each row types a value of its own.
+# Then the keys that print without a button: the sheet shows what was typed.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/insurance_fixture.bash"
+source "$(dirname "$0")/invoice.lib"
 new_installation
 insurance_fixture
 insurance_policies
+# Order 123's two cash advances (for the batch and the invoice) and an article.
+advance() { echo "DbAppend(), FieldPut(FieldPos('auftrnr'),123), FieldPut(FieldPos('kennz'),'2'), FieldPut(FieldPos('zeile'),'$1'), FieldPut(FieldPos('rn'),' '), FieldPut(FieldPos('zugr_z_st'),'BAR'), FieldPut(FieldPos('bezeich'),'$2'), FieldPut(FieldPos('betrageu'),$3), FieldPut(FieldPos('neu'),'ka')"; }
+OUT="$("$SVCLI" eval --home "$INST" "auftr->($(advance ' 1' Porto 10), $(advance ' 2' Kopien 5), DbCommit(), DbUnlock())" \
+  "art->($(art 100 'Sarg Eiche' 1 1500), DbCommit(), DbUnlock())" 2>&1)" || fail "seeding the cash advances"
 M=$(date +%m.%Y)
 
 # ---- the windows: reach_W V types V into an entry of W and leaves it open; stored_W V answers
@@ -60,6 +66,29 @@ reach_einstellungen() { printf '%s\n' "press Formulare" "press Parameter" "focus
 stored_einstellungen() { dump mwstdat | grep -qE "\|$1"; }
 after_einstellungen() { printf '%s\n' "key Esc"; }
 
+# The settings opened over form management, left by F10: form management stays.
+after_einstellungen_f10() { printf '%s\n' "key Esc"; }
+
+# Form management's invoice-number spin: year digit, month, two digits of its own.
+value_spin() { echo "$(date +%y%m | cut -c2-)$(($1 % 50 + 50))"; }
+reach_spin() { printf '%s\n' "press Formulare" "focus nRNr" "key Home" "key Shift+End" "type $1"; }
+stored_spin() { dump mwstdat | grep -qE "\|$1\|"; }
+
+# The batch: Porto's amount typed over, its cell still open; "Aufträge übernehmen" writes it into
+# the order. (Leaving the batch writes nothing; Esc in an open cell undoes the cell.)
+value_stapel() { echo "$((20 + $1))"; }
+reach_stapel() { printf '%s\n' "key Alt+R" "press Stapel Barvorlagen" "key Right" "key Right" "type $1"; }
+stored_stapel() { dump auftr | grep -qE "\|Porto +\|.*\| +$1\.00\|"; }
+# Its booking date typed and not left, then "Kasse Summe": the cash book's booking has that date.
+value_stapel_datum() { date +%Y%m01; }
+reach_stapel_datum() { printf '%s\n' "key Alt+R" "press Stapel Barvorlagen" "focus dDatum" "type 01$(date +%m%Y)"; }
+stored_stapel_datum() { dump kbbuch | grep -qE "\|$1\|.*Barvorlage Mustermann"; }
+
+# The invoice: the first line's text typed over, its cell still open. (Esc in an open cell undoes
+# the cell; the window's question comes with the next Esc.)
+reach_rechnung() { printf '%s\n' "key Alt+R" "press Rechnung erstellen" "key Right" "type $1"; }
+stored_rechnung() { dump auftr | grep -qE "\|$1"; }
+
 # WINDOW|WAY[|0]: WAY is the lines that leave the window after the typing; 0: the value must not be
 # stored (a way out that discards).
 n=0
@@ -68,20 +97,21 @@ while IFS='|' read -r window way keep; do
   [ -n "$window" ] || continue
   n=$((n + 1))
   v="Probe$((10 + n))"
+  declare -F "value_$window" >/dev/null && v="$("value_$window" "$n")"
   after=""
   declare -F "after_$window" >/dev/null && after="$("after_$window")"
   ends="ends_$window"
   [ -n "${!ends:-}" ] || after="$after"$'\nanswer Yes\nkey F10'
   play <<P
-$("reach_$window" "$v")
+$("reach_${window%_f10}" "$v")
 $(printf '%b' "$way")
 $after
 P
   if [ "$RC" -ne 0 ]; then
     fails+=("$window, then '$way': exit code $RC")
-  elif [ "${keep:-1}" = 1 ] && ! "stored_$window" "$v"; then
+  elif [ "${keep:-1}" = 1 ] && ! "stored_${window%_f10}" "$v"; then
     fails+=("$window, then '$way': '$v' not stored")
-  elif [ "${keep:-1}" = 0 ] && "stored_$window" "$v"; then
+  elif [ "${keep:-1}" = 0 ] && "stored_${window%_f10}" "$v"; then
     fails+=("$window, then '$way': '$v' stored")
   fi
 done <<'T'
@@ -120,6 +150,42 @@ beschreibung|close
 fall|answer Yes\nkey F10
 fall|answer Yes\nclose
 einstellungen|close
+einstellungen_f10|key F10
+spin|key F10
+spin|key Esc
+spin|press OK
+spin|close
+stapel|press Aufträge übernehmen\nclose
+stapel_datum|press Kasse Summe\nclose
+rechnung|key F10
+rechnung|close
+T
+
+# WINDOW|KEY|PATTERN: the value typed into the window's entry and not left, then KEY, which shows
+# the sheet, printed from the preview into a PDF: it holds PATTERN (VALUE stands for the value).
+reach_policen_betrag() { printf '%s\n' "key Alt+G" "press Policen" "focus &b_b_g" "key Ctrl+Y" "type $1"; }
+after_policen_betrag() { printf '%s\n' "answer No" "key Esc"; }
+while IFS='|' read -r window key pattern; do
+  n=$((n + 1))
+  v="$((300 + n))"
+  pdf="$E2E_TMP/print$n.pdf"
+  play <<P
+$("reach_$window" "$v")
+key $key
+choose $pdf
+key F10
+answer OK
+$("after_$window")
+answer Yes
+key F10
+P
+  if [ "$RC" -ne 0 ]; then
+    fails+=("$window, then $key: exit code $RC")
+  elif ! pdftotext -layout "$pdf" - 2>/dev/null | grep -qE "${pattern//VALUE/$v}"; then
+    fails+=("$window, then $key: the sheet lacks ${pattern//VALUE/$v}")
+  fi
+done <<'T'
+policen_betrag|Alt+G|Zahlbetrag: +VALUE,00
 T
 ((${#fails[@]} == 0)) || { OUT="$(printf '%s\n' "${fails[@]}")"; fail "${#fails[@]} ways out dropped the typing"; }
 pass

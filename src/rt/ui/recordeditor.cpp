@@ -152,7 +152,8 @@ void RecordEditor::display() {
     if (e.event == ev::Close && e.obj == self()) break;
     if (e.event == ev::Keyboard) {
       const int k = int(e.mp1.num());
-      if (k == key::Esc) break;
+      // F10 ends it as Esc and the close do, writing what the entries show.
+      if (k == key::Esc || k == key::F10) break;
       if (k == key::PgDn || k == key::PgUp) {
         moveRecord(k == key::PgDn ? Next : Prev);
         continue;

@@ -3,7 +3,7 @@
 // the current record, buttons to move through the table (first, previous, next, last) and to
 // close. Changed entries are written to the record (locked first, unlocked after) before the
 // pointer moves and when the editor closes. display() runs its own loop until the editor's close
-// event or Esc.
+// event, Esc or F10.
 #include <vector>
 
 #include "rt/ui/controls.h"
