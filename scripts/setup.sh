@@ -3,7 +3,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${SORVANTA_BUILD:-$ROOT/build}"
 
-need_pkgs=(g++ cmake ninja-build ccache qt6-base-dev libgtest-dev libbenchmark-dev fonts-liberation2
+need_pkgs=(g++ cmake ninja-build ccache qt6-base-dev libxcb1-dev libgtest-dev libbenchmark-dev fonts-liberation2
            libsqlite3-dev xvfb python3-dbfread python3-dbf poppler-utils qt6-translations-l10n)
 missing=()
 for p in "${need_pkgs[@]}"; do

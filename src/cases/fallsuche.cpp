@@ -193,7 +193,7 @@ Text Fallsuche(BestFF& form, const Value& cSuchArt, const Value& cKreis) {
       wa.goTo(remembered);
       const Text message("Auftrag nicht vorhanden.");
       form.Letzte30(form.thisTab, rt::lang::getVariable("cAuf"), Value(message),
-                    Value::array({Value(435), Value(235)}));
+                    Value::array({Value(20), Value(550)}));
       return message;
     }
   } else {

@@ -8,6 +8,7 @@
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/browse.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
 #include "startup/modalfen.h"
@@ -124,6 +125,11 @@ void KassFF::Belegnr(const Value& oXbp) {
   work.resumeNotifications();
   db::areas().select(before);
   refreshBrowse();
+  // The button gives the focus back to the last focused entry once its text has run; the
+  // renumbering is done from the rows, so they are named here and the keys go on in them.
+  if (!oXbp.isObject() && rt::lang::variableExists("oFocSle") && BrowseFeld.isArray() && !BrowseFeld.arr().empty())
+    if (auto rows = BrowseFeld.arr()[0].as<ui::Browse>(); rows && rows->isCreated() && !rows->isDestroyed())
+      rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(rows)));
 }
 
 }  // namespace sv::cashbook

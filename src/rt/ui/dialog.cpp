@@ -104,7 +104,7 @@ class DialogWidget : public QWidget {
  protected:
   // An embedded dialog draws its own frame and title bar around the client widget.
   void paintEvent(QPaintEvent*) override {
-    if (!d_->isEmbedded()) return;
+    if (!d_->drawsOwnFrame()) return;
     QPainter p(this);
     const int b = d_->borderWidth(), t = d_->titleHeight();
     if (b > 0) qDrawWinPanel(&p, rect(), palette(), false);
@@ -127,7 +127,7 @@ class DialogWidget : public QWidget {
  private:
   // The user moved or sized the frame: take the new numbers over.
   void sync() {
-    if (d_->syncing_ || !d_->isCreated() || d_->isEmbedded()) return;
+    if (d_->syncing_ || !d_->isCreated() || d_->drawsOwnFrame()) return;
     const QRect g = geometry();
     const int b = d_->borderWidth(), t = d_->titleHeight();
     const Size s = d_->currentSize();
@@ -194,12 +194,15 @@ QWidget* Dialog::childHost() const { return client_; }
 
 QWidget* Dialog::createWidget(QWidget* qtParent) {
   embedded_ = qtParent != nullptr;
+  ownFrame_ = embedded_;
   if (embedded_) {
     auto* w = new DialogWidget(this, qtParent);
     client_ = new HostWidget(w);
     return w;
   }
   auto* w = new DialogWidget(this, nullptr);
+  // Without a window manager nobody draws title and border: the strips would show what lies beneath.
+  ownFrame_ = (titleBar || borderStyle != border::None) && !windowManagerRuns();
   Qt::WindowFlags f = Qt::Window;
   if (!taskList) f = Qt::Tool;
   if (titleBar) f |= Qt::WindowTitleHint;
@@ -208,6 +211,8 @@ QWidget* Dialog::createWidget(QWidget* qtParent) {
   if (maxButton) f |= Qt::WindowMaximizeButtonHint;
   if (borderStyle == border::None || !titleBar) f |= Qt::FramelessWindowHint;
   f |= Qt::CustomizeWindowHint;
+  // Qt drops the frameless hint beside button hints; a frame of our own wants none of them.
+  if (ownFrame_) f = (taskList ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint;
   w->setWindowFlags(f);
   w->setWindowTitle(toQ(title_));
   client_ = new HostWidget(w);
@@ -243,10 +248,10 @@ void Dialog::applyGeometry() {
   toQtRect(currentPos(), s, qx, qy);
   const int b = borderWidth(), t = titleHeight();
   const Size c = clientSize();
-  // A top-level widget is the client part (the window manager frames it); an embedded one covers
-  // the whole dialog and holds its client part inside the frame it draws.
-  const int ox = embedded_ ? b : 0, oy = embedded_ ? t : 0;
-  if (embedded_) w->setGeometry(qx, qy, std::max(0, s.w), std::max(0, s.h));
+  // A top-level widget is the client part (the window manager frames it); one that draws its own
+  // frame covers the whole dialog and holds its client part inside that frame.
+  const int ox = ownFrame_ ? b : 0, oy = ownFrame_ ? t : 0;
+  if (ownFrame_) w->setGeometry(qx, qy, std::max(0, s.w), std::max(0, s.h));
   else w->setGeometry(qx + b, qy + t, std::max(0, s.w - 2 * b), std::max(0, s.h - t - b));
   if (menuWidget_) menuWidget_->setGeometry(ox, oy, c.w, menuHeight());
   if (client_) client_->setGeometry(ox, oy + menuHeight(), c.w, c.h);

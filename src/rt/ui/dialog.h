@@ -96,6 +96,8 @@ class Dialog : public Window {
   QWidget* childHost() const override;
   // A child window of another window (after create).
   bool isEmbedded() const { return embedded_; }
+  // Draws its own title bar and border: embedded, or top-level where no window manager frames it.
+  bool drawsOwnFrame() const { return ownFrame_; }
 
  protected:
   QWidget* createWidget(QWidget* qtParent) override;
@@ -117,7 +119,13 @@ class Dialog : public Window {
   QWidget* menuWidget_ = nullptr;
   bool syncing_ = false;
   bool embedded_ = false;
+  bool ownFrame_ = false;
 };
+
+// Whether a window manager frames top-level windows on this display (asked when a dialog is made).
+bool windowManagerRuns();
+// Tests replace the question; an empty function restores it.
+void setWindowManagerProbe(std::function<bool()> probe);
 
 // The dialog made modal last that still is (created and modal); nullptr when there is none.
 std::shared_ptr<Dialog> lastModalDialog();

@@ -71,6 +71,44 @@ TEST_F(Embedding, DesktopDialogStaysATopLevelWindow) {
   EXPECT_TRUE(top->widget()->isWindow());
 }
 
+// Without a window manager a top-level dialog is framed by nobody: it covers its whole place and
+// draws title and border itself, so nothing beneath shows in those strips.
+TEST_F(Embedding, TopLevelDialogDrawsItsOwnFrameWhereNoWindowManagerRuns) {
+  EXPECT_TRUE(windowManagerRuns());  // the offscreen platform frames its windows itself
+  const FrameMetrics fm = frameMetrics();
+  struct Case {
+    bool manager;
+    QRect widget;    // in desktop pixels, y from the top of the 800 x 600 desktop
+    QPoint client;   // the client part inside the widget
+  } cases[] = {
+      {true, QRect(100 + fm.border, 600 - 50 - 300 + fm.title, 400 - 2 * fm.border, 300 - fm.title - fm.border), {0, 0}},
+      {false, QRect(100, 600 - 50 - 300, 400, 300), {fm.border, fm.title}},
+  };
+  for (const Case& c : cases) {
+    setWindowManagerProbe([&] { return c.manager; });
+    auto top = std::make_shared<Dialog>(nullptr, nullptr, Point{100, 50}, Size{400, 300});
+    top->borderStyle = border::Thin;
+    top->titleBar = true;
+    top->setTitle(Text::fromUtf8("Formulare"));
+    top->create();
+    setWindowManagerProbe({});
+    EXPECT_EQ(top->drawsOwnFrame(), !c.manager);
+    QWidget* w = top->widget();
+    EXPECT_EQ(w->geometry(), c.widget);
+    EXPECT_EQ(w->windowFlags().testFlag(Qt::FramelessWindowHint), !c.manager);
+    EXPECT_EQ(top->drawingArea()->widget()->mapTo(w, QPoint(0, 0)), c.client);
+    EXPECT_EQ(top->drawingArea()->currentSize(), (Size{400 - 2 * fm.border, 300 - fm.title - fm.border}));
+    if (!c.manager) {
+      const QImage img = w->grab().toImage();
+      const QColor bar = img.pixelColor(img.width() - fm.border - 10, fm.title / 2);  // right of the title text
+      const QPalette& p = w->palette();
+      EXPECT_TRUE(bar == p.color(QPalette::Active, QPalette::Highlight) || bar == p.color(QPalette::Inactive, QPalette::Highlight))
+          << bar.name().toStdString();
+    }
+    top->destroy();
+  }
+}
+
 TEST_F(Embedding, TipWindowTakesNeitherFocusNorTheMouse) {
   auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{10, 10}, Size{300, 200});
   auto sle = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 22});
