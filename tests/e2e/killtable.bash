@@ -6,10 +6,10 @@
 #   kill_table <<'P' ...the save, typed from the case window... P
 #
 # kill_table plays the save once unkilled for the new state, counting its file operations, then on
-# a fresh copy of the installation with SORVANTA_FAIL_AFTER_WRITES=N (the program kills itself at its
-# N-th file operation from its start): for every KT_EVERY_BEFORE-th N past the start-up up to the
-# command in which the save begins (the work files written while typing), then for each N from
-# there on until a run is no longer killed. After each kill the program is
+# a fresh copy of the installation with SORVANTA_FAIL_AFTER_WRITES=N (the program kills itself at
+# its N-th file operation from its start): at KT_BEFORE_KILLS points spread evenly over the
+# operations past the start-up up to the command in which the save begins (the work files written
+# while typing), then at each N from there on until a run is no longer killed. After each kill it is
 # started again (the start completes or drops what the save left) and then: no journal is left,
 # every index holds exactly its table's keys, and each table of KT_TABLES is, as a whole and all of
 # them together, either as before the save or as after it. kt_check (a function the script may
@@ -28,7 +28,7 @@
 : "${KT_TABLES:=best vv auftr art kbbuch}"
 : "${KT_MAX:=400}"    # a save this long is a fault of its own
 : "${KT_JOBS:=3}"      # runs at a time
-: "${KT_EVERY_BEFORE:=4}"  # before the save's command, a kill at every so many operations
+: "${KT_BEFORE_KILLS:=10}"  # kill points before the save's command (each costs a run)
 KT_KILLS=0            # runs killed inside the save
 KT_OLD_RUNS=0 KT_NEW_RUNS=0  # of them, restarted into the old or the new state
 KT_STATE=""
@@ -178,8 +178,9 @@ kill_table() {
   fi
 
   # KT_JOBS runs at a time; the table ends with the batch in which a run was no longer killed.
-  local points=() before i
-  for ((n = KT_START + 1; n <= KT_SAVE_AT; n += KT_EVERY_BEFORE)); do points+=("$n"); done
+  local points=() before i step=$(((KT_SAVE_AT - KT_START + KT_BEFORE_KILLS - 1) / KT_BEFORE_KILLS))
+  [ "$step" -gt 0 ] || step=1
+  for ((n = KT_START + 1; n <= KT_SAVE_AT; n += step)); do points+=("$n"); done
   before=${#points[@]}
   for ((i = 0; unkilled == 0; i += KT_JOBS)); do
     while [ "${#points[@]}" -lt $((i + KT_JOBS)) ]; do points+=($((KT_SAVE_AT + ${#points[@]} - before + 1))); done
@@ -222,5 +223,5 @@ kill_table() {
   for ((i = 0; points[i] < unkilled; i++)); do :; done
   [ "$KT_KILLS" -eq "$i" ] || fail "a run below $unkilled was not killed"
   rm -rf "$KT_BEFORE"
-  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new; $before of them at every $KT_EVERY_BEFORE-th of the operations $((KT_START + 1))-$KT_SAVE_AT before the save's command), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
+  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new; $before of them at every $step-th of the operations $((KT_START + 1))-$KT_SAVE_AT before the save's command), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
 }
