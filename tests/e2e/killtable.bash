@@ -24,6 +24,9 @@
 # without a question; then B ends, and after one more start the tables are old or new as a whole,
 # sound, no journal.
 # kt_check runs after that round too (KT_ROUND says "second").
+#
+# With KT_AGAIN=yes, after a kill before the save's command the save is played once more on what
+# the restart left (a dead program's work files must not block it) and must give the new state.
 
 : "${KT_TABLES:=best vv auftr art kbbuch}"
 : "${KT_MAX:=400}"    # a save this long is a fault of its own
@@ -101,6 +104,12 @@ $(diff <(echo "$KT_NEW") <(echo "$got") || true)"
   fi
   if [ "$KT_STATE" != unkilled ]; then
     if declare -F kt_check >/dev/null; then kt_check "$n"; fi
+  fi
+  if [ "${KT_AGAIN:-}" = yes ] && [ "$KT_STATE" = old ] && [ "$n" -le "$KT_SAVE_AT" ]; then
+    play <"$KT_SAVE"
+    expect_rc 0
+    kt_restart
+    kt_expect_new "the save played again after a kill at $n, before it began"
   fi
   rm -rf "$E2E_TMP"
   echo "$KT_STATE"
