@@ -213,7 +213,7 @@ kill_table() {
   if [ -n "${KT_SECOND:-}" ]; then
     # The second program's rounds, KT_JOBS at a time, at every KT_SECOND_EVERY-th kill point.
     local seconds=() p
-    for ((i = 0; points[i] < unkilled; i += KT_SECOND_EVERY)); do seconds+=("${points[i]}"); done
+    for ((i = 0; i < ${#points[@]} && points[i] < unkilled; i += KT_SECOND_EVERY)); do seconds+=("${points[i]}"); done
     for ((p = 0; p < ${#seconds[@]}; p += KT_JOBS)); do
       for k in "${seconds[@]:p:KT_JOBS}"; do (kt_second "$k" >"$E2E_TMP/kt2_$k.res" 2>&1) & done
       for k in "${seconds[@]:p:KT_JOBS}"; do wait -n || true; done
@@ -229,7 +229,7 @@ kill_table() {
   fi
   [ "$unkilled" -gt $((KT_SAVE_AT + 1)) ] ||
     fail "the run with a kill at operation $unkilled ended unkilled, but the save's command began at operation $KT_SAVE_AT"
-  for ((i = 0; points[i] < unkilled; i++)); do :; done
+  for ((i = 0; i < ${#points[@]} && points[i] < unkilled; i++)); do :; done
   [ "$KT_KILLS" -eq "$i" ] || fail "a run below $unkilled was not killed"
   rm -rf "$KT_BEFORE"
   echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new; $before of them before the save's command, at one in $step of the operations $((KT_START + 1))-$KT_SAVE_AT), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
