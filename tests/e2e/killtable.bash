@@ -232,5 +232,7 @@ kill_table() {
   for ((i = 0; i < ${#points[@]} && points[i] < unkilled; i++)); do :; done
   [ "$KT_KILLS" -eq "$i" ] || fail "a run below $unkilled was not killed"
   rm -rf "$KT_BEFORE"
-  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new; $before of them before the save's command, at one in $step of the operations $((KT_START + 1))-$KT_SAVE_AT), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
+  local typing=""
+  [ "$before" -eq 0 ] || typing="; $before of them before the save's command, at one in $step of the operations $((KT_START + 1))-$KT_SAVE_AT"
+  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new$typing), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
 }
