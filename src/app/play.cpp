@@ -20,6 +20,7 @@
 
 #include "dialogs/ozdialogv.h"
 #include "dialogs/tooltip.h"
+#include "rt/db/fileio.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
@@ -317,6 +318,7 @@ class Player {
 
   std::size_t next_ = 0;    // the command to run next
   std::size_t keyPos_ = 0;  // keys of that command already typed
+  std::size_t noted_ = 0;   // 1 + the command last noted in the count of file operations
   std::deque<const Command*> answers_;
   std::deque<const Command*> chooses_;
   // After "boxes": boxes and dialogs nothing was queued for are answered at random.
@@ -343,6 +345,11 @@ bool Player::step() {
     rt::sys::quit(0);
   }
   const Command& c = commands[next_];
+  if (noted_ != next_ + 1) {
+    // Where each command begins in the file operations: kill tables aim at the save's own.
+    noted_ = next_ + 1;
+    rt::db::noteFileOperations("play " + std::to_string(c.line));
+  }
   if (c.kind == Kind::Wait) {
     // Another program (or the test around both) says when to go on; meanwhile this one keeps
     // doing its own work and beats, so the test sees it is held here.

@@ -39,10 +39,19 @@ expect_line "@notice Neue Auftrag-Nr.:   4712 angelegt."
 no_blank "after the full disk"
 
 # Killed at each of the first file operations from the save of a new case on (4800 + n for the
-# n-th), restarted at once: that case is there whole (with its number) or not at all, once.
+# n-th), restarted at once: that case is there whole (with its number) or not at all, once. The
+# operations before "Neu" (the start-up) are counted once on a copy.
+inst=$INST; INST="$E2E_TMP/counted"; DATA="$INST/daten/"; cp -a "$inst" "$INST"
+SORVANTA_COUNT_WRITES="$E2E_TMP/new_ops" play <<P
+${NEW/4712/4800}
+press Neu
+P
+expect_rc 0
+INST=$inst; DATA="$INST/daten/"
+at="$(save_ops "$E2E_TMP/new_ops")"; at=${at#* }
 for n in $(seq 1 10); do
   nr=$((4800 + n))
-  SORVANTA_FAIL_AFTER_WRITES=$n play <<P
+  SORVANTA_FAIL_AFTER_WRITES=$((at + n)) play <<P
 ${NEW/4712/$nr}
 press Neu
 P

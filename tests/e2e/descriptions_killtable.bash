@@ -12,7 +12,7 @@ desc_kill_table() {
   DK_OPEN="press Formulare
 ${presses}press Bearbeiten"
   DK_TABLE=$table DK_FIELD=$field DK_OLD=$old DK_NEW=$new
-  KT_TABLES=$table KT_FILES=$source
+  KT_TABLES=$table KT_FILES=$source KT_AGAIN=yes
   kill_table <<P
 $DK_OPEN
 focus $field

@@ -5,9 +5,11 @@
 #   KT_FILES="s_.toz"                   # (optional) other files of the data directory, byte for byte
 #   kill_table <<'P' ...the save, typed from the case window... P
 #
-# kill_table plays the save once unkilled for the new state, then for N = 1, 2, 3 ... on a fresh
-# copy of the installation with SORVANTA_FAIL_AFTER_WRITES=N (the program kills itself at the N-th
-# file operation of its saves) until a run is no longer killed. After each kill the program is
+# kill_table plays the save once unkilled for the new state, counting its file operations, then on
+# a fresh copy of the installation with SORVANTA_FAIL_AFTER_WRITES=N (the program kills itself at
+# its N-th file operation from its start): at KT_BEFORE_KILLS points spread evenly over the
+# operations past the start-up up to the command in which the save begins (the work files written
+# while typing), then at each N from there on until a run is no longer killed. After each kill it is
 # started again (the start completes or drops what the save left) and then: no journal is left,
 # every index holds exactly its table's keys, and each table of KT_TABLES is, as a whole and all of
 # them together, either as before the save or as after it. kt_check (a function the script may
@@ -22,10 +24,14 @@
 # without a question; then B ends, and after one more start the tables are old or new as a whole,
 # sound, no journal.
 # kt_check runs after that round too (KT_ROUND says "second").
+#
+# With KT_AGAIN=yes, after a kill before the save's command the save is played once more on what
+# the restart left (a dead program's work files must not block it) and must give the new state.
 
 : "${KT_TABLES:=best vv auftr art kbbuch}"
 : "${KT_MAX:=400}"    # a save this long is a fault of its own
 : "${KT_JOBS:=3}"      # runs at a time
+: "${KT_BEFORE_KILLS:=10}"  # kill points before the save's command (each costs a run)
 KT_KILLS=0            # runs killed inside the save
 KT_OLD_RUNS=0 KT_NEW_RUNS=0  # of them, restarted into the old or the new state
 KT_STATE=""
@@ -99,6 +105,12 @@ $(diff <(echo "$KT_NEW") <(echo "$got") || true)"
   if [ "$KT_STATE" != unkilled ]; then
     if declare -F kt_check >/dev/null; then kt_check "$n"; fi
   fi
+  if [ "${KT_AGAIN:-}" = yes ] && [ "$KT_STATE" = old ] && [ "$n" -le "$KT_SAVE_AT" ]; then
+    play <"$KT_SAVE"
+    expect_rc 0
+    kt_restart
+    kt_expect_new "the save played again after a kill at $n, before it began"
+  fi
   rm -rf "$E2E_TMP"
   echo "$KT_STATE"
 }
@@ -159,7 +171,9 @@ kill_table() {
   KT_OLD="$(kt_state)"
   rm -rf "$KT_BEFORE"; cp -a "$INST" "$KT_BEFORE"
 
-  play <"$KT_SAVE"; expect_rc 0
+  rm -f "$E2E_TMP/kt_ops"
+  SORVANTA_COUNT_WRITES="$E2E_TMP/kt_ops" play <"$KT_SAVE"; expect_rc 0
+  KT_SAVE_AT="$(save_ops "$E2E_TMP/kt_ops")"; KT_START=${KT_SAVE_AT% *} KT_SAVE_AT=${KT_SAVE_AT#* }
   kt_restart
   KT_NEW="$(kt_state)"
   [ "$KT_OLD" != "$KT_NEW" ] || fail "the save changed none of: $KT_TABLES"
@@ -173,14 +187,19 @@ kill_table() {
   fi
 
   # KT_JOBS runs at a time; the table ends with the batch in which a run was no longer killed.
-  for ((n = 1; unkilled == 0; n += KT_JOBS)); do
-    [ "$n" -le "$KT_MAX" ] || fail "the save was still killed at file operation $KT_MAX"
-    for ((k = n; k < n + KT_JOBS; k++)); do (kt_run "$k" >"$E2E_TMP/kt_$k.res" 2>&1) & done
-    for ((k = n; k < n + KT_JOBS; k++)); do
+  local points=() before i step=$(((KT_SAVE_AT - KT_START + KT_BEFORE_KILLS - 1) / KT_BEFORE_KILLS))
+  [ "$step" -gt 0 ] || step=1
+  for ((n = KT_START + 1; n <= KT_SAVE_AT; n += step)); do points+=("$n"); done
+  before=${#points[@]}
+  for ((i = 0; unkilled == 0; i += KT_JOBS)); do
+    while [ "${#points[@]}" -lt $((i + KT_JOBS)) ]; do points+=($((KT_SAVE_AT + ${#points[@]} - before + 1))); done
+    [ "${points[i]}" -le $((KT_SAVE_AT + KT_MAX)) ] || fail "the save was still killed at its file operation $KT_MAX"
+    for k in "${points[@]:i:KT_JOBS}"; do (kt_run "$k" >"$E2E_TMP/kt_$k.res" 2>&1) & done
+    for k in "${points[@]:i:KT_JOBS}"; do
       r=0; wait -n || r=$?
       [ "$r" -eq 0 ] || { wait; break; }
     done
-    for ((k = n; k < n + KT_JOBS; k++)); do
+    for k in "${points[@]:i:KT_JOBS}"; do
       res="$(tail -1 "$E2E_TMP/kt_$k.res")"
       case "$res" in
         old) KT_OLD_RUNS=$((KT_OLD_RUNS + 1)) ;;
@@ -193,12 +212,12 @@ kill_table() {
   KT_KILLS=$((KT_OLD_RUNS + KT_NEW_RUNS))
   if [ -n "${KT_SECOND:-}" ]; then
     # The second program's rounds, KT_JOBS at a time, at every KT_SECOND_EVERY-th kill point.
-    local points=() p
-    for ((k = 1; k < unkilled; k += KT_SECOND_EVERY)); do points+=("$k"); done
-    for ((p = 0; p < ${#points[@]}; p += KT_JOBS)); do
-      for k in "${points[@]:p:KT_JOBS}"; do (kt_second "$k" >"$E2E_TMP/kt2_$k.res" 2>&1) & done
-      for k in "${points[@]:p:KT_JOBS}"; do wait -n || true; done
-      for k in "${points[@]:p:KT_JOBS}"; do
+    local seconds=() p
+    for ((i = 0; i < ${#points[@]} && points[i] < unkilled; i += KT_SECOND_EVERY)); do seconds+=("${points[i]}"); done
+    for ((p = 0; p < ${#seconds[@]}; p += KT_JOBS)); do
+      for k in "${seconds[@]:p:KT_JOBS}"; do (kt_second "$k" >"$E2E_TMP/kt2_$k.res" 2>&1) & done
+      for k in "${seconds[@]:p:KT_JOBS}"; do wait -n || true; done
+      for k in "${seconds[@]:p:KT_JOBS}"; do
         res="$(tail -1 "$E2E_TMP/kt2_$k.res")"
         case "$res" in
           old | new | unkilled) KT_SECOND_RUNS=$((KT_SECOND_RUNS + 1)) ;;
@@ -208,10 +227,14 @@ kill_table() {
     done
     rm -rf "$KT_BEFORE_NET"
   fi
-  [ "$unkilled" -gt 1 ] || fail "no run was killed: the save made no file operation"
-  [ "$KT_KILLS" -eq $((unkilled - 1)) ] || fail "a run below $unkilled was not killed"
+  [ "$unkilled" -gt $((KT_SAVE_AT + 1)) ] ||
+    fail "the run with a kill at operation $unkilled ended unkilled, but the save's command began at operation $KT_SAVE_AT"
+  for ((i = 0; i < ${#points[@]} && points[i] < unkilled; i++)); do :; done
+  [ "$KT_KILLS" -eq "$i" ] || fail "a run below $unkilled was not killed"
   rm -rf "$KT_BEFORE"
-  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
+  local typing=""
+  [ "$before" -eq 0 ] || typing="; $before of them before the save's command, at one in $step of the operations $((KT_START + 1))-$KT_SAVE_AT"
+  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new$typing), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
 }
 
 # kt_points FUNC: runs `FUNC N` for N = 1, 2, 3 ... (each in a subshell, KT_JOBS at a time, its last

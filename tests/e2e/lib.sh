@@ -94,6 +94,14 @@ bg_end() {
   SCRIPT="$E2E_TMP/$tag.play"
 }
 
+# save_ops FILE: from the file operations counted in one play (SORVANTA_COUNT_WRITES=FILE), prints
+# "START SAVE": the operations of the start-up (before the script's first command) and those made
+# before the command in which the first save began. A kill at START+1 or later lands in the play.
+save_ops() {
+  awk '$2 == "play" && !s { s = $1 } $2 == "play" { p = $1 } $2 == "save" && s { print s, p; f = 1; exit }
+    END { if (!f) exit 1 }' "$1" || { echo "FAIL: no save began in the play counted in $1" >&2; return 1; }
+}
+
 # seed_case NR NAME: a case (fixture), written as another program would.
 seed_case() {
   OUT="$("$SVCLI" eval --home "$INST" "DbAppend()" "FieldPut(FieldPos('auftrnr'), $1)" \

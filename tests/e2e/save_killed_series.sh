@@ -11,7 +11,7 @@ kt_check() {
   save_leftovers "killed at $1"
   if [ "$KT_STATE" = old ]; then series_reopened "Sarg Eiche"; else series_reopened "Urne Kupfer"; fi
 }
-KT_TABLES="serie"
+KT_TABLES="serie" KT_AGAIN=yes
 kill_table <<P
 $SERIES_CHANGE
 key F10

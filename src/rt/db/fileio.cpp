@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #include "rt/value/error.h"
@@ -22,11 +23,44 @@ namespace {
 }
 
 std::atomic<long> gOperations{0};
-std::atomic<long> gKillAt{0};
+
+// The crash tests name the operation to die at before the program starts, so that the work files
+// written before a save (while typing, before its unit) are killed as well as the save itself.
+long killAtFromEnvironment() {
+  const char* e = std::getenv("SORVANTA_FAIL_AFTER_WRITES");
+  const long n = e ? std::atol(e) : 0;
+  return n > 0 ? n : 0;
+}
+std::atomic<long> gKillAt{killAtFromEnvironment()};
+
+// With SORVANTA_COUNT_WRITES=FILE, each file operation appends its number and path to FILE, so a
+// kill table learns where the start-up ends and its save begins from one run.
+int countFd() {
+  static const int fd = [] {
+    const char* e = std::getenv("SORVANTA_COUNT_WRITES");
+    return e && *e ? ::open(e, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+  }();
+  return fd;
+}
+
+void countLine(long n, std::string_view what, std::string_view path = {}) {
+  const int fd = countFd();
+  if (fd < 0) return;
+  std::string line = std::to_string(n);
+  line += ' ';
+  line += what;
+  if (!path.empty()) {
+    line += ' ';
+    line += path;
+  }
+  line += '\n';
+  if (::write(fd, line.data(), line.size()) < 0) return;  // the count is a test aid, never an error
+}
 
 // One file operation done: the crash tests end the process here when asked to.
-void operationDone() {
+void operationDone(std::string_view kind, std::string_view path) {
   long n = ++gOperations;
+  countLine(n, kind, path);
   long at = gKillAt.load(std::memory_order_relaxed);
   if (at != 0 && n >= at) ::kill(::getpid(), SIGKILL);
 }
@@ -52,6 +86,7 @@ void killAtFileOperation(long n) {
 }
 void fullDiskAtFileOperation(long n) { gFullAt = n > 0 ? gOperations.load() + n : 0; }
 long fileOperations() { return gOperations.load(); }
+void noteFileOperations(std::string_view what) { countLine(gOperations.load(), what); }
 
 File::~File() { close(); }
 
@@ -77,7 +112,7 @@ void File::create(const std::string& path, bool exclusive) {
   path_ = path;
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
   if (fd_ < 0) fail(ErrorCode::Create, "cannot create file", path);
-  operationDone();
+  operationDone("create", path);
 }
 
 void File::close() {
@@ -119,7 +154,7 @@ void File::writeAt(off_t off, const void* buf, size_t n) {
     }
     done += static_cast<size_t>(r);
   }
-  operationDone();
+  operationDone("write", path_);
 }
 
 off_t File::size() const {
@@ -131,12 +166,12 @@ off_t File::size() const {
 void File::truncate(off_t size) {
   refuseGrowth(fd_, size, path_);
   if (::ftruncate(fd_, size) != 0) fail(ErrorCode::Write, "cannot truncate", path_);
-  operationDone();
+  operationDone("truncate", path_);
 }
 
 void File::sync() {
   if (::fdatasync(fd_) != 0) fail(ErrorCode::Write, "cannot flush to disk", path_);
-  operationDone();
+  operationDone("sync", path_);
 }
 
 bool File::tryLock(off_t start, off_t len, bool exclusive) {
@@ -260,9 +295,9 @@ void syncDirectory(const std::string& path) {
 }
 
 void replaceFile(const std::string& tmp, const std::string& path) {
-  operationDone();
+  operationDone("rename", tmp);
   if (::rename(tmp.c_str(), path.c_str()) != 0) fail(ErrorCode::Write, "cannot replace file", path);
-  operationDone();
+  operationDone("renamed", path);
   syncDirectory(path);
 }
 
@@ -296,12 +331,12 @@ void TempFile::publish() {
 
 bool TempFile::publishNew() {
   file_.sync();
-  operationDone();
+  operationDone("link", name_);
   if (::link(name_.c_str(), target_.c_str()) != 0) {
     if (errno == EEXIST) return false;
     fail(ErrorCode::Create, "cannot create file", target_);
   }
-  operationDone();
+  operationDone("linked", target_);
   ::unlink(name_.c_str());
   file_.renamed(target_);
   published_ = true;

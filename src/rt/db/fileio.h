@@ -107,9 +107,13 @@ class TempFile {
 };
 
 // Crash tests: the process kills itself (SIGKILL) at the n-th file operation from now on (create,
-// write, truncate, sync, rename); 0 turns this off. fileOperations() counts them.
+// write, truncate, sync, rename); 0 turns this off. fileOperations() counts them. A program started
+// with SORVANTA_FAIL_AFTER_WRITES=N dies at its N-th operation counted from its start.
 void killAtFileOperation(long n);
 long fileOperations();
+// With SORVANTA_COUNT_WRITES=FILE, every file operation appends "N kind path" to FILE; this adds
+// "N what" (N: the operations done so far), for the steps a test finds its way by.
+void noteFileOperations(std::string_view what);
 // Disk tests: from the n-th file operation from now on, every write that would make a file longer
 // fails with ENOSPC, as on a full disk (writes in place still succeed); 0 turns this off.
 void fullDiskAtFileOperation(long n);

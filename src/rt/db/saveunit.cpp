@@ -423,10 +423,6 @@ void armFaultInjectionFromEnvironment() {
   static bool armed = false;
   if (armed) return;
   armed = true;
-  if (const char* e = std::getenv("SORVANTA_FAIL_AFTER_WRITES")) {
-    const long n = std::atol(e);
-    if (n > 0) killAtFileOperation(n);
-  }
   if (const char* e = std::getenv("SORVANTA_FULL_DISK_AT_WRITE")) {
     const long n = std::atol(e);
     if (n > 0) {
@@ -448,7 +444,10 @@ bool GiveBack::active() { return gGiveBack > 0; }
 SaveUnit::SaveUnit(std::string name) : name_(std::move(name)) {
   armFaultInjectionFromEnvironment();
   if (gActive) outer_ = gActive;
-  else gActive = this;
+  else {
+    gActive = this;
+    noteFileOperations("save " + name_);
+  }
 }
 
 SaveUnit::~SaveUnit() {

@@ -156,11 +156,9 @@ bool namedByUnfinishedSave(const std::string& path);
 // cannot be completed now at the start: the error log and a box.
 void setUnfinishedSaveReporter(std::function<void(const Error&)> report);
 
-// Fault injection: with SORVANTA_FAIL_AFTER_WRITES=N in the environment, the process ends
-// (SIGKILL, no clean-up) at the N-th file operation (write, sync, create, rename, truncate)
-// counted from the start of the first save unit. With SORVANTA_FULL_DISK_AT_WRITE=N, from the N-th
-// file operation of the first save unit until that unit ends, writes that make a file longer fail
-// as on a full disk.
+// Fault injection: with SORVANTA_FULL_DISK_AT_WRITE=N in the environment, from the N-th file
+// operation of the first save unit until that unit ends, writes that make a file longer fail as on
+// a full disk. (SORVANTA_FAIL_AFTER_WRITES counts from the process start: see fileio.h.)
 void armFaultInjectionFromEnvironment();
 
 }  // namespace rt::db
