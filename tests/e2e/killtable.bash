@@ -137,8 +137,9 @@ kt_second() {
   expect_rc 0
   kt_sound
   got="$(kt_state)"
-  if [ "$got" = "$KT_OLD_B" ]; then KT_STATE=old
-  elif [ "$got" = "$KT_NEW_B" ]; then KT_STATE=new
+  # Where B makes the same of both, the round counts as new.
+  if [ "$got" = "$KT_NEW_B" ]; then KT_STATE=new
+  elif [ "$got" = "$KT_OLD_B" ]; then KT_STATE=old
   else
     OUT="--- against B alone after the old state:
 $(diff <(echo "$KT_OLD_B") <(echo "$got") || true)

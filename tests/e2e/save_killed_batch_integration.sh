@@ -72,4 +72,7 @@ grep -qE "Porto .*\| +12\.00\|" <<<"$lines" || { OUT="$lines"; fail "the raised 
 expect_in_table best "157.00"
 arts="$(dump art)"
 grep -qE "^1 +\|BAR .*\| +50\|" <<<"$arts" || { OUT="$arts"; fail "BAR's stock moved"; }
+# The second program's 25.00 is in both of its ends, with the case's sums over the lines it left.
+grep -qF "160.00" <<<"$KT_OLD_B" || { OUT="$KT_OLD_B"; fail "B's raise after the old state: the case's sums are not 160.00"; }
+grep -qF "162.00" <<<"$KT_NEW_B" || { OUT="$KT_NEW_B"; fail "B's raise after the new state: the case's sums are not 162.00"; }
 pass

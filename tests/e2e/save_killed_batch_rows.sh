@@ -16,6 +16,7 @@ press Kasse je Zeile
 answer OK
 key Esc
 wait kt_b"
+KT_SECOND_EVERY=4  # the longest of the batch tables
 # Pressed again after the restart: books what the killed run did not, nothing twice.
 kt_check() {
   play <"$KT_SAVE"; expect_rc 0

@@ -50,4 +50,9 @@ key Esc
 answer Yes
 key F10
 P
+# The second program's ends: after the old state each advance booked on its own, after the new one
+# only the killed run's sum.
+bookings() { sed -n '/^== kbbuch/,/^== /p' <<<"$1" | grep -oE '\| +[0-9]+\.[0-9]{2}\|$' | tr -d '| ' | sort -n | xargs; }
+[ "$(bookings "$KT_OLD_B")" = "5.00 10.00 20.00" ] || { OUT="$KT_OLD_B"; fail "B after the old state: not one booking per advance"; }
+[ "$(bookings "$KT_NEW_B")" = "35.00" ] || { OUT="$KT_NEW_B"; fail "B after the new state: not the one sum"; }
 pass
