@@ -21,9 +21,11 @@
 # after the kill, before any start, B plays KT_SECOND (it opens the same order or the same case's
 # policies and saves) up to its line `wait kt_b`; while
 # B holds there, no journal is left and every index is sound, and a third program starts and ends
-# without a question; then B ends, and after one more start the tables are old or new as a whole,
-# sound, no journal.
-# kt_check runs after that round too (KT_ROUND says "second").
+# without a question; then B ends, and after one more start the tables are, as a whole, what B
+# alone makes of the old state or of the new one (B's script played once on each, unkilled), sound,
+# no journal. kt_check runs after that round too (KT_ROUND says "second", KT_STATE "old" or "new").
+# KT_SAVE_NET (optional, a script) is the save as typed in network operation, where it may ask
+# more than in local operation; without it the second round types the save as given.
 #
 # With KT_AGAIN=yes, after a kill before the save's command the save is played once more on what
 # the restart left (a dead program's work files must not block it) and must give the new state.
@@ -37,7 +39,7 @@ KT_OLD_RUNS=0 KT_NEW_RUNS=0  # of them, restarted into the old or the new state
 KT_STATE=""
 KT_ROUND=""
 : "${KT_SECOND_EVERY:=3}"
-KT_SECOND_RUNS=0
+KT_SECOND_RUNS=0 KT_SECOND_OLD=0
 declare -A KT_INDEXES=([best]="xauftrnr xname xanspnam xstrasse" [vv]=xvvauf [auftr]=xaufauf [art]=xart_lei
   [vers]=xverskz [kbbuch]=xkbbuch [ogbuch]=xogbuch [kbtext]=xkbtext [ogtext]=xogtext [serie]=xserie)
 
@@ -128,7 +130,7 @@ kt_second() {
   # B runs before the kill (it waits in the case window), so its own start completes nothing.
   bg_play B < <(echo "wait $SIG/kt_a"; sed "s|^wait kt_b\$|wait $SIG/kt_b|" "$KT_SECOND")
   reach B kt_a
-  SORVANTA_FAIL_AFTER_WRITES=$n play <"$KT_SAVE"
+  SORVANTA_FAIL_AFTER_WRITES=$n play <"$KT_SAVE_N"
   case "$RC" in
     0) go kt_a; go kt_b; bg_end B; echo unkilled; return 0 ;;
     137) ;;
@@ -147,16 +149,17 @@ kt_second() {
   expect_rc 0
   kt_sound
   got="$(kt_state)"
-  if [ "$got" = "$KT_OLD" ]; then KT_STATE=old
-  elif [ "$got" = "$KT_NEW" ]; then KT_STATE=new
+  # Where B makes the same of both, the round counts as new.
+  if [ "$got" = "$KT_NEW_B" ]; then KT_STATE=new
+  elif [ "$got" = "$KT_OLD_B" ]; then KT_STATE=old
   else
-    OUT="--- against the old state:
-$(diff <(echo "$KT_OLD") <(echo "$got") || true)
---- against the new state:
-$(diff <(echo "$KT_NEW") <(echo "$got") || true)
+    OUT="--- against B alone after the old state:
+$(diff <(echo "$KT_OLD_B") <(echo "$got") || true)
+--- against B alone after the new state:
+$(diff <(echo "$KT_NEW_B") <(echo "$got") || true)
 --- B played:
 $(cat "$E2E_TMP/B.out")"
-    fail "killed at file operation $n, a second program saving right after: neither the old nor the new state"
+    fail "killed at file operation $n, a second program saving right after: not what B makes of the old or the new state"
   fi
   if declare -F kt_check >/dev/null; then kt_check "$n"; fi
   rm -rf "$E2E_TMP"
@@ -182,8 +185,21 @@ kill_table() {
     local inst="$INST"
     KT_BEFORE_NET="$E2E_TMP/kt_before_net" KT_SECOND_SCRIPT="$KT_SECOND"
     KT_SECOND="$E2E_TMP/kt_second.txt"; printf '%s\n' "$KT_SECOND_SCRIPT" >"$KT_SECOND"
+    KT_SAVE_N="$E2E_TMP/kt_save_net.txt"
+    if [ -n "${KT_SAVE_NET:-}" ]; then printf '%s\n' "$KT_SAVE_NET" >"$KT_SAVE_N"; else cp "$KT_SAVE" "$KT_SAVE_N"; fi
     rm -rf "$KT_BEFORE_NET"; cp -a "$KT_BEFORE" "$KT_BEFORE_NET"
-    INST="$KT_BEFORE_NET"; DATA="$INST/daten/"; network_operation; INST="$inst"; DATA="$INST/daten/"
+    INST="$KT_BEFORE_NET"; DATA="$INST/daten/"; network_operation
+    # What B alone makes of the old state and of the new one (its holds dropped), after the same
+    # closing start as the round.
+    INST="$E2E_TMP/kt_b_alone"; DATA="$INST/daten/"
+    rm -rf "$INST"; cp -a "$KT_BEFORE_NET" "$INST"
+    grep -vx 'wait kt_b' "$KT_SECOND" | play; expect_rc 0; kt_restart
+    KT_OLD_B="$(kt_state)"
+    rm -rf "$INST"; cp -a "$KT_BEFORE_NET" "$INST"
+    play <"$KT_SAVE_N"; expect_rc 0
+    grep -vx 'wait kt_b' "$KT_SECOND" | play; expect_rc 0; kt_restart
+    KT_NEW_B="$(kt_state)"
+    rm -rf "$INST"; INST="$inst"; DATA="$INST/daten/"
   fi
 
   # KT_JOBS runs at a time; the table ends with the batch in which a run was no longer killed.
@@ -220,7 +236,9 @@ kill_table() {
       for k in "${seconds[@]:p:KT_JOBS}"; do
         res="$(tail -1 "$E2E_TMP/kt2_$k.res")"
         case "$res" in
-          old | new | unkilled) KT_SECOND_RUNS=$((KT_SECOND_RUNS + 1)) ;;
+          old) KT_SECOND_RUNS=$((KT_SECOND_RUNS + 1)) KT_SECOND_OLD=$((KT_SECOND_OLD + 1)) ;;
+          new) KT_SECOND_RUNS=$((KT_SECOND_RUNS + 1)) ;;
+          unkilled) ;;
           *) cat "$E2E_TMP/kt2_$k.res"; exit 1 ;;
         esac
       done
@@ -234,7 +252,7 @@ kill_table() {
   rm -rf "$KT_BEFORE"
   local typing=""
   [ "$before" -eq 0 ] || typing="; $before of them before the save's command, at one in $step of the operations $((KT_START + 1))-$KT_SAVE_AT"
-  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new$typing), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program}"
+  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new$typing), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program ($KT_SECOND_OLD old, $((KT_SECOND_RUNS - KT_SECOND_OLD)) new)}"
 }
 
 # kt_points FUNC: runs `FUNC N` for N = 1, 2, 3 ... (each in a subshell, KT_JOBS at a time, its last

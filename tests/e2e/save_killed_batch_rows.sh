@@ -8,6 +8,15 @@ new_installation
 batch_fixture
 
 KT_TABLES="auftr kbbuch best"
+# The second program opens the same case's batch right after the kill and presses "Kasse je Zeile"
+# itself: it books what the killed run had not, nothing twice.
+KT_SECOND="key Alt+R
+press Stapel Barvorlagen
+press Kasse je Zeile
+answer OK
+key Esc
+wait kt_b"
+KT_SECOND_EVERY=4  # the longest of the batch tables
 # Pressed again after the restart: books what the killed run did not, nothing twice.
 kt_check() {
   play <"$KT_SAVE"; expect_rc 0

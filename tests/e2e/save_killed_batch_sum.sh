@@ -8,10 +8,25 @@ new_installation
 batch_fixture
 
 KT_TABLES="auftr kbbuch best"
-# Pressed again after the restart: books the sum the killed run did not, or says nothing is open.
+# The second program opens the same case's batch right after the kill and books it row by row:
+# after the killed sum is completed that books nothing, before it each advance once.
+KT_SECOND="key Alt+R
+press Stapel Barvorlagen
+press Kasse je Zeile
+answer OK
+key Esc
+wait kt_b"
+# Pressed again after the restart: books the sum the killed run did not, or says nothing is open
+# and changes nothing.
 kt_check() {
-  if [ "$KT_STATE" = old ]; then play <"$KT_SAVE"; else
-    play <<P
+  local before
+  if [ "$KT_STATE" = old ] && [ "$KT_ROUND" != second ]; then
+    play <"$KT_SAVE"; expect_rc 0
+    kt_expect_new "killed at $1 ($KT_STATE), \"Kasse Summe\" again"
+    return
+  fi
+  before="$(kt_state)"
+  play <<P
 key Alt+R
 press Stapel Barvorlagen
 press Kasse Summe
@@ -22,10 +37,9 @@ key Esc
 answer Yes
 key F10
 P
-    expect_line "@label Keine offenen Barvorlagen:"
-  fi
   expect_rc 0
-  kt_expect_new "killed at $1 ($KT_STATE), \"Kasse Summe\" again"
+  expect_line "@label Keine offenen Barvorlagen:"
+  [ "$(kt_state)" = "$before" ] || { OUT="$(diff <(echo "$before") <(kt_state) || true)"; fail "killed at $1 ($KT_STATE${KT_ROUND:+, $KT_ROUND round}): \"Kasse Summe\" again changed the tables"; }
 }
 kill_table <<P
 key Alt+R
@@ -36,4 +50,9 @@ key Esc
 answer Yes
 key F10
 P
+# The second program's ends: after the old state each advance booked on its own, after the new one
+# only the killed run's sum.
+bookings() { sed -n '/^== kbbuch/,/^== /p' <<<"$1" | grep -oE '\| +[0-9]+\.[0-9]{2}\|$' | tr -d '| ' | sort -n | xargs; }
+[ "$(bookings "$KT_OLD_B")" = "5.00 10.00 20.00" ] || { OUT="$KT_OLD_B"; fail "B after the old state: not one booking per advance"; }
+[ "$(bookings "$KT_NEW_B")" = "35.00" ] || { OUT="$KT_NEW_B"; fail "B after the new state: not the one sum"; }
 pass
