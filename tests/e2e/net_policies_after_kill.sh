@@ -44,7 +44,7 @@ answer Yes
 P
     kill_held A typed
   else
-    SORVANTA_FAIL_AFTER_WRITES=$((FROM + how)) play <<<"$POLICY_DELETE_SAVE"
+    SORVANTA_FAIL_IN_SAVE_AT=$how play <<<"$POLICY_DELETE_SAVE"
   fi
   [ "$RC" -eq 137 ] || fail "A was not killed ($how): exit $RC"
   go killed; bg_end B; expect_rc 0
@@ -54,19 +54,6 @@ P
   [ "$STORED" = "$want" ] || fail "A killed ($how), B saved: stored '$STORED', expected '$want'"
   [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "A killed ($how): a journal is left"
 }
-# The hook counts from the program's start: a kill at the save's N-th operation is FROM + N, FROM
-# the operations A makes before the command that saves, counted on a copy with B waiting as in a round.
-count_from() {
-  local inst="$INST"
-  INST="$E2E_TMP/count"; DATA="$INST/daten/"; rm -rf "$INST" "$E2E_TMP/ops"; cp -a "$inst" "$INST"; rm -f "$SIG"/*
-  bg_play B <<<"wait $SIG/killed"
-  reach B killed
-  SORVANTA_COUNT_WRITES="$E2E_TMP/ops" play <<<"$POLICY_DELETE_SAVE"; expect_rc 0
-  go killed; bg_end B; expect_rc 0
-  rm -rf "$INST"; INST="$inst"; DATA="$INST/daten/"
-  FROM="$(save_ops "$E2E_TMP/ops")"; FROM=${FROM#* }
-}
 round typed KRK "KRK HUK ALL |600.00|600.00"
-count_from
 round 1 HUK "HUK ALL |500.00|500.00"
 pass

@@ -37,8 +37,7 @@ round() {
 wait $SIG/killed
 P
   reach B killed
-  if [ "$n" = count ]; then SORVANTA_COUNT_WRITES="$OPS" play <<<"$SAVE"
-  else SORVANTA_FAIL_AFTER_WRITES=$((FROM + n)) play <<<"$SAVE"; fi
+  SORVANTA_FAIL_IN_SAVE_AT=$n play <<<"$SAVE"
   case "$RC" in
     0) go killed; bg_end B; echo unkilled; return 0 ;;
     137) ;;
@@ -67,11 +66,6 @@ $(diff <(echo "$KT_NEW") <(echo "$got") || true)"
   fi
 }
 
-# The hook counts from the program's start: kill N is the save's N-th operation after the FROM
-# that A makes before the command that saves, counted once with B waiting as in the rounds.
-OPS="$E2E_TMP/ops"
-(round count >/dev/null 2>&1) || fail "counting A's file operations"
-FROM="$(save_ops "$OPS")"; FROM=${FROM#* }
 KT_RESULTS=([old]=0 [new]=0)
 kt_points round
 [ $((KT_RESULTS[old] + KT_RESULTS[new])) -gt 0 ] || fail "the save was never killed"

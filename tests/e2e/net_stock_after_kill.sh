@@ -42,12 +42,12 @@ answer Yes
 key F10
 P
   reach B killed
-  local save; save="$(invoice 4711)
+  SORVANTA_FAIL_IN_SAVE_AT=$N play <<P
+$(invoice 4711)
 key F10
 answer Yes
-key F10"
-  if [ "$N" = count ]; then SORVANTA_COUNT_WRITES="$OPS" play <<<"$save"
-  else SORVANTA_FAIL_AFTER_WRITES=$((FROM + N)) play <<<"$save"; fi
+key F10
+P
   case "$RC" in
     0) go killed; bg_end B; expect_rc 0; echo unkilled; return 0 ;;
     137) ;;
@@ -63,11 +63,6 @@ key F10"
   echo killed
 }
 
-# The hook counts from the program's start: kill N is the save's N-th operation after the FROM
-# that A makes before the command that saves, counted once with B as in the rounds.
-OPS="$E2E_TMP/ops"
-(round count >/dev/null 2>&1) || fail "counting A's file operations"
-FROM="$(save_ops "$OPS")"; FROM=${FROM#* }
 KT_RESULTS=([killed]=0)
 kt_points round
 [ "${KT_RESULTS[killed]}" -gt 0 ] || fail "A's save was never killed"

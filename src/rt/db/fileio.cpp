@@ -67,13 +67,25 @@ void operationDone(std::string_view kind, std::string_view path) {
 
 std::atomic<long> gFullAt{0};
 
+// SORVANTA_FULL_DISK_ONCE_AT=N: the first write at or after the N-th operation counted from the
+// program's start that would make a file longer fails as on a full disk, once; so the work files
+// written before a save meet a full disk too, and the user's next try finds room again.
+long fullOnceFromEnvironment() {
+  const char* e = std::getenv("SORVANTA_FULL_DISK_ONCE_AT");
+  const long n = e ? std::atol(e) : 0;
+  return n > 0 ? n : 0;
+}
+std::atomic<long> gFullOnceAt{fullOnceFromEnvironment()};
+
 // The disk tests: from the operation asked for on, a write that would make a file longer fails
 // as on a full disk.
 void refuseGrowth(int fd, off_t end, const std::string& path) {
-  const long at = gFullAt.load(std::memory_order_relaxed);
-  if (at == 0 || gOperations.load() + 1 < at) return;
+  const long at = gFullAt.load(std::memory_order_relaxed), once = gFullOnceAt.load(std::memory_order_relaxed);
+  const bool onceNow = once != 0 && gOperations.load() + 1 >= once;
+  if (!onceNow && (at == 0 || gOperations.load() + 1 < at)) return;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && end <= st.st_size) return;
+  if (onceNow) gFullOnceAt = 0;
   errno = ENOSPC;
   fail(ErrorCode::Write, "write error", path);
 }

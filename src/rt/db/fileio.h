@@ -115,7 +115,9 @@ long fileOperations();
 // "N what" (N: the operations done so far), for the steps a test finds its way by.
 void noteFileOperations(std::string_view what);
 // Disk tests: from the n-th file operation from now on, every write that would make a file longer
-// fails with ENOSPC, as on a full disk (writes in place still succeed); 0 turns this off.
+// fails with ENOSPC, as on a full disk (writes in place still succeed); 0 turns this off. A program
+// started with SORVANTA_FULL_DISK_ONCE_AT=N meets that once, at the first such write from its N-th
+// operation counted from its start.
 void fullDiskAtFileOperation(long n);
 
 inline std::uint16_t getU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }

@@ -423,6 +423,11 @@ void armFaultInjectionFromEnvironment() {
   static bool armed = false;
   if (armed) return;
   armed = true;
+  // Kills counted from the save itself, for tests whose start-up varies with what other programs did.
+  if (const char* e = std::getenv("SORVANTA_FAIL_IN_SAVE_AT")) {
+    const long n = std::atol(e);
+    if (n > 0) killAtFileOperation(n);
+  }
   if (const char* e = std::getenv("SORVANTA_FULL_DISK_AT_WRITE")) {
     const long n = std::atol(e);
     if (n > 0) {

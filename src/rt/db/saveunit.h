@@ -158,7 +158,8 @@ void setUnfinishedSaveReporter(std::function<void(const Error&)> report);
 
 // Fault injection: with SORVANTA_FULL_DISK_AT_WRITE=N in the environment, from the N-th file
 // operation of the first save unit until that unit ends, writes that make a file longer fail as on
-// a full disk. (SORVANTA_FAIL_AFTER_WRITES counts from the process start: see fileio.h.)
+// a full disk. (SORVANTA_FAIL_AFTER_WRITES counts from the process start: see fileio.h.) With
+// SORVANTA_FAIL_IN_SAVE_AT=N the process dies at the N-th file operation of its first save unit.
 void armFaultInjectionFromEnvironment();
 
 }  // namespace rt::db
