@@ -79,4 +79,10 @@ kill_held K killed
 play </dev/null
 expect_rc 0
 new_state "killed after the save"
+
+# Killed half-way through the save of a typed row text: s_art whole as before or as after.
+killed_in_save s_art <<P
+$OPEN
+key F10
+P
 pass

@@ -301,3 +301,35 @@ case_parts() {
 case_stock() {
   [ "$(dump art | grep -cE "\| +$2\| +$3\|")" -eq 3 ] || { OUT="$(dump art)"; fail "$1: the stock is not $2/$3"; }
 }
+
+# killed_in_save TABLE [INDEX] < SAVE: the save (typed from the case window up to the key that
+# saves) killed half-way through its save unit, at the middle one of the unit's file operations as
+# one unkilled run on a copy counts them. The next start has TABLE whole as before or as after, a
+# sound INDEX, no work file left.
+killed_in_save() {
+  local table=$1 index=${2:-} save="$E2E_TMP/kis_save.txt" ops="$E2E_TMP/kis_ops" inst="$INST" first last old new got
+  cat >"$save"
+  play </dev/null; expect_rc 0
+  old="$(dump "$table")"
+  INST="$E2E_TMP/kis"; DATA="$INST/daten/"; rm -rf "$INST" "$ops"; cp -a "$inst" "$INST"
+  SORVANTA_COUNT_WRITES="$ops" play <"$save"
+  play </dev/null; expect_rc 0
+  new="$(dump "$table")"
+  rm -rf "$INST"; INST="$inst"; DATA="$INST/daten/"
+  [ "$new" != "$old" ] || fail "the save to be killed changed nothing in $table"
+  first="$(awk '$2 == "save" { print $1; exit }' "$ops")"
+  last="$(awk -v f="${first:-0}" '$1 > f && $2 == "truncate" && $3 ~ /\.svjrn$/ { print $1; exit }' "$ops")"
+  [ -n "$first" ] && [ -n "$last" ] || fail "no save unit counted in the save to be killed"
+  KILLED_AT=$(((last - first + 1) / 2))
+  SORVANTA_FAIL_IN_SAVE_AT=$KILLED_AT play <"$save"
+  [ "$RC" -eq 137 ] || fail "not killed at the save's operation $KILLED_AT of $((last - first)): exit $RC"
+  play </dev/null; expect_rc 0
+  got="$(dump "$table")"
+  [ "$got" = "$old" ] || [ "$got" = "$new" ] ||
+    { OUT="$(diff <(echo "$new") <(echo "$got") || true)"; fail "killed inside the save: $table neither as before nor as after"; }
+  if [ -n "$index" ]; then
+    OUT="$("$RTCLI" ntx --data "$DATA" --check --table "$table" "$index.ntx" 2>&1)" || fail "$index after the kill inside the save"
+  fi
+  save_leftovers "after the kill inside the save"
+  echo "killed inside the save at its operation $KILLED_AT of $((last - first)): $table $([ "$got" = "$old" ] && echo as before || echo as after)"
+}

@@ -45,4 +45,13 @@ series_reopened "Urne Kupfer"
 [ "$(dump serie)" = "$saved" ] || { OUT="$(dump serie)"; fail "serie changed by the kill"; }
 OUT="$("$RTCLI" ntx --data "$DATA" --check --table serie xserie.ntx 2>&1)" || fail "xserie after the kill"
 save_leftovers "after the kill"
+
+# Killed half-way through the save of a deleted line: whole as before or as after.
+killed_in_save serie xserie <<P
+key Alt+R
+press Artikel-Serien
+key Alt+L
+answer Yes
+key F10
+P
 pass

@@ -76,4 +76,10 @@ texts_reopened
 [ "$(dump kbtext)" = "$saved" ] || { OUT="$(dump kbtext)"; fail "kbtext changed by the kill"; }
 OUT="$("$RTCLI" ntx --data "$DATA" --check --table kbtext xkbtext.ntx 2>&1)" || fail "xkbtext after the kill"
 save_leftovers "after the kill"
+
+# Killed half-way through the save of a changed and a new text: whole as before or as after.
+killed_in_save kbtext xkbtext <<P
+$TEXTS_CHANGE
+key F10
+P
 pass
