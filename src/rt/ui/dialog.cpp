@@ -102,7 +102,7 @@ class DialogWidget : public QWidget {
   DialogWidget(Dialog* d, QWidget* parent) : QWidget(parent), d_(d) {}
 
  protected:
-  // An embedded dialog draws its own frame and title bar around the client widget.
+  // A dialog that draws its own frame (embedded, or where no window manager runs) paints it here.
   void paintEvent(QPaintEvent*) override {
     if (!d_->drawsOwnFrame()) return;
     QPainter p(this);
