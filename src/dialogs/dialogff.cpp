@@ -1,6 +1,7 @@
 #include "dialogs/dialogff.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <mutex>
 
@@ -30,42 +31,54 @@ using rt::ui::WindowPtr;
 
 namespace {
 
+// The columns of a row a kind reads, FIELD_TYPE and FIELD_POS aside (TAB_STOP, a logical, is
+// never empty and left out; FNAME names the table).
+using Reads = unsigned;
+constexpr Reads bit(Col c) { return 1u << static_cast<unsigned>(c); }
+constexpr Reads kLabelBox = bit(Col::Spat) | bit(Col::Zeit) | bit(Col::Brt) | bit(Col::Hot);
+constexpr Reads kFieldBox = bit(Col::Spaf) | bit(Col::Zeif) | bit(Col::Brf) | bit(Col::Hof);
+constexpr Reads kArea = kLabelBox | bit(Col::Hof) | bit(Col::Brf) | bit(Col::ZahlForm) | bit(Col::Text);
+constexpr Reads kEntry = kLabelBox | kFieldBox | bit(Col::FieldName) | bit(Col::FieldLen) | bit(Col::ZahlForm) |
+                         bit(Col::Text) | bit(Col::FieldDec);
+constexpr Reads kButton = bit(Col::FieldName) | bit(Col::Text) | bit(Col::FieldDec);
+
 struct RowKind {
   char kind;
   Boxes boxes;
   RowBuilder build;
+  Reads reads;
 };
 
-// What each kind of row makes. A kind not listed builds nothing ("G" rows included, so existing
-// descriptions keep their look).
+// What each kind of row makes, and what it reads of its row. A kind not listed builds nothing and
+// is reported; a blank one is an empty row.
 constexpr RowKind kRowKinds[] = {
-    {'A', Boxes::Container, buildArea},
-    {'W', Boxes::Container, buildWindow},
-    {'w', Boxes::Container, buildWindow},
-    {'g', Boxes::Container, buildTabPage},
-    {'m', Boxes::None, buildMenuBar},
-    {'t', Boxes::None, buildSubMenu},
-    {'u', Boxes::None, buildMenuItem},
-    {'B', Boxes::Browse, buildBrowse},
-    {'S', Boxes::None, buildFieldColumn},
-    {'s', Boxes::None, buildEditColumn},
-    {'T', Boxes::Label, buildLabel},
-    {'P', Boxes::Label, buildButton},
-    {'p', Boxes::Window, buildButtonWindow},
-    {'X', Boxes::Field, buildListBox},
-    {'M', Boxes::LabelAndField, buildMemo},
-    {'C', Boxes::LabelAndField, buildEntry},
-    {'N', Boxes::LabelAndField, buildEntry},
-    {'D', Boxes::LabelAndField, buildEntry},
-    {'L', Boxes::LabelAndField, buildEntry},
-    {'c', Boxes::LabelAndField, buildEntry},
-    {'n', Boxes::LabelAndField, buildEntry},
-    {'d', Boxes::LabelAndField, buildEntry},
-    {'l', Boxes::LabelAndField, buildEntry},
-    {'k', Boxes::None, buildKiller},
-    {'K', Boxes::None, buildColumnKiller},
-    {'e', Boxes::None, buildEditable},
-    {'v', Boxes::None, buildStatement},
+    {'A', Boxes::Container, buildArea, kArea},
+    {'W', Boxes::Container, buildWindow, kArea | bit(Col::FieldLen)},
+    {'w', Boxes::Container, buildWindow, kArea | bit(Col::FieldLen) | bit(Col::FieldDec)},
+    {'g', Boxes::Container, buildTabPage, kArea | bit(Col::FieldDec) | bit(Col::FieldName) | bit(Col::Spaf) | bit(Col::Zeif)},
+    {'m', Boxes::None, buildMenuBar, 0},
+    {'t', Boxes::None, buildSubMenu, bit(Col::Text)},
+    {'u', Boxes::None, buildMenuItem, bit(Col::Text)},
+    {'B', Boxes::Browse, buildBrowse, kLabelBox | bit(Col::Text)},
+    {'S', Boxes::None, buildFieldColumn, bit(Col::FieldName) | bit(Col::FieldLen) | bit(Col::Text) | bit(Col::FieldDec) | bit(Col::Brf)},
+    {'s', Boxes::None, buildEditColumn, bit(Col::FieldName) | bit(Col::FieldLen) | bit(Col::Text) | bit(Col::FieldDec)},
+    {'T', Boxes::Label, buildLabel, kLabelBox | bit(Col::Text) | bit(Col::FieldDec)},
+    {'P', Boxes::Label, buildButton, kLabelBox | kButton},
+    {'p', Boxes::Window, buildButtonWindow, bit(Col::Spat) | bit(Col::Brt) | bit(Col::Hot) | bit(Col::FieldLen) | kButton},
+    {'X', Boxes::Field, buildListBox, kFieldBox | bit(Col::Hot) | bit(Col::FieldName)},
+    {'M', Boxes::LabelAndField, buildMemo, kEntry & ~bit(Col::ZahlForm)},
+    {'C', Boxes::LabelAndField, buildEntry, kEntry},
+    {'N', Boxes::LabelAndField, buildEntry, kEntry},
+    {'D', Boxes::LabelAndField, buildEntry, kEntry},
+    {'L', Boxes::LabelAndField, buildEntry, kEntry},
+    {'c', Boxes::LabelAndField, buildEntry, kEntry},
+    {'n', Boxes::LabelAndField, buildEntry, kEntry},
+    {'d', Boxes::LabelAndField, buildEntry, kEntry},
+    {'l', Boxes::LabelAndField, buildEntry, kEntry},
+    {'k', Boxes::None, buildKiller, kButton},
+    {'K', Boxes::None, buildColumnKiller, bit(Col::FieldName) | bit(Col::Text)},
+    {'e', Boxes::None, buildEditable, bit(Col::FieldName) | bit(Col::FieldDec)},
+    {'v', Boxes::None, buildStatement, bit(Col::Text)},
 };
 
 const RowKind* findKind(const Text& kind) {
@@ -121,6 +134,19 @@ Value newList() { return Value::array(); }
 }  // namespace
 
 bool knownRowKind(const Text& kind) { return findKind(kind) != nullptr; }
+
+bool rowKindReads(const Text& kind, std::string_view column) {
+  const RowKind* k = findKind(kind);
+  if (!k) return false;
+  std::string name(column);
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Col::Count); ++i) {
+    const Col c = static_cast<Col>(i);
+    if (name != columnName(c)) continue;
+    return c == Col::FieldType || c == Col::FieldPos || c == Col::TabStop || c == Col::FName || (k->reads & bit(c)) != 0;
+  }
+  return true;
+}
 
 BuildReporter setBuildReporter(BuildReporter r) {
   std::lock_guard lock(gReporterMutex);
@@ -446,6 +472,7 @@ void FormBuild::buildRow() {
   // container; the other kinds are compared without trailing blanks. A blank kind builds nothing.
   const Text raw = row.rawText(Col::FieldType);
   const RowKind* k = findKind(kind);
+  if (!k && !kind.empty()) skip(Text("Typ ") + kind + Text(" ist unbekannt."));
   if (!k || (k->boxes == Boxes::Container && raw.size() != 1)) return;
   computeBoxes(k->boxes);
   k->build(*this);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rt/ui/window.h"
@@ -53,6 +54,10 @@ BuildReporter setBuildReporter(BuildReporter r);
 void reportSkippedRows(const std::vector<SkippedRow>& skipped);
 // Whether the form build knows a row kind ("C", "B", "v" ...).
 bool knownRowKind(const rt::Text& kind);
+// Whether a known row kind reads that column of its row (by name, any case): what a column it
+// does not read holds does nothing. True for FIELD_TYPE, FIELD_POS, TAB_STOP and columns the build
+// does not know (FNAME names the table); false for every column of an unknown kind.
+bool rowKindReads(const rt::Text& kind, std::string_view column);
 
 class DialogFF : public rt::Object {
  public:

@@ -57,16 +57,24 @@ std::optional<Binding> bindEntry(FormBuild& b, const Text& name) {
   return std::nullopt;
 }
 
+// An entry bound to nothing: its name is no field, member or variable where the dialog is built.
+// Said with the row, as the user could not otherwise learn why the entry is missing.
+[[noreturn]] void skipUnbound(const Text& name) {
+  if (name.empty()) FormBuild::skip(Text("kein Feldname"));
+  FormBuild::skip(Text("Das Feld ") + rt::upper(name) + Text(" gibt es nicht."));
+}
+
 // The record array buttons hand to their programs: the visible aData1, else one of their own.
 rt::RefPtr dataOfButtons() {
   if (rt::lang::variableExists("aData1")) return rt::lang::variableRef("aData1");
   return controls::link::ownPlace(Value::array());
 }
 
-// The entry of SingleZeile a k or e row names; nullptr when none was built before it.
+// The entry of SingleZeile a k or e row names; the row is skipped when none was built before it.
 rt::ObjectPtr namedEntry(FormBuild& b) {
-  const int y = DialogFF::XbpNummer(b.form.SingleZeile, Value(b.row.text(Col::FieldName)));
-  if (y == 0) return nullptr;
+  const Text name = b.row.text(Col::FieldName);
+  const int y = DialogFF::XbpNummer(b.form.SingleZeile, Value(name));
+  if (y == 0) FormBuild::skip(Text("Das Eingabefeld ") + name + Text(" gibt es nicht."));
   return b.form.SingleZeile.arr()[static_cast<std::size_t>(y - 1)].object();
 }
 
@@ -218,8 +226,9 @@ void buildMemo(FormBuild& b) {
   int name = e.field = fieldOf(b.args.area, written);
   if (e.field == 0) {
     // A text the opener keeps (a member of the form or a variable), as entries bind to them.
-    const auto binding = bindEntry(b, boundName(b, written));
-    if (!binding) return;  // bound to nothing: not built
+    const Text bound = boundName(b, written);
+    const auto binding = bindEntry(b, bound);
+    if (!binding) skipUnbound(bound);
     e.var = binding->ref;
     name = binding->name;
   }
@@ -244,8 +253,9 @@ void buildEntry(FormBuild& b) {
   controls::EntryArgs e = entryArgs(b, area);
   if (picture) e.picture = Value(rt::trim(zahlForm));
   const Value help = b.helpLink(Col::FieldDec);
-  const auto binding = bindEntry(b, boundName(b, written));
-  if (!binding) return;  // no field, member or variable of that name: nothing, and no trace
+  const Text name = boundName(b, written);
+  const auto binding = bindEntry(b, name);
+  if (!binding) skipUnbound(name);
   e.var = binding->ref;
 
   std::shared_ptr<rt::ui::Sle> entry;
@@ -264,7 +274,6 @@ void buildEntry(FormBuild& b) {
 
 void buildKiller(FormBuild& b) {
   const rt::ObjectPtr entry = namedEntry(b);
-  if (!entry) return;
   const Value help = b.helpLink(Col::FieldDec);
   auto w = std::dynamic_pointer_cast<rt::ui::Window>(entry);
   if (!w) return;
@@ -278,7 +287,6 @@ void buildKiller(FormBuild& b) {
 
 void buildEditable(FormBuild& b) {
   const rt::ObjectPtr entry = namedEntry(b);
-  if (!entry) return;
   const Value help = b.helpLink(Col::FieldDec);
   entry->setMember("editable", Value(b.row.logical(Col::TabStop)));
   if (auto w = std::dynamic_pointer_cast<rt::ui::Window>(entry)) w->helpLink = help;

@@ -64,7 +64,7 @@ TEST_F(FormTest, RowsAreBuiltByLineNumberNegativeFirstEqualOnesInRecordOrder) {
   EXPECT_EQ(labelTexts(*g), (std::vector<std::string>{"null", "eins"}));
 }
 
-TEST_F(FormTest, KindsAreExactLettersAndABlankOrUnknownKindBuildsNothing) {
+TEST_F(FormTest, KindsAreExactLettersAnUnknownKindIsSaidAndABlankOneBuildsNothing) {
   auto f = build({{.type = "a", .pos = 1, .spat = 0, .zeit = 0, .brt = 100, .hot = 100},
                   {.type = "G", .pos = 2, .brt = 50, .hot = 50, .text = "Gruppe"},
                   {.type = " ", .pos = 3, .zeit = 1, .text = "leer"},
@@ -73,9 +73,11 @@ TEST_F(FormTest, KindsAreExactLettersAndABlankOrUnknownKindBuildsNothing) {
   EXPECT_EQ(f->BENr.num(), 1);
   EXPECT_EQ(f->GBNr.num(), 0);
   EXPECT_EQ(labelTexts(*f), (std::vector<std::string>{"Text"}));
-  // "t" is a kind (a submenu) and was reported for want of a menu bar; the others vanish silently.
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_NE(reports[0].find("Zeile 4 (t)"), std::string::npos);
+  // "t" is a kind (a submenu) and was reported for want of a menu bar; a kind no builder knows is
+  // said too; only the blank row is empty.
+  EXPECT_EQ(reports, (std::vector<std::string>{"s_t: Zeile 1 (a) übersprungen: Typ a ist unbekannt.",
+                                               "s_t: Zeile 2 (G) übersprungen: Typ G ist unbekannt.",
+                                               "s_t: Zeile 4 (t) übersprungen: Untermenü ohne Menüleiste (keine Zeile \"m\" davor)"}));
 }
 
 // A registered function that a description's program text calls while its row is built: it

@@ -64,6 +64,7 @@ TEST_F(ControlFormTest, EntriesBindToAFieldAMemberAVariableOrNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     rt::lang::setVariable("oEdit", c.oEdit);
+    reports.clear();
     auto form = std::make_shared<SearchForm>();
     FormArgs a;
     a.area = 1;
@@ -83,7 +84,8 @@ TEST_F(ControlFormTest, EntriesBindToAFieldAMemberAVariableOrNothing) {
       EXPECT_EQ(entry(*f, i)->name().num(), c.names[static_cast<std::size_t>(i - 1)]);
     }
     EXPECT_EQ(f->editControls.arr().size(), 4u);
-    EXPECT_TRUE(reports.empty());
+    // The row naming nothing is skipped and said, the rest is built.
+    EXPECT_EQ(reports, (std::vector<std::string>{"s_t: Zeile 2 (c) übersprungen: Das Feld GIBTSNICHT gibt es nicht."}));
 
     // Stored through the same bindings by the hosting dialog.
     const char* typed[] = {"Neu", "Suche", "P2", "O2"};
@@ -200,7 +202,10 @@ TEST_F(ControlFormTest, KillerAndEditableRowsChangeTheLastEarlierEntryOfTheirNam
   EXPECT_EQ(second->killer.text().toUtf8(), "Zaehle()");
   EXPECT_FALSE(second->editable);
   EXPECT_EQ(helpId(second), "00010078");  // made anew by each row
-  EXPECT_TRUE(reports.empty());
+  // A row naming no entry built before it (none yet, none of that name, another case) is said.
+  EXPECT_EQ(reports, (std::vector<std::string>{"s_t: Zeile 1 (k) übersprungen: Das Eingabefeld name gibt es nicht.",
+                                               "s_t: Zeile 6 (e) übersprungen: Das Eingabefeld vorname gibt es nicht.",
+                                               "s_t: Zeile 7 (k) übersprungen: Das Eingabefeld Name gibt es nicht."}));
 }
 
 TEST_F(ControlFormTest, TheControllerPassesOverAnEntryMadeNotEditable) {
@@ -380,7 +385,7 @@ TEST_F(ControlFormTest, ButtonsListBoxesAndMemos) {
   EXPECT_EQ(helpId(memo), "00010034");
   ASSERT_EQ(f->editControls.arr().size(), 1u);
   EXPECT_EQ(f->editControls.arr()[0].object(), memo);
-  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(reports, (std::vector<std::string>{"s_t: Zeile 7 (M) übersprungen: Das Feld KEINFELD gibt es nicht."}));
 }
 
 }  // namespace
