@@ -260,12 +260,57 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
   return fault;
 }
 
+// The screen rows whose kind leaves a filled column unread, one line each: a kind typed over
+// another one ("X" over an entry's "C") keeps the old row's name, sizes and label, which then do
+// nothing. Empty when every filled column is read.
+std::vector<Text> unreadColumns(db::WorkArea& wa) {
+  std::vector<Text> lines;
+  const std::uint32_t rec = wa.recNo();
+  wa.suspendNotifications();
+  const int typeCol = wa.fieldPos("FIELD_TYPE"), nameCol = wa.fieldPos("FIELD_NAME");
+  long row = 0;
+  for (wa.goTop(); !wa.eof(); wa.skip(1)) {
+    ++row;
+    if (!typeCol || !nonEmpty(wa, Variant::Screens)) continue;
+    const Value t = wa.fieldGet(typeCol);
+    const Text kind = t.isText() ? rt::trim(t.text()) : Text();
+    if (!sv::dialogs::knownRowKind(kind)) continue;
+    std::string unread;
+    for (int i = 1; i <= wa.fieldCount(); ++i) {
+      const std::string column = wa.fieldName(i);
+      if (sv::dialogs::rowKindReads(kind, column) || blank(wa.fieldGet(i))) continue;
+      unread += (unread.empty() ? "" : ", ") + column;
+    }
+    if (unread.empty()) continue;
+    const Value n = nameCol ? wa.fieldGet(nameCol) : Value();
+    const Text name = n.isText() ? rt::trim(n.text()) : Text();
+    lines.push_back(Text::fromUtf8("Zeile " + std::to_string(row) + " der Beschreibung") +
+                    (name.empty() ? Text() : Text(" (") + name + Text(")")) +
+                    Text::fromUtf8(": Typ " + kind.toUtf8() + " liest " + unread + " nicht."));
+  }
+  wa.goTo(rec);
+  wa.resumeNotifications();
+  return lines;
+}
+
 // writeBack, and the name written reported to form management (cNameS or cNameB).
 bool save(const Value& oDlg1, Variant v, const Text& cDatei) {
   if (const auto fault = rowFault(db::areas().area(kEditArea), v, cDatei)) {
     ui::tone(800, 1);
     message(oDlg1, *fault);
     return false;
+  }
+  if (v == Variant::Screens) {
+    // A filled column its kind does not read may be a mistyped kind: the user decides, and the
+    // row is kept as typed either way.
+    if (const auto lines = unreadColumns(db::areas().area(kEditArea)); !lines.empty()) {
+      Text text;
+      for (const Text& l : lines) text += l + Text("\n");
+      text += utf8("Was dort steht, wirkt nicht. Trotzdem speichern?");
+      if (ui::confirmBox(oDlg1.as<ui::Window>(), text, utf8("Speichern"), ui::mb::YesNo, ui::mb::IconWarning) !=
+          ui::mb::AnsYes)
+        return false;
+    }
   }
   const auto written = writeBack(oDlg1, v, cDatei);
   if (written) rt::lang::setVariable(v == Variant::Screens ? "cNameS" : "cNameB", Value(*written));

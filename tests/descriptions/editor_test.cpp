@@ -166,12 +166,51 @@ TEST_F(DescEditor, F10AndTheCloseButtonSaveEscDiscardsEscThenF10Saves) {
   }
 }
 
+// A filled column that the row's kind does not read (a kind typed over another one) is asked
+// about at the save, naming the row and the columns: No keeps the editor, Yes saves the row as
+// typed. Every shipped screen saves without the question (s_best names the case window's
+// variables: it saves from there, tests/e2e/descriptions_save_check.sh).
+TEST_F(DescEditor, AFilledColumnItsKindDoesNotReadIsAskedAboutAtTheSave) {
+  for (const char* screen : {"s_art", "s_files", "s_form", "s_kass", "s_kast", "s_kont", "s_prnt", "s_rech",
+                             "s_serie", "s_stap", "s_term", "s_vers", "s_vv"}) {
+    SCOPED_TRACE(screen);
+    boxes->asked.clear();
+    const auto before = tableRows(screen, {"FIELD_TYPE", "FIELD_NAME", "TEXT"});
+    script({pressing(key::F10)});
+    edit("s_files", screen);
+    EXPECT_TRUE(boxes->asked.empty()) << boxes->asked.front().text.toUtf8();
+    EXPECT_EQ(tableRows(screen, {"FIELD_TYPE", "FIELD_NAME", "TEXT"}), before);
+  }
+
+  const std::string question =
+      "Zeile 1 der Beschreibung (art_lei): Typ X liest FIELD_LEN, FIELD_DEC, SPAT, ZEIT, BRT, TEXT nicht.\n"
+      "Was dort steht, wirkt nicht. Trotzdem speichern?";
+  struct Case {
+    int answer;
+    const char* stored;
+    bool stays;
+  } cases[] = {{rt::ui::mb::AnsNo, "C", true}, {rt::ui::mb::AnsYes, "X", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    boxes->asked.clear();
+    boxes->answer(c.answer);
+    // No keeps the editor with the row as typed: Esc leaves it.
+    script({changingFirstRow("FIELD_TYPE", Value(Text("X"))), pressing(key::F10)});
+    if (c.stays) script({[] { EXPECT_EQ(rt::trim(work().fieldGet(work().fieldPos("FIELD_TYPE")).text()).toUtf8(), "X"); },
+                         pressing(key::Esc)});
+    edit("s_files", "s_art");
+    ASSERT_EQ(boxes->asked.size(), 1u);
+    EXPECT_EQ(boxes->asked[0].text.toUtf8(), question);
+    EXPECT_EQ(tableRows("s_art", {"FIELD_TYPE"}).front(), c.stored);
+  }
+}
+
 TEST_F(DescEditor, WrittenBackRowsStampedSortedAndTheEmptyOnesDropped) {
   describe("s_mix",
            "FIELD_NAME\tFIELD_TYPE\tFIELD_POS\tSPAF\tTEXT\tFNAME\n"
            "c\tC\t30\t1\t\tanders\n"
            "a\tC\t10\t1\t\tanders\n"
-           "b\tT\t20\t1\tb\tanders\n");
+           "b\tC\t20\t1\tb\tanders\n");
   describe("bl_mix",
            "seite\tprompt\tzeile\tspalte\ttext\tfeld\tfname\n"
            "\tdrei\t3\t1\tx\t\tbl_mix\n"
