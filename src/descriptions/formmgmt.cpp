@@ -10,6 +10,7 @@
 #include "descriptions/files.h"
 #include "descriptions/textsources.h"
 #include "dialogs/recordeditor.h"
+#include "invoices/rechnungsnr.h"
 #include "startup/ombra_mainx.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -161,25 +162,37 @@ bool FormularVerwaltung(const Value& oDlg1) {
     spinner->create();
     spinner->setNumLimits(1, 99999);
     std::weak_ptr<sv::controls::XbpGetSpinbutton> weak = spinner;
-    spinner->setSlot("endSpin", Value(rt::makeBlock([weak](Args&) -> Value {
-      if (auto sp = weak.lock()) {
-        Args set{Value(rt::str(sp->editBuffer(), 5, 0))};
-        rt::lang::callFunction("RechnungsNr", set);
+    // A number the counter cannot take is refused with the tone and a word, and the spin shows the
+    // counter again: shown, it would look stored.
+    std::weak_ptr<FormFF> weakForm = form;
+    const auto refuse = [weakForm](sv::controls::XbpGetSpinbutton& sp, const Text& why) {
+      ui::tone(500, 1);
+      Args ask{Value(Text("9999"))};
+      sp.setData(rt::val(rt::lang::callFunction("RechnungsNr", ask).text()));
+      if (auto f = weakForm.lock()) f->paintTip(Value(why), Value::array({Value(20), Value(550)}));
+    };
+    // Numbered by month, a number of another month would put the counter back to this month's
+    // first number.
+    spinner->setSlot("endSpin", Value(rt::makeBlock([weak, refuse](Args&) -> Value {
+      auto sp = weak.lock();
+      if (!sp) return {};
+      const double typed = sp->editBuffer().num();
+      if (typed > 10000) {
+        if (const auto why = sv::invoices::counterRefusal(typed)) {
+          refuse(*sp, *why);
+          return {};
+        }
       }
+      Args set{Value(rt::str(sp->editBuffer(), 5, 0))};
+      rt::lang::callFunction("RechnungsNr", set);
       return {};
     })));
     // The counter is set from 10001 on only: a smaller number left in the spin would be shown and
-    // never stored. Leaving the spin with one sounds the tone, says so and shows the counter again.
-    std::weak_ptr<FormFF> weakForm = form;
-    spinner->setSlot("killInputFocus", Value(rt::makeBlock([weak, weakForm](Args&) -> Value {
+    // never stored.
+    spinner->setSlot("killInputFocus", Value(rt::makeBlock([weak, refuse](Args&) -> Value {
       auto sp = weak.lock();
       if (!sp || sp->isDestroyed() || sp->editBuffer().num() > 10000) return {};
-      ui::tone(500, 1);
-      Args ask{Value(Text("9999"))};
-      sp->setData(rt::val(rt::lang::callFunction("RechnungsNr", ask).text()));
-      if (auto f = weakForm.lock())
-        f->paintTip(Value(utf8("Rechnungsnummern haben fünf Stellen: 10001 bis 99999.")),
-                    Value::array({Value(20), Value(550)}));
+      refuse(*sp, utf8("Rechnungsnummern haben fünf Stellen: 10001 bis 99999."));
       return {};
     })));
     form->RNrSpin = Value(rt::ObjectPtr(spinner));

@@ -1,6 +1,7 @@
 #include "invoices/rechnungsnr.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -243,7 +244,7 @@ Text counterMode(const char* field, double value) {
   // numbered this invoice meanwhile.
 
   double next = c.fieldGet(nextre).num();
-  if (value > 10000 && value <= kCounterMax) {
+  if (value > 10000 && value <= kCounterMax && !counterRefusal(value)) {
     next = static_cast<double>(static_cast<long>(value));
     c.fieldPut(nextre, Value(next));
   }
@@ -286,6 +287,18 @@ Text counterMode(const char* field, double value) {
 }
 
 }  // namespace
+
+std::optional<Text> counterRefusal(double value) {
+  const std::optional<MonthCounter> monthly = monthCounter(ruleOf(rt::upper(rt::sys::editionName())));
+  if (!monthly) return std::nullopt;
+  const auto ymd = rt::ymd(rt::today());
+  const Today today{ymd.year, ymd.month};
+  if (!monthly->reset(value, today)) return std::nullopt;
+  const double first = monthly->first(today);
+  const double last = first + std::pow(10.0, monthly->sequenceDigits) - 2;
+  return Text::fromUtf8("Rechnungsnummern dieses Monats: ") + rt::allTrim(five(first)) + Text(" bis ") +
+         rt::allTrim(five(last)) + Text(".");
+}
 
 Text RechnungsNr(const Value& cRArt) {
   const char* field = kindField(cRArt);

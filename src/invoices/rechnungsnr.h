@@ -2,6 +2,8 @@
 // Invoice numbers: the number fields of the case record (work area 1), filled once from the shared
 // counter `nextre` of the settings table while a sheet really prints, and the counter read and set
 // by the form management.
+#include <optional>
+
 #include "rt/value/value.h"
 
 namespace sv::invoices {
@@ -13,6 +15,11 @@ namespace sv::invoices {
 // it becomes the counter first), five blanks otherwise. Lookup mode opens, locks and changes
 // nothing: the stored number, or five blanks. The selected work area comes back.
 rt::Text RechnungsNr(const rt::Value& cRArt);
+
+// Why a counter value typed for the shared counter (above 10000) is not taken: under the editions
+// that number by month, a number of another month, or the sequence 0 of this one, would be reset
+// at once to the month's first number. nullopt when it is taken.
+std::optional<rt::Text> counterRefusal(double value);
 
 // Registers RechnungsNr for program texts.
 void registerRechnungsNr();

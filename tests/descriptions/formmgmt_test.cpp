@@ -97,9 +97,12 @@ TEST_F(FormMgmt, WithoutTheSheetDirectoryNothingOpens) {
 TEST_F(FormMgmt, TheInvoiceNumberSpinInItsEditionsOnly) {
   auto recorded = std::make_shared<std::vector<std::string>>();
   auto& calls = *recorded;
-  rt::lang::registerFunction("RechnungsNr", [recorded](rt::Args& a) {
+  // A counter of this month (year digit, month, sequence 45): the edition numbers by month.
+  const auto ymd = rt::ymd(rt::today());
+  const double counter = (ymd.year % 10) * 10000.0 + ymd.month * 100 + 45;
+  rt::lang::registerFunction("RechnungsNr", [recorded, counter](rt::Args& a) {
     recorded->push_back(a[0].text().toUtf8());
-    return Value(Text("12345"));
+    return Value(rt::str(Value(counter), 5, 0));
   });
   struct Restore {
     ~Restore() { sv::app::registerAll(); }  // the real counter for the tests after this one
@@ -128,8 +131,9 @@ TEST_F(FormMgmt, TheInvoiceNumberSpinInItsEditionsOnly) {
             }});
     EXPECT_TRUE(open());
     if (c.spin) {
-      EXPECT_EQ(shownValue, 12345);
-      EXPECT_EQ(calls, (std::vector<std::string>{"9999", "12346"})) << "read at opening, set on spin end";
+      EXPECT_EQ(shownValue, counter);
+      EXPECT_EQ(calls, (std::vector<std::string>{"9999", rt::str(Value(counter + 1), 5, 0).toUtf8()}))
+          << "read at opening, set on spin end";
     } else {
       EXPECT_TRUE(calls.empty());
     }

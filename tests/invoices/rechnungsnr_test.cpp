@@ -146,11 +146,39 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tenThousandOnlyReads", "FOO.EXE", 2024, 9, 321, false, "10000", "", "  321", 321},
         Case{"setCounter", "FOO.EXE", 2024, 9, 321, false, "10001", "", "10001", 10001},
         Case{"setThenMonthReset", "OMBRAX.EXE", 2024, 9, 321, false, "12345", "", "40901", 40901},
+        // A number of another month, or the sequence 0, would put the counter back to the month's
+        // first number: the counter keeps its place.
+        Case{"setOtherMonthKeepsTheCounter", "OMBRAX.EXE", 2024, 9, 40950, false, "41337", "", "40950", 40950},
+        Case{"setSequenceZeroKeepsTheCounter", "OMBRAX.EXE", 2024, 9, 40950, false, "40900", "", "40950", 40950},
+        Case{"setThisMonth", "OMBRAX.EXE", 2024, 9, 40950, false, "40960", "", "40960", 40960},
+        Case{"setThisMonthThreeDigits", "ZOBRIX.EXE", 2024, 9, 19005, false, "19500", "", "19500", 19500},
+        Case{"setOtherMonthThreeDigits", "ZOBRIX.EXE", 2024, 9, 19005, false, "20001", "", "19005", 19005},
         Case{"smallNumberOutsidePrinting", "OMBRAX.EXE", 2024, 10, 321, false, " 500", "", "     ", 321},
         Case{"lookupStored", "OMBRAX.EXE", 2024, 10, 321, false, "0", "40901", "40901 ", 321, "rechnr", nullptr},
         Case{"lookupEmpty", "OMBRAX.EXE", 2024, 10, 321, false, "2", "", "     ", 321, "rechnrn2", ""},
         Case{"lookupNoKind", "OMBRAX.EXE", 2024, 10, 321, false, "4", "", "     ", 321}),
     [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(NumberTest, ACounterOfAnotherMonthIsRefusedNamingThisMonthsNumbers) {
+  struct {
+    const char* edition;
+    double typed;
+    std::optional<std::string> refusal;
+  } cases[] = {
+      {"OMBRAX.EXE", 41337, "Rechnungsnummern dieses Monats: 40901 bis 40999."},
+      {"OMBRAX.EXE", 40801, "Rechnungsnummern dieses Monats: 40901 bis 40999."},
+      {"OMBRAX.EXE", 40999, std::nullopt},
+      {"OMBRAX.EXE", 41000, std::nullopt},  // the month is used up: nothing left to draw
+      {"ZOBRIX.EXE", 20001, "Rechnungsnummern dieses Monats: 19001 bis 19999."},
+      {"FOO.EXE", 41337, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.edition) + " " + std::to_string(c.typed));
+    rt::sys::setEditionName(Text(c.edition));
+    const auto r = sv::invoices::counterRefusal(c.typed);
+    EXPECT_EQ(r ? std::optional<std::string>(r->toUtf8()) : std::nullopt, c.refusal);
+  }
+}
 
 TEST_F(NumberTest, BlankAndZeroShareTheMainInvoice) {
   setCounter(40907);
