@@ -33,6 +33,9 @@ class CaseWindowTest : public CaseTest, public ScriptedUser {
     rt::lang::declarePublic("cBegleit", Value::array(rt::Array(25, Value(0))));
     rt::lang::declarePublic("cStringS", Value(Text()));
     rt::lang::declarePublic("cStringF", Value(Text()));
+    // The number entries of the shipped description bind to these, as in the case window.
+    rt::lang::declarePublic("cStringN", Value(rt::space(6)));
+    rt::lang::declarePublic("cStringK", Value(rt::space(6)));
     rt::lang::declarePublic("cFeld", Value("vorname"));
     rt::lang::declarePublic("cSeen", Value());
     rt::sys::setDrivesRoot(dir);
