@@ -19,16 +19,17 @@ P
 expect_rc 0
 
 # WHAT|the steps from the case window (";" between lines)|the dialog that must be open then
-while IFS='|' read -r what steps dialog; do
+while IFS='|' read -r -u 3 what steps dialog; do
   play <<<"$(tr ';' '\n' <<<"$steps")"$'\n'"dump"
   [ "$RC" -eq 0 ] || fail "$what: exit code $RC"
   [ "$(grep '^@dialog' <<<"$OUT" | tail -1)" = "@dialog $dialog" ] || fail "$what: not opened: $(grep '^@dialog' <<<"$OUT" | tail -1)"
   expect_no_text "übersprungen"
-done <<T
+done 3<<T
 case window||Sorvanta  -  Bestattungen Ombra  -  Velmingen
 spouse|key Alt+P|Ehe-Partner :
 case search list|focus cStringF;type Muster;press Verstorbene|Bitte auswählen (<ESC> = nichts auswählen) :
 appointments|press Termine|Eingabe/Änderung von Terminen
+appointments' pick list|press Termine;press Suche Datum|Termine suchen
 cash book|press Kasse|K a s s e n b u c h
 cash book's text pick list|press Kasse;key Enter;type 05.$M;key Enter;key Enter;key Enter;type 99;key Enter|Bitte auswählen (<ESC> = nichts auswählen) :
 standard texts|press Kasse;press Standardtexte|Eingabe/Änderung von Standardtexten für die Kasse
@@ -37,11 +38,13 @@ screen editor|press Formulare;press Masken;press Bearbeiten|Eingabe/Änderung vo
 descriptions' pick list|press Formulare;press Masken;press Bearbeiten;press Suchen|Dateien suchen
 articles|key Alt+R;press Artikel/Leistungen|Eingabe/Änderung von Artikeln/Leistungen
 series|key Alt+R;press Artikel-Serien|Eingabe/Änderung von Artikel-Serien
+series' article pick list|key Alt+R;press Artikel-Serien;press Artikel nach Text|Artikel suchen
 batch|key Alt+R;press Stapel Barvorlagen|Stapelverarbeitung
 order control|key Alt+R;press Auftragskontrolle|A U F T R A G S  -  K O N T R O L L E
 invoice|key Alt+R;press Rechnung erstellen;answer No|Rechnung
 invoice's article pick list|key Alt+R;press Rechnung erstellen;answer No;type abc;key Tab|Bitte auswählen (<ESC> = nichts auswählen) :
 policies|key Alt+G;press Policen|Versicherungsanschreiben zu Auftrag   4711 / Verstorbener: Mustermann,  / Auftraggeber: ,
+policies' insurer pick list|key Alt+G;press Policen;press Neu;type ZZZ;key Enter|Versicherungsadresse suchen zu ZZZ
 address book|key Alt+G;press Adressbuch|Eingabe/Änderung von Versicherungs-Adressen
 T
 ! grep -qF "übersprungen" "$INST/sorvanta-error.log" 2>/dev/null || fail "error log: $(cat "$INST/sorvanta-error.log")"
