@@ -35,6 +35,7 @@ cash book's text pick list|press Kasse;key Enter;type 05.$M;key Enter;key Enter;
 standard texts|press Kasse;press Standardtexte|Eingabe/Änderung von Standardtexten für die Kasse
 form management|press Formulare|F O R M U L A R - Verwaltung und P A R A M E T E R - Einstellung
 screen editor|press Formulare;press Masken;press Bearbeiten|Eingabe/Änderung von: s_art
+sheet editor|press Formulare;press Bearbeiten|Eingabe/Änderung von: bl_b
 descriptions' pick list|press Formulare;press Masken;press Bearbeiten;press Suchen|Dateien suchen
 articles|key Alt+R;press Artikel/Leistungen|Eingabe/Änderung von Artikeln/Leistungen
 series|key Alt+R;press Artikel-Serien|Eingabe/Änderung von Artikel-Serien
