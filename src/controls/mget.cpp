@@ -131,20 +131,6 @@ MGetX::Binding MGetX::bind(const EntryArgs& a) {
   return b;
 }
 
-namespace {
-
-// The owner dialog of a window: the first window up the parent chain, or its cargo, that can
-// write back and reload its entries.
-rt::ObjectPtr ownerDialog(const WindowPtr& from) {
-  for (WindowPtr w = from; w; w = w->parent()) {
-    if (w->hasMethod("writeData") && w->hasMethod("readData")) return w;
-    if (auto c = w->cargo.object(); c && c->hasMethod("writeData") && c->hasMethod("readData")) return c;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 Text defaultNumberPicture(int length) {
   switch (length) {
     case 3: return "999";

@@ -134,6 +134,14 @@ void XbpGet::releaseReferences() {
   preBlock = postBlock = validate = Value();
 }
 
+rt::ObjectPtr ownerDialog(const rt::ui::WindowPtr& from) {
+  for (rt::ui::WindowPtr w = from; w; w = w->parent()) {
+    if (w->hasMethod("writeData") && w->hasMethod("readData")) return w;
+    if (auto c = w->cargo.object(); c && c->hasMethod("writeData") && c->hasMethod("readData")) return c;
+  }
+  return nullptr;
+}
+
 // ---------------------------------------------------------------- data
 
 Text XbpGet::shownByPicture(const Value& v) const {
@@ -165,11 +173,19 @@ Value XbpGet::getData(bool setOriginal) {
   RecordLock lock(area);
   if (lock.refused()) return value;  // not stored, and still shown as typed and not written
   value = rt::evalBlock(dataLink, Args{value});
+  const bool readAfresh = lock.taken();
   lock.release();
   if (setOriginal) {
     original = value;
     changed = false;
   }
+  // Taking the lock read the whole record afresh: the dialog shows what another workstation stored
+  // in it meanwhile (the sums a save there wrote), not what it read when the record was shown.
+  if (readAfresh)
+    if (rt::ObjectPtr dlg = ownerDialog(parent()); dlg && dlg->hasMethod("showStored")) {
+      Args a{Value(self())};
+      dlg->callMethod("showStored", a);
+    }
   return value;
 }
 

@@ -17,6 +17,10 @@ namespace sv::controls {
 
 class XbpGet;
 
+// The owner dialog of a window: the first window up the parent chain, or its cargo, that can write
+// back and reload its entries (writeData, readData by name); nullptr when none.
+rt::ObjectPtr ownerDialog(const rt::ui::WindowPtr& from);
+
 // The picture engine without a screen position: it never draws.
 class InvisibleGet : public rt::Get {
  public:

@@ -263,6 +263,14 @@ void OZDialog::readData() {
   }
 }
 
+void OZDialog::showStored(const std::vector<ObjectPtr>& writers) {
+  const ObjectPtr focus = rt::ui::appFocus();
+  for (const auto& c : std::vector<ObjectPtr>(editControls_)) {
+    if (c == focus || contains(writers, c) || !c->isAlive() || askLogical(c, "changed")) continue;
+    send(c, "setData");
+  }
+}
+
 bool OZDialog::validateAll() {
   for (const auto& c : std::vector<ObjectPtr>(editControls_))
     if (!validates(c)) return false;
@@ -317,6 +325,7 @@ bool OZDialog::writeData() {
     if (!rt::lang::handleError(e)) throw;
     return false;
   }
+  showStored(changed);
   if (appendMode_) {
     setAppendControls(false);
     appendMode_ = false;
@@ -450,6 +459,9 @@ const rt::ClassInfo& OZDialog::staticClassInfo() {
     c.method<D>("readData", [](D& d, Args&) { d.readData(); });
     c.method<D>("validateAll", [](D& d, Args&) { return d.validateAll(); });
     c.method<D>("writeData", [](D& d, Args&) { return d.writeData(); });
+    c.method<D>("showStored", [](D& d, Args& a) {
+      d.showStored(a[0].isObject() ? std::vector<ObjectPtr>{a[0].object()} : std::vector<ObjectPtr>{});
+    });
     c.method<D>("isIndexUnique", [](D& d, Args& a) {
       return d.isIndexUnique(static_cast<int>(a[0].num()), a[1]);
     });

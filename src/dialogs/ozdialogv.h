@@ -61,6 +61,10 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   // to the handler); lockRefused() tells end of file apart: the record was not written, callers stay.
   bool writeData();
   bool lockRefused() const { return lockRefused_; }
+  // After a write that took the record's lock (which read the record afresh): the entries nobody is
+  // typing into show what the record holds now, so another workstation's sums do not stay hidden.
+  // The entries that wrote, changed entries and the one with the focus keep what they show.
+  void showStored(const std::vector<rt::ObjectPtr>& writers = {});
   bool isIndexUnique(int order, const rt::Value& key);
 
   // ---- focus and keys

@@ -206,6 +206,39 @@ TEST_F(RecordBinding, WriteDataRefusedByAnotherWorkstationKeepsTheEdits) {
   EXPECT_EQ(shown(stored(1, 2)), "Geändert");
 }
 
+// Another workstation stores the record meanwhile (its own open of the table). Taking the lock
+// reads the record afresh: the write keeps the other's fields, and the entries nobody typed into
+// show them; what was typed stays as typed.
+TEST_F(RecordBinding, AWriteShowsWhatAnotherWorkstationStoredMeanwhile) {
+  makeDialog();
+  auto name = entry("NAME");
+  auto ort = entry("ORT");
+  {
+    auto other = rt::db::DbfTable::open(table, rt::db::OpenMode::Shared);
+    std::string rec;
+    ASSERT_TRUE(other->read(1, rec));
+    const auto& f = other->layout().at(2);
+    rec.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.len), "Oberhausen          ");
+    other->write(1, rec);
+    other->flushWrites();
+    other->commit();
+  }
+  EXPECT_EQ(shown(ort->buffer), "Essen");
+  name->type("Maier");
+  EXPECT_TRUE(dlg->writeData());
+  EXPECT_EQ(shown(stored(1, 2)), "Maier");
+  EXPECT_EQ(shown(stored(1, 3)), "Oberhausen");
+  EXPECT_EQ(shown(ort->buffer), "Oberhausen");
+  EXPECT_EQ(shown(name->buffer), "Maier");
+  EXPECT_EQ(name->reads, 1);  // shown once, when made: the write did not read it back
+
+  // An entry typed into and not yet written keeps its typing when another one's write shows the
+  // record.
+  ort->type("Wesel");
+  dlg->showStored({name});
+  EXPECT_EQ(shown(ort->buffer), "Wesel");
+}
+
 TEST_F(RecordBinding, InvalidEntryIsUndoneAndTheOthersWritten) {
   makeDialog();
   auto name = entry("NAME");
