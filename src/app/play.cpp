@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "controls/getcol.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/tooltip.h"
 #include "rt/db/fileio.h"
@@ -465,6 +466,9 @@ void Player::dump(const Command& c) {
   if (auto oz = std::dynamic_pointer_cast<sv::dialogs::OZDialog>(dlg)) {
     for (const auto& o : oz->editControls())
       if (auto w = std::dynamic_pointer_cast<ui::Window>(o); w && !w->isDestroyed()) edits.push_back(w);
+    // A spin is typed into as an entry is, but is none of the form's entries.
+    for (const auto& w : all)
+      if (std::dynamic_pointer_cast<ui::SpinButton>(w) && std::ranges::find(edits, w) == edits.end()) edits.push_back(w);
   } else {
     for (const auto& w : all)
       if (std::dynamic_pointer_cast<ui::DataWindow>(w) && !std::dynamic_pointer_cast<ui::ListBox>(w))
@@ -474,6 +478,14 @@ void Player::dump(const Command& c) {
     Value v;
     if (auto d = std::dynamic_pointer_cast<ui::DataWindow>(w)) v = d->editBuffer();
     out += controlName(*w) + "=" + (v.isText() ? shownText(v.text()) : rt::lang::displayValue(v)) + "\n";
+  }
+  // A browse cell being typed into: its edit field is none of the dialog's controls.
+  if (const auto col = sv::controls::XbpGetColumn::activeColumn(); col && col->editField()) {
+    if (const auto b = col->browser(); b && std::ranges::find(all, std::static_pointer_cast<ui::Window>(b)) != all.end()) {
+      const Value v = col->editField()->editBuffer();
+      out += "@cell " + shownText(col->heading) + "=" +
+             (v.isText() ? shownText(v.text()) : rt::lang::displayValue(v)) + "\n";
+    }
   }
   for (const auto& w : all)
     if (auto l = std::dynamic_pointer_cast<ui::ListBox>(w))
