@@ -86,7 +86,7 @@ declare -A J_TYPE=(
   [series]=$'focus &bZ1\nkey Home\nkey Ctrl+Y\ntype WORD|press Neu\ntype NN\nkey Tab\ntype 400\nkey Tab\ntype WORD'
   [policies]=$'focus name1\nkey Home\nkey Ctrl+Y\ntype WORD'
   [addresses]=$'focus name1\nkey Home\nkey Ctrl+Y\ntype WORD|press Neu\nfocus verskz\ntype XNN\nfocus name1\ntype WORD'
-  [cashbook]=$'mark browse 1\nkey Enter\ntype 03.MM\nkey Enter\nkey Enter\nkey Enter\nkey Enter\ntype WORD'
+  [cashbook]=$'mark browse 1\ntype 03.MM\nkey Enter\nkey Enter\nkey Enter\nkey Enter\nkey Home\nkey Ctrl+Y\ntype WORD'
   [texts]=$'press Neu\ntype NN\nkey Tab\ntype WORD'
   [forms]=$'focus nRNr\nkey Home\nkey Shift+End\ntype WORD'
   [editor]=$'focus TEXT\nkey Home\nkey Ctrl+Y\ntype WORD'
@@ -178,6 +178,8 @@ generate() {
     echo "dump"
     echo "# judge: $v ${way#*=}"
     echo "${way%=*}"
+    # What shows after the way out: the window below, or one that refuses the way out.
+    [ "$w" = case ] || echo "dump"
   fi
 }
 
@@ -189,7 +191,7 @@ cpu() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 # the window, the entry does not show the word, a box came that the way out does not expect), or
 # `verdict` to a failure. Uses w, seed, rtmp, verdict and out of round.
 judge() {
-  local v way at title shown name value boxes answer table re expect
+  local v way at after below title shown name value boxes answer table re expect
   read -r _ _ v way <<<"$(grep -m1 '^# judge: ' "$rtmp/script.txt")"
   [ -n "$v" ] || return 0
   at="$(grep -n -m1 '^# judge: ' "$rtmp/script.txt" | cut -d: -f1)"
@@ -220,12 +222,21 @@ judge() {
   fi
   [ -z "$boxes" ] || { judged="not judged: $(head -1 <<<"$boxes" | cut -c2-)"; return 0; }
   read -r table re <<<"${J_TABLE[$w]}"
+  after="$(grep '^@dialog ' <<<"$out" | sed -n '2s/^@dialog //p')"
   judged="judged"
   # grep reads the whole dump: -q would end the pipe early and fail it.
   if "$RTCLI" dump --data "$rtmp/inst/daten" "$table" 2>/dev/null | grep -E "${re//WORD/$v}" >/dev/null; then
     [ "$expect" = store ] || verdict="FAIL typed and not left: $v in $name, then '$(sed -n "$((at + 1))p" "$rtmp/script.txt")': in $table"
-  else
-    [ "$expect" != store ] || verdict="FAIL typed and not left: $v in $name, then '$(sed -n "$((at + 1))p" "$rtmp/script.txt")': not in $table"
+  elif [ "$expect" = store ]; then
+    # A window other than its own or the one below it: the way out was refused with a word.
+    case "$w" in editor | settings) below=forms ;; texts) below=cashbook ;; *) below=case ;; esac
+    below="${J_SHOWN[$below]%%|*}"
+    # shellcheck disable=SC2053
+    if [ -n "$after" ] && [[ "$after" != $shown ]] && [[ "$after" != $below ]]; then
+      judged="not judged: the way out opened '$after'"
+    else
+      verdict="FAIL typed and not left: $v in $name, then '$(sed -n "$((at + 1))p" "$rtmp/script.txt")': not in $table"
+    fi
   fi
 }
 
@@ -299,7 +310,7 @@ round() {
   if [ "${verdict:0:4}" = FAIL ]; then
     {
       if [ -n "$SCRIPT" ]; then echo "--- $verdict; again with: $0 --script $SCRIPT"
-      else echo "--- seed $seed: $verdict; again with: $0 --seed $seed"; fi
+      else echo "--- seed $seed: $verdict; again with: $0 --seed $seed${WINDOW:+ --window $WINDOW}${LINES:+ --lines $LINES}"; fi
       echo "--- script:"; cat -n "$rtmp/script.txt"
       echo "--- output:"; tail -20 "$rtmp/output.txt"
       [ -s "$rtmp/inst/sorvanta-error.log" ] && { echo "--- error log:"; head -40 "$rtmp/inst/sorvanta-error.log"; }
