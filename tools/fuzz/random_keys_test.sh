@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The random-key run's watchdog: a program that stops waiting for input fails its round within the
-# hang limit, naming the line; one that waits again and again passes however long it runs.
+# hang limit, naming the line; one that waits again and again passes however long it runs. And its
+# judge of the last word typed and not left judges in every window it knows.
 #   random_keys_test.sh HANG   (seconds; the sanitizer build needs a wider limit for its start)
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -21,5 +22,12 @@ out="$(bash "$here/random_keys.sh" --script "$t/slow.play" --hang "$hang" --dead
 if ((rc != 0)) || ! grep -q ": 1 ended, 0 parted (play: line N), 0 failed" <<<"$out"; then
   echo "slow script: exit $rc, expected 0 and one round ended:"; echo "$out"; bad=1
 fi
-((bad == 0)) && echo "watchdog: stuck round failed at its line, slow round passed"
+# The judged ends alone (no random lines), three rounds a window: every window whose end is judged
+# judges at least one of them, and no round fails.
+out="$(bash "$here/random_keys.sh" -n 42 --first 1 --lines 0 --hang $((hang * 4)) 2>&1)"; rc=$?
+unjudged="$(grep -E '^  [a-z]+ .* 0 judged,' <<<"$out")"
+if ((rc != 0)) || [ -n "$unjudged" ] || [ "$(grep -c ' judged, ' <<<"$out")" -ne 12 ]; then
+  echo "judged ends alone: exit $rc, expected 0 and rounds judged in twelve windows:"; echo "$out" | grep -v '^@'; bad=1
+fi
+((bad == 0)) && echo "watchdog: stuck round failed at its line, slow round passed; the judged ends judge"
 exit $bad
