@@ -22,12 +22,15 @@ out="$(bash "$here/random_keys.sh" --script "$t/slow.play" --hang "$hang" --dead
 if ((rc != 0)) || ! grep -q ": 1 ended, 0 parted (play: line N), 0 failed" <<<"$out"; then
   echo "slow script: exit $rc, expected 0 and one round ended:"; echo "$out"; bad=1
 fi
-# The judged ends alone (no random lines), three rounds a window: every window whose end is judged
-# judges at least one of them, and no round fails.
-out="$(bash "$here/random_keys.sh" -n 42 --first 1 --lines 0 --hang $((hang * 4)) 2>&1)"; rc=$?
-unjudged="$(grep -E '^  [a-z]+ .* 0 judged,' <<<"$out")"
-if ((rc != 0)) || [ -n "$unjudged" ] || [ "$(grep -c ' judged, ' <<<"$out")" -ne 12 ]; then
-  echo "judged ends alone: exit $rc, expected 0 and rounds judged in twelve windows:"; echo "$out" | grep -v '^@'; bad=1
+# The judged ends alone (no random lines), five rounds a window, and the case window's own (its
+# exit question is answered at random, and half of its rounds have no case): every window whose
+# end is judged judges at least one of them, and no round fails.
+out="$(bash "$here/random_keys.sh" -n 70 --first 1 --lines 0 --hang $((hang * 4)) 2>&1
+       bash "$here/random_keys.sh" -n 4 --first 3 --window case --lines 0 --hang $((hang * 4)) 2>&1)"; rc=$?
+judging="$(grep -E '^  [a-z]+ .*, [1-9][0-9]* judged, ' <<<"$out" | awk '{ print $1 }' | sort -u | wc -l)"
+if ((rc != 0)) || grep -q ' FAIL' <<<"$out" || ((judging != 12)); then
+  echo "judged ends alone: exit $rc, expected 0 and rounds judged in twelve windows, $judging judging:"
+  grep -v '^@' <<<"$out"; bad=1
 fi
 ((bad == 0)) && echo "watchdog: stuck round failed at its line, slow round passed; the judged ends judge"
 exit $bad
