@@ -73,6 +73,8 @@ declare -A REACH=(
 # lines) is "Zuletzt<seed>", or a number where the entry takes only numbers (NN: two digits of it).
 #   J_TYPE   the lines that type WORD, alternatives split by "|" (the seed picks one): the record
 #            the keys left, or a new one. A click, Tab or Enter reaches the entry; nothing leaves it.
+#            The batch's row gets the case's order first: only its button writes, and only rows
+#            with an order.
 #   J_SHOWN  the dialog's title (a pattern) and the dump's line that must show WORD before the way out
 #   J_TABLE  the table and an extended regular expression of its dump (rtcli) that holds WORD
 #   J_WAYS   the ways out: LINES=store (WORD stored, no box), =ask (the next box asks whether to save:
@@ -82,6 +84,7 @@ declare -A REACH=(
 declare -A J_TYPE=(
   [case]=$'focus vorname\nkey Home\nkey Ctrl+Y\ntype WORD'
   [invoice]=$'mark browse 1\nkey Tab\nkey Home\nkey Ctrl+Y\ntype WORD'
+  [batch]=$'mark browse 1\nkey Tab\nkey Tab\nkey Tab\nkey Tab\ntype 4711\nkey Shift+Tab\nkey Shift+Tab\nkey Shift+Tab\nkey Home\nkey Ctrl+Y\ntype WORD'
   [articles]=$'focus bez\nkey Home\nkey Ctrl+Y\ntype WORD|press Neu\ntype 9NN\nkey Tab\ntype WORD'
   [series]=$'focus &bZ1\nkey Home\nkey Ctrl+Y\ntype WORD|press Neu\ntype NN\nkey Tab\ntype 400\nkey Tab\ntype WORD'
   [policies]=$'focus name1\nkey Home\nkey Ctrl+Y\ntype WORD'
@@ -96,6 +99,7 @@ declare -A J_TYPE=(
 declare -A J_SHOWN=(
   [case]="Sorvanta  -  *|vorname"
   [invoice]="Rechnung|@cell Bezeichnung"
+  [batch]="Stapelverarbeitung|@cell Bezeichnung"
   [articles]="Eingabe/Änderung von Artikeln/Leistungen|bez"
   [series]="Eingabe/Änderung von Artikel-Serien|&bZ1"
   [policies]="Versicherungsanschreiben zu Auftrag*|name1"
@@ -110,6 +114,7 @@ declare -A J_SHOWN=(
 declare -A J_TABLE=(
   [case]="best WORD"
   [invoice]="auftr WORD"
+  [batch]="auftr WORD"
   [articles]="art WORD"
   [series]="serie WORD"
   [policies]="vv WORD"
@@ -124,6 +129,7 @@ declare -A J_TABLE=(
 declare -A J_WAYS=(
   [case]="key F10=quit|close=quit|key Esc=quit"
   [invoice]="key F10=store|close=store|key Esc=drop"
+  [batch]="press Aufträge übernehmen=store"
   [articles]="key F10=store|close=store|key Esc=store"
   [series]="key F10=store|close=store|key Esc=ask"
   [policies]="key F10=store|close=store|press OK=store|key Esc=ask"

@@ -28,8 +28,8 @@ fi
 out="$(bash "$here/random_keys.sh" -n 70 --first 1 --lines 0 --hang $((hang * 4)) 2>&1
        bash "$here/random_keys.sh" -n 4 --first 3 --window case --lines 0 --hang $((hang * 4)) 2>&1)"; rc=$?
 judging="$(grep -E '^  [a-z]+ .*, [1-9][0-9]* judged, ' <<<"$out" | awk '{ print $1 }' | sort -u | wc -l)"
-if ((rc != 0)) || grep -q ' FAIL' <<<"$out" || ((judging != 12)); then
-  echo "judged ends alone: exit $rc, expected 0 and rounds judged in twelve windows, $judging judging:"
+if ((rc != 0)) || grep -q ' FAIL' <<<"$out" || ((judging != 13)); then
+  echo "judged ends alone: exit $rc, expected 0 and rounds judged in thirteen windows, $judging judging:"
   grep -v '^@' <<<"$out"; bad=1
 fi
 ((bad == 0)) && echo "watchdog: stuck round failed at its line, slow round passed; the judged ends judge"
