@@ -42,14 +42,15 @@ namespace ui = rt::ui;
 using rt::Text;
 using rt::Value;
 
-enum class Kind { Key, Type, Answer, Choose, Boxes, Focus, Press, Pick, Mark, Close, Eval, Dump, Wait };
+enum class Kind { Key, Type, Answer, Choose, Boxes, Focus, Press, Pick, Mark, Close, Uncover, Eval, Dump, Wait };
 
 struct Command {
   int line = 0;
   Kind kind = Kind::Dump;
   std::vector<int> keys;  // key, type: one event each
   std::string word;       // answer, choose: as written; focus, press, pick, mark: the control's name;
-                          // wait: the file's path; boxes: the directory for chosen files
+                          // wait: the file's path; boxes: the directory for chosen files;
+                          // uncover: the title kept
   int item = 0;           // pick, mark: 1-based; boxes: the seed
   Text program;           // eval
 };
@@ -185,6 +186,10 @@ std::optional<Command> parse(int line, const std::string& text, std::string& why
       why = word + " takes nothing after it";
       return std::nullopt;
     }
+  } else if (name == "uncover") {
+    c.kind = Kind::Uncover;
+    if (!needs("a title")) return std::nullopt;
+    c.word = arg;
   } else if (name == "wait") {
     c.kind = Kind::Wait;
     if (!needs("a file")) return std::nullopt;
@@ -442,6 +447,16 @@ void Player::run(const Command& c) {
       }
       std::printf("= %s\n", rt::lang::displayValue(v).c_str());
       std::fflush(stdout);
+      break;
+    }
+    case Kind::Uncover: {
+      // The close button of a dialog left open over the window titled so (a search, the help);
+      // "*" at the end of the title stands for any rest.
+      const auto dlg = activeDialog();
+      if (!dlg) fail(c.line, "no dialog is active");
+      const std::string title = cutTrailing(dlg->title().toUtf8());
+      const bool kept = c.word.ends_with('*') ? title.starts_with(c.word.substr(0, c.word.size() - 1)) : title == c.word;
+      if (!kept) ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
       break;
     }
     case Kind::Dump:

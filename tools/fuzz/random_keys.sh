@@ -75,7 +75,8 @@ declare -A REACH=(
 #            the keys left, or a new one. A click, Tab or Enter reaches the entry; nothing leaves it.
 #            The batch's row gets the case's order first: only its button writes, and only rows
 #            with an order.
-#   J_SHOWN  the dialog's title (a pattern) and the dump's line that must show WORD before the way out
+#   J_SHOWN  the dialog's title (a pattern, "*" only at its end: `uncover` closes the dialogs over it)
+#            and the dump's line that must show WORD before the way out
 #   J_TABLE  the table and an extended regular expression of its dump (rtcli) that holds WORD
 #   J_WAYS   the ways out: LINES=store (WORD stored, no box), =ask (the next box asks whether to save:
 #            Yes stores, No drops), =quit (the next box asks whether to end the program: Yes stores,
@@ -180,6 +181,8 @@ generate() {
     typing="${typing//WORD/$v}"; typing="${typing//NN/$(printf %02d $(($1 % 100)))}"
     IFS='|' read -ra ways <<<"${J_WAYS[$w]}"
     way="${ways[RANDOM % ${#ways[@]}]}"
+    # Dialogs the keys left open over the window (a search, the help) are closed first.
+    printf 'uncover %s\n' "${J_SHOWN[$w]%%|*}" "${J_SHOWN[$w]%%|*}"
     echo "${typing//MM/$(date +%m.%Y)}"
     echo "dump"
     echo "# judge: $v ${way#*=}"
