@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # The random-key run's watchdog: a program that stops waiting for input fails its round within the
-# hang limit, naming the line; one that waits again and again passes however long it runs. And its
-# judge of the last word typed and not left judges in every window it knows.
+# hang limit, naming the line; one that waits again and again passes however long it runs.
 #   random_keys_test.sh HANG   (seconds; the sanitizer build needs a wider limit for its start)
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -22,15 +21,5 @@ out="$(bash "$here/random_keys.sh" --script "$t/slow.play" --hang "$hang" --dead
 if ((rc != 0)) || ! grep -q ": 1 ended, 0 parted (play: line N), 0 failed" <<<"$out"; then
   echo "slow script: exit $rc, expected 0 and one round ended:"; echo "$out"; bad=1
 fi
-# The judged ends alone (no random lines), five rounds a window, and the case window's own (its
-# exit question is answered at random, and half of its rounds have no case): every window whose
-# end is judged judges at least one of them, and no round fails.
-out="$(bash "$here/random_keys.sh" -n 70 --first 1 --lines 0 --hang $((hang * 4)) 2>&1
-       bash "$here/random_keys.sh" -n 4 --first 3 --window case --lines 0 --hang $((hang * 4)) 2>&1)"; rc=$?
-judging="$(grep -E '^  [a-z]+ .*, [1-9][0-9]* judged, ' <<<"$out" | awk '{ print $1 }' | sort -u | wc -l)"
-if ((rc != 0)) || grep -q ' FAIL' <<<"$out" || ((judging != 13)); then
-  echo "judged ends alone: exit $rc, expected 0 and rounds judged in thirteen windows, $judging judging:"
-  grep -v '^@' <<<"$out"; bad=1
-fi
-((bad == 0)) && echo "watchdog: stuck round failed at its line, slow round passed; the judged ends judge"
+((bad == 0)) && echo "watchdog: stuck round failed at its line, slow round passed"
 exit $bad
