@@ -77,7 +77,10 @@ declare -A REACH=(
 #            with an order.
 #   J_SHOWN  the dialog's title (a pattern, "*" only at its end: `uncover` closes the dialogs over it)
 #            and the dump's line that must show WORD before the way out
-#   J_TABLE  the table and an extended regular expression of its dump (rtcli) that holds WORD
+#   J_TABLE  the table (=NAME: the one the dump's entry NAME shows) and an extended regular
+#            expression of its dump (rtcli) that holds WORD
+#   J_SKIP   a dump line (an extended regular expression) that keeps the round from being judged,
+#            and why: a row the window writes only without it
 #   J_WAYS   the ways out: LINES=store (WORD stored, no box), =ask (the next box asks whether to save:
 #            Yes stores, No drops), =quit (the next box asks whether to end the program: Yes stores,
 #            No keeps the window, which the round does not judge), =drop (WORD never stored: Esc
@@ -123,10 +126,11 @@ declare -A J_TABLE=(
   [cashbook]="kbbuch WORD"
   [texts]="kbtext WORD"
   [forms]="mwstdat \| *WORD\|"
-  [editor]="s_art WORD"
+  [editor]="=FNAME WORD"
   [settings]="mwstdat WORD"
   [appointments]="term WORD"
 )
+declare -A J_SKIP=([policies]="^bb= *\*|the row is marked deleted")
 declare -A J_WAYS=(
   [case]="key F10=quit|close=quit|key Esc=quit"
   [invoice]="key F10=store|close=store|key Esc=drop"
@@ -217,6 +221,9 @@ judge() {
   value="$(sed -n '/^@dialog /,/^@box \|^@choose /p' <<<"$out" | awk -v n="$name=" 'index($0, n) == 1 { print substr($0, length(n) + 1); exit }')"
   value="${value#"${value%%[! ]*}"}"; value="${value%"${value##*[! ]}"}"
   [ "$value" = "$v" ] || { judged="not judged: $name shows '$value'"; return 0; }
+  if [ -n "${J_SKIP[$w]:-}" ] && sed -n '/^@dialog /,/^@box \|^@choose \|^@dialog /p' <<<"$out" | grep -E "${J_SKIP[$w]%%|*}" >/dev/null; then
+    judged="not judged: ${J_SKIP[$w]#*|}"; return 0
+  fi
   boxes="$(sed -n '/^@dialog /,$p' <<<"$out" | grep -E '^@(box|choose) ')"
   expect=$way
   if [ "$way" = ask ] || [ "$way" = quit ]; then
@@ -231,6 +238,9 @@ judge() {
   fi
   [ -z "$boxes" ] || { judged="not judged: $(head -1 <<<"$boxes" | cut -c2-)"; return 0; }
   read -r table re <<<"${J_TABLE[$w]}"
+  if [ "${table:0:1}" = = ]; then
+    table="$(awk -v n="${table:1}=" 'index($0, n) == 1 { print substr($0, length(n) + 1); exit }' <<<"$out")"
+  fi
   after="$(grep '^@dialog ' <<<"$out" | sed -n '2s/^@dialog //p')"
   judged="judged"
   # grep reads the whole dump: -q would end the pipe early and fail it.
