@@ -77,8 +77,8 @@ declare -A REACH=(
 #            with an order.
 #   J_SHOWN  the dialog's title (a pattern, "*" only at its end: `uncover` closes the dialogs over it)
 #            and the dump's line that must show WORD before the way out
-#   J_TABLE  the table (=NAME: the one the dump's entry NAME shows) and an extended regular
-#            expression of its dump (rtcli) that holds WORD
+#   J_TABLE  the table ("*": what the title's "*" stands for) and an extended regular expression
+#            of its dump (rtcli) that holds WORD
 #   J_SKIP   a dump line (an extended regular expression) that keeps the round from being judged,
 #            and why: a row the window writes only without it
 #   J_WAYS   the ways out: LINES=store (WORD stored, no box), =ask (the next box asks whether to save:
@@ -126,7 +126,7 @@ declare -A J_TABLE=(
   [cashbook]="kbbuch WORD"
   [texts]="kbtext WORD"
   [forms]="mwstdat \| *WORD\|"
-  [editor]="=FNAME WORD"
+  [editor]="* WORD"
   [settings]="mwstdat WORD"
   [appointments]="term WORD"
 )
@@ -238,9 +238,7 @@ judge() {
   fi
   [ -z "$boxes" ] || { judged="not judged: $(head -1 <<<"$boxes" | cut -c2-)"; return 0; }
   read -r table re <<<"${J_TABLE[$w]}"
-  if [ "${table:0:1}" = = ]; then
-    table="$(awk -v n="${table:1}=" 'index($0, n) == 1 { print substr($0, length(n) + 1); exit }' <<<"$out")"
-  fi
+  [ "$table" != "*" ] || table="${title#"${shown%\*}"}"
   after="$(grep '^@dialog ' <<<"$out" | sed -n '2s/^@dialog //p')"
   judged="judged"
   # grep reads the whole dump: -q would end the pipe early and fail it.
