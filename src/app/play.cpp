@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "controls/getcol.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/tooltip.h"
 #include "rt/db/fileio.h"
@@ -41,14 +42,15 @@ namespace ui = rt::ui;
 using rt::Text;
 using rt::Value;
 
-enum class Kind { Key, Type, Answer, Choose, Boxes, Focus, Press, Pick, Mark, Close, Eval, Dump, Wait };
+enum class Kind { Key, Type, Answer, Choose, Boxes, Focus, Press, Pick, Mark, Close, Uncover, Eval, Dump, Wait };
 
 struct Command {
   int line = 0;
   Kind kind = Kind::Dump;
   std::vector<int> keys;  // key, type: one event each
   std::string word;       // answer, choose: as written; focus, press, pick, mark: the control's name;
-                          // wait: the file's path; boxes: the directory for chosen files
+                          // wait: the file's path; boxes: the directory for chosen files;
+                          // uncover: the title kept
   int item = 0;           // pick, mark: 1-based; boxes: the seed
   Text program;           // eval
 };
@@ -184,6 +186,10 @@ std::optional<Command> parse(int line, const std::string& text, std::string& why
       why = word + " takes nothing after it";
       return std::nullopt;
     }
+  } else if (name == "uncover") {
+    c.kind = Kind::Uncover;
+    if (!needs("a title")) return std::nullopt;
+    c.word = arg;
   } else if (name == "wait") {
     c.kind = Kind::Wait;
     if (!needs("a file")) return std::nullopt;
@@ -443,6 +449,16 @@ void Player::run(const Command& c) {
       std::fflush(stdout);
       break;
     }
+    case Kind::Uncover: {
+      // The close button of a dialog left open over the window titled so (a search, the help);
+      // "*" at the end of the title stands for any rest.
+      const auto dlg = activeDialog();
+      if (!dlg) fail(c.line, "no dialog is active");
+      const std::string title = cutTrailing(dlg->title().toUtf8());
+      const bool kept = c.word.ends_with('*') ? title.starts_with(c.word.substr(0, c.word.size() - 1)) : title == c.word;
+      if (!kept) ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+      break;
+    }
     case Kind::Dump:
       dump(c);
       break;
@@ -465,6 +481,9 @@ void Player::dump(const Command& c) {
   if (auto oz = std::dynamic_pointer_cast<sv::dialogs::OZDialog>(dlg)) {
     for (const auto& o : oz->editControls())
       if (auto w = std::dynamic_pointer_cast<ui::Window>(o); w && !w->isDestroyed()) edits.push_back(w);
+    // A spin is typed into as an entry is, but is none of the form's entries.
+    for (const auto& w : all)
+      if (std::dynamic_pointer_cast<ui::SpinButton>(w) && std::ranges::find(edits, w) == edits.end()) edits.push_back(w);
   } else {
     for (const auto& w : all)
       if (std::dynamic_pointer_cast<ui::DataWindow>(w) && !std::dynamic_pointer_cast<ui::ListBox>(w))
@@ -474,6 +493,14 @@ void Player::dump(const Command& c) {
     Value v;
     if (auto d = std::dynamic_pointer_cast<ui::DataWindow>(w)) v = d->editBuffer();
     out += controlName(*w) + "=" + (v.isText() ? shownText(v.text()) : rt::lang::displayValue(v)) + "\n";
+  }
+  // A browse cell being typed into: its edit field is none of the dialog's controls.
+  if (const auto col = sv::controls::XbpGetColumn::activeColumn(); col && col->editField()) {
+    if (const auto b = col->browser(); b && std::ranges::find(all, std::static_pointer_cast<ui::Window>(b)) != all.end()) {
+      const Value v = col->editField()->editBuffer();
+      out += "@cell " + shownText(col->heading) + "=" +
+             (v.isText() ? shownText(v.text()) : rt::lang::displayValue(v)) + "\n";
+    }
   }
   for (const auto& w : all)
     if (auto l = std::dynamic_pointer_cast<ui::ListBox>(w))

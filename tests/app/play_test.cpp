@@ -194,6 +194,20 @@ TEST_F(Play, EvalRunsWhereTheProgramWaitsAndTheNextLinesDriveTheDialogsItOpens) 
                        dumpOf("", "", "von Knopf", ""));
 }
 
+TEST_F(Play, UncoverClosesADialogLeftOverTheWindowTitledSoAndNothingElse) {
+  const auto r = play(
+      "eval Zusatz()\n"
+      "uncover Zus*\n"            // the dialog titled so: kept
+      "type abc\n"
+      "uncover Sorvanta  -  *\n"  // the dialog over that window: closed, eval answers
+      "uncover Sorvanta  -  *\n"  // the window itself: kept
+      "uncover Sorvanta  -  Bestattungen Ombra  -  Velmingen\n"
+      "dump\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(playMessages(r.err), "");
+  EXPECT_EQ(r.out, "= abc\n" + dumpOf("", "", "", ""));
+}
+
 TEST_F(Play, WhenTheScriptIsDoneTheProgramEndsInOrder) {
   const auto r = play("eval DbAppend()\neval FieldPut(FieldPos(\"name\"), \"Ende\")\n");
   EXPECT_EQ(r.code, 0) << r.err;
