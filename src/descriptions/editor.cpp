@@ -660,18 +660,7 @@ bool FilesNeu(const Value& oDlg1) {
 }
 
 bool deleteCurrentRow(const Value& oDlg1, int area) {
-  const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), utf8("Soll der Datensatz gelöscht werden?"),
-                                    utf8("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
-  if (answer != ui::mb::AnsYes) return true;
-  db::WorkArea& wa = db::areas().area(area);
-  if (!wa.used() || wa.eof()) return true;
-  {
-    db::AreaGuard guard(area);
-    Args lock{rt::lang::variableOrNil("oCB")};
-    rt::lang::callFunction("Satzsp", lock);
-  }
-  wa.deleteRecord();
-  wa.skip(0);
+  sv::dialogs::deleteShownRecord(oDlg1, area, 0);
   return true;
 }
 

@@ -51,8 +51,7 @@ std::vector<rt::Value> currentRecord();
 // Gives the focus to the entry named by a field's position: among the children of oDlg1's
 // parent, then of oDlg1, then the edit controls of oDlg1's dialog.
 void focusNamedEntry(const rt::Value& oDlg1, int number);
-// Asks "Soll der Datensatz gelöscht werden?", then deletes the current row of the area under its
-// lock (Satzsp(oCB)). Answers true.
+// The editors' "Löschen" (deleteShownRecord) on the area's current row. Answers true.
 bool deleteCurrentRow(const rt::Value& oDlg1, int area);
 
 // All of the above for program texts (FilesFF as a class, FESatzEinfg, FESatzLese).

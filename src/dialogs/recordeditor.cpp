@@ -9,6 +9,7 @@
 #include "dialogs/tooltip.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
+#include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/controls.h"
@@ -98,6 +99,12 @@ bool deleteShownRecord(const Value& oDlg1, int area, int thenSkip) {
   wa.commit();
   if (!heldBefore) wa.unlock(rec);
   wa.skip(thenSkip);
+  // Standing on the deleted record, the entries would still show it and take typing that no
+  // write can store: the next record is shown, or the last one when it was the last.
+  if (!wa.eof() && wa.deleted() && rt::sys::deletedHidden()) {
+    wa.skip(1);
+    if (wa.eof()) wa.goBottom();
+  }
   return true;
 }
 

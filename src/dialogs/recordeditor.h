@@ -103,7 +103,8 @@ bool appendBlankRecord(int area);
 // The editors' "Löschen": asks "Soll der Datensatz gelöscht werden?" over oDlg1, then marks the
 // area's current record deleted under its lock (Satzsp, which reports over oCB) and lets go of a
 // lock this call took, so other workstations are not kept off a record nobody sees; then skips by
-// thenSkip there. Answers whether it deleted (No, an unused area or end of file: nothing).
+// thenSkip there, and off the deleted record when deleted records are hidden. Answers whether it
+// deleted (No, an unused area or end of file: nothing).
 bool deleteShownRecord(const rt::Value& oDlg1, int area, int thenSkip);
 // Gives the focus to the entry a form named with the field's number: a child of oDlg1's parent.
 void focusFieldEntry(const rt::Value& oDlg1, int fieldPos);
