@@ -295,11 +295,12 @@ class OrderTest : public CaseTest {
 // A workstation of its own (a process started on an existing installation): as the program
 // starts, without windows.
 class OrderWorkstation {
-  // The other workstation may hold a table while this one starts: go on, as a user would.
+  // The other workstation may hold a table while this one starts: go on, as a user would. The
+  // question may name why first (the settings held while the other one starts).
   class GoOn final : public rt::ui::BoxService {
    public:
     int ask(const rt::ui::BoxRequest& r) override {
-      if (r.text == Text("Weitermachen?")) return rt::ui::mb::AnsYes;
+      if (r.text.toUtf8().ends_with("Weitermachen?")) return rt::ui::mb::AnsYes;
       throw std::runtime_error("unexpected box: " + r.text.toUtf8());
     }
   };
