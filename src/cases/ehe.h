@@ -14,7 +14,8 @@ class BestFF;
 // client's first name when the client's relationship begins with "Ehe"); then the spouse dialog.
 bool Ehe(const rt::Value& oDlg1, const rt::Value& nXsize, const rt::Value& nYsize);
 // Ehedialog(oDlg1, cTitle, nXsize, nYsize): Esc, F10, PgDn and Enter on a button write every entry
-// into the case and close (the button acts first); the window's close button closes without.
+// into the case and close (the button acts first); the window's close button closes without that
+// write, but the entry still being typed into is ended (written) by the dialog's close.
 bool Ehedialog(const rt::Value& oDlg1, const rt::Value& cTitle, const rt::Value& nXsize, const rt::Value& nYsize);
 // Ansprech(oDlg1, nXehe, nYehe): the spouse becomes the client; with a relationship filled in it
 // asks first and answers .F. on No. Otherwise NIL.

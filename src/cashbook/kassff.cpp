@@ -11,6 +11,7 @@
 #include "rt/lang/lang.h"
 #include "rt/value/functions.h"
 #include "startup/ombra_mainx.h"
+#include "startup/texthelpers.h"
 
 namespace sv::cashbook {
 
@@ -22,6 +23,15 @@ using sv::dialogs::FormArgs;
 namespace db = rt::db;
 
 double cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+Value orderForm(const Value& auftrnr) {
+  if (!auftrnr.isText()) return auftrnr;
+  const Text digits = rt::allTrim(auftrnr.text());
+  if (digits.empty() || digits.size() > 6) return auftrnr;
+  for (std::size_t i = 0; i < digits.size(); ++i)
+    if (digits.at(i) < '0' || digits.at(i) > '9') return auftrnr;
+  return Value(sv::startup::StrX(Value(rt::val(digits).num()), 6, 0));
+}
 
 namespace {
 
@@ -177,7 +187,7 @@ KassFF& KassFF::ZeileSpeichern(const Value& oXbp) {
   }
   const int tTxnr = texts.used() ? texts.fieldPos("txnr") : 0, tTx = texts.used() ? texts.fieldPos("tx") : 0;
   if (fDatum) work.fieldPut(fDatum, Value(date));
-  if (fAuf) work.fieldPut(fAuf, aufCell && tTxnr ? texts.fieldGet(tTxnr) : auftrnr);
+  if (fAuf) work.fieldPut(fAuf, orderForm(aufCell && tTxnr ? texts.fieldGet(tTxnr) : auftrnr));
   if (beleg >= 0 || txnrCell || aufCell) {
     if (fTxnr && tTxnr) work.fieldPut(fTxnr, texts.fieldGet(tTxnr));
     if (fTx && tTx) work.fieldPut(fTx, texts.fieldGet(tTx));

@@ -137,6 +137,10 @@ struct AmountFields {
 };
 // A sum kept to the cent, so that comparisons with 99999.99 are exact.
 double cents(double v);
+// An order number in the cash table's form, right-aligned as StrX(n,6,0) gives it (the batch's
+// bookings): "4711  ", typed into a cell or stored so by an earlier version, and "  4711" are one
+// order. A text that is no whole number of up to six digits stays as it is.
+rt::Value orderForm(const rt::Value& auftrnr);
 
 // Every key of the browse goes to its current column, which opens and edits the cells.
 void handKeysToColumns(const std::shared_ptr<rt::ui::Browse>& browse);

@@ -75,6 +75,10 @@ KassFF& KassFF::KassSuch(const Value& oDlg1, const Value& cProg, const Value& nA
     refreshBrowse();
     return *this;
   }
+  // The typed order is stored as the batch stores its bookings' orders, so that both are one order
+  // in the summary; the search among the texts takes it as typed.
+  if (beginsWith(cargo, "auftrnr") && !work.eof())
+    if (const int f = work.fieldPos("auftrnr")) work.fieldPut(f, orderForm(key));
   if (texts.seek(key, false) && !texts.eof()) {
     db::AreaGuard sel(kWorkArea);
     ZeileSpeichern(oXbp);

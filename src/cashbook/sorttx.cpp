@@ -1,5 +1,10 @@
 // SortTx: the period's income and expense summed by text number or by order number into kbsort
 // (work area 18, alias "kbsort"), one row per run of equal keys in key order.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "cashbook/kassff.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
@@ -30,7 +35,6 @@ void KassFF::SortTx(const Value& xi) {
     db::WorkArea& prev;
     std::uint32_t prevRec;
     ~Restore() {
-      work.ordListClear();
       work.goTo(workRec);
       work.resumeNotifications();
       db::areas().select(before);
@@ -38,8 +42,20 @@ void KassFF::SortTx(const Value& xi) {
     }
   } restore{work, work.recNo(), before, prev, prevRec};
 
-  work.createIndex(db::indexPath("xkxi"), "", key, {}, false);
-  work.goTop();
+  const bool byOrder = key == Text("auftrnr");
+  const int wKey = work.fieldPos(key.view()), wAuf = work.fieldPos("auftrnr"), wTxnr = work.fieldPos("txnr"),
+            wTx = work.fieldPos("tx");
+  auto get = [&](int pos) { return pos ? work.fieldGet(pos) : Value(Text()); };
+  // The rows in key order, equal keys in record order. Orders are compared in the table's form, so
+  // a booking stored left-aligned by an earlier version joins the batch's bookings of its order.
+  auto keyOf = [&] {
+    const Value v = get(wKey);
+    return (byOrder ? orderForm(v) : v).text().bytes();
+  };
+  std::vector<std::pair<std::string, std::uint32_t>> rows;
+  for (work.goTop(); !work.eof(); work.skip(1)) rows.emplace_back(keyOf(), work.recNo());
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
   // The last call's table may still be open in area 18.
   db::WorkArea& sorted = db::areas().area(kSortArea);
   sorted.close();
@@ -55,25 +71,21 @@ void KassFF::SortTx(const Value& xi) {
   const int wOut = f.expense.empty() ? 0 : work.fieldPos(f.expense.view());
   const int sIn = f.income.empty() ? 0 : sorted.fieldPos(f.income.view());
   const int sOut = f.expense.empty() ? 0 : sorted.fieldPos(f.expense.view());
-  const int wKey = work.fieldPos(key.view()), wAuf = work.fieldPos("auftrnr"), wTxnr = work.fieldPos("txnr"),
-            wTx = work.fieldPos("tx");
   const int sAuf = sorted.fieldPos("auftrnr"), sTxnr = sorted.fieldPos("txnr"), sTx = sorted.fieldPos("tx");
-  auto get = [&](int pos) { return pos ? work.fieldGet(pos) : Value(Text()); };
 
   double income = 0, expense = 0;
-  while (!work.eof()) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    work.goTo(rows[i].second);
     income = cents(income + (wIn ? work.fieldGet(wIn).num() : 0));
     expense = cents(expense + (wOut ? work.fieldGet(wOut).num() : 0));
-    const Value auftrnr = get(wAuf), txnr = get(wTxnr), tx = get(wTx), runKey = get(wKey);
-    work.skip(1);
-    // The end of the table closes the last run, whatever its key.
-    if (work.eof() || get(wKey).text().bytes() != runKey.text().bytes()) {
+    // The end of the rows closes the last run, whatever its key.
+    if (i + 1 == rows.size() || rows[i + 1].first != rows[i].first) {
       sorted.append();
       if (sIn) sorted.fieldPut(sIn, Value(income));
       if (sOut) sorted.fieldPut(sOut, Value(expense));
-      if (sAuf) sorted.fieldPut(sAuf, auftrnr);
-      if (sTxnr) sorted.fieldPut(sTxnr, txnr);
-      if (sTx) sorted.fieldPut(sTx, tx);
+      if (sAuf) sorted.fieldPut(sAuf, orderForm(get(wAuf)));
+      if (sTxnr) sorted.fieldPut(sTxnr, get(wTxnr));
+      if (sTx) sorted.fieldPut(sTx, get(wTx));
       income = expense = 0;
     }
   }

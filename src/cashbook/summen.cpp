@@ -1,6 +1,9 @@
 // The five sums of the cash book window (income, expense, balance of the period, carry-over,
 // closing balance), kept by differences as rows change, and the test for days whose opening
 // balance is negative.
+#include <algorithm>
+#include <vector>
+
 #include "cashbook/kassff.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -99,22 +102,41 @@ KassFF& KassFF::TestMinus() {
   if (work.used()) {
     const AmountFields f = AmountFields::primary();
     const int fDatum = work.fieldPos("datum");
+    // The rows in date order: a row typed below the loaded ones with an earlier date counts on its
+    // day. Rows without a date (an earlier version's) come last, as the load puts them.
+    struct Row {
+      rt::Date date;
+      double change;
+    };
+    std::vector<Row> rows;
+    for (work.goTop(); !work.eof(); work.skip(1))
+      rows.push_back({fDatum ? work.fieldGet(fDatum).date() : rt::Date{},
+                      amount(work, f.income) - amount(work, f.expense)});
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+      return !a.date.empty() && (b.date.empty() || a.date < b.date);
+    });
     const Value owner = rt::lang::variableOrNil("oCB");
+    const auto warn = [&owner](rt::Date day, double balance) {
+      const Text text = rt::dToC(day) + Text(" Saldo = ") + rt::str(balance, 8, 2) + Text("! ; ") +
+                        Text::fromUtf8("Überprüfen + korrigieren! ; ") + Text("<ENTER>(Ausstieg mit ESC) ");
+      return sv::startup::ModalFen(Value(text), Value(Text("A C H T U N G !")), owner) != Text("ESC");
+    };
     // The cash of a day is the carry-over plus the period's bookings up to it: a period that opens
-    // with an expense is not below zero while the carry-over covers it.
+    // with an expense is not below zero while the carry-over covers it. A day is named when the
+    // cash is below zero as it opens, and the last booking day also when it closes so.
     double running = cents(number(nSumme3));
-    work.goTop();
-    while (!work.eof()) {
-      running = cents(running + amount(work, f.income) - amount(work, f.expense));
-      const rt::Date date = fDatum ? work.fieldGet(fDatum).date() : rt::Date{};
-      work.skip(1);
-      const rt::Date next = fDatum && !work.eof() ? work.fieldGet(fDatum).date() : rt::Date{};
-      if (date < next && running < 0) {
-        const Text text = rt::dToC(next) + Text(" Saldo = ") + rt::str(running, 8, 2) + Text("! ; ") +
-                          Text::fromUtf8("Überprüfen + korrigieren! ; ") + Text("<ENTER>(Ausstieg mit ESC) ");
-        if (sv::startup::ModalFen(Value(text), Value(Text("A C H T U N G !")), owner) == Text("ESC")) break;
+    rt::Date lastDay, named;
+    bool go = true;
+    for (std::size_t i = 0; go && i < rows.size(); ++i) {
+      running = cents(running + rows[i].change);
+      if (!rows[i].date.empty()) lastDay = rows[i].date;
+      const rt::Date next = i + 1 < rows.size() ? rows[i + 1].date : rt::Date{};
+      if (rows[i].date < next && running < 0) {
+        named = next;
+        go = warn(next, running);
       }
     }
+    if (go && running < 0 && !lastDay.empty() && !(named == lastDay)) warn(lastDay, running);
   }
   db::areas().select(before);
   if (prev.used() && prevRec) prev.goTo(prevRec);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "controls/recordlock.h"
 #include "dialogs/calls.h"
 #include "dialogs/dbarea.h"
+#include "dialogs/endtyping.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
@@ -197,6 +199,12 @@ void OZDialog::destroy() {
   windowMenu = Value();
   currentControl = Value();
   newTitle = defaultTitleBlock();
+}
+
+void OZDialog::close() {
+  // A killer that closes the dialog while the typing ends has its close without a second ending.
+  if (!std::exchange(dropTyping_, false) && !endingTyping()) endTyping(selfWindow());
+  Dialog::close();
 }
 
 void OZDialog::attachKeyboardBlock() {

@@ -43,6 +43,12 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   // registration when another work area is selected now.
   void configure(const rt::Args& a = {});
   void destroy() override;
+  // The close of the dialog, whoever asks for it (the frame's close button, a loop's close event, a
+  // program text): what is typed and not left in it ends first (endTyping), so no loop of its own
+  // can drop it. Only a way out that discards (Esc answered "Nein") asks for the next close
+  // without that.
+  void close() override;
+  void dropTypingAtNextClose() { dropTyping_ = true; }
 
   // ---- control lists (each object at most once; by identity)
   OZDialog& addEditControl(const rt::ObjectPtr& o);
@@ -98,6 +104,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   int area_ = 0;
   bool lockRefused_ = false;
   bool registered_ = false;
+  bool dropTyping_ = false;
 };
 
 class OZTabPage : public rt::ui::TabPage {

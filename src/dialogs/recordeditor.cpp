@@ -296,6 +296,7 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     if (pass && closing && !discard_) endTyping();
     if (pass && closing && onClose && !onClose()) pass = false;
     if (closing && !pass) discard_ = false;
+    if (pass && closing && discard_) dialog->dropTypingAtNextClose();
     if (pass) ui::dispatchAppEvent(e);
     if (pass && closing) break;
   }

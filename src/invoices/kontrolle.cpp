@@ -458,6 +458,8 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
       if (key == ui::key::alt('G')) {
         printPolicies(oKODA);
       } else if (key == ui::key::Esc) {
+        // Esc writes nothing, also not what is typed in the note and not left.
+        dlg->dropTypingAtNextClose();
         ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
       } else if (key == ui::key::F10) {
         dlg->writeData();

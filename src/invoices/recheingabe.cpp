@@ -407,8 +407,10 @@ void runLoop(InvoiceWindow& w) {
   for (;;) {
     ui::AppEventRecord e = ui::appEvent();
     if (e.event == ui::ev::Close && (!e.obj || e.obj == w.dialog || e.obj == w.drawingArea)) {
-      if (!variableTrue("lFlucht")) w.endTyping();
+      const bool discard = variableTrue("lFlucht");
+      if (!discard) w.endTyping();
       if (!w.acceptClose()) continue;  // the close never reaches the dialog
+      if (discard) w.dialog->dropTypingAtNextClose();
       ui::dispatchAppEvent(e);
       return;
     }

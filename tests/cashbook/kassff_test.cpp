@@ -408,5 +408,51 @@ TEST_F(CashBookForm, TestMinusReportsDaysWithANegativeOpeningBalance) {
   EXPECT_NE(seen[3].find("06.05.2004 Saldo =   -30.00!"), std::string::npos) << seen[3];
 }
 
+TEST_F(CashBookForm, TestMinusWalksInDateOrderAndAfterTheLastDay) {
+  openBook();
+  struct Case {
+    std::vector<std::tuple<const char*, double, double>> rows;  // as they stand: date, in, out
+    std::vector<std::string> named;
+  } cases[] = {
+      // typed below the 20th with an earlier date: the 20th opens below zero
+      {{{"03.05.2004", 100, 0}, {"20.05.2004", 0, 25}, {"10.05.2004", 0, 200}}, {"20.05.2004 Saldo =  -100.00!"}},
+      // the last booking day takes the cash below zero
+      {{{"03.05.2004", 100, 0}, {"04.05.2004", 0, 150}}, {"04.05.2004 Saldo =   -50.00!"}},
+      // named as it opens and still below zero after it: once
+      {{{"03.05.2004", 0, 10}, {"04.05.2004", 0, 5}}, {"04.05.2004 Saldo =   -10.00!"}},
+      {{{"03.05.2004", 0, 10}, {"04.05.2004", 20, 0}}, {"04.05.2004 Saldo =   -10.00!"}},
+  };
+  for (const Case& c : cases) {
+    form->BuchLesen(date("01.05.2004"), date("31.05.2004"));
+    form->nSumme3 = Value(0);
+    rt::db::areas().select(19);
+    for (std::uint32_t r = 1; r <= c.rows.size(); ++r) {
+      area(19).goTo(r);
+      const auto& [day, in, out] = c.rows[r - 1];
+      put({{"datum", date(day)}, {"einn", Value(in)}, {"ausg", Value(out)}});
+    }
+    std::vector<std::string> seen;
+    std::vector<std::function<void()>> answers;
+    for (std::size_t i = 0; i < c.named.size(); ++i)
+      answers.push_back([&] {
+        seen.push_back(windowText("A C H T U N G"));
+        press(key::Enter);
+      });
+    script(answers);
+    form->TestMinus();
+    ASSERT_EQ(seen.size(), c.named.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_NE(seen[i].find(c.named[i]), std::string::npos) << seen[i];
+  }
+}
+
+TEST(CashOrderForm, OrdersTakeTheTableForm) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"4711  ", "  4711"}, {"  4711", "  4711"}, {"4711", "  4711"}, {"815", "   815"}, {"123456", "123456"},
+      {"", ""}, {"      ", "      "}, {"47a1", "47a1"}, {"47 11", "47 11"}, {"1234567", "1234567"},
+  };
+  for (const auto& [stored, form] : cases)
+    EXPECT_EQ(sv::cashbook::orderForm(Value(Text(stored))).text().toUtf8(), form) << '"' << stored << '"';
+}
+
 }  // namespace
 }  // namespace svtest

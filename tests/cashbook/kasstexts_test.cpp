@@ -208,6 +208,10 @@ TEST_F(CashTexts, SortTxSumsRunsOfEqualKeys) {
       {"AUFTRNR",
        {{"   815", "10", "Sarg", 100, 0}, {"   815", "12", "Blumen", 40, 0}},
        {"  .  .    |0||||0.00|0.00", "  .  .    |0|815|12|Blumen|140.00|0.00"}},
+      // an order typed left-aligned and the batch's right-aligned one: one run, in the table's form
+      {"auftrnr",
+       {{"4711  ", "", "Kranz", 50, 0}, {"   815", "10", "Sarg", 100, 0}, {"  4711", "10", "Barvorlage", 0, 35}},
+       {"  .  .    |0||||0.00|0.00", "  .  .    |0|815|10|Sarg|100.00|0.00", "  .  .    |0|4711|10|Barvorlage|50.00|35.00"}},
       {"txnr", {}, {"  .  .    |0||||0.00|0.00"}},  // all keys empty: still its one row
   };
   for (const Case& c : cases) {

@@ -61,6 +61,21 @@ reach_fall() { printf '%s\n' "focus vorname" "key Ctrl+Y" "type $1"; }
 stored_fall() { dump best | grep -qE "\|$1 +\|"; }
 ends_fall=1
 
+# The spouse dialog (Alt+P): its first name.
+reach_ehe() { printf '%s\n' "key Alt+P" "focus eh_vname" "key Ctrl+Y" "type $1"; }
+stored_ehe() { dump best | grep -qE "\|$1 +\|"; }
+
+# The client, on the case window's page "Auftraggeber" (Alt+A): its name. The case window's way out
+# ends the program.
+reach_auftraggeber() { printf '%s\n' "key Alt+A" "focus ansp_name" "key Ctrl+Y" "type $1"; }
+stored_auftraggeber() { stored_fall "$1"; }
+ends_auftraggeber=1
+
+# The order control ("Auftragskontrolle"): the client's telephone, its one editable entry. Its Esc
+# writes nothing.
+reach_kontrolle() { printf '%s\n' "key Alt+R" "press Auftragskontrolle" "focus ansp_telp" "key Ctrl+Y" "type $1"; }
+stored_kontrolle() { stored_fall "$1"; }
+
 # The settings ("Formulare", "Parameter").
 reach_einstellungen() { printf '%s\n' "press Formulare" "press Parameter" "focus TEXTPROG" "key Ctrl+Y" "type $1"; }
 stored_einstellungen() { dump mwstdat | grep -qE "\|$1"; }
@@ -149,6 +164,20 @@ beschreibung|key F10
 beschreibung|close
 fall|answer Yes\nkey F10
 fall|answer Yes\nclose
+ehe|key F10
+ehe|key Esc
+ehe|key PgDn
+ehe|press OK
+ehe|close
+ehe|answer Yes\npress Als Auftraggeber\nclose
+auftraggeber|answer Yes\nkey F10
+auftraggeber|answer Yes\nclose
+auftraggeber|key Alt+P\nclose\nanswer Yes\nkey F10
+auftraggeber|key Alt+V\nanswer Yes\nkey F10
+auftraggeber|key Alt+U\nanswer Yes\nkey F10
+kontrolle|key F10
+kontrolle|close
+kontrolle|key Esc|0
 einstellungen|close
 einstellungen_f10|key F10
 spin|key F10
