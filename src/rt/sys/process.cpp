@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -98,13 +99,28 @@ const std::set<std::string>& interpreterFamilies() {
 }
 
 // A program's name without its version: "python3.11" -> "python", "perl5.36.0" -> "perl",
-// "lua5.4" -> "lua"; lower case.
-std::string family(std::string name) {
+// "lua5.4" -> "lua".
+std::string withoutVersion(std::string name) {
   while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '.' ||
                            name.back() == '-' || name.back() == '_'))
     name.pop_back();
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return name;
+}
+
+// Whether the name is an interpreter's, in any case: as it is, without its version, or cut before
+// its first digit. Distributions install interpreters under a version and a machine too
+// ("perl5.36-x86_64-linux-gnu", "python3.11-dbg").
+bool ofInterpreterFamily(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto known = [](const std::string& n) { return !n.empty() && interpreterFamilies().contains(n); };
+  if (known(name) || known(withoutVersion(name))) return true;
+  // The machine a distribution names ("-x86_64-linux-gnu") goes first.
+  if (const auto os = name.find("-linux"); os != std::string::npos && os > 0) {
+    const auto machine = name.rfind('-', os - 1);
+    if (machine != std::string::npos && machine > 0 && known(withoutVersion(name.substr(0, machine)))) return true;
+  }
+  const auto digit = name.find_first_of("0123456789");
+  return digit != std::string::npos && digit > 0 && known(withoutVersion(name.substr(0, digit)));
 }
 
 std::vector<fs::path> searchPath() {
@@ -135,11 +151,22 @@ std::set<fs::path> installedInterpreters() {
   for (const char* d : {"/bin", "/usr/bin", "/usr/local/bin", "/sbin", "/usr/sbin"}) dirs.emplace_back(d);
   for (const fs::path& d : dirs)
     for (fs::directory_iterator it(d, ec), end; !ec && it != end; it.increment(ec))
-      if (interpreterFamilies().contains(family(it->path().filename().string()))) add(it->path());
+      if (ofInterpreterFamily(it->path().filename().string())) add(it->path());
   std::ifstream shells("/etc/shells");
   for (std::string line; std::getline(shells, line);)
     if (!line.empty() && line[0] == '/') add(line);
   return found;
+}
+
+struct FileKey {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const FileKey&) const = default;
+};
+std::optional<FileKey> fileKey(const fs::path& p) {
+  struct stat st{};
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  return FileKey{st.st_dev, st.st_ino};
 }
 
 bool sameContent(const fs::path& a, const fs::path& b) {
@@ -215,12 +242,14 @@ std::optional<fs::path> findProgram(const std::string& program) {
 }
 
 bool isInterpreter(const std::string& program) {
-  if (interpreterFamilies().contains(family(fs::path(program).filename().string()))) return true;
+  if (ofInterpreterFamily(fs::path(program).filename().string())) return true;
   const auto real = findProgram(program);
   if (!real) return false;
-  if (interpreterFamilies().contains(family(real->filename().string()))) return true;
+  if (ofInterpreterFamily(real->filename().string())) return true;
+  // The same program under another name: a link, a hard link or a copy of an installed one.
+  const std::optional<FileKey> key = fileKey(*real);
   for (const fs::path& known : installedInterpreters())
-    if (known == *real || sameContent(known, *real)) return true;
+    if (known == *real || (key && fileKey(known) == key) || sameContent(known, *real)) return true;
   return false;
 }
 

@@ -28,8 +28,9 @@ ProgramResult runProgramText(const Text& program, const std::vector<Text>& args,
 std::optional<std::filesystem::path> findProgram(const std::string& program);
 // Whether the program would run a file named as its argument as a program or as commands: a
 // shell, a script interpreter or a launcher. Judged by the executable itself (links followed): its
-// name without version ("python3.11" is python), and its content against the interpreters
-// installed under another name (a renamed copy of perl is perl). A script (#!) is a program of its
+// name without version ("python3.11" and "perl5.36-x86_64-linux-gnu" are python and perl), and
+// the file itself against the interpreters installed on the machine, those under versioned names
+// too (a link, a hard link or a renamed copy of one is that interpreter). A script (#!) is a program of its
 // own: its interpreter runs the script, and the argument stays data. Unknown programs: false.
 bool isInterpreter(const std::string& program);
 

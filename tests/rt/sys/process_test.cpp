@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <regex>
 
 #include "rt/value/error.h"
 #include "sandbox.h"
@@ -61,6 +63,30 @@ TEST_F(Programs, InterpretersAreKnownByTheExecutableTheyStart) {
       {(root / "stand-in").string(), false}, {ls.string(), false}, {"kein-solches-programm", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isInterpreter(c.program), c.interpreter) << c.program;
+}
+
+// The interpreters a distribution installs under versioned names ("perl5.36-x86_64-linux-gnu", a
+// whole perl of its own; "python3.11", "tclsh8.6"), by name, by path and as a renamed copy.
+TEST_F(Programs, VersionedInterpretersAreKnownByNameAndByTheirFile) {
+  const std::regex versioned("(perl|python|pypy|ruby|lua|tclsh|wish|php|node|guile|gawk)[0-9][^/]*");
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"})
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (std::regex_match(name, versioned) && !name.ends_with("-config") && !fs::is_symlink(it->path()) &&
+          ::access(it->path().c_str(), X_OK) == 0)
+        found.push_back(it->path());
+    }
+  if (found.empty()) GTEST_SKIP() << "no interpreter under a versioned name installed";
+  int n = 0;
+  for (const fs::path& f : found) {
+    const fs::path copy = root / ("schreiber" + std::to_string(++n));
+    fs::copy_file(f, copy);
+    ::chmod(copy.c_str(), 0755);
+    for (const std::string& program : {f.filename().string(), f.string(), copy.string()})
+      EXPECT_TRUE(isInterpreter(program)) << program;
+  }
 }
 
 // The choice of a program is kept where the path rules keep program texts out, per installation.
