@@ -70,12 +70,13 @@ class OrderLines {
   }
 
  private:
-  // Notes a bought-in line of any part, then keeps the lines of the kind and part printed, and
-  // adds the VAT contained in full-rate lines.
+  // Notes a bought-in line of the part printed (every part with a negative one), as the own
+  // lines' heading is judged, then keeps the lines of the kind and part printed, and adds the VAT
+  // contained in full-rate lines.
   bool selected(rt::db::WorkArea& w) {
     const Value kennz = recordField(w, "kennz");
     const double rn = number(recordField(w, "rn"));
-    if (same(kennz, "2") || (same(kennz, "3") && rn == nt_)) setVariable("lFremd", Value(true));
+    if ((same(kennz, "2") && (nt_ < 0 || rn == nt_)) || (same(kennz, "3") && rn == nt_)) setVariable("lFremd", Value(true));
     if (!same(kennz, r_.cNa.view()) || (nt_ >= 0 && rn != nt_)) return false;
     if (same(recordField(w, "mwst_schl"), "3")) {
       const double rate = number(variableOrNil("zschl_voll"));

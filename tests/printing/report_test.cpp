@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                   " 1490.00|190.0000|J"},
         OrderCase{"byAlias", "R", "auftr", "0", "OMBRAX.EXE", 4711, {{"Sarg", " 1190.00"}, {"Überführung", "  300.00"}},
                   " 1490.00|190.0000|J"},
-        // The bought-in line belongs to the main invoice and still counts.
-        OrderCase{"firstSupplement", "R", "3", "1", "OMBRAX.EXE", 4711, {{"Nachtrag", "   50.00"}}, "   50.00|  7.9832|J"},
+        // The bought-in line belongs to the main invoice: the supplement printed has none.
+        OrderCase{"firstSupplement", "R", "3", "1", "OMBRAX.EXE", 4711, {{"Nachtrag", "   50.00"}}, "   50.00|  7.9832|N"},
         OrderCase{"negativePartPrintsEveryPart", "R", "3", "-1", "OMBRAX.EXE", 4711,
                   {{"Sarg", " 1190.00"}, {"Überführung", "  300.00"}, {"Nachtrag", "   50.00"}}, " 1540.00|197.9832|J"},
         OrderCase{"vReportSkipsNothing", "V", "3", "0", "OMBRAX.EXE", 4711,
