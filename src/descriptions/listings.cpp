@@ -10,6 +10,7 @@
 #include "printing/lineprint.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
+#include "rt/print/printer.h"
 #include "rt/ui/boxes.h"
 #include "rt/value/functions.h"
 
@@ -74,6 +75,8 @@ void print(const Listing& l) {
   db::WorkArea& wa = db::areas().current();
   if (!wa.used()) return;
   const std::uint32_t rec = wa.recNo();
+  // The listing says itself where its file went.
+  const rt::print::PdfNotice ownWords;
   wa.suspendNotifications();
   lp::Drucker_anW(Value(2));
   wa.goTop();

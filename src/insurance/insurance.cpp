@@ -55,20 +55,10 @@ bool printOnLines(const std::function<void()>& print) {
     if (!chosen) return false;
     rt::lang::setVariable("cDruckerName", rt::Value(rt::Text::fromUtf8(*chosen)));
   }
-  const PdfNotice notice;
+  const rt::print::PdfNotice notice;
   print();
   notice.tell();
   return true;
-}
-
-PdfNotice::PdfNotice() : mark_(rt::print::pdfFilesWritten().size()) {}
-
-void PdfNotice::tell() const {
-  const auto files = rt::print::pdfFilesWritten();
-  if (files.size() <= mark_) return;
-  std::string text = files.size() - mark_ == 1 ? "Gedruckt in die PDF-Datei:" : "Gedruckt in die PDF-Dateien:";
-  for (std::size_t i = mark_; i < files.size(); ++i) text += "\n" + files[i].string();
-  rt::ui::msgBox(rt::Text::fromUtf8(text), rt::Text("Drucken"));
 }
 
 }  // namespace sv::insurance

@@ -1,7 +1,6 @@
 #pragma once
 // Insurance policies, the insurers' address book and the correspondence: the functions and classes that buttons and program texts start by name.
 
-#include <cstddef>
 #include <functional>
 
 #include "rt/value/value.h"
@@ -19,17 +18,7 @@ bool caseOrTone();
 // Envelopes and the power of attorney: print runs the line-printing layer, which prints where
 // cDruckerName says. With none set, or one that is not there, the user first chooses, as the sheet
 // preview asks: a printer or a PDF file (cancelled: nothing is printed, false). A PDF written is
-// named to the user afterwards.
+// named to the user afterwards, in one box for all of them.
 bool printOnLines(const std::function<void()>& print);
-
-// Tells the user where the PDF files written since it was made went; nothing when none was.
-class PdfNotice {
- public:
-  PdfNotice();
-  void tell() const;
-
- private:
-  std::size_t mark_;
-};
 
 }  // namespace sv::insurance

@@ -7,6 +7,7 @@
 #include "printing/blattdrg.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
+#include "rt/print/printer.h"
 #include "rt/ui/boxes.h"
 #include "rt/value/functions.h"
 
@@ -30,7 +31,7 @@ bool VERSDRUCKA(const Value& cAuf, const Value& oDlg1, const Value& cBlDatei) {
   const int nr = work.fieldPos("auftrnr");
   // One choice for all the sheets: a cancelled chooser prints none.
   if (!sv::printing::sheetPrinterChosen(oDlg1, rt::lang::functionExists("BPreview"))) return true;
-  const PdfNotice notice;
+  const rt::print::PdfNotice notice;  // one box for all the letters
   // Every policy of the order, also one typed below blank rows (a row typed without "Neu" has
   // no order yet).
   for (work.goTop(); !work.eof(); work.skip(1)) {

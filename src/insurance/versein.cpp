@@ -392,10 +392,8 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
           } else if (key == ui::key::alt('G')) {
             // The preview's window took the focus; the keyboard comes back to the row's entry.
             const auto focus = ui::appFocus();
-            const PdfNotice notice;
             Args print{Value(Text("Bl_v")), Value(), oVEDA};
             rt::lang::callFunction("BlattDRG", print);
-            notice.tell();
             sv::dialogs::restoreFocus(focus);
           } else if (key == ui::key::Esc) {
             const int answer =

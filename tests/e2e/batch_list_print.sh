@@ -17,6 +17,7 @@ key Alt+D
 choose $PDF
 key F10
 answer OK
+answer OK
 key Esc
 answer Yes
 key F10

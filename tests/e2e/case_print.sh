@@ -13,6 +13,7 @@ choose PDF
 key Alt+D
 dump
 key F10
+answer OK
 answer Yes
 key F10
 P

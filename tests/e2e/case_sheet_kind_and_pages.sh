@@ -8,7 +8,7 @@ export SORVANTA_PDF_DIR="$E2E_TMP/pdf"
     "key Alt+B" "focus best_art" "type f" "key Alt+N" "focus NOTIZ"
   # Enough lines to run the note over two pages.
   for i in $(seq 1 60); do printf 'type Notizzeile %02d zum Auftrag\nkey Enter\n' "$i"; done
-  printf '%s\n' "choose PDF" "key Alt+D" "key F10" "answer Yes" "key F10"
+  printf '%s\n' "choose PDF" "key Alt+D" "key F10" "answer OK" "answer Yes" "key F10"
 } >"$E2E_TMP/play"
 play <"$E2E_TMP/play"
 expect_rc 0

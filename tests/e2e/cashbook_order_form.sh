@@ -39,6 +39,7 @@ press Kasse
 choose $PDF
 press Summe je Auftrag
 key F10
+answer OK
 key F10
 P
 expect_rc 0

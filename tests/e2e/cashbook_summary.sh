@@ -36,6 +36,7 @@ key Enter
 choose $PDF
 press $summary
 key F10
+answer OK
 key F10
 P
   expect_rc 0

@@ -30,6 +30,7 @@ type 0815
 choose PDF
 key Alt+G
 key F10
+answer OK
 key F10
 dump
 answer Yes

@@ -19,6 +19,7 @@ type Mustermann
 choose PDF
 key Alt+D
 key F10
+answer OK
 answer Yes
 key F10
 P

@@ -25,6 +25,7 @@ key Esc
 answer No
 key Alt+D
 key F10
+answer OK
 P
 expect_rc 0
 # What each file holds: the insurer of a letter, or the case sheet ("Verstorbene(r)").
@@ -34,5 +35,5 @@ holds() { pdftotext "$1" - 2>/dev/null | grep -oE "AOK Krankenkasse|HUK-COBURG|V
 [ "$(holds "${PDF%.pdf}-3.pdf")" = "AOK Krankenkasse " ] || fail "briefe-3.pdf holds: $(holds "${PDF%.pdf}-3.pdf")"
 [ "$(cat "${PDF%.pdf}-4.pdf")" = "vorher" ] || fail "briefe-4.pdf, there before, was replaced"
 [ "$(holds "${PDF%.pdf}-5.pdf")" = "Verstorbene(r) " ] || fail "briefe-5.pdf holds: $(holds "${PDF%.pdf}-5.pdf")"
-expect_line "PDF: ${PDF%.pdf}-5.pdf"
+expect_line "@box Drucken | Gedruckt in die PDF-Datei: ${PDF%.pdf}-5.pdf -> OK"
 pass

@@ -74,6 +74,7 @@ key Alt+D
 choose $PDF
 key F10
 answer OK
+answer OK
 key Esc
 answer Yes
 key F10

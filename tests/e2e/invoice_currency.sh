@@ -18,6 +18,7 @@ press $1
 key Alt+D
 choose $2
 key F10
+answer OK
 key Esc
 answer No
 answer Yes

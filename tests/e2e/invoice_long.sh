@@ -26,6 +26,7 @@ press Rechnung erstellen
 key Alt+D
 choose $PDF
 key F10
+answer OK
 key Esc
 answer No
 answer Yes

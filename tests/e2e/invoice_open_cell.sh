@@ -30,6 +30,7 @@ type 90
 key Alt+D
 choose $PDF
 key F10
+answer OK
 dump
 key F10
 answer Yes
@@ -52,6 +53,7 @@ type 500
 key Ctrl+D
 choose $PDF2
 key F10
+answer OK
 key F10
 answer Yes
 key F10

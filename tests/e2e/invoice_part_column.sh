@@ -28,6 +28,7 @@ dump
 key Alt+D
 choose $PDF
 key F10
+answer OK
 key F10
 answer Yes
 key F10

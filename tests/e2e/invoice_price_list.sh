@@ -37,6 +37,7 @@ key Tab
 key Alt+D
 choose $PDF
 key F10
+answer OK
 key F10
 answer Yes
 key F10

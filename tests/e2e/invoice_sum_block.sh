@@ -27,6 +27,7 @@ press Rechnung erstellen
 key Alt+D
 choose $2
 key F10
+answer OK
 key Esc
 answer No
 answer Yes

@@ -30,6 +30,7 @@ dump
 key Alt+D
 choose $PDF
 key F10
+answer OK
 key F10
 dump
 answer Yes
@@ -67,6 +68,7 @@ dump
 key Alt+D
 choose $PDF2
 key F10
+answer OK
 key F10
 answer Yes
 key F10

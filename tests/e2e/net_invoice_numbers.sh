@@ -19,6 +19,7 @@ wait $SIG/go
 key Alt+D
 choose $E2E_TMP/$tag.pdf
 key F10
+answer OK
 key F10
 dump
 P

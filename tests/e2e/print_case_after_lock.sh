@@ -18,6 +18,7 @@ wait $SIG/free
 choose $PDF
 key Alt+D
 key F10
+answer OK
 dump
 answer Yes
 key F10

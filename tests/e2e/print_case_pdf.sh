@@ -11,6 +11,7 @@ choose $PDF
 key Alt+D
 dump
 key F10
+answer OK
 dump
 P
 expect_rc 0

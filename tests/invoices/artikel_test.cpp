@@ -477,7 +477,10 @@ TEST_F(SeriesPrintTest, LongSeriesBreakPagesWithTheHeadingAndKeepBothRowsOfALine
     fs::remove(pdf);
     rt::lang::setVariable("cLPT", Value("LPTA"));
     rt::lang::setVariable("cDruckerName", Value(Text::fromUtf8(pdf.string())));
+    boxes->answer(ui::mb::AnsOk);
     EXPECT_TRUE(sv::invoices::SerieDruck(Value()));
+    ASSERT_FALSE(boxes->asked.empty());
+    EXPECT_EQ(boxes->asked.back().text.toUtf8(), "Gedruckt in die PDF-Datei:\n" + pdf.string());  // the user is told
     const std::string doc = fileBytes(pdf);
     const std::regex page("/Type\\s*/Page[^s]");
     EXPECT_EQ(std::distance(std::sregex_iterator(doc.begin(), doc.end(), page), std::sregex_iterator()),

@@ -9,19 +9,23 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
-#include <set>
 
 #include "rt/sys/clock.h"
 #include "rt/sys/paths.h"
 #include "rt/ui/binding.h"
+#include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
 #include "rt/ui/filedialogs.h"
 #include "rt/ui/paint_qt.h"
@@ -95,10 +99,23 @@ void logWritten(const std::filesystem::path& f) {
   gWritten.push_back(f);
 }
 
-// PDF files the user chose in the printer chooser: the file dialog asked before an existing one
-// was taken, so the first print after the choice may replace it. Nothing else replaces a file.
+// PDF files the user agreed to replace: a file that was there when it was chosen in the printer
+// chooser, as it was then. Only that file is replaced, once; whatever else has the name by the
+// time of the print (another desk's print, a file made or written meanwhile) is kept. The change
+// time tells a new file that got a freed inode number from the old one.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec changed{};
+  bool operator==(const FileId& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && changed.tv_sec == o.changed.tv_sec &&
+           changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+FileId idOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_ctim}; }
 std::mutex gChosenMutex;
-std::set<std::filesystem::path> gMayReplace;
+std::map<std::filesystem::path, FileId> gMayReplace;
 
 std::filesystem::path normalPath(const std::filesystem::path& p) {
   std::error_code ec;
@@ -106,9 +123,19 @@ std::filesystem::path normalPath(const std::filesystem::path& p) {
   return (ec ? p : a).lexically_normal();
 }
 
-bool takeConsent(const std::filesystem::path& f) {
+std::optional<FileId> fileId(const std::filesystem::path& f) {
+  struct stat st{};
+  if (::stat(f.c_str(), &st) != 0) return std::nullopt;
+  return idOf(st);
+}
+
+std::optional<FileId> takeConsent(const std::filesystem::path& f) {
   std::lock_guard lk(gChosenMutex);
-  return gMayReplace.erase(normalPath(f)) != 0;
+  const auto it = gMayReplace.find(normalPath(f));
+  if (it == gMayReplace.end()) return std::nullopt;
+  const FileId id = it->second;
+  gMayReplace.erase(it);
+  return id;
 }
 
 // A new file of the name, else of the next free number ("x.pdf", "x-2.pdf", "x-3.pdf" ...), made
@@ -127,6 +154,40 @@ std::filesystem::path writeFresh(const Document& d, const std::filesystem::path&
       if (!std::filesystem::exists(f, ec) || n > 100000) throw;  // taken meanwhile: try the next name
     }
   }
+}
+
+// Replaces the file the user agreed to replace, if the name still holds that very file; else the
+// print goes to the next free name. The lock keeps two desks that both agreed from replacing the
+// same file one after the other: the second finds the first one's print under the name.
+std::filesystem::path writeReplacing(const Document& d, const std::filesystem::path& f, const FileId& agreed) {
+  struct Fd {
+    int fd;
+    ~Fd() {
+      if (fd >= 0) ::close(fd);
+    }
+  } held{::open(f.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK)};  // for writing where it can: a network drive's lock needs it
+  if (held.fd < 0) held.fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st{};
+  if (held.fd >= 0 && ::fstat(held.fd, &st) == 0 && idOf(st) == agreed &&
+      ::flock(held.fd, LOCK_EX | LOCK_NB) == 0 && fileId(f) == agreed && ::unlink(f.c_str()) == 0) {
+    try {
+      writePdf(d, f);
+      return f;
+    } catch (const Error&) {
+      std::error_code ec;
+      if (!std::filesystem::exists(f, ec)) throw;  // taken meanwhile: the next free name
+    }
+  }
+  return writeFresh(d, f);
+}
+
+std::atomic<int> gNoticesOpen{0};
+
+void tellWritten(const std::vector<std::filesystem::path>& files) {
+  if (files.empty()) return;
+  std::string text = files.size() == 1 ? "Gedruckt in die PDF-Datei:" : "Gedruckt in die PDF-Dateien:";
+  for (const auto& f : files) text += "\n" + f.string();
+  rt::ui::msgBox(Text::fromUtf8(text), Text("Drucken"));
 }
 
 }  // namespace
@@ -165,12 +226,37 @@ std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& 
   for (const PrinterInfo& p : printers()) r.printers.push_back(Text::fromUtf8(p.name));
   r.defaultPrinter = Text::fromUtf8(defaultPrinterName());
   r.owner = owner;
-  auto chosen = rt::ui::dialogService().choosePrinter(r);
-  if (chosen && rt::ui::isPdfPath(*chosen)) {
+  for (;;) {
+    auto chosen = rt::ui::dialogService().choosePrinter(r);
+    if (!chosen || !rt::ui::isPdfPath(*chosen)) return chosen;
+    const std::filesystem::path f = normalPath(*chosen);
+    const std::optional<FileId> there = fileId(f);
+    if (there) {
+      // Asked here, where the answer is kept: the file that is there now, and no other, may go.
+      const Text ask = Text("Die Datei ") + Text::fromUtf8(f.filename().string()) + Text(" gibt es schon.\nSoll sie ersetzt werden?");
+      if (rt::ui::confirmBox(owner, ask, Text("In PDF-Datei drucken"), rt::ui::mb::YesNo, rt::ui::mb::IconQuestion, 2) !=
+          rt::ui::mb::AnsYes)
+        continue;  // back to the choice, as the file dialog does
+    }
     std::lock_guard lk(gChosenMutex);
-    gMayReplace.insert(normalPath(*chosen));
+    if (there) gMayReplace[f] = *there;
+    else gMayReplace.erase(f);
+    return chosen;
   }
-  return chosen;
+}
+
+PdfNotice::PdfNotice() : mark_(pdfFilesWritten().size()), outer_(gNoticesOpen++ == 0) {}
+
+PdfNotice::~PdfNotice() { --gNoticesOpen; }
+
+std::vector<std::filesystem::path> PdfNotice::files() const {
+  auto all = pdfFilesWritten();
+  all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(mark_, all.size())));
+  return all;
+}
+
+void PdfNotice::tell() const {
+  if (outer_) tellWritten(files());
 }
 
 std::shared_ptr<Recorder> setRecorder(std::shared_ptr<Recorder> r) {
@@ -266,21 +352,22 @@ std::optional<std::filesystem::path> Printer::endDoc() {
     writePdf(d, outputFile_);
     return outputFile_;
   }
+  std::filesystem::path written;
   if (!outputFile_.empty()) {
-    // The file the user chose: replaced only right after the choice, else numbered.
-    if (takeConsent(outputFile_)) {
-      std::error_code ec;
-      std::filesystem::remove(outputFile_, ec);
-      writePdf(d, outputFile_);
-      return outputFile_;
-    }
-    return writeFresh(d, outputFile_);
+    // The file the user chose: replaced only when it was there at the choice and the user agreed,
+    // else the print goes to the next free name.
+    const std::optional<FileId> agreed = takeConsent(outputFile_);
+    written = agreed ? writeReplacing(d, outputFile_, *agreed) : writeFresh(d, outputFile_);
+  } else {
+    // The program's own folder for prints is made when missing.
+    const std::filesystem::path base = pdfFileFor(d.title);
+    std::error_code ec;
+    std::filesystem::create_directories(base.parent_path(), ec);
+    written = writeFresh(d, base);
   }
-  // The program's own folder for prints is made when missing.
-  const std::filesystem::path base = pdfFileFor(d.title);
-  std::error_code ec;
-  std::filesystem::create_directories(base.parent_path(), ec);
-  return writeFresh(d, base);
+  // The user is told where the print went, at once unless a caller tells of several together.
+  if (gNoticesOpen == 0) tellWritten({written});
+  return written;
 }
 
 std::vector<std::filesystem::path> pdfFilesWritten() {

@@ -42,12 +42,34 @@ std::vector<PrinterInfo> printers();
 // The CUPS default, else "PDF".
 std::string defaultPrinterName();
 // Asks the user for a printer among printers(), the default marked, or a PDF file to print to;
-// nullopt when cancelled. `why` is said above the list. A PDF file chosen here may be replaced by
-// the next document printed to it (the file dialog asked), by no later one.
+// nullopt when cancelled. `why` is said above the list. A PDF file that is there already is asked
+// about ("Die Datei … gibt es schon. Soll sie ersetzt werden?"): Nein goes back to the choice, Ja
+// lets the next document printed to it replace that very file, no later one and no other file
+// found under the name by then.
 std::optional<std::string> choosePrinter(const std::shared_ptr<rt::ui::Window>& owner = nullptr, const Text& why = {});
 // Every PDF file this process has written, oldest first (the count is a mark: the files after it
 // are where the prints since then went).
 std::vector<std::filesystem::path> pdfFilesWritten();
+
+// The user is told where each print to a PDF file went ("Gedruckt in die PDF-Datei:" and the
+// path, title "Drucken"): at the end of the document, or, while a notice is open, by the outermost
+// notice's tell() in one box naming every file written since it opened (several letters of one
+// press). Files a tool names (setOutputFile) are not told.
+class PdfNotice {
+ public:
+  PdfNotice();
+  ~PdfNotice();
+  PdfNotice(const PdfNotice&) = delete;
+  PdfNotice& operator=(const PdfNotice&) = delete;
+  // The PDF files written since it opened.
+  std::vector<std::filesystem::path> files() const;
+  // The box, when files were written and no notice around this one tells them.
+  void tell() const;
+
+ private:
+  std::size_t mark_;
+  bool outer_;
+};
 // A name a document can go to: "" (the default), "PDF", a path ending in ".pdf" or a print queue.
 bool printerKnown(const std::string& name);
 
@@ -85,8 +107,9 @@ class Printer : public Object {
   Paper paper() const;
 
   // The file a PDF printer writes when a tool names it (written anew). A printer named by a path
-  // ending in ".pdf" (the user's choice) writes that file only when it is new or the user just
-  // chose it in the chooser (choosePrinter); else "<name>-2.pdf", "-3" ... Without either,
+  // ending in ".pdf" (the user's choice) creates that file when the name is free, or replaces the
+  // file the user agreed to replace in the chooser (choosePrinter) if the name still holds it;
+  // else "<name>-2.pdf", "-3" ..., created exclusively. Without either,
   // SORVANTA_PDF_DIR (default "pdf/" in the start directory) / "<title>-<YYYYMMDD-HHMMSS>.pdf",
   // "-2", "-3" when taken. No file of this run and no existing file is replaced otherwise, and a
   // directory the user named is never made.

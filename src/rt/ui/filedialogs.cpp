@@ -41,8 +41,10 @@ namespace {
 QWidget* ownerWidget(const WindowPtr& w) { return w && w->widget() ? w->widget()->window() : nullptr; }
 
 // The file dialog speaks German as the rest of the program does; the platform's own dialog would
-// speak the desktop's language, so it is the runtime's. Empty when cancelled.
-QString askFile(QWidget* owner, const QString& title, const QString& path, const QString& filters, bool save) {
+// speak the desktop's language, so it is the runtime's. Empty when cancelled. askReplace: an
+// existing file to save to is asked about here (the printer chooser's caller asks for itself).
+QString askFile(QWidget* owner, const QString& title, const QString& path, const QString& filters, bool save,
+                bool askReplace) {
   QFileDialog d(owner, title, path, filters);
   d.setOption(QFileDialog::DontUseNativeDialog);
   // Its overwrite question would be English: asked below.
@@ -58,7 +60,7 @@ QString askFile(QWidget* owner, const QString& title, const QString& path, const
   for (;;) {
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     const QString f = d.selectedFiles().constFirst();
-    if (!save || !QFileInfo::exists(f)) return f;
+    if (!save || !askReplace || !QFileInfo::exists(f)) return f;
     QMessageBox ask(QMessageBox::Question, title,
                     QStringLiteral("Die Datei %1 gibt es schon.\nSoll sie ersetzt werden?").arg(QFileInfo(f).fileName()),
                     QMessageBox::NoButton, &d);
@@ -78,7 +80,8 @@ class QtDialogs : public DialogService {
     const QString dir = QString::fromStdString(r.directory) +
                         (r.defaultName.empty() ? QString() : QLatin1Char('/') + toQ(r.defaultName));
     const QString f =
-        askFile(ownerWidget(r.owner), toQ(r.title), dir, filters.join(QLatin1String(";;")), r.kind == FileRequest::Save);
+        askFile(ownerWidget(r.owner), toQ(r.title), dir, filters.join(QLatin1String(";;")), r.kind == FileRequest::Save,
+                r.kind == FileRequest::Save);
     if (f.isEmpty()) return std::nullopt;
     return f.toStdString();
   }
@@ -115,7 +118,7 @@ class QtDialogs : public DialogService {
       if (at < 0) return std::nullopt;
       if (d.textValue() != toFile) return r.printers[static_cast<std::size_t>(at)].toUtf8();
       QString f = askFile(ownerWidget(r.owner), QStringLiteral("In PDF-Datei drucken"), QString(),
-                          QStringLiteral("PDF-Dateien (*.pdf)"), true);
+                          QStringLiteral("PDF-Dateien (*.pdf)"), true, false);
       if (f.isEmpty()) continue;  // back to the list
       if (!f.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) f += QLatin1String(".pdf");
       return f.toStdString();

@@ -100,6 +100,8 @@ class Printing : public ::testing::Test {
     dir_ = mkdtemp(tmpl);
     rt::sys::setStartDirectory(dir_);
     setenv("SORVANTA_PDF_DIR", (dir_ / "pdf").c_str(), 1);
+    // A box nobody answers fails the test instead of waiting.
+    rt::ui::setBoxService(boxes_);
   }
   void TearDown() override {
     setRecorder(nullptr);
@@ -115,7 +117,15 @@ class Printing : public ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The texts of the boxes shown since the last call.
+  std::vector<std::string> boxTexts() {
+    std::vector<std::string> out;
+    for (const auto& b : boxes_->asked) out.push_back(b.title.toUtf8() + " | " + b.text.toUtf8());
+    boxes_->asked.clear();
+    return out;
+  }
   fs::path dir_;
+  std::shared_ptr<rt::ui::ScriptedBoxes> boxes_ = std::make_shared<rt::ui::ScriptedBoxes>();
 };
 
 TEST_F(Printing, APdfHasThePagesSizeOrientationFontsAndTextPositionsAskedFor) {
@@ -244,16 +254,117 @@ TEST_F(Printing, PdfFilesAreNamedAfterTheTitleAndNeverOverwritten) {
   EXPECT_EQ(p->deviceName(), Text("Nirgendwo-Drucker"));
   PrinterPresSpace ps(p);
   ps.bindDocument();
+  std::vector<std::string> told;
   for (const char* title : {"Rechnung", "Rechnung", "Rechnung", "../../etc/Größe: a/b"}) {
     p->startDoc(Text::fromUtf8(title));
     ps.line({0, 0}, {100, 100});
-    p->endDoc();
+    boxes_->answer(rt::ui::mb::AnsOk);
+    const auto written = p->endDoc();
+    ASSERT_TRUE(written);
+    told.push_back("Drucken | Gedruckt in die PDF-Datei:\n" + written->string());
   }
   std::vector<std::string> names;
   for (const auto& f : pdfs()) names.push_back(f.filename().string());
   EXPECT_EQ(names, (std::vector<std::string>{"Rechnung-20240307-090501-2.pdf", "Rechnung-20240307-090501-3.pdf",
                                              "Rechnung-20240307-090501.pdf", "_.._etc_Größe_ a_b-20240307-090501.pdf"}));
   EXPECT_FALSE(fs::exists(dir_.parent_path() / "etc"));
+  EXPECT_EQ(boxTexts(), told);  // each print says where it went
+}
+
+// A chosen PDF file is replaced only when it was there at the choice, the user said Ja, and the
+// name still holds that very file at the print; every other print goes to the next free name, and
+// each says where it went. Several prints under one notice are told in one box.
+TEST_F(Printing, AChosenPdfIsReplacedOnlyAsAgreed) {
+  auto dialogs = std::make_shared<rt::ui::ScriptedDialogs>();
+  rt::ui::setDialogService(dialogs);
+  const auto content = [](const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    std::string s((std::istreambuf_iterator<char>(in)), {});
+    return s.starts_with("%PDF") ? std::string("PDF") : s;
+  };
+  const auto put = [](const fs::path& f, const char* text) { std::ofstream(f, std::ios::trunc) << text; };
+  const auto print = [&](const fs::path& f) {
+    auto p = std::make_shared<Printer>(Text::fromUtf8(f.string()));
+    PrinterPresSpace ps(p);
+    ps.bindDocument();
+    p->startDoc(Text("Fall"));
+    ps.line({0, 0}, {100, 100});
+    return p->endDoc().value_or(fs::path());
+  };
+  const auto told = [](const fs::path& f) { return "Drucken | Gedruckt in die PDF-Datei:\n" + f.string(); };
+  const auto numbered = [](const fs::path& f, int n) {
+    return f.parent_path() / (f.stem().string() + "-" + std::to_string(n) + ".pdf");
+  };
+  const std::string asked = "In PDF-Datei drucken | Die Datei fall.pdf gibt es schon.\nSoll sie ersetzt werden?";
+  struct Case {
+    const char* name;
+    const char* before;       // the file at the choice, nullptr: none
+    int answer;               // to the question, 0: none asked
+    const char* meanwhile;    // a file made under the name after the choice (new inode)
+    const char* kept;         // what the name holds after the print
+    int number;               // where the print went: 1 the name, else "-n"
+  } cases[] = {
+      {"new at the choice", nullptr, 0, nullptr, "PDF", 1},
+      {"new at the choice, another file made before the print", nullptr, 0, "von anderem Arbeitsplatz",
+       "von anderem Arbeitsplatz", 2},
+      {"there and agreed", "alt", rt::ui::mb::AnsYes, nullptr, "PDF", 1},
+      {"there and agreed, but another file under the name at the print", "alt", rt::ui::mb::AnsYes, "neu", "neu", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = dir_ / ("c" + std::to_string(&c - cases));
+    fs::create_directories(dir);
+    const fs::path f = dir / "fall.pdf";
+    if (c.before) put(f, c.before);
+    dialogs->answers = {f.string()};
+    if (c.answer) boxes_->answer(c.answer);
+    ASSERT_EQ(choosePrinter(), f.string());
+    EXPECT_EQ(boxTexts(), c.answer ? std::vector<std::string>{asked} : std::vector<std::string>{});
+    if (c.meanwhile) {
+      fs::remove(f);
+      put(f, c.meanwhile);
+    }
+    boxes_->answer(rt::ui::mb::AnsOk);
+    const fs::path went = c.number == 1 ? f : numbered(f, c.number);
+    EXPECT_EQ(print(f), went);
+    EXPECT_EQ(content(f), c.kept);
+    EXPECT_EQ(content(went), "PDF");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{told(went)});
+    // The agreement held for one print: the next one replaces nothing.
+    boxes_->answer(rt::ui::mb::AnsOk);
+    EXPECT_EQ(print(f), numbered(f, c.number + 1));
+    EXPECT_EQ(content(f), c.kept);
+    boxTexts();
+  }
+
+  // Nein goes back to the chooser; the file stays, the print goes where chosen next.
+  const fs::path f = dir_ / "fall.pdf", other = dir_ / "anders.pdf";
+  put(f, "alt");
+  dialogs->answers = {f.string(), other.string()};
+  boxes_->answer(rt::ui::mb::AnsNo);
+  EXPECT_EQ(choosePrinter(), other.string());
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{asked});
+  boxes_->answer(rt::ui::mb::AnsOk);
+  EXPECT_EQ(print(f), numbered(f, 2));
+  EXPECT_EQ(content(f), "alt");
+  boxTexts();
+
+  // Under a notice, nothing is told until the outermost one tells every file in one box.
+  {
+    const PdfNotice outer;
+    {
+      const PdfNotice inner;
+      print(other);
+      inner.tell();
+    }
+    print(other);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(outer.files(), (std::vector<fs::path>{other, numbered(other, 2)}));
+    boxes_->answer(rt::ui::mb::AnsOk);
+    outer.tell();
+  }
+  EXPECT_EQ(boxTexts(), std::vector<std::string>{"Drucken | Gedruckt in die PDF-Dateien:\n" + other.string() + "\n" +
+                                                 numbered(other, 2).string()});
 }
 
 TEST_F(Printing, PrintersByNameDefaultAndPaper) {
