@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cases/bestff.h"
+#include "controls/recordlock.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/ozdialogv.h"
 #include "rt/ui/presentation.h"
@@ -142,7 +143,11 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
   a.to = 999;
   a.area = 1;
   auto form = BestFF::make(a);
+  const std::uint32_t shown = cases().used() ? cases().recNo() : 0;
   form->create(a);
+  // Its lists settle on a row they can show, another case when the one on screen is deleted: the
+  // dialog stays on the case it was opened over.
+  if (cases().used() && cases().recNo() != shown) cases().goTo(shown);
   // Without a current case the entries take no typing, as the case window's.
   form->holdEntriesWithoutRecord();
   for (const Value& c : form->editControls.arr()) dlg->addEditControl(c.object());
@@ -157,6 +162,22 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
   const auto writeAll = [&] {
     if (!caseCurrent()) return;
     lock(Value(rt::ObjectPtr(da)));
+    // Taking the lock read the case afresh: deleted at another workstation meanwhile, it takes
+    // nothing. What was typed is dropped with one word, and the dialog closes all the same.
+    if (!caseCurrent()) {
+      WorkArea& wa = cases();
+      const std::uint32_t rec = wa.recNo();
+      wa.releaseUnwritten(rec);
+      bool typed = false;
+      for (const rt::ObjectPtr& o : dlg->editControls())
+        if (o->hasMember("changed") && o->getMember("changed").logical()) {
+          typed = true;
+          rt::Args none;
+          o->callMethod("undo", none);
+        }
+      if (typed) sv::controls::tellDeleted(1, rec);
+      return;
+    }
     // Each entry stores through its own class (a date entry reads its picture); one that fails goes
     // to the error handler and the others are written all the same.
     for (const rt::ObjectPtr& o : dlg->editControls())
