@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cases/bestff.h"
+#include "cases/caseguard.h"
 #include "controls/recordlock.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/ozdialogv.h"
@@ -81,6 +82,14 @@ int ask(const Value& owner, const char* text, const char* title, int buttons) {
 }
 
 Value firstArea(BestFF& form) { return Value(rt::ObjectPtr(form.area(1))); }
+
+// Whether a button of the spouse dialog may write into the case: there is one, and read afresh
+// under its lock it is not deleted (here, or at another workstation while the dialog was open);
+// a deleted one is named to the user each time.
+bool caseToWrite(const Value& owner) {
+  WorkArea& wa = cases();
+  return wa.used() && !wa.eof() && caseAlive(owner);
+}
 
 }  // namespace
 
@@ -219,7 +228,7 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
 Value Ansprech(const Value& oDlg1) {
   WorkArea& wa = rt::db::areas().current();
   wa.skip(0);
-  if (!caseCurrent()) return Value(false);
+  if (!caseToWrite(oDlg1)) return Value(false);
   // Without a spouse there is nothing to copy: the client would become the deceased's surname
   // with an empty first name.
   if (rt::empty(field("eh_name")) && rt::empty(field("eh_vname"))) return Value(false);
@@ -234,8 +243,8 @@ Value Ansprech(const Value& oDlg1) {
 }
 
 void AnsprechPartner(BestFF& form) {
-  if (!caseCurrent()) return;
   const Value owner = firstArea(form);
+  if (!caseToWrite(owner)) return;
   if (ask(owner, "Ist Ansprechpartner = Ehepartner?", "Ansprechpartner ändern", ui::mb::YesNoCancel) !=
       ui::mb::AnsYes)
     return;
@@ -245,8 +254,8 @@ void AnsprechPartner(BestFF& form) {
 }
 
 void EhePartner(BestFF& form) {
-  if (!caseCurrent()) return;
   const Value owner = firstArea(form);
+  if (!caseToWrite(owner)) return;
   const int answer = ask(owner, "Ist Ehepartner = Ansprechpartner?", "Ehepartner ändern", ui::mb::YesNoCancel);
   lock(owner);
   if (answer == ui::mb::AnsYes) {

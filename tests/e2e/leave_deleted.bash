@@ -7,7 +7,7 @@
 # Aufträge"); 500001/500002 and 600001/600002 are blocks of their own.
 leave_cases() {
   local nr args=()
-  for nr in 100001 $(seq 200001 200030) 500001 500002 600001 600002 999001 800001; do
+  for nr in 100001 $(seq 200001 200031) 500001 500002 600001 600002 999001 800001; do
     args+=("DbAppend()" "FieldPut(FieldPos('auftrnr'), $nr)" "FieldPut(FieldPos('name'), 'Name$nr')"
       "FieldPut(FieldPos('ansp_name'), 'Kunde$nr')" "FieldPut(FieldPos('strasse'), 'Gasse $nr')"
       "FieldPut(FieldPos('plz_ort'), 'Ort$nr')")
