@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "cases/bestff.h"
+#include "cases/caseguard.h"
+#include "controls/recordlock.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/ozdialogv.h"
 #include "rt/ui/presentation.h"
@@ -81,6 +83,14 @@ int ask(const Value& owner, const char* text, const char* title, int buttons) {
 
 Value firstArea(BestFF& form) { return Value(rt::ObjectPtr(form.area(1))); }
 
+// Whether a button of the spouse dialog may write into the case: there is one, and read afresh
+// under its lock it is not deleted (here, or at another workstation while the dialog was open);
+// a deleted one is named to the user each time.
+bool caseToWrite(const Value& owner) {
+  WorkArea& wa = cases();
+  return wa.used() && !wa.eof() && caseAlive(owner);
+}
+
 }  // namespace
 
 bool Ehe(const Value& oDlg1, const Value& nXsize, const Value& nYsize) {
@@ -142,7 +152,11 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
   a.to = 999;
   a.area = 1;
   auto form = BestFF::make(a);
+  const std::uint32_t shown = cases().used() ? cases().recNo() : 0;
   form->create(a);
+  // Its lists settle on a row they can show, another case when the one on screen is deleted: the
+  // dialog stays on the case it was opened over.
+  if (cases().used() && cases().recNo() != shown) cases().goTo(shown);
   // Without a current case the entries take no typing, as the case window's.
   form->holdEntriesWithoutRecord();
   for (const Value& c : form->editControls.arr()) dlg->addEditControl(c.object());
@@ -157,6 +171,22 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
   const auto writeAll = [&] {
     if (!caseCurrent()) return;
     lock(Value(rt::ObjectPtr(da)));
+    // Taking the lock read the case afresh: deleted at another workstation meanwhile, it takes
+    // nothing. What was typed is dropped with one word, and the dialog closes all the same.
+    if (!caseCurrent()) {
+      WorkArea& wa = cases();
+      const std::uint32_t rec = wa.recNo();
+      wa.releaseUnwritten(rec);
+      bool typed = false;
+      for (const rt::ObjectPtr& o : dlg->editControls())
+        if (o->hasMember("changed") && o->getMember("changed").logical()) {
+          typed = true;
+          rt::Args none;
+          o->callMethod("undo", none);
+        }
+      if (typed) sv::controls::tellDeleted(1, rec);
+      return;
+    }
     // Each entry stores through its own class (a date entry reads its picture); one that fails goes
     // to the error handler and the others are written all the same.
     for (const rt::ObjectPtr& o : dlg->editControls())
@@ -198,7 +228,7 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
 Value Ansprech(const Value& oDlg1) {
   WorkArea& wa = rt::db::areas().current();
   wa.skip(0);
-  if (!caseCurrent()) return Value(false);
+  if (!caseToWrite(oDlg1)) return Value(false);
   // Without a spouse there is nothing to copy: the client would become the deceased's surname
   // with an empty first name.
   if (rt::empty(field("eh_name")) && rt::empty(field("eh_vname"))) return Value(false);
@@ -213,8 +243,8 @@ Value Ansprech(const Value& oDlg1) {
 }
 
 void AnsprechPartner(BestFF& form) {
-  if (!caseCurrent()) return;
   const Value owner = firstArea(form);
+  if (!caseToWrite(owner)) return;
   if (ask(owner, "Ist Ansprechpartner = Ehepartner?", "Ansprechpartner ändern", ui::mb::YesNoCancel) !=
       ui::mb::AnsYes)
     return;
@@ -224,8 +254,8 @@ void AnsprechPartner(BestFF& form) {
 }
 
 void EhePartner(BestFF& form) {
-  if (!caseCurrent()) return;
   const Value owner = firstArea(form);
+  if (!caseToWrite(owner)) return;
   const int answer = ask(owner, "Ist Ehepartner = Ansprechpartner?", "Ehepartner ändern", ui::mb::YesNoCancel);
   lock(owner);
   if (answer == ui::mb::AnsYes) {

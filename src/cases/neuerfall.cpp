@@ -278,8 +278,16 @@ Created create(const Request& r, double oldNumber, std::uint32_t oldRec, const V
   CopyPlan plan;
   if (c.copy) {
     if (!seekOrder(best, Value(oldNumber))) {
+      // No case on screen to copy. A number another case holds shows that case, as for any copy;
+      // a case deleted (here or at another workstation) is named, its parts went with it.
+      if (seekOrder(best, Value(r.number))) {
+        c.message = kTaken;
+        return c;
+      }
       best.goTo(oldRec);
-      return c;  // no case on screen to copy
+      if (!best.eof() && best.deleted())
+        c.message = Text("Auftrag ") + sv::startup::StrX(Value(oldNumber), 6, 0) + Text::fromUtf8(" gelöscht: nicht kopiert.");
+      return c;
     }
     plan.caseValues = rowOf(best);
   }

@@ -64,14 +64,18 @@ const rt::ClassInfo& MPButton::staticClassInfo() {
   return *info;
 }
 
-// The owner dialog's write-back. False only when it refused the record lock (at end of file the
-// button goes on, as there is nothing to lose).
+// The owner dialog's write-back. False only when it refused the record lock: the typing stays for
+// the next try. At end of file, and on a record deleted meanwhile, the button goes on: there is
+// nothing to keep, and the button's own program refuses what may not be done under it.
 bool MPButton::writeBack() {
   auto dlg = dialog_.lock();
   if (!dlg || !dlg->isAlive() || !dlg->hasMethod("writeData")) return true;
   Args none;
   dlg->callMethod("writeData", none);
-  return !(dlg->hasMember("lockRefused") && dlg->getMember("lockRefused").logical());
+  const auto said = [&dlg](const char* member) {
+    return dlg->hasMember(member) && dlg->getMember(member).logical();
+  };
+  return !said("lockRefused") || said("recordDeleted");
 }
 
 void MPButton::runOk() {

@@ -3,7 +3,8 @@
 // writes the dialog's entries back and closes it; another button with a program text writes
 // back, runs the text through PButtProg, selects the work area again, reloads the entries and
 // gives the focus back to the last focused entry (oFocSle). When the owner dialog reports a
-// refused record lock, the button stops there, so the user's typing stays on screen.
+// refused record lock, the button stops there, so the user's typing stays on screen; a record
+// found deleted (recordDeleted) stops no button.
 #include <memory>
 
 #include "rt/ui/controls.h"
@@ -13,8 +14,8 @@ namespace sv::controls {
 class MPButton : public rt::ui::PushButton {
  public:
   // INIT(oDlg1, oDlg2, aPos, aSize, aPP, lVisible, cButtProg, cCaption, aData1, nFon, nA, lT).
-  // oDlg2 is the owner dialog (writeData, readData, lockRefused by name); aData1 the reference
-  // handed on to the program text; nFon and nA are taken and not used.
+  // oDlg2 is the owner dialog (writeData, readData, lockRefused, recordDeleted by name); aData1
+  // the reference handed on to the program text; nFon and nA are taken and not used.
   struct Init {
     rt::ui::WindowPtr parent;
     rt::ObjectPtr dialog;

@@ -99,6 +99,14 @@ bool validates(const ObjectPtr& c) {
   return v.isNil() || v.logical();
 }
 
+// Whether the control stores into a record (its data link names a work area). A control that
+// cannot say counts as one: on a deleted record nothing it holds is written.
+bool writesARecord(const ObjectPtr& c) {
+  auto w = std::dynamic_pointer_cast<rt::ui::DataWindow>(c);
+  if (!w) return true;
+  return w->dataLink.isBlock() && w->dataLink.block()->recordArea() >= 0;
+}
+
 WindowPtr windowArg(const Args& a, std::size_t i) {
   return a[i].isObject() ? std::dynamic_pointer_cast<rt::ui::Window>(a[i].object()) : nullptr;
 }
@@ -287,6 +295,7 @@ bool OZDialog::validateAll() {
 
 bool OZDialog::writeData() {
   lockRefused_ = false;
+  recordDeleted_ = false;
   KeepSelected keep;
   area::select(area_);
   if (area::eof()) return false;
@@ -303,12 +312,24 @@ bool OZDialog::writeData() {
     rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
     return false;
   }
-  // Taking the lock read the record afresh: deleted at another workstation meanwhile, it takes no
-  // typing (the entries keep it, the user is told).
+  // Taking the lock read the record afresh: deleted (here or at another workstation), it takes no
+  // typing. What was typed into it is dropped with one word; what was typed into entries bound to
+  // no record (a number to search for, the number of a new case) is stored, so the move that
+  // asked for this write goes ahead.
   if (rt::db::WorkArea& wa = rt::db::areas().current(); !wa.eof() && wa.deleted()) {
     if (!heldBefore) wa.releaseUnwritten(rec);
     lockRefused_ = true;
-    sv::controls::tellDeleted(area_, rec);
+    recordDeleted_ = true;
+    bool dropped = false;
+    for (const auto& c : changed) {
+      if (writesARecord(c)) {
+        send(c, "undo");
+        dropped = true;
+      } else {
+        send(c, validates(c) ? "getData" : "undo");
+      }
+    }
+    if (dropped) sv::controls::tellDeleted(area_, rec);
     return false;
   }
   try {
@@ -424,6 +445,7 @@ const rt::ClassInfo& OZDialog::staticClassInfo() {
     c.getter<D>("area", [](D& d) { return d.area(); });
     c.getter<D>("editControls", [](D& d) { return toArray(d.editControls()); });
     c.getter<D>("lockRefused", [](D& d) { return d.lockRefused(); });
+    c.getter<D>("recordDeleted", [](D& d) { return d.recordDeleted(); });
     c.field<D>("newTitle", &D::newTitle);
     c.field<D>("contextMenu", &D::contextMenu);
     c.field<D>("windowMenu", &D::windowMenu);

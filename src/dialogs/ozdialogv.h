@@ -65,8 +65,12 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   bool validateAll();
   // False at end of file, when the record lock is refused and when the write failed (the error went
   // to the handler); lockRefused() tells end of file apart: the record was not written, callers stay.
+  // A record found deleted is refused too (lockRefused()), and recordDeleted() says so: nothing
+  // was written into it, the typing into it was dropped (the user told), and the entries bound to
+  // no record were stored. A move away may go on; a write into the record may not.
   bool writeData();
   bool lockRefused() const { return lockRefused_; }
+  bool recordDeleted() const { return recordDeleted_; }
   // After a write that took the record's lock (which read the record afresh): the entries nobody is
   // typing into show what the record holds now, so another workstation's sums do not stay hidden.
   // The entries that wrote, changed entries and the one with the focus keep what they show.
@@ -103,6 +107,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   rt::Value keyboardBlock_;
   int area_ = 0;
   bool lockRefused_ = false;
+  bool recordDeleted_ = false;
   bool registered_ = false;
   bool dropTyping_ = false;
 };

@@ -14,7 +14,8 @@
 namespace sv::controls::test {
 namespace {
 
-// The owner dialog as the button sees it: writeData, readData and lockRefused by name.
+// The owner dialog as the button sees it: writeData, readData, lockRefused and recordDeleted by
+// name.
 class FakeDialog final : public rt::Object {
  public:
   bool hasMethod(std::string_view n) const override {
@@ -25,9 +26,11 @@ class FakeDialog final : public rt::Object {
     if (rt::namesEqual(n, "writeData")) return Value(!refuse);
     return Value();
   }
-  bool hasMember(std::string_view n) const override { return rt::namesEqual(n, "lockRefused"); }
-  Value getMember(std::string_view) override { return Value(refuse); }
-  bool refuse = false;
+  bool hasMember(std::string_view n) const override {
+    return rt::namesEqual(n, "lockRefused") || rt::namesEqual(n, "recordDeleted");
+  }
+  Value getMember(std::string_view n) override { return Value(rt::namesEqual(n, "recordDeleted") ? deleted : refuse); }
+  bool refuse = false, deleted = false;
   std::vector<std::string> calls;
 };
 
@@ -103,6 +106,15 @@ TEST_F(Buttons, ARefusedLockStopsOkAndProgramButtons) {
   press(button("Weiter", "Zaehle()"));
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(owner->calls, (std::vector<std::string>{"writeData@1", "writeData@1"}));
+}
+
+// A record found deleted is refused too, but that holds no button: the user leaves it with one.
+TEST_F(Buttons, ARecordFoundDeletedStopsNoButton) {
+  owner->refuse = owner->deleted = true;
+  press(button("Weiter", "Zaehle()"));
+  EXPECT_EQ(runs, 1);
+  press(button("OK", ""));
+  EXPECT_TRUE(closePosted());
 }
 
 TEST_F(Buttons, NoActionDoesNothing) {

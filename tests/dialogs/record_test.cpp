@@ -10,6 +10,7 @@
 #include "dialogs/ozdialogv.h"
 #include "guifixture.h"
 #include "lockholder.h"
+#include "controls/datalink.h"
 #include "controls/xbpgetn.h"
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
@@ -446,6 +447,73 @@ TEST_F(RecordBinding, PictureEntriesTypedAndWrittenOnTheMove) {
   EXPECT_EQ(shown(stored(1, 2)), "Krause");
   EXPECT_EQ(shown(get->editBuffer()), "Schulz");
   EXPECT_TRUE(wa().lockList().empty());
+}
+
+// Another workstation deleted the record meanwhile; taking the lock reads it afresh. Nothing is
+// written into it and the typing into it goes, with one word (SatzGeloescht); the typing into an
+// entry bound to no record (the number a search is to find) is stored, and the dialog says the
+// record is gone, so that the move that asked for the write goes ahead.
+TEST_F(RecordBinding, ARecordDeletedElsewhereTakesNoTypingAndHoldsNoMove) {
+  rt::db::installLanguage();
+  static int told;
+  told = 0;
+  rt::lang::registerFunction("SatzGeloescht", [](Args&) {
+    ++told;
+    return Value(true);
+  });
+  makeDialog();
+  auto name = make<sv::controls::XbpGet>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{200, 24});
+  name->dataLink = Value(std::make_shared<rt::RefBlock>(rt::lang::fieldRef(1, "NAME")));
+  const rt::RefPtr place = sv::controls::link::ownPlace(Value("     "));
+  auto wanted = make<sv::controls::XbpGet>(dlg->drawingArea(), nullptr, Point{10, 40}, Size{200, 24});
+  wanted->dataLink = Value(std::make_shared<rt::RefBlock>(place));
+  for (const auto& e : {name, wanted}) {
+    e->create();
+    dlg->addEditControl(e);
+  }
+  const auto type = [](const std::shared_ptr<sv::controls::XbpGet>& e, std::string_view text) {
+    setAppFocus(e);
+    runPendingEvents();
+    for (char k : text) postAppEvent(ev::Keyboard, Value(static_cast<int>(k)), {}, e);
+    runPendingEvents();
+  };
+  wa().goTo(2);
+  dlg->readData();
+  {
+    auto other = rt::db::DbfTable::open(table, rt::db::OpenMode::Shared);
+    std::string rec;
+    ASSERT_TRUE(other->read(2, rec));
+    rec[0] = '*';
+    other->write(2, rec);
+    other->flushWrites();
+    other->commit();
+  }
+
+  type(wanted, "4712");
+  ASSERT_TRUE(wanted->changed);
+  EXPECT_FALSE(dlg->writeData());
+  EXPECT_TRUE(dlg->recordDeleted());
+  EXPECT_EQ(shown(place->get()), "4712");
+  EXPECT_EQ(told, 0) << "nothing typed into the record, nothing to say";
+
+  type(name, "Nachher");
+  ASSERT_TRUE(name->changed);
+  EXPECT_FALSE(dlg->writeData());
+  EXPECT_TRUE(dlg->lockRefused());
+  EXPECT_TRUE(dlg->recordDeleted());
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(name->changed);
+  EXPECT_EQ(shown(name->editBuffer()), "Schulz");
+  EXPECT_EQ(shown(stored(2, 2)), "Schulz");
+  EXPECT_TRUE(wa().lockList().empty());
+
+  // On a record nobody deleted the same typing is written, and the dialog says nothing of a deletion.
+  wa().goTo(1);
+  type(name, "Nachher");
+  EXPECT_TRUE(dlg->writeData());
+  EXPECT_FALSE(dlg->recordDeleted());
+  EXPECT_EQ(shown(stored(1, 2)), "Nachher");
+  EXPECT_EQ(told, 1);
 }
 
 }  // namespace
