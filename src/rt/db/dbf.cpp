@@ -280,39 +280,48 @@ void DbfTable::readHeader() {
   judgeLength();
 }
 
+DbfTable::Length DbfTable::length() {
+  Length l;
+  l.size = file_.size();
+  if (l.size < static_cast<off_t>(headerLen_)) damaged("truncated header", path_);
+  const std::uint64_t recLen = static_cast<std::uint64_t>(layout_.recordLength());
+  const std::uint64_t data = static_cast<std::uint64_t>(l.size) - headerLen_;
+  l.whole = data / recLen;
+  l.rest = data % recLen;
+  unsigned char last = 0;
+  if (l.rest == 1 && file_.readAt(l.size - 1, &last, 1) != 1) last = 0;
+  l.endMark = l.rest == 1 && last == 0x1A;
+  l.cut = l.rest != 0 && !l.endMark;
+  return l;
+}
+
 void DbfTable::judgeLength() {
   // The count before the length: an append elsewhere writes its record before its count, so a
   // count read first never runs past the length read after it.
   unsigned char c[4];
   file_.readExact(4, c, 4, "header");
   const std::uint32_t said = getU32(c);
-  const off_t size = file_.size();
-  if (size < static_cast<off_t>(headerLen_)) damaged("truncated header", path_);
-  const std::uint64_t recLen = static_cast<std::uint64_t>(layout_.recordLength());
-  const std::uint64_t data = static_cast<std::uint64_t>(size) - headerLen_;
-  const std::uint64_t whole = data / recLen, rest = data % recLen;
-  unsigned char last = 0;
-  if (rest == 1 && file_.readAt(size - 1, &last, 1) != 1) last = 0;
-  const bool endMark = rest == 1 && last == 0x1A;
-  const bool cut = rest != 0 && !endMark;
-  const std::uint64_t held = whole + (cut ? 1 : 0);
-  count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, whole));
+  const Length l = length();
+  const std::uint64_t held = l.whole + (l.cut ? 1 : 0);
+  count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, l.whole));
   damage_.reset();
-  if ((held == said && !cut) || (endMark && whole == static_cast<std::uint64_t>(said) + 1)) return;
+  if ((held == said && !l.cut) || (l.endMark && l.whole == static_cast<std::uint64_t>(said) + 1)) return;
   // What the user is told: the table, then this clause.
   auto records = [](std::uint64_t n) { return std::to_string(n) + (n == 1 ? " Datensatz" : " Datensätze"); };
-  std::string clause, what;
+  std::string clause;
   if (held == said) {
     clause = "der letzte Datensatz ist unvollständig";
   } else if (held < said) {
     clause = "die Datei enthält nur " + std::to_string(held) + " der " + records(said);
-    if (cut) clause += "; der letzte davon ist unvollständig";
+    if (l.cut) clause += "; der letzte davon ist unvollständig";
   } else {
     clause = "die Datei enthält " + records(held) + ", ihr Dateikopf zählt nur " + std::to_string(said);
-    if (cut) clause += "; der letzte ist unvollständig";
+    if (l.cut) clause += "; der letzte ist unvollständig";
   }
-  what = "the header counts " + std::to_string(said) + " records, the file holds " + std::to_string(whole) +
-         (cut ? " and " + std::to_string(rest) + " of the " + std::to_string(recLen) + " bytes of one more" : "");
+  const std::string what =
+      "the header counts " + std::to_string(said) + " records, the file holds " + std::to_string(l.whole) +
+      (l.cut ? " and " + std::to_string(l.rest) + " of the " + std::to_string(layout_.recordLength()) + " bytes of one more"
+             : "");
   damage_.emplace(ErrorCode::Corruption, "damaged table: " + what, "DbUseArea",
                   std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
 }
@@ -333,21 +342,15 @@ void DbfTable::takeAsItStands() {
   } release{this};
   judgeLength();
   if (!damage_) return;
-  const off_t size = file_.size();
-  const std::uint64_t recLen = static_cast<std::uint64_t>(layout_.recordLength());
-  const std::uint64_t data = static_cast<std::uint64_t>(size) - headerLen_;
-  std::uint64_t held = data / recLen;
-  const std::uint64_t rest = data % recLen;
-  unsigned char last = 0;
-  if (rest == 1 && file_.readAt(size - 1, &last, 1) != 1) last = 0;
-  if (rest != 0 && !(rest == 1 && last == 0x1A)) {
-    std::string fill(static_cast<size_t>(recLen - rest), ' ');
+  const Length l = length();
+  std::uint64_t held = l.whole;
+  if (l.cut) {
+    std::string fill(static_cast<size_t>(layout_.recordLength()) - static_cast<size_t>(l.rest), ' ');
     fill.push_back('\x1A');
-    file_.writeAt(size, fill.data(), fill.size());
+    file_.writeAt(l.size, fill.data(), fill.size());
     ++held;
   }
-  if (held > 0xFFFFFFFFull) held = 0xFFFFFFFFull;
-  writeCount(static_cast<std::uint32_t>(held));
+  writeCount(static_cast<std::uint32_t>(std::min<std::uint64_t>(held, 0xFFFFFFFFull)));
   file_.sync();
   unmap();
   judgeLength();

@@ -85,6 +85,13 @@ class DbfTable final : public Table {
  private:
   DbfTable() = default;
   void readHeader();
+  // The file's length in records: whole ones, the bytes of a cut one, or just the end mark.
+  struct Length {
+    off_t size = 0;
+    std::uint64_t whole = 0, rest = 0;
+    bool endMark = false, cut = false;
+  };
+  Length length();
   // Judges the file's length against the header's count (read first: an append writes its record
   // before its count); sets damage_ and the count of readable records.
   void judgeLength();
