@@ -45,7 +45,7 @@ PY
 # The header's count and the file's size.
 header_count() { /usr/bin/python3 -c 'import struct,sys; print(struct.unpack_from("<I", open(sys.argv[1],"rb").read(8), 4)[0])' "$DATA$1.dbf"; }
 size() { stat -c %s "$DATA$1.dbf"; }
-records() { dump "$1" | sed -n 's/^Records: //p'; }
+records() { dump "$1" 2>/dev/null | sed -n 's/^Records: //p'; }
 
 # Where each table is opened (the start opens the case tables itself), a save that writes into it,
 # and the text of its last record.
@@ -78,6 +78,7 @@ answer No
 ${SAVE[$t]}
 answer Abbrechen
 P
+    [ "$RC" -le 1 ] || fail "$t ($kind): the program did not end in order"
     expect_text "@box Tabelle beschädigt | Die Tabelle $t.dbf ist beschädigt: "
     expect_text "@box Fehler | Die Tabelle $t.dbf ist beschädigt: "
     [ "$(sha256sum <"$DATA$t.dbf")" = "$before" ] || fail "$t ($kind): the file changed although the user said no"
