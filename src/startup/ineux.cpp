@@ -87,7 +87,9 @@ void INEUx() {
       access::openRequired(name, rt::Value(), "S");
     }
     rt::db::WorkArea& w = access::current();
-    w.pack();
+    // A table that does not hold its header's records (told when it was opened) is never
+    // written shorter: it stays as it is until the user takes it as it stands.
+    if (!w.table().damage()) w.pack();
     for (const IndexDef& ix : t.indexes) access::buildIndex(ix.file, ix.tag, ix.key);
   }
 

@@ -16,14 +16,20 @@
 # define) runs after each restart for the checks a path adds; KT_STATE says "old" or "new", KT_SAVE
 # is the save's script, kt_expect_new checks that the tables are in the new state.
 #
-# With KT_SECOND (a script), every KT_SECOND_EVERY-th kill point is played once more in network
-# operation with a second program B that runs (in the case window) while the save is killed; right
-# after the kill, before any start, B plays KT_SECOND (it opens the same order or the same case's
-# policies and saves) up to its line `wait kt_b`; while
+# With KT_SECOND (a script), the save is killed once more in network operation for every
+# KT_SECOND_EVERY-th kill point, with a second program B that runs (in the case window) while the
+# save is killed. These kills are counted from the save unit's start (SORVANTA_FAIL_IN_SAVE_AT),
+# spread over the unit's file operations as one unkilled run of the save in network operation
+# counts them: counted from the program's start they would miss the save, whose start-up there
+# differs (B holds the tables the maintenance would pack). Right after the kill, before any start,
+# B plays KT_SECOND (it opens the same order or the same case's policies and saves) up to its line
+# `wait kt_b`; while
 # B holds there, no journal is left and every index is sound, and a third program starts and ends
 # without a question; then B ends, and after one more start the tables are, as a whole, what B
 # alone makes of the old state or of the new one (B's script played once on each, unkilled), sound,
 # no journal. kt_check runs after that round too (KT_ROUND says "second", KT_STATE "old" or "new").
+# The table fails when fewer than half of these rounds were killed: a round that lands after the
+# save tests nothing.
 # KT_SAVE_NET (optional, a script) is the save as typed in network operation, where it may ask
 # more than in local operation; without it the second round types the save as given.
 #
@@ -117,8 +123,9 @@ $(diff <(echo "$KT_NEW") <(echo "$got") || true)"
   echo "$KT_STATE"
 }
 
-# kt_second N: the kill at N once more, in network operation, with program B working on the same
-# records right after the kill and a start made while B runs. Prints "old", "new" or "unkilled".
+# kt_second N: the save killed at its unit's N-th file operation, in network operation, with
+# program B working on the same records right after the kill and a start made while B runs.
+# Prints "old", "new" or "unkilled".
 kt_second() {
   local n=$1 got
   trap - EXIT
@@ -130,11 +137,11 @@ kt_second() {
   # B runs before the kill (it waits in the case window), so its own start completes nothing.
   bg_play B < <(echo "wait $SIG/kt_a"; sed "s|^wait kt_b\$|wait $SIG/kt_b|" "$KT_SECOND")
   reach B kt_a
-  SORVANTA_FAIL_AFTER_WRITES=$n play <"$KT_SAVE_N"
+  SORVANTA_FAIL_IN_SAVE_AT=$n play <"$KT_SAVE_N"
   case "$RC" in
     0) go kt_a; go kt_b; bg_end B; echo unkilled; return 0 ;;
     137) ;;
-    *) fail "second round: run with a kill at file operation $n ended with $RC" ;;
+    *) fail "second round: run with a kill at the save's file operation $n ended with $RC" ;;
   esac
   go kt_a
   reach B kt_b
@@ -159,7 +166,7 @@ $(diff <(echo "$KT_OLD_B") <(echo "$got") || true)
 $(diff <(echo "$KT_NEW_B") <(echo "$got") || true)
 --- B played:
 $(cat "$E2E_TMP/B.out")"
-    fail "killed at file operation $n, a second program saving right after: not what B makes of the old or the new state"
+    fail "killed at the save's file operation $n, a second program saving right after: not what B makes of the old or the new state"
   fi
   if declare -F kt_check >/dev/null; then kt_check "$n"; fi
   rm -rf "$E2E_TMP"
@@ -195,8 +202,12 @@ kill_table() {
     rm -rf "$INST"; cp -a "$KT_BEFORE_NET" "$INST"
     grep -vx 'wait kt_b' "$KT_SECOND" | play; expect_rc 0; kt_restart
     KT_OLD_B="$(kt_state)"
-    rm -rf "$INST"; cp -a "$KT_BEFORE_NET" "$INST"
-    play <"$KT_SAVE_N"; expect_rc 0
+    rm -rf "$INST" "$E2E_TMP/kt_ops_net"; cp -a "$KT_BEFORE_NET" "$INST"
+    SORVANTA_COUNT_WRITES="$E2E_TMP/kt_ops_net" play <"$KT_SAVE_N"; expect_rc 0
+    # The save unit's file operations in network operation: from its start to the journal emptied.
+    KT_UNIT_OPS="$(awk '$2 == "save" && !f { f = $1 } f && $1 > f && $2 == "truncate" && $3 ~ /\.svjrn$/ { print $1 - f; exit }' \
+      "$E2E_TMP/kt_ops_net")"
+    [ -n "$KT_UNIT_OPS" ] || fail "no save unit counted in the save played in network operation"
     grep -vx 'wait kt_b' "$KT_SECOND" | play; expect_rc 0; kt_restart
     KT_NEW_B="$(kt_state)"
     rm -rf "$INST"; INST="$inst"; DATA="$INST/daten/"
@@ -227,9 +238,11 @@ kill_table() {
   done
   KT_KILLS=$((KT_OLD_RUNS + KT_NEW_RUNS))
   if [ -n "${KT_SECOND:-}" ]; then
-    # The second program's rounds, KT_JOBS at a time, at every KT_SECOND_EVERY-th kill point.
-    local seconds=() p
-    for ((i = 0; i < ${#points[@]} && points[i] < unkilled; i += KT_SECOND_EVERY)); do seconds+=("${points[i]}"); done
+    # The second program's rounds, KT_JOBS at a time, one for every KT_SECOND_EVERY-th kill point,
+    # spread evenly over the save unit's operations.
+    local seconds=() p rounds=0
+    for ((i = 0; i < ${#points[@]} && points[i] < unkilled; i += KT_SECOND_EVERY)); do rounds=$((rounds + 1)); done
+    for ((i = 0; i < rounds; i++)); do seconds+=($((1 + i * KT_UNIT_OPS / rounds))); done
     for ((p = 0; p < ${#seconds[@]}; p += KT_JOBS)); do
       for k in "${seconds[@]:p:KT_JOBS}"; do (kt_second "$k" >"$E2E_TMP/kt2_$k.res" 2>&1) & done
       for k in "${seconds[@]:p:KT_JOBS}"; do wait -n || true; done
@@ -244,6 +257,8 @@ kill_table() {
       done
     done
     rm -rf "$KT_BEFORE_NET"
+    [ $((KT_SECOND_RUNS * 2)) -ge "$rounds" ] ||
+      fail "the second program's round killed the save in only $KT_SECOND_RUNS of the $rounds rounds it tried"
   fi
   [ "$unkilled" -gt $((KT_SAVE_AT + 1)) ] ||
     fail "the run with a kill at operation $unkilled ended unkilled, but the save's command began at operation $KT_SAVE_AT"
@@ -252,7 +267,7 @@ kill_table() {
   rm -rf "$KT_BEFORE"
   local typing=""
   [ "$before" -eq 0 ] || typing="; $before of them before the save's command, at one in $step of the operations $((KT_START + 1))-$KT_SAVE_AT"
-  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new$typing), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program ($KT_SECOND_OLD old, $((KT_SECOND_RUNS - KT_SECOND_OLD)) new)}"
+  echo "kill table: $KT_KILLS kills ($KT_OLD_RUNS old, $KT_NEW_RUNS new$typing), the run with a kill at operation $unkilled ended unkilled${KT_SECOND:+; $KT_SECOND_RUNS kills with a second program of ${rounds:-0} tried over the $KT_UNIT_OPS operations of the save unit ($KT_SECOND_OLD old, $((KT_SECOND_RUNS - KT_SECOND_OLD)) new)}"
 }
 
 # kt_points FUNC: runs `FUNC N` for N = 1, 2, 3 ... (each in a subshell, KT_JOBS at a time, its last

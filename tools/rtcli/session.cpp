@@ -1,8 +1,10 @@
 // The session every rtcli subcommand runs in: the runtime as the program sets it up at start.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "rt/db/db.h"
+#include "rt/db/dbf.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
@@ -63,6 +65,11 @@ void startSession(const SessionOptions& options) {
     set(Setting::Default, rt::Value(programText(dir)));
   }
   for (auto reg : kRegistrations) reg();
+  // Said, never mended: the tool reads and leaves a damaged table as it is.
+  rt::db::setDamagedTableHandler([](const rt::Error& e, bool) -> std::optional<bool> {
+    std::fprintf(stderr, "rtcli: %s\n", e.what());
+    return false;
+  });
 }
 
 std::string display(const rt::Value& v) { return rt::lang::displayValue(v); }

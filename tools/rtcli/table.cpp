@@ -1,4 +1,5 @@
-// rtcli dump [--data DIR] TABLE: structure and records (deleted ones marked "*").
+// rtcli dump [--data DIR] TABLE: structure and records (deleted ones marked "*"); a table whose
+// length does not hold its header's records says so in a line "Damaged: ...", and is not changed.
 // rtcli ntx [--data DIR] [--check] [--table TABLE] FILE: an index's header and keys in order; with
 // --check, its integrity (and with --table, that it holds exactly the keys of the table's records).
 #include <algorithm>
@@ -43,6 +44,10 @@ int dumpCommand(std::vector<std::string>& args) {
   const rt::db::Layout& l = wa.table().layout();
   print("Table: " + wa.table().path());
   print("Records: " + std::to_string(wa.lastRec()));
+  if (const auto& d = wa.table().damage()) {
+    const std::string& what = d->description();
+    print("Damaged: " + what.substr(what.rfind("damaged table: ", 0) == 0 ? 15 : 0));
+  }
   print("Fields:");
   for (auto& f : l.fields())
     print("  " + f.name + " " + f.type + " " + std::to_string(f.len) + " " + std::to_string(f.dec));

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include "rt/db/paths.h"
 #include "rt/value/error.h"
@@ -88,6 +90,32 @@ std::uint64_t memoBlockOf(std::string_view fieldBytes) {
 }  // namespace
 
 std::string memoPathFor(const std::string& dbfPath) { return siblingWithExt(dbfPath, ".dbt"); }
+
+namespace {
+std::mutex gDamageLock;
+DamagedTableHandler gDamageHandler;
+std::set<std::string> gLeftDamaged;  // tables the user chose to leave as they are, this process
+}  // namespace
+
+void setDamagedTableHandler(DamagedTableHandler handler) {
+  std::lock_guard g(gDamageLock);
+  gDamageHandler = std::move(handler);
+}
+
+void DbfTable::askAboutDamage() {
+  DamagedTableHandler ask;
+  {
+    std::lock_guard g(gDamageLock);
+    if (!gDamageHandler || gLeftDamaged.count(path_)) return;
+    ask = gDamageHandler;
+  }
+  const std::optional<bool> answer = ask(*damage_, !readOnly());
+  if (answer && *answer) takeAsItStands();
+  if (answer && !*answer) {
+    std::lock_guard g(gDamageLock);
+    gLeftDamaged.insert(path_);
+  }
+}
 
 DbfTable::~DbfTable() {
   // A work area writes them before it lets go of the table; this is only the last resort.
@@ -175,7 +203,15 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
     throw Error(ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, path);
   t->mappable_ = mode == OpenMode::Exclusive || t->file_.onLocalFileSystem();
   t->readHeader();
+  if (t->damage_ && mode == OpenMode::Shared) {
+    // Perhaps only another process's append caught half-way: judged again while none can run.
+    if (t->lockAppend()) {
+      t->judgeLength();
+      t->unlockAppend();
+    }
+  }
   if (t->layout_.hasMemo()) t->openMemo();
+  if (t->damage_) t->askAboutDamage();
   return t;
 }
 
@@ -186,6 +222,15 @@ Layout DbfTable::readLayout(const std::string& path) {
     throw osError(ErrorCode::Open, "cannot open table", errno, "DbUseArea", path);
   t.readHeader();
   return t.layout_;
+}
+
+std::optional<Error> DbfTable::lengthDamage(const std::string& path, const char* op) {
+  DbfTable t;
+  t.path_ = path;
+  if (!t.file_.open(path, false)) throw osError(ErrorCode::Open, "cannot open table", errno, op, path);
+  t.readHeader();
+  if (!t.damage_) return std::nullopt;
+  return Error(ErrorCode::Corruption, t.damage_->description(), op, t.damage_->args(), path);
 }
 
 void DbfTable::readHeader() {
@@ -232,10 +277,83 @@ void DbfTable::readHeader() {
   if (layout_.count() == 0) damaged("no fields", path_);
   if (static_cast<std::uint32_t>(layout_.recordLength()) != recLen)
     damaged("record length " + std::to_string(recLen) + " does not match the fields", path_);
-  count_ = getU32(h + 4);
-  // A count beyond the data (a file cut short elsewhere): only whole records are readable.
-  std::uint64_t fit = static_cast<std::uint64_t>(fsize - headerLen_) / recLen;
-  if (count_ > fit) count_ = static_cast<std::uint32_t>(fit);
+  judgeLength();
+}
+
+DbfTable::Length DbfTable::length() {
+  Length l;
+  l.size = file_.size();
+  if (l.size < static_cast<off_t>(headerLen_)) damaged("truncated header", path_);
+  const std::uint64_t recLen = static_cast<std::uint64_t>(layout_.recordLength());
+  const std::uint64_t data = static_cast<std::uint64_t>(l.size) - headerLen_;
+  l.whole = data / recLen;
+  l.rest = data % recLen;
+  unsigned char last = 0;
+  if (l.rest == 1 && file_.readAt(l.size - 1, &last, 1) != 1) last = 0;
+  l.endMark = l.rest == 1 && last == 0x1A;
+  l.cut = l.rest != 0 && !l.endMark;
+  return l;
+}
+
+void DbfTable::judgeLength() {
+  // The count before the length: an append elsewhere writes its record before its count, so a
+  // count read first never runs past the length read after it.
+  unsigned char c[4];
+  file_.readExact(4, c, 4, "header");
+  const std::uint32_t said = getU32(c);
+  const Length l = length();
+  const std::uint64_t held = l.whole + (l.cut ? 1 : 0);
+  count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, l.whole));
+  damage_.reset();
+  if ((held == said && !l.cut) || (l.endMark && l.whole == static_cast<std::uint64_t>(said) + 1)) return;
+  // What the user is told: the table, then this clause.
+  auto records = [](std::uint64_t n) { return std::to_string(n) + (n == 1 ? " Datensatz" : " Datensätze"); };
+  std::string clause;
+  if (held == said) {
+    clause = "der letzte Datensatz ist unvollständig";
+  } else if (held < said) {
+    clause = "die Datei enthält nur " + std::to_string(held) + " der " + records(said);
+    if (l.cut) clause += "; der letzte davon ist unvollständig";
+  } else {
+    clause = "die Datei enthält " + records(held) + ", ihr Dateikopf zählt nur " + std::to_string(said);
+    if (l.cut) clause += "; der letzte ist unvollständig";
+  }
+  const std::string what =
+      "the header counts " + std::to_string(said) + " records, the file holds " + std::to_string(l.whole) +
+      (l.cut ? " and " + std::to_string(l.rest) + " of the " + std::to_string(layout_.recordLength()) + " bytes of one more"
+             : "");
+  damage_.emplace(ErrorCode::Corruption, "damaged table: " + what, "DbUseArea",
+                  std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+}
+
+void DbfTable::refuseIfDamaged(const char* op) const {
+  if (damage_) throw Error(ErrorCode::Corruption, damage_->description(), op, damage_->args(), path_);
+}
+
+void DbfTable::takeAsItStands() {
+  if (!damage_ || readOnly()) return;
+  // In shared use no append may come between the look at the length and the count written.
+  if (shared() && !lockAppend()) return;
+  struct Release {
+    DbfTable* t;
+    ~Release() {
+      if (t->shared()) t->unlockAppend();
+    }
+  } release{this};
+  judgeLength();
+  if (!damage_) return;
+  const Length l = length();
+  std::uint64_t held = l.whole;
+  if (l.cut) {
+    std::string fill(static_cast<size_t>(layout_.recordLength()) - static_cast<size_t>(l.rest), ' ');
+    fill.push_back('\x1A');
+    file_.writeAt(l.size, fill.data(), fill.size());
+    ++held;
+  }
+  writeCount(static_cast<std::uint32_t>(std::min<std::uint64_t>(held, 0xFFFFFFFFull)));
+  file_.sync();
+  unmap();
+  judgeLength();
 }
 
 void DbfTable::openMemo() {
@@ -290,6 +408,7 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
 
 void DbfTable::write(std::uint32_t recno, const std::string& rec) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbCommit", {}, path_);
+  refuseIfDamaged("DbCommit");
   if (recno < 1 || recno > count_ || rec.size() != static_cast<size_t>(layout_.recordLength()))
     throw Error(ErrorCode::Write, "write beyond the table", "DbCommit", {}, path_);
   if (mode_ != OpenMode::Exclusive) {
@@ -334,6 +453,7 @@ void DbfTable::writeCount(std::uint32_t n) {
 
 std::uint32_t DbfTable::append(const std::string& rec) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, path_);
+  refuseIfDamaged("DbAppend");
   refreshCount();
   std::uint32_t n = count_ + 1;
   // Record, then the end mark, then the count: a crash at any point leaves a readable table.
@@ -372,6 +492,7 @@ Text DbfTable::readMemo(std::string_view fieldBytes) {
 
 std::string DbfTable::writeMemo(std::string_view oldFieldBytes, const Text& text) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "FieldPut", {}, path_);
+  refuseIfDamaged("FieldPut");
   std::string out(10, ' ');
   if (text.empty()) return out;
   std::string data = text.bytes();
@@ -431,6 +552,7 @@ void DbfTable::pack(const std::function<bool(const std::string&)>& keep,
                     const std::function<void(std::uint32_t, const std::string&)>& visit,
                     const std::function<void()>& beforeReplace) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbPack", {}, path_);
+  refuseIfDamaged("DbPack");
   flushWrites();
   // Held open and locked until it takes the old one's name, so no other process slips in.
   TempFile out(path_);

@@ -13,11 +13,19 @@
 //  ..   0x0D ends the descriptors
 // Records follow the header: the deletion flag (' ' or '*') and the fields; 0x1A after the last.
 //
+// The file's length must hold the header's count: the records, then nothing or the 0x1A end mark.
+// One whole record and the end mark past the count are what an append leaves when its process
+// dies before it writes the count (whole: the record is not the table's). Anything else (a file
+// cut short, a count past the file, records past the count) is damage: the table opens, reads its
+// whole records as far as the count goes, and refuses every write until it is taken as it stands.
+//
 // DBT: 512-byte blocks. Block 0 is the header: u32 next free block at 0, 0x03 at 16. A memo
 // starts at a block and ends with 0x1A 0x1A (one 0x1A is accepted); the DBF field holds the
 // block number right-aligned in ten characters, blank when there is no memo.
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "rt/db/fileio.h"
@@ -40,6 +48,9 @@ class DbfTable final : public Table {
                                              const char* op = "DbCreate");
   // The layout of a table, read without taking part in its share locks.
   static Layout readLayout(const std::string& path);
+  // The damage of a table's length (see above), judged without taking part in its share locks;
+  // nullopt when the table is whole. op names the write that asks.
+  static std::optional<Error> lengthDamage(const std::string& path, const char* op);
   ~DbfTable() override;
 
   std::uint32_t count() const override { return count_; }
@@ -74,6 +85,22 @@ class DbfTable final : public Table {
  private:
   DbfTable() = default;
   void readHeader();
+  // The file's length in records: whole ones, the bytes of a cut one, or just the end mark.
+  struct Length {
+    off_t size = 0;
+    std::uint64_t whole = 0, rest = 0;
+    bool endMark = false, cut = false;
+  };
+  Length length();
+  // Judges the file's length against the header's count (read first: an append writes its record
+  // before its count); sets damage_ and the count of readable records.
+  void judgeLength();
+  // The table taken as it stands: a cut last record filled up with blanks, the count made what
+  // the file holds. Nothing is cut off.
+  void takeAsItStands();
+  // The damage told through the handler (setDamagedTableHandler), once per table and process.
+  void askAboutDamage();
+  void refuseIfDamaged(const char* op) const;
   void writeCount(std::uint32_t n);
   void openMemo();
   off_t recordOffset(std::uint32_t recno) const {
@@ -101,5 +128,13 @@ class DbfTable final : public Table {
 
 // The path of a table's memo file (same base name, extension .dbt), matched case-insensitively.
 std::string memoPathFor(const std::string& dbfPath);
+
+// Asked when a table is opened whose length does not hold its header's records, with the error
+// that names the table and the damage. writable: the open could take the table as it stands.
+// Answers true to take it so (see takeAsItStands), false to leave it read-only for the rest of the
+// process (not asked again), nullopt when nobody could be asked (asked again at the next open).
+// Without a handler a damaged table stays read-only and nothing is said.
+using DamagedTableHandler = std::function<std::optional<bool>(const Error& damage, bool writable)>;
+void setDamagedTableHandler(DamagedTableHandler handler);
 
 }  // namespace rt::db

@@ -486,6 +486,9 @@ void SaveUnit::replace(const std::string& fresh, const std::string& target) {
 
 void SaveUnit::replaceTable(const std::string& target, const std::function<void(const std::string&)>& write,
                             const std::optional<IndexBuild>& index) {
+  // A table that does not hold its header's records is never replaced by what could be read of it.
+  if (::access(target.c_str(), F_OK) == 0)
+    if (auto damage = DbfTable::lengthDamage(target, "DbPack")) throw *damage;
   const std::string fresh = tempNameBeside(target);
   const std::string freshMemo = memoPathFor(fresh);
   const std::string freshIndex = index ? tempNameBeside(index->path) : std::string();

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "rt/db/record.h"
+#include "rt/value/error.h"
 #include "rt/value/text.h"
 
 namespace rt::db {
@@ -21,6 +23,9 @@ class Table {
   OpenMode mode() const { return mode_; }
   bool shared() const { return mode_ != OpenMode::Exclusive; }
   bool readOnly() const { return mode_ == OpenMode::ReadOnly; }
+  // Set when the file's length does not hold its header's records (see DbfTable): the table is
+  // read as far as its whole records go and every write is refused with this error.
+  const std::optional<Error>& damage() const { return damage_; }
 
   // Number of records as last read; refreshCount re-reads it where other processes may append.
   virtual std::uint32_t count() const = 0;
@@ -66,6 +71,7 @@ class Table {
   Layout layout_;
   std::string path_;
   OpenMode mode_ = OpenMode::Shared;
+  std::optional<Error> damage_;
 };
 
 }  // namespace rt::db

@@ -161,10 +161,13 @@ void WorkArea::close() {
     flush();
     table_->flushWrites();
   } catch (...) {
-    // Still release everything; the error goes to the caller.
+    // Still release everything; the error goes to the caller. The refused change goes too: it
+    // must never reach the next table opened in this area.
     locks_.clear();
     orders_.clear();
     table_.reset();
+    dirty_ = false;
+    pendingMemo_.clear();
     throw;
   }
   unlock();

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <vector>
 
+#include "rt/db/dbf.h"
 #include "rt/db/fileio.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/internal.h"
@@ -19,6 +21,7 @@ ShutdownFn gShutdown;
 std::vector<std::function<void()>> gSteps;
 bool gInReport = false;
 int gReported = 0;
+std::set<std::string> gDamageTold;  // damaged tables logged (and shown) in this process
 
 std::string baseName(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -97,7 +100,11 @@ std::string sentenceOf(const Error& e) {
                                                               : " kann nicht angelegt werden.");
     case ErrorCode::Read: return subject(file, op) + " kann nicht gelesen werden.";
     case ErrorCode::Write: return subject(file, op) + " kann nicht geschrieben werden.";
-    case ErrorCode::Corruption: return subject(file, op) + " ist beschädigt.";
+    case ErrorCode::Corruption:
+      // A table whose length does not hold its records says what is wrong with it.
+      if (!e.args().empty() && e.args()[0].isText())
+        return subject(file, op) + " ist beschädigt: " + e.args()[0].text().toUtf8() + ".";
+      return subject(file, op) + " ist beschädigt.";
     case ErrorCode::Share: return subject(file, op) + " wird von einem anderen Arbeitsplatz benutzt.";
     case ErrorCode::Lock:
       return file.empty() ? "Ein Datensatz ist von einem anderen Arbeitsplatz gesperrt."
@@ -194,6 +201,31 @@ void setShutdown(ShutdownFn fn) {
 void addShutdownStep(std::function<void()> step) {
   std::lock_guard lk(gMutex);
   gSteps.push_back(std::move(step));
+}
+
+std::optional<bool> askAboutDamagedTable(const Error& e, bool writable) {
+  bool first = false;
+  {
+    std::lock_guard lk(gMutex);
+    first = gDamageTold.insert(e.filename()).second;
+  }
+  if (!writable || gInReport || !onGuiThread()) {
+    if (first) reportError(e);  // the log always, the box where one can be shown
+    return std::nullopt;
+  }
+  if (first) writeLog(e);
+  BoxRequest r;
+  r.kind = BoxRequest::Confirm;
+  r.title = Text::fromUtf8("Tabelle beschädigt");
+  r.text = Text::fromUtf8(sentenceOf(e) +
+                          "\nSoll die Tabelle so übernommen werden, wie sie ist? Ein unvollständiger Datensatz "
+                          "wird mit Leerzeichen aufgefüllt, nichts wird abgeschnitten. Bei Nein bleibt die "
+                          "Tabelle unverändert und kann bis zum nächsten Start nur gelesen werden.");
+  r.detail = Text::fromUtf8(detailOf(e));
+  r.buttons = mb::YesNo;
+  r.icon = mb::IconWarning;
+  r.defaultButton = 2;
+  return boxService().ask(r) == mb::AnsYes;
 }
 
 void reportError(const Error& e) {

@@ -4,6 +4,7 @@
 // returns to the event loop that was running (the failing callback is abandoned); "Beenden" ends
 // the program in order.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "rt/value/error.h"
@@ -32,7 +33,12 @@ void setShutdown(ShutdownFn fn);
 // Steps that run before the exit, in the order added (commit and close the work areas, ...).
 void addShutdownStep(std::function<void()> step);
 
-// Plugs reportError into the language layer's error handler.
+// A table opened whose length does not hold its header's records (rt::db::DamagedTableHandler):
+// logged once, and where the open could take it as it stands and a box can be shown, the user is
+// asked (true: take it so); otherwise shown once as an error, and nobody was asked (nullopt).
+std::optional<bool> askAboutDamagedTable(const Error& e, bool writable);
+// Plugs reportError into the language layer's error handler (and askAboutDamagedTable into the
+// database layer's).
 void installErrorHandler();
 // Registers the GUI runtime's functions (AppEvent, PostAppEvent, SetAppFocus, ConfirmBox, ...) and
 // classes (XbpDialog, XbpSle, ...) with the language layer, and installs the error handler.

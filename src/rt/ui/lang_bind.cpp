@@ -2,6 +2,7 @@
 // handler.
 #include <mutex>
 
+#include "rt/db/dbf.h"
 #include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/binding.h"
@@ -23,6 +24,7 @@ void installErrorHandler() {
     return rt::lang::ErrorAction::Default;
   });
   rt::db::setUnfinishedSaveReporter([](const Error& e) { reportError(e); });
+  rt::db::setDamagedTableHandler(askAboutDamagedTable);
 }
 
 namespace {

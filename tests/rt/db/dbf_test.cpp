@@ -166,16 +166,136 @@ TEST_F(DbfTest, DamagedTablesGiveAClearErrorNamingTheFile) {
   }
 }
 
-TEST_F(DbfTest, ACountAheadOfTheDataReadsOnlyWholeRecords) {
-  createTable("c", Layout({{"A", 'C', 4, 0}}));
-  useArea(false, "", "c", "", false);
-  wa().append();
+// A file whose length does not hold its header's records: read as far as its whole records go
+// within the count, every write refused, the file never shorter; whole files (with or without the
+// end mark, or with what a killed append leaves past the count) are not damaged.
+TEST_F(DbfTest, ALengthThatDoesNotHoldTheCountIsDamageAndNeverWritten) {
+  createTable("t", Layout({{"A", 'C', 4, 0}}));
+  useArea(false, "", "t", "", false);
+  for (const char* v : {"one", "two", "six", "ten"}) {
+    wa().append();
+    put("A", Value(v));
+  }
   wa().close();
-  std::string f = readFile("c.dbf");
-  f[4] = 9;  // claims nine records
-  writeFile("c.dbf", f);
-  useArea(false, "", "c", "", false);
-  EXPECT_EQ(wa().lastRec(), 1u);
+  const std::string good = readFile("t.dbf");  // header, 4 records of 5 bytes, end mark
+  const size_t end = good.size() - 1;
+  auto withCount = [&](std::string s, unsigned char n) {
+    s[4] = static_cast<char>(n);
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* clause;   // nullptr: whole
+    std::uint32_t readable;
+  } cases[] = {
+      {"whole", good, nullptr, 4},
+      {"without the end mark", good.substr(0, end), nullptr, 4},
+      {"a killed append's record past the count", withCount(good.substr(0, end) + " sev \x1A", 4), nullptr, 4},
+      {"the last record short by one byte", good.substr(0, end - 1), "der letzte Datensatz ist unvollständig", 3},
+      {"short by two bytes, the end mark kept", good.substr(0, end - 2) + "\x1A", "der letzte Datensatz ist unvollständig", 3},
+      {"short by a record", good.substr(0, end - 5), "die Datei enthält nur 3 der 4 Datensätze", 3},
+      {"a count past the file", withCount(good, 9), "die Datei enthält nur 4 der 9 Datensätze", 4},
+      {"a count past the file and a cut record", withCount(good.substr(0, end - 1), 9),
+       "die Datei enthält nur 4 der 9 Datensätze; der letzte davon ist unvollständig", 3},
+      {"records past the count", withCount(good, 2), "die Datei enthält 4 Datensätze, ihr Dateikopf zählt nur 2", 2},
+      {"one record and a cut one past the count", withCount(good.substr(0, end - 1), 2),
+       "die Datei enthält 4 Datensätze, ihr Dateikopf zählt nur 2; der letzte ist unvollständig", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("bad.dbf", c.bytes);
+    ASSERT_TRUE(useArea(false, "", "bad", "", false));
+    EXPECT_EQ(wa().lastRec(), c.readable);
+    const auto& d = wa().table().damage();
+    if (!c.clause) {
+      EXPECT_FALSE(d.has_value());
+      wa().goTo(1);
+      wa().deleteRecord();
+      wa().pack();  // as before: the deleted record goes
+      EXPECT_EQ(wa().lastRec(), c.readable - 1);
+      wa().close();
+      continue;
+    }
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->code(), ErrorCode::Corruption);
+    ASSERT_FALSE(d->args().empty());
+    EXPECT_EQ(d->args()[0].text().toUtf8(), c.clause);
+    EXPECT_NE(d->filename().find("bad.dbf"), std::string::npos);
+    wa().close();
+    const std::vector<std::pair<const char*, std::function<void()>>> writes = {
+        {"append", [&] { wa().append(); }},
+        {"pack", [&] { wa().pack(); }},
+        {"zap", [&] { wa().zap(); }},
+        {"field write", [&] { wa().goTo(1); put("A", Value("new")); wa().commit(); }},
+    };
+    for (const auto& [name, write] : writes) {
+      useArea(false, "", "bad", "", false);
+      try {
+        write();
+        ADD_FAILURE() << name << " was not refused";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::Corruption) << name;
+        ASSERT_FALSE(e.args().empty()) << name;
+        EXPECT_EQ(e.args()[0].text().toUtf8(), c.clause) << name;
+      }
+      try {
+        wa().close();  // a field still waiting is refused again
+      } catch (const Error&) {
+      }
+    }
+    EXPECT_EQ(readFile("bad.dbf"), c.bytes);
+  }
+}
+
+// The handler is asked once per table: "no" leaves the file as it is for the process; "yes" takes
+// the table as it stands, a cut record filled up with blanks and no byte cut off.
+TEST_F(DbfTest, ADamagedTableIsTakenAsItStandsOnlyWhenTheUserSaysSo) {
+  createTable("t", Layout({{"A", 'C', 4, 0}, {"B", 'C', 3, 0}}));
+  useArea(false, "", "t", "", false);
+  for (const char* v : {"one", "two"}) {
+    wa().append();
+    put("A", Value(v));
+    put("B", Value("xyz"));
+  }
+  wa().close();
+  const std::string good = readFile("t.dbf");
+  const std::string cut = good.substr(0, good.size() - 3);  // the end mark and "yz" of record 2
+  int asked = 0;
+  std::optional<bool> answer = false;
+  setDamagedTableHandler([&](const Error& e, bool writable) {
+    ++asked;
+    EXPECT_TRUE(writable);
+    EXPECT_EQ(e.args()[0].text().toUtf8(), "der letzte Datensatz ist unvollständig");
+    return answer;
+  });
+  struct Reset {
+    ~Reset() { setDamagedTableHandler({}); }
+  } reset;
+
+  writeFile("no.dbf", cut);
+  for (int i = 0; i < 2; ++i) {
+    useArea(false, "", "no", "", false);
+    EXPECT_TRUE(wa().table().damage().has_value());
+    wa().close();
+  }
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(readFile("no.dbf"), cut);
+
+  answer = true;
+  writeFile("yes.dbf", cut);
+  useArea(false, "", "yes", "", true);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(wa().table().damage().has_value());
+  ASSERT_EQ(wa().lastRec(), 2u);
+  wa().goTo(2);
+  EXPECT_EQ(get("A").text().bytes(), "two ");
+  EXPECT_EQ(get("B").text().bytes(), "x  ");
+  wa().close();
+  const std::string taken = readFile("yes.dbf");
+  EXPECT_EQ(taken[0], cut[0]);
+  EXPECT_EQ(taken.substr(8, cut.size() - 8), cut.substr(8));  // every byte of the file kept
+  EXPECT_EQ(taken.substr(cut.size()), "  \x1A");
 }
 
 TEST_F(DbfTest, NavigationWithDeletedRecordsHiddenAndShown) {

@@ -1,0 +1,133 @@
+# Tables whose file does not hold the records its header counts (cut short by a broken copy or a
+# crash, or with records past the count): the program says so naming the table when it opens it,
+# and asks. "Nein" leaves the file as it is, byte for byte, through the start's maintenance and a
+# save that would write the table (refused with the same words); "Ja" takes the table as it
+# stands: nothing cut off, the cut record filled up, and later starts pack it as any other. A whole
+# table, with or without the end mark after its last record, opens without a word and packs.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/save_fixtures.bash"
+source "$(dirname "$0")/invoice.lib"
+new_installation
+invoice_fixture
+seed_case 4712 Zweiter
+seed_case 4713 Dritter
+cashbook_fixture
+WHOLE="$E2E_TMP/whole"
+cp -a "$INST" "$WHOLE"
+
+# damage TABLE KIND: cut1/cut2 (the end mark and 1 or 2 bytes of the last record gone), record
+# (the last record gone), high (the header counts 2 more), low (2 fewer), nomark (the end mark gone),
+# deleted (one more record, marked deleted: the start's pack removes it).
+damage() {
+  if [ "$2" = deleted ]; then
+    OUT="$("$RTCLI" eval --data "$DATA" "DbUseArea(.T.,,'$1',,.F.)" 'DbAppend()' 'DbDelete()' 'DbCloseArea()' 2>&1)" ||
+      fail "a deleted record in $1"
+    return
+  fi
+  /usr/bin/python3 - "$DATA$1.dbf" "$2" <<'PY'
+import struct, sys
+path, kind = sys.argv[1], sys.argv[2]
+b = bytearray(open(path, "rb").read())
+n, = struct.unpack_from("<I", b, 4)
+h, l = struct.unpack_from("<HH", b, 8)
+end = h + n * l
+assert b[end:] == b"\x1a", "not a whole table with its end mark"
+if kind == "cut1": b = b[:end - 1]
+elif kind == "cut2": b = b[:end - 2]
+elif kind == "record": b = b[:end - l]
+elif kind == "high": struct.pack_into("<I", b, 4, n + 2)
+elif kind == "low": struct.pack_into("<I", b, 4, n - 2)
+elif kind == "nomark": b = b[:end]
+open(path, "wb").write(b)
+PY
+}
+
+# The header's count and the file's size.
+header_count() { /usr/bin/python3 -c 'import struct,sys; print(struct.unpack_from("<I", open(sys.argv[1],"rb").read(8), 4)[0])' "$DATA$1.dbf"; }
+size() { stat -c %s "$DATA$1.dbf"; }
+records() { dump "$1" 2>/dev/null | sed -n 's/^Records: //p'; }
+
+# Where each table is opened (the start opens the case tables itself), a save that writes into it,
+# and the text of its last record.
+declare -A OPEN=([best]="" [auftr]="" [kbbuch]="press Kasse")
+declare -A SAVE=(
+  [best]="focus name
+type Neuer Name
+answer Yes
+key F10"
+  [auftr]="key Alt+R
+press Rechnung erstellen
+key Ctrl+Del
+key F10"
+  [kbbuch]="key Ctrl+Del
+key F10")
+declare -A LAST=([best]=Dritter [auftr]=Kerze [kbbuch]=Miete)
+
+declare -A WANT=()
+for t in best auftr kbbuch; do WANT[$t]="$(records "$t")"; done
+
+for t in best auftr kbbuch; do
+  for kind in cut1 cut2 record high low; do
+    rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+    damage "$t" "$kind"
+    before="$(sha256sum <"$DATA$t.dbf")" bytes="$(size "$t")"
+    # "Nein": the table stays as it is through the start and the save, which is refused.
+    play <<P
+${OPEN[$t]}
+answer No
+${SAVE[$t]}
+answer Abbrechen
+P
+    [ "$RC" -le 1 ] || fail "$t ($kind): the program did not end in order"
+    expect_text "@box Tabelle beschädigt | Die Tabelle $t.dbf ist beschädigt: "
+    expect_text "@box Fehler | Die Tabelle $t.dbf ist beschädigt: "
+    [ "$(sha256sum <"$DATA$t.dbf")" = "$before" ] || fail "$t ($kind): the file changed although the user said no"
+    OUT="$(dump "$t" 2>&1)"
+    expect_text "Damaged: the header counts $(header_count "$t") records"
+    [ "$(sha256sum <"$DATA$t.dbf")" = "$before" ] || fail "$t ($kind): rtcli dump changed the file"
+
+    # "Ja": taken as it stands, never shorter; then whole for every later start.
+    play <<P
+${OPEN[$t]}
+answer Yes
+P
+    expect_rc 0
+    expect_text "@box Tabelle beschädigt | Die Tabelle $t.dbf ist beschädigt: "
+    [ "$(size "$t")" -ge "$bytes" ] || fail "$t ($kind): $bytes bytes before, $(size "$t") after the user took it"
+    OUT="$(dump "$t" 2>&1)"
+    expect_no_text "Damaged:"
+    kept="$(records "$t")" want=${WANT[$t]}
+    [ "$kind" != record ] || want=$((want - 1))  # the file holds one record less
+    [ "$kept" -eq "$want" ] || fail "$t ($kind): $kept records taken, the file holds $want"
+    [ "$kind" = record ] || expect_text "${LAST[$t]}"
+    play <<<"${OPEN[$t]}"
+    expect_rc 0
+    expect_no_text "beschädigt"
+    [ "$(records "$t")" -eq "$kept" ] || fail "$t ($kind): $(records "$t") records after the next start, $kept before"
+  done
+done
+
+# Whole tables, with and without the end mark, one record of them deleted: no word; the start's
+# pack removes the deleted record of the case tables, and the cash book saves into its table.
+for t in best auftr kbbuch; do
+  for kind in "" nomark; do
+    rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+    damage "$t" deleted
+    [ -z "$kind" ] || damage "$t" "$kind"
+    if [ "$t" = kbbuch ]; then play <<<"${OPEN[$t]}
+${SAVE[$t]}"
+    else play </dev/null
+    fi
+    expect_rc 0
+    expect_no_text "beschädigt"
+    OUT="$(dump "$t" 2>&1)"
+    expect_no_text "Damaged:"
+    want=${WANT[$t]}
+    if [ "$t" = kbbuch ]; then
+      expect_no_text "Einlage"  # the first booking, deleted by the save
+      want=$((want + 1))        # its table is not packed at the start
+    fi
+    [ "$(records "$t")" -eq "$want" ] || fail "$t ${kind:-with its end mark}: $(records "$t") records, expected $want"
+  done
+done
+pass
