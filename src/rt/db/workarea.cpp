@@ -160,16 +160,17 @@ void WorkArea::close() {
   try {
     flush();
     table_->flushWrites();
+    unlock();
+    orders_.clear();
+    if (!table_->readOnly()) table_->commit();
   } catch (...) {
-    // Still release everything; the error goes to the caller.
+    // Still release everything (a file left open would stay locked, its erase refused); the
+    // error goes to the caller.
     locks_.clear();
     orders_.clear();
     table_.reset();
     throw;
   }
-  unlock();
-  orders_.clear();
-  if (!table_->readOnly()) table_->commit();
   table_.reset();
   focus_ = 0;
   filter_ = {};
