@@ -70,7 +70,7 @@ after_commit() {
   done
   [ "$runs" -gt 0 ] || fail "$name: no fault met the work after the commit"
   echo "$name: $runs faults after the commit, $told of them told"
-  AC_RUNS=$runs AC_TOLD=$told
+  AC_TOLD=$told
 }
 
 # The invoice: the first line deleted and saved; then the invoice opened again, an amount typed into
