@@ -238,10 +238,16 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   };
   editor.run(Text("f1_ka.dbf"), onKey, onClose, onStart);
   editor.close();
-  db::areas().area(kWorkArea).close();
-  db::areas().area(kTextArea).close();
-  db::areas().area(kBookArea).close();
-  db::eraseFile(db::tablePath(dataDirectory().bytes() + "kasstemp"));
+  sv::dialogs::dropWorkTable(kWorkArea);
+  const auto closeTables = [] {
+    db::areas().area(kTextArea).close();
+    db::areas().area(kBookArea).close();
+  };
+  if (form->wroteBack())
+    sv::startup::AfterSave(Value(), "Die Buchungen sind gespeichert.", "konnte das Kassenbuch nicht geschlossen werden",
+                           closeTables);
+  else
+    closeTables();
   db::areas().select(areaBefore);
 }
 

@@ -63,6 +63,8 @@ class KassFF : public sv::dialogs::FormBase {
   // The last write-back was refused by the user (a booking held elsewhere, Abbrechen): nothing
   // written, the rows kept; the window stays on its period.
   bool kept() const { return kept_; }
+  // The last write-back stored the rows and no load has followed it.
+  bool wroteBack() const { return wroteBack_; }
   // T, W, M or A in any case; another letter sounds a tone and changes nothing.
   void ZeitFenster(const rt::Value& kind);
   static rt::Date WochAnf(rt::Date d);
@@ -125,6 +127,7 @@ class KassFF : public sv::dialogs::FormBase {
   bool placing_ = false;  // editCell moves the cursor: the rows it passes are not being left
   bool kept_ = false;
   bool stepKept_ = false;  // DatBack/DatVor kept the rows: the ZeitFenster of the same press stays
+  bool wroteBack_ = false;  // the rows were stored since the last load: the next load follows a save
   void balance();
 };
 

@@ -8,6 +8,7 @@
 #include "cashbook/kassff.h"
 #include "controls/getcol.h"
 #include "dialogs/recordeditor.h"
+#include "dialogs/worktable.h"
 #include "printing/lineprint.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
@@ -322,8 +323,7 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   };
   editor.run(Text("f1_AS.dbf"), onKey, onClose);
   editor.close();
-  copy.close();
-  db::eraseFile(db::tablePath((dir + cSertemp).bytes()));
+  sv::dialogs::dropWorkTable(kCopyArea);
   db::eraseFile(db::indexPath((dir + cXsertemp).bytes()));
   db::areas().select(areaBefore);
   return true;

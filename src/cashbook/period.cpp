@@ -221,6 +221,7 @@ KassFF& KassFF::BuchSchreiben(const Value& nAArg) {
     return *this;
   }
   loaded = false;
+  wroteBack_ = true;
   a9.clear();
   db::areas().select(before);
   return *this;
@@ -342,7 +343,15 @@ void KassFF::ZeitFenster(const Value& kind) {
     showMember("dDatum1");
     showMember("dDatum2");
   }
-  BuchLesen();
+  if (!std::exchange(wroteBack_, false)) {
+    BuchLesen();
+    return;
+  }
+  // The bookings are stored: a load that fails cannot make them a failure; it is tried once more
+  // so that the window shows the period as stored, with its blank rows.
+  const auto load = [this] { BuchLesen(); };
+  sv::startup::AfterSave(area(1) ? Value(rt::ObjectPtr(area(1))) : Value(), "Die Buchungen sind gespeichert.",
+                         "konnte der Zeitraum nicht geladen werden", load, load);
 }
 
 KassFF& KassFF::DatBack() {

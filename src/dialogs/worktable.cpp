@@ -45,4 +45,15 @@ bool claimWorkTable(const Text& name, const Text& text, const Value& oDlg1, cons
   }
 }
 
+void dropWorkTable(int area) {
+  rt::db::WorkArea& work = rt::db::areas().area(area);
+  if (!work.used()) return;
+  const std::string file = work.table().path();
+  try {
+    work.close();
+  } catch (const rt::Error&) {
+  }
+  rt::db::eraseFile(file);
+}
+
 }  // namespace sv::dialogs

@@ -20,4 +20,8 @@ bool waitForWorkTable(const rt::Text& name, const rt::Text& text, const rt::Valu
 bool claimWorkTable(const rt::Text& name, const rt::Text& text, const rt::Value& oDlg1,
                     const std::function<bool()>& create);
 
+// Gives the work table of the area up: closed and its file erased. Its rows are stored or given up
+// by now, so whatever the close meets does not keep the file (and with it the list taken).
+void dropWorkTable(int area);
+
 }  // namespace sv::dialogs

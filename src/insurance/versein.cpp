@@ -457,9 +457,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
   gBeforeTyping.clear();
   db::areas().select(kPolicyWorkArea);
 
-  const std::string file = work.used() ? work.table().path() : std::string();
-  if (work.used()) work.close();
-  if (!file.empty()) db::eraseFile(file);
+  sv::dialogs::dropWorkTable(kPolicyWorkArea);
   db::areas().select(areaBefore);
   // The case window shows the new sums at once.
   if (best.used()) best.skip(0);

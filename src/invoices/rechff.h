@@ -123,6 +123,8 @@ class RechFF : public sv::dialogs::FormBase {
   // its source line marked.
   void collectLine(const rt::Value& a3, bool byOrder, bool twoLines);
   void afterFill();
+  // afterFill after a stored booking: what it meets cannot make the booking a failure.
+  void afterBooking(const rt::Value& oDlg1);
   bool isTwoLineMode() const;
   void markBooked(rt::db::WorkArea& batch, const rt::Value& oDlg1);
   // The order each collected line belonged to, by its record number: a line deleted or given to

@@ -24,6 +24,7 @@
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
 #include "startup/modalfen.h"
+#include "startup/ombra_mainx.h"
 
 namespace sv::invoices {
 
@@ -125,7 +126,11 @@ bool saveSeries(db::WorkArea& copy) {
     int order;
     std::uint32_t recno;
     ~Restore() {
-      serie.close();
+      // An error may be on its way out: a close that fails as well must not end the program.
+      try {
+        serie.close();
+      } catch (const rt::Error&) {
+      }
       copy.ordSetFocus(order);
       copy.goTo(recno);
     }
@@ -135,6 +140,8 @@ bool saveSeries(db::WorkArea& copy) {
       serie.table().path(), [&](const std::string& fresh) { db::copyTo(copy, fresh); },
       db::SaveUnit::IndexBuild{db::indexPath(dataPath(Text("xserie"))), Text("str(zeile,2,0)")});
   unit.commit();
+  sv::startup::AfterSave(Value(), "Die Serie ist gespeichert.", "konnte ihre alte Tabelle nicht geschlossen werden",
+                         [&] { serie.close(); });
   return true;
 }
 
@@ -177,7 +184,11 @@ bool SerienEingabe(const Value& oDlg1) {
   struct Files {
     std::string table, index;
     ~Files() {
-      db::areas().area(kSerieArea).close();
+      // The copy goes either way: a close that fails must not end the program.
+      try {
+        db::areas().area(kSerieArea).close();
+      } catch (const rt::Error&) {
+      }
       std::error_code ec;
       fs::remove(table, ec);
       fs::remove(index, ec);

@@ -147,11 +147,14 @@ bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3
   unit.commit();
   SummenNull();
   nSumme0 = parts[0], nSumme1 = parts[1], nSumme2 = parts[2], nSumme3 = parts[3];
-  for (work.goTop(); !work.eof(); work.skip(1))
-    if (!filledRow()) work.deleteRecord();
-  work.commit();
-  work.pack();
-  work.goTop();
+  // The invoice is stored: the window closes as after any save, whatever the tidy-up meets.
+  sv::startup::AfterSave(oDlg1, "Die Rechnung ist gespeichert.", "konnte ihre Arbeitstabelle nicht aufgeräumt werden", [&] {
+    for (work.goTop(); !work.eof(); work.skip(1))
+      if (!filledRow()) work.deleteRecord();
+    work.commit();
+    work.pack();
+    work.goTop();
+  });
   return true;
 }
 

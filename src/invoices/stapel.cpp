@@ -214,6 +214,11 @@ void RechFF::afterFill() {
   refreshLines();
 }
 
+void RechFF::afterBooking(const Value& oDlg1) {
+  sv::startup::AfterSave(oDlg1, "Die Buchung ist gespeichert.", "konnte der Stapel nicht neu angezeigt werden",
+                         [&] { afterFill(); });
+}
+
 RechFF& RechFF::AUFTRzuSTAP(const Value& a3) {
   const int caller = rt::db::areas().selected();
   rt::db::AreaGuard back(caller);
@@ -546,21 +551,20 @@ Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
       ArtikelWeniger(oDlg1, kLineArea, 1);
     }
     unit.commit();
-    for (Step& st : steps) {
-      if (st.orig) {
-        collected_[st.orig] = st.nr;
-        continue;
-      }
+    for (Step& st : steps)
+      collected_[st.orig ? st.orig : unit.appendedAs(lines.table().path(), st.written)] = st.nr;
+    sv::startup::AfterSave(oDlg1, "Die Zeilen sind eingegliedert.", "konnte der Stapel nicht nachgeführt werden", [&] {
       // The row now stands for its line: integrating again changes nothing.
-      const std::uint32_t rec = unit.appendedAs(lines.table().path(), st.written);
-      collected_[rec] = st.nr;
-      batch.goTo(st.row);
-      batch.fieldPut(origField, Value(static_cast<double>(rec)));
-      batch.commit();
-    }
-    batch.goTop();
-    cases.goTo(caseRec);
-    refreshLines();
+      for (Step& st : steps) {
+        if (st.orig) continue;
+        batch.goTo(st.row);
+        batch.fieldPut(origField, Value(static_cast<double>(unit.appendedAs(lines.table().path(), st.written))));
+        batch.commit();
+      }
+      batch.goTop();
+      cases.goTo(caseRec);
+      refreshLines();
+    });
     return true;
   });
   for (double nr : gone) sv::cases::reportDeletedOrder(nr, oDlg1);
@@ -645,7 +649,7 @@ RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
     }
     unit.commit();
     cases.goTo(caseRec);
-    afterFill();
+    afterBooking(oDlg1);
     return true;
   });
   for (double nr : gone) sv::cases::reportDeletedOrder(nr, oDlg1);
@@ -710,7 +714,7 @@ Value RechFF::STAPsummezuKASSE(const Value& oDlg1, const Value& dDatum) {
       markBooked(batch, oDlg1);
     }
     unit.commit();
-    afterFill();
+    afterBooking(oDlg1);
     return true;
   });
   if (tooWide) sv::startup::ModalFen(Value(tooWideText(sum)), Value(kTitle), oDlg1);

@@ -97,7 +97,11 @@ InvoiceWork::InvoiceWork() : areaBefore_(rt::db::areas().selected()), focusBefor
 InvoiceWork::~InvoiceWork() {
   try {
     if (created_) {
-      areaOf(kWorkArea).close();
+      try {
+        areaOf(kWorkArea).close();
+      } catch (const rt::Error&) {
+        // What the table held is stored or given up by now: it goes all the same.
+      }
       if (focusBefore_ && focusBefore_->isCreated() && !focusBefore_->isDestroyed())
         rt::ui::setAppFocus(focusBefore_);
       const Text file = textVariable("cDatver") + name_ + Text(".dbf");

@@ -11,8 +11,10 @@
 #include "rt/db/db.h"
 #include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
+#include "rt/sys/errorlog.h"
 #include "rt/sys/program.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/value/error.h"
 #include "rt/value/functions.h"
@@ -317,6 +319,26 @@ bool RunSave(const Value& oDlg1, const std::function<bool()>& save) {
                            rt::ui::mb::IconQuestion) != rt::ui::mb::AnsRetry)
       return false;
   }
+}
+
+bool AfterSave(const Value& oDlg1, const char* stored, const char* after, const std::function<void()>& work,
+               const std::function<void()>& shown) {
+  try {
+    work();
+    return true;
+  } catch (const rt::Error& e) {
+    Text reason = rt::ui::errorReason(e);
+    if (reason.empty()) reason = rt::ui::errorSentence(e);
+    const Text text = Text::fromUtf8(stored) + Text(" Danach ") + Text::fromUtf8(after) + Text(": ") + reason;
+    rt::sys::ErrorReport log = rt::sys::reportOf(e);
+    log.message = text.toUtf8();
+    rt::sys::writeErrorLog(log);
+    const rt::ui::WindowPtr owner = oDlg1.as<rt::ui::Window>();
+    rt::ui::confirmBox(owner ? owner : rt::ui::appWindow(), text, Text("Gespeichert"), rt::ui::mb::Ok,
+                       rt::ui::mb::IconWarning);
+  }
+  if (shown) shown();
+  return false;
 }
 
 bool IsIndexUnique(const Value& nOrder, const Value& xIndexValue) {

@@ -49,6 +49,13 @@ bool Satzsp(const rt::Value& oDlg1 = {}, const rt::Value& nRl = {});
 // Held longer: "Datensatz N ist z.Zt. gesperrt, nochmal versuchen?"; Abbrechen answers false with
 // nothing stored, the window and its typing kept. Otherwise answers what the save answers.
 bool RunSave(const rt::Value& oDlg1, const std::function<bool()>& save);
+// The work that follows a committed save (its work table tidied, the rows of the window loaded
+// again) cannot make the save a failure. An error there is logged and reported as what it is,
+// "<stored> Danach <after>: <reason>" with OK, never as a save that failed; then shown, when given,
+// brings the window to the stored state (an error of its own is reported as usual). Answers whether
+// work went through.
+bool AfterSave(const rt::Value& oDlg1, const char* stored, const char* after, const std::function<void()>& work,
+               const std::function<void()>& shown = {});
 // No visible record carries the key in that order (number or name); order and record as before.
 bool IsIndexUnique(const rt::Value& nOrder, const rt::Value& xIndexValue);
 

@@ -1,6 +1,6 @@
 # The invoice save from the case window, where it can fail: the first line deleted with Ctrl+Del,
-# then F10 on a full disk gives the error once, naming the order's lines; the window stays with the
-# line gone, and the next F10 saves it (lines, stock, sums). The program killed (kill -9) with a
+# then F10 on a full disk inside the save gives the error once, naming a table of the save; the
+# window stays with the line gone, and the next F10 saves it (lines, stock, sums). The program killed (kill -9) with a
 # line deleted and not saved, and killed inside the save of a deletion while it waits for an article
 # another workstation holds: the next start opens the invoice as it was saved, and it saves.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -19,7 +19,7 @@ saved() {
   [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"
 }
 
-SORVANTA_FULL_DISK_AT_WRITE=4 play <<P
+SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
 key Alt+R
 press Rechnung erstellen
 key Ctrl+Del
@@ -32,7 +32,7 @@ key F10
 P
 expect_rc 0
 [ "$(grep -c '^@box ' <<<"$OUT")" -eq 2 ] || fail "more boxes than the error and the exit question"
-expect_text "@box Fehler | Die Tabelle auftr.dbf kann nicht geschrieben werden. Der Datenträger ist voll. -> Abbrechen"
+expect_text "@box Fehler | Die Tabelle art.dbf kann nicht geschrieben werden. Der Datenträger ist voll. -> Abbrechen"
 expect_line "@dialog Rechnung"
 expect_line "nSumme=       92,50"
 saved "the second F10"

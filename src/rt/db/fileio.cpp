@@ -86,8 +86,28 @@ void refuseGrowth(int fd, off_t end, const std::string& path) {
   struct stat st {};
   if (::fstat(fd, &st) == 0 && end <= st.st_size) return;
   if (onceNow) gFullOnceAt = 0;
+  // Where the disk was full, for the tests that place it operation by operation.
+  countLine(gOperations.load() + 1, "fault", path);
   errno = ENOSPC;
   fail(ErrorCode::Write, "write error", path);
+}
+
+// SORVANTA_WRITE_ERROR_ONCE_AT=N: the first file operation at or after the N-th counted from the
+// program's start (a create, write, truncate, sync, rename or link) fails once as on a disk that
+// reports a write error, whether it makes a file longer or not.
+std::atomic<long> gErrorOnceAt{[] {
+  const char* e = std::getenv("SORVANTA_WRITE_ERROR_ONCE_AT");
+  const long n = e ? std::atol(e) : 0;
+  return n > 0 ? n : 0;
+}()};
+
+void refuseOnce(ErrorCode code, const char* what, const std::string& path) {
+  const long at = gErrorOnceAt.load(std::memory_order_relaxed);
+  if (at == 0 || gOperations.load() + 1 < at) return;
+  gErrorOnceAt = 0;
+  countLine(gOperations.load() + 1, "fault", path);
+  errno = EIO;
+  fail(code, what, path);
 }
 
 constexpr std::string_view kTempEnding = ".svtmp";
@@ -122,6 +142,7 @@ bool File::open(const std::string& path, bool writable) {
 void File::create(const std::string& path, bool exclusive) {
   close();
   path_ = path;
+  refuseOnce(ErrorCode::Create, "cannot create file", path);
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
   if (fd_ < 0) fail(ErrorCode::Create, "cannot create file", path);
   operationDone("create", path);
@@ -155,6 +176,7 @@ void File::readExact(off_t off, void* buf, size_t n, const char* what) const {
 }
 
 void File::writeAt(off_t off, const void* buf, size_t n) {
+  refuseOnce(ErrorCode::Write, "write error", path_);
   refuseGrowth(fd_, off + static_cast<off_t>(n), path_);
   size_t done = 0;
   auto* p = static_cast<const char*>(buf);
@@ -176,12 +198,14 @@ off_t File::size() const {
 }
 
 void File::truncate(off_t size) {
+  refuseOnce(ErrorCode::Write, "cannot truncate", path_);
   refuseGrowth(fd_, size, path_);
   if (::ftruncate(fd_, size) != 0) fail(ErrorCode::Write, "cannot truncate", path_);
   operationDone("truncate", path_);
 }
 
 void File::sync() {
+  refuseOnce(ErrorCode::Write, "cannot flush to disk", path_);
   if (::fdatasync(fd_) != 0) fail(ErrorCode::Write, "cannot flush to disk", path_);
   operationDone("sync", path_);
 }
@@ -307,6 +331,7 @@ void syncDirectory(const std::string& path) {
 }
 
 void replaceFile(const std::string& tmp, const std::string& path) {
+  refuseOnce(ErrorCode::Write, "cannot replace file", path);
   operationDone("rename", tmp);
   if (::rename(tmp.c_str(), path.c_str()) != 0) fail(ErrorCode::Write, "cannot replace file", path);
   operationDone("renamed", path);
@@ -343,6 +368,7 @@ void TempFile::publish() {
 
 bool TempFile::publishNew() {
   file_.sync();
+  refuseOnce(ErrorCode::Create, "cannot create file", target_);
   operationDone("link", name_);
   if (::link(name_.c_str(), target_.c_str()) != 0) {
     if (errno == EEXIST) return false;

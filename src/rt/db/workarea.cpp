@@ -160,9 +160,13 @@ void WorkArea::close() {
   try {
     flush();
     table_->flushWrites();
+    unlock();
+    orders_.clear();
+    if (!table_->readOnly()) table_->commit();
   } catch (...) {
-    // Still release everything; the error goes to the caller. The refused change goes too: it
-    // must never reach the next table opened in this area.
+    // Still release everything (a file left open would stay locked, its erase refused); the error
+    // goes to the caller. The refused change goes too: it must never reach the next table opened
+    // in this area.
     locks_.clear();
     orders_.clear();
     table_.reset();
@@ -170,9 +174,6 @@ void WorkArea::close() {
     pendingMemo_.clear();
     throw;
   }
-  unlock();
-  orders_.clear();
-  if (!table_->readOnly()) table_->commit();
   table_.reset();
   focus_ = 0;
   filter_ = {};

@@ -1,0 +1,183 @@
+# A stored save stays a stored save: whatever the work after its commit meets (the invoice's work
+# table tidied and packed, the cash book's month loaded again with its blank rows, the batch's sums
+# shown again, a work table closed and erased) cannot make it a failure. For each save path the
+# save is played once with room on the disk, counting its file operations; then once for each
+# operation from its commit to the end of the command that saved, with a full disk there
+# (SORVANTA_FULL_DISK_ONCE_AT: an operation that makes no file longer passes it on to the next that
+# does), and once with a write error there (SORVANTA_WRITE_ERROR_ONCE_AT). Each such run: no error
+# box and no word of a save that failed, only the box that says it was stored and what failed after
+# it, no journal left, and the tables, after the keys typed next (a new line, a new booking, a
+# second press), as with room on the disk: the next line typed went into a new row.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/invoice.lib"
+source "$(dirname "$0")/save_fixtures.bash"
+
+AC_TABLES="best vv auftr art kbbuch kbtext serie"
+ac_state() {
+  local t
+  for t in $AC_TABLES; do echo "== $t"; dump "$t" 2>&1 | grep -v "^Table: " || true; done
+}
+
+# ac_run KIND N: the script on a fresh copy of the installation, with the fault KIND (the name of
+# its variable) at file operation N. Sets AC_FIRED to the operation the fault met, empty when none.
+ac_run() {
+  rm -rf "$INST" "$E2E_TMP/ac_ops"; cp -a "$AC_BEFORE" "$INST"
+  export SORVANTA_COUNT_WRITES="$E2E_TMP/ac_ops" "$1=$2"
+  play <"$AC_SCRIPT"
+  unset SORVANTA_COUNT_WRITES "$1"
+  AC_FIRED="$(awk '$2 == "fault" { print $1; exit }' "$E2E_TMP/ac_ops")"
+}
+
+# after_commit NAME < SCRIPT: the save path NAME, from the installation as it stands.
+after_commit() {
+  local name=$1 want n end kind runs=0 told=0 ops="$E2E_TMP/ac_ops"
+  AC_SCRIPT="$E2E_TMP/ac_$name.txt" AC_BEFORE="$E2E_TMP/ac_before"
+  # The player answers what the script leaves open: the message a run meets is judged below.
+  { echo "boxes 1"; cat; } >"$AC_SCRIPT"
+  rm -rf "$AC_BEFORE"; cp -a "$INST" "$AC_BEFORE"
+  rm -f "$ops"
+  SORVANTA_COUNT_WRITES="$ops" play <"$AC_SCRIPT"
+  expect_rc 0
+  ! grep -E "^@box .*\(any\)$" <<<"$OUT" || fail "$name: a box the script does not answer"
+  want="$(ac_state)"
+  # From the save's commit (its journal emptied once the tables hold the save) to the next command
+  # of the script.
+  AC_FROM="$(awk '$2 == "save" { s = 1 } s && $2 == "truncate" && $3 ~ /\.svjrn$/ { print $1; exit }' "$ops")"
+  [ -n "$AC_FROM" ] || fail "$name: no save was committed"
+  end="$(awk -v c="$AC_FROM" '$1 >= c && $2 == "play" { print $1; exit }' "$ops")"
+  [ -n "$end" ] || fail "$name: no command follows the one that saved"
+  for kind in SORVANTA_FULL_DISK_ONCE_AT SORVANTA_WRITE_ERROR_ONCE_AT; do
+    n=$((AC_FROM + 1))
+    while [ "$n" -le "$end" ]; do
+      ac_run "$kind" "$n"
+      # Met in a later command: the operations after the commit are done with.
+      [ -z "$AC_FIRED" ] || [ "$AC_FIRED" -le "$end" ] || break
+      [ -z "$AC_FIRED" ] || runs=$((runs + 1))
+      local at="$name, $kind at ${AC_FIRED:-$n} (commit at $AC_FROM)"
+      [ "$RC" -eq 0 ] || fail "$at: exit code $RC"
+      ! grep -qE "^@box Fehler|nicht gespeichert|kann nicht geschrieben werden" <<<"$OUT" || fail "$at: reported as a failure"
+      # The one box the script leaves to the player: that the save was stored and what failed after.
+      ! grep -E "^@box .*\(any\)$" <<<"$OUT" | grep -vE "^@box Gespeichert \| .+ gespeichert\. Danach .+: .+ -> OK \(any\)$" \
+        || fail "$at: a box that the save with room does not show"
+      grep -q "^@box Gespeichert " <<<"$OUT" && told=$((told + 1))
+      [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$at: a journal was left"
+      local got; got="$(ac_state)"
+      [ "$got" = "$want" ] || { OUT="$(diff <(echo "$want") <(echo "$got") || true)"; fail "$at: the tables are not as with room on the disk"; }
+      # Not met at all: the same.
+      [ -n "$AC_FIRED" ] || break
+      n=$((AC_FIRED + 1))
+    done
+  done
+  [ "$runs" -gt 0 ] || fail "$name: no fault met the work after the commit"
+  echo "$name: $runs faults after the commit, $told of them told"
+  AC_TOLD=$told
+}
+
+# The invoice: the first line deleted and saved; then the invoice opened again, an amount typed into
+# the last line and Enter in the amount column for a new line, an article typed there, saved.
+new_installation
+invoice_fixture  # Sarg Eiche 1500.00, Urne Kupfer 80.50, Kerze 12.00
+after_commit invoice <<P
+key Alt+R
+press Rechnung erstellen
+key Ctrl+Del
+key F10
+key Alt+R
+press Rechnung erstellen
+key Down
+key Right
+key Right
+key Right
+key Right
+type 1,5
+key Enter
+type 100
+key Tab
+key F10
+answer Yes
+key F10
+P
+lines="$(dump auftr | grep -E '^[0-9]+ ' | grep -v '^[0-9]* \*')"
+[ "$(wc -l <<<"$lines")" -eq 3 ] && grep -qE "Urne Kupfer .*\| +80\.50\|" <<<"$lines" \
+  && grep -qE "Kerze .*\| +1\.50\|" <<<"$lines" && grep -qE "Sarg Eiche .*\| +1500\.00\|" <<<"$lines" \
+  || { OUT="$lines"; fail "the invoice is not Urne Kupfer, Kerze 1.50 and the new Sarg Eiche"; }
+[ "$AC_TOLD" -gt 0 ] || fail "invoice: no fault met the tidy-up of its work table"
+
+# The cash book: a booking typed into the first blank row, then "Monat" (written, the month loaded
+# again); a further booking typed into the next blank row as the window shows it, then F10.
+rm -rf "$INST"; new_installation; cashbook_fixture
+M=$(date +%m.%Y)
+booking() {
+  printf '%s\n' "key Enter" "type $1.$M" "key Enter" "key Enter" "key Enter" "key Enter" "type $2" "key Enter" "key Esc" "type $3"
+}
+after_commit cashbook_month <<P
+press Kasse
+key Down
+key Down
+key Down
+key Down
+key Down
+$(booking 06 Kerzen 8)
+press Monat
+mark browse 7
+$(booking 07 Laterne 9 | tail -n +2)
+key F10
+P
+rows="$(dump kbbuch | grep -E '^[0-9]+ +\|')"
+[ "$(wc -l <<<"$rows")" -eq 7 ] && grep -qE "^6 +\|${ISO}06\|.*\|Kerzen .*\| +8\.00\|" <<<"$rows" \
+  && grep -qE "^7 +\|${ISO}07\|.*\|Laterne .*\| +9\.00\|" <<<"$rows" \
+  || { OUT="$rows"; fail "the cash book does not hold the five bookings, Kerzen and Laterne in rows 6 and 7"; }
+[ "$AC_TOLD" -gt 0 ] || fail "cash book: no fault met the loading of the month"
+
+# The cash book left with F10 after a booking deleted.
+rm -rf "$INST"; new_installation; cashbook_fixture
+after_commit cashbook_close <<P
+press Kasse
+key Ctrl+Del
+key F10
+dump
+P
+
+# The batch: "Kasse Summe" and "Kasse je Zeile", each pressed twice: the second press finds
+# nothing left to book.
+BATCH_LEAVE="answer OK
+key Esc
+answer Yes
+key F10"
+rm -rf "$INST"; new_installation; batch_fixture
+after_commit batch_sum <<P
+key Alt+R
+press Stapel Barvorlagen
+press Kasse Summe
+press Kasse Summe
+key Esc
+$BATCH_LEAVE
+P
+rm -rf "$INST"; new_installation; batch_fixture
+after_commit batch_rows <<P
+key Alt+R
+press Stapel Barvorlagen
+press Kasse je Zeile
+press Kasse je Zeile
+$BATCH_LEAVE
+P
+# The policies, the series and the standard texts, each saved as its window closes.
+rm -rf "$INST"; new_installation; policies_fixture
+after_commit policies <<P
+$POLICY_DELETE_SAVE
+dump
+P
+rm -rf "$INST"; new_installation; series_fixture
+after_commit series <<P
+$SERIES_CHANGE
+key F10
+key F10
+answer Yes
+P
+rm -rf "$INST"; new_installation; texts_fixture
+after_commit texts <<P
+$TEXTS_CHANGE
+key F10
+key F10
+P
+pass
