@@ -1,11 +1,14 @@
 // The session every rtcli subcommand runs in: the runtime as the program sets it up at start.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
+#include "rt/ui/errors.h"
 #include "rt/value/functions.h"
 #include "rtcli.h"
 
@@ -63,6 +66,10 @@ void startSession(const SessionOptions& options) {
     set(Setting::Default, rt::Value(programText(dir)));
   }
   for (auto reg : kRegistrations) reg();
+  // A journal completed without a missing file, or set aside as one that can never be completed,
+  // is said on stderr; the command goes on.
+  rt::db::setUnfinishedSaveReporter(
+      [](const rt::Error& e) { std::fprintf(stderr, "rtcli: %s\n", rt::ui::errorText(e).toUtf8().c_str()); });
 }
 
 std::string display(const rt::Value& v) { return rt::lang::displayValue(v); }
