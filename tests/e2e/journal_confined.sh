@@ -1,9 +1,11 @@
 # A journal reaches only the files of its own data directory. A program text cannot write or erase
-# a journal (the path rules refuse the name); a journal left in the data directory by hand that
+# a journal (the path rules refuse the name), nor write over the invoice's in-use marker while the
+# invoice window holds it; a journal left in the data directory by hand that
 # names a file outside it (absolute, "../..", a table elsewhere) is carried out nowhere: the start
 # reports it once naming it, sets it aside, leaves the outside file as it was and goes on to the
 # case window. A journal that names only its own files is still carried out.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/invoice.lib"
 source "$(dirname "$0")/journal_fixture.bash"
 new_installation
 OUTSIDE="$E2E_TMP/outside"
@@ -30,6 +32,19 @@ expect_line "@box Fehler | Die Datei save.evil-2-0.svjrn kann nicht geöffnet we
 [ "$(cat "$OUTSIDE/victim.txt")" = old ] || fail "a program text's journal replaced a file outside the installation"
 [ -z "$(find "$DATA" -name '*.svjrn')" ] || fail "a program text left a journal: $(ls "$DATA")"
 [ -f "$DATA/payload.txt" ] || fail "the payload was moved"
+
+# The invoice window holds its work table as the order's in-use marker: a program text's write
+# over it fails (.F.), the marker stays the table.
+seed 4711 Krämer
+play <<'P'
+key Alt+R
+press Rechnung erstellen
+answer No
+eval MemoWrit("daten\r_004711.dbf", "x")
+eval Directory("daten\r_004711.dbf")[1][2] > 1
+P
+expect_rc 0
+[ "$(grep '^= ' <<<"$OUT" | tr '\n' ' ')" = "= .F. = .T. " ] || fail "a program text wrote over the invoice's in-use marker"
 
 # Journals left by hand. Each row: the name the report gives, then what the journal holds.
 rows=(
