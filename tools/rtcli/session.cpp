@@ -5,9 +5,11 @@
 
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
+#include "rt/ui/errors.h"
 #include "rt/value/functions.h"
 #include "rtcli.h"
 
@@ -70,6 +72,10 @@ void startSession(const SessionOptions& options) {
     std::fprintf(stderr, "rtcli: %s\n", e.what());
     return false;
   });
+  // A journal completed without a missing file, or set aside as one that can never be completed,
+  // is said on stderr; the command goes on.
+  rt::db::setUnfinishedSaveReporter(
+      [](const rt::Error& e) { std::fprintf(stderr, "rtcli: %s\n", rt::ui::errorText(e).toUtf8().c_str()); });
 }
 
 std::string display(const rt::Value& v) { return rt::lang::displayValue(v); }

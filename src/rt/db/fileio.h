@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "rt/sys/files.h"
+
 namespace rt::db {
 
 // Byte-range locks as the DBF programs of this family place them (see docs/db.md). All are
@@ -15,6 +17,7 @@ namespace rt::db {
 // process closes another descriptor of the same file, and vanish when the holder dies.
 inline constexpr off_t kLockBase = 1000000000;       // record n is locked at kLockBase + n
 inline constexpr off_t kShareByte = kLockBase - 1;   // shared by every open, exclusive for exclusive use
+static_assert(kShareByte == rt::sys::kShareByte);
 inline constexpr off_t kAppendByte = kLockBase;      // held while appending / changing the header
 inline constexpr off_t kFileLockLen = kLockBase;     // a file lock covers the append byte and every record byte
 

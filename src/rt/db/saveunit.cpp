@@ -17,6 +17,7 @@
 #include "rt/db/dbf.h"
 #include "rt/db/fileio.h"
 #include "rt/db/workarea.h"
+#include "rt/sys/paths.h"
 #include "rt/value/error.h"
 
 namespace rt::db {
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 namespace {
 
 thread_local SaveUnit* gActive = nullptr;
-constexpr std::string_view kJournalEnding = ".svjrn";
 constexpr std::string_view kMagic = "SVJ1";
 // A journal with whole-file replacements after its images.
 constexpr std::string_view kMagicWithFiles = "SVJ2";
@@ -76,10 +76,14 @@ std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images,
                    const std::vector<std::pair<std::string, std::string>>& replaced, const std::string& dir) {
   std::string out(kMagicRedo);
   putU32s(out, static_cast<std::uint32_t>(images.size()));
-  // Paths inside the journal's directory are kept as bare names: the data may be moved.
+  // Bare names of the journal's own directory: the data may be moved, and a reader completes no
+  // journal that names anything else. A save reaching past its directory is refused before it writes.
   auto rel = [&](const std::string& p) {
     fs::path fp(p);
-    return fp.parent_path() == fs::path(dir) ? fp.filename().string() : p;
+    if (fp.parent_path().lexically_normal() != fs::path(dir).lexically_normal())
+      throw Error(ErrorCode::Write, "a file of the save lies outside the data directory of its journal", "DbCommit", {},
+                  p);
+    return fp.filename().string();
   };
   for (const auto& im : images) {
     putStr(out, rel(im->table));
@@ -109,27 +113,57 @@ std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images,
   return out;
 }
 
-// The images of a complete journal; false when it was cut short (or is not one). undo: the save
-// failed and is to be taken back out.
-bool decode(std::string_view bytes, const std::string& dir, std::vector<SaveUnit::Image>& out,
-            std::vector<std::pair<std::string, std::string>>& replaced, bool& undo) {
-  if (bytes.size() < kMagic.size() + 12) return false;
+// A name a journal may hold: a bare name of its own directory, as encode writes it, and never a
+// journal's (a journal that renamed or wrote another would reach past what its save wrote).
+bool isBareName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && !rt::sys::isJournalName(name) &&
+         std::none_of(name.begin(), name.end(),
+                      [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+}
+// The new file of a whole-file replacement, as the save unit names it beside its target: the
+// target's work-file name (tempNameBeside), or a memo file beside such a work file.
+bool isFreshNameFor(const std::string& fresh, const std::string& target) {
+  if (workFileTarget(fresh) == target) return true;
+  auto lowerEnd = [](const std::string& s, std::string_view end) {
+    if (s.size() <= end.size()) return false;
+    for (std::size_t i = 0; i < end.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(s[s.size() - end.size() + i])) != end[i]) return false;
+    return true;
+  };
+  return lowerEnd(fresh, ".dbt") && lowerEnd(target, ".dbt") &&
+         workFileTarget(fresh.substr(0, fresh.size() - 4) + ".svtmp") != fresh.substr(0, fresh.size() - 4) + ".svtmp";
+}
+
+enum class Decoded {
+  CutShort,  // or not a journal at all: no table was written by it
+  Whole,
+  Foreign,   // whole, but naming a file the save unit does not make in its directory
+};
+
+// The images of a journal. undo: the save failed and is to be taken back out. foreign: the first
+// name that is not one of the journal's directory's, as it stands in the journal.
+Decoded decode(std::string_view bytes, const std::string& dir, std::vector<SaveUnit::Image>& out,
+               std::vector<std::pair<std::string, std::string>>& replaced, bool& undo, std::string& foreign) {
+  if (bytes.size() < kMagic.size() + 12) return Decoded::CutShort;
   std::string_view magic = bytes.substr(0, kMagic.size());
   undo = magic == kMagicUndo;
   if (undo) magic = kMagicRedo;
-  if (magic != kMagic && magic != kMagicWithFiles && magic != kMagicRedo) return false;
+  if (magic != kMagic && magic != kMagicWithFiles && magic != kMagicRedo) return Decoded::CutShort;
   const std::string_view body = bytes.substr(0, bytes.size() - 8);
   const auto* t = reinterpret_cast<const unsigned char*>(bytes.data() + body.size());
   const std::uint64_t sum = getU32(t) | (static_cast<std::uint64_t>(getU32(t + 4)) << 32);
-  if (fnv(std::string(magic) + std::string(body.substr(magic.size()))) != sum) return false;
+  if (fnv(std::string(magic) + std::string(body.substr(magic.size()))) != sum) return Decoded::CutShort;
   Reader r{body.substr(kMagic.size())};
-  auto abs = [&](std::string p) { return fs::path(p).is_absolute() ? p : (fs::path(dir) / p).string(); };
+  auto inDir = [&](const std::string& name) {
+    if (!isBareName(name) && foreign.empty()) foreign = name.empty() ? std::string("\"\"") : name;
+    return (fs::path(dir) / name).string();
+  };
   const std::uint32_t n = r.u32();
   for (std::uint32_t i = 0; r.ok && i < n; ++i) {
     SaveUnit::Image im;
-    im.table = abs(r.str());
+    im.table = inDir(r.str());
     const std::uint32_t nx = r.u32();
-    for (std::uint32_t k = 0; r.ok && k < nx; ++k) im.indexes.push_back(abs(r.str()));
+    for (std::uint32_t k = 0; r.ok && k < nx; ++k) im.indexes.push_back(inDir(r.str()));
     im.recno = r.u32();
     im.appended = r.u32() != 0;
     im.appendBase = r.u32();
@@ -148,11 +182,15 @@ bool decode(std::string_view bytes, const std::string& dir, std::vector<SaveUnit
   if (magic != kMagic) {
     const std::uint32_t nf = r.u32();
     for (std::uint32_t i = 0; r.ok && i < nf; ++i) {
-      std::string fresh = abs(r.str());
-      replaced.emplace_back(std::move(fresh), abs(r.str()));
+      const std::string fresh = r.str(), target = r.str();
+      if (r.ok && isBareName(fresh) && isBareName(target) && !isFreshNameFor(fresh, target) && foreign.empty())
+        foreign = fresh;
+      std::string freshPath = inDir(fresh);
+      replaced.emplace_back(std::move(freshPath), inDir(target));
     }
   }
-  return r.ok && r.s.empty();
+  if (!r.ok || !r.s.empty()) return Decoded::CutShort;
+  return foreign.empty() ? Decoded::Whole : Decoded::Foreign;
 }
 
 std::string journalName(const std::string& dir, const std::string& name) {
@@ -161,7 +199,7 @@ std::string journalName(const std::string& dir, const std::string& name) {
   if (::gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "ws");
   host[sizeof host - 1] = 0;
   return (fs::path(dir) / (name + "." + host + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-                           std::string(kJournalEnding)))
+                           std::string(rt::sys::kJournalEnding)))
       .string();
 }
 
@@ -809,6 +847,33 @@ void SaveUnit::completeReplacements(const std::vector<std::pair<std::string, std
     if (::access(fresh.c_str(), F_OK) == 0) replaceFile(fresh, target);
 }
 
+namespace {
+// A journal whose images do not fit their tables: it was not written by a save of these tables (a
+// program's fault, or bytes made to look like a journal), and nothing of it is done.
+struct Unfit {
+  std::string table;
+  std::string why;
+};
+
+// What keeps an image from fitting the table as its save found it; nullopt when it fits. appends:
+// the records the journal appends to the table.
+std::optional<std::string> misfit(const SaveUnit::Image& im, WorkArea& wa, std::uint32_t appends) {
+  const Layout& lay = wa.table().layout();
+  const auto len = static_cast<std::size_t>(lay.recordLength());
+  if (im.before.size() != len || im.after.size() != len)
+    return "a record image of " + std::to_string(im.after.size()) + " bytes where the table's records have " +
+           std::to_string(len);
+  if (!im.appended && (im.recno == 0 || im.recno > wa.lastRec() + appends))
+    return "record " + std::to_string(im.recno) + " past the table's " + std::to_string(wa.lastRec()) +
+           " records and the save's appends";
+  for (const auto* memos : {&im.memos, &im.beforeMemos})
+    for (const auto& [n, text] : *memos)
+      if (n < 1 || n > static_cast<int>(lay.fields().size()) || lay.at(n - 1).type != 'M')
+        return "a memo text for field " + std::to_string(n) + ", which is no memo field";
+  return std::nullopt;
+}
+}  // namespace
+
 void SaveUnit::complete(const std::vector<Image>& images, bool undo) {
   std::map<std::string, int> opened;  // table -> area
   std::map<std::string, std::vector<std::string>> indexes;  // table -> the index files the save kept
@@ -844,6 +909,12 @@ void SaveUnit::complete(const std::vector<Image>& images, bool undo) {
     takeBack(lent);
   };
   try {
+    // Before anything is written: every image fits its table, or nothing of the journal is done.
+    std::map<std::string, std::uint32_t> appends;
+    for (const auto& im : images)
+      if (im.appended) ++appends[im.table];
+    for (const auto& im : images)
+      if (auto why = misfit(im, areaFor(im), appends[im.table])) throw Unfit{im.table, *why};
     for (std::size_t k = 0; k < images.size(); ++k) {
       // An undo goes backwards: a record the save wrote twice gets its first before-image.
       const SaveUnit::Image& im = images[undo ? images.size() - 1 - k : k];
@@ -975,10 +1046,6 @@ std::map<std::string, DirState>& dirStates() {
   return m;
 }
 
-bool isJournalName(const std::string& name) {
-  return name.size() > kJournalEnding.size() && name.ends_with(kJournalEnding);
-}
-
 enum class Claim { Alive, Claimed, Gone };
 
 // The journal is completed by whoever claims it: the recovery byte first, then its owner's share
@@ -1008,6 +1075,48 @@ std::vector<Value> tableNames(const std::vector<std::string>& tables) {
 
 }  // namespace
 
+namespace {
+// A journal that can never be completed leaves every look: renamed beside itself to a name no look
+// reads (kept for whoever wants to see what it held), and reported once, naming it, what keeps it
+// from being completed and the tables it names, which it left unchanged.
+constexpr std::string_view kAsideEnding = ".unbrauchbar";
+
+void setAside(const std::string& dir, const std::string& path, const char* operation, const std::string& why,
+              const std::string& offending, const std::vector<SaveUnit::Image>& images,
+              const std::vector<std::pair<std::string, std::string>>& replaced) {
+  std::string aside;
+  for (int k = 0; k < 100 && aside.empty(); ++k) {
+    const std::string name = path + (k ? "-" + std::to_string(k) : "") + std::string(kAsideEnding);
+    if (::access(name.c_str(), F_OK) == 0) continue;
+    if (::rename(path.c_str(), name.c_str()) != 0) break;
+    aside = name;
+    try {
+      syncDirectory(aside);
+    } catch (const Error&) {
+      // Renamed; should a crash undo it, the next look sets it aside again.
+    }
+  }
+  std::vector<std::string> tables;
+  auto note = [&](const std::string& p) {
+    const fs::path fp = fs::path(p).lexically_normal();
+    if (fp.parent_path() != fs::path(dir).lexically_normal()) return;  // named as the offending one
+    const std::string n = fp.filename().string();
+    if (std::find(tables.begin(), tables.end(), n) == tables.end()) tables.push_back(n);
+  };
+  for (const auto& im : images) note(im.table);
+  for (const auto& [fresh, target] : replaced) note(target);
+  // Said as it stands in the journal, but without control characters and not without end.
+  std::string said = offending.substr(0, 200) + (offending.size() > 200 ? "..." : "");
+  for (char& c : said)
+    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+  std::vector<Value> args{Value(Text::fromUtf8(baseName(path))), Value(Text::fromUtf8(baseName(aside))),
+                          Value(Text::fromUtf8(said))};
+  for (const auto& t : tables) args.push_back(Value(Text::fromUtf8(t)));
+  Error e(ErrorCode::Corruption, why, operation, std::move(args), aside.empty() ? path : aside);
+  gReports.push_back(std::move(e));
+}
+}  // namespace
+
 // A claimed journal: completed (or taken back out) and removed; answers false when it cannot be
 // now (its tables are recorded as blocked). A file it names that is gone for good is left out and
 // reported once. completed: it held a save (not an empty or cut-short journal).
@@ -1019,10 +1128,17 @@ bool SaveUnit::recoverJournal(bool& completed, const std::string& dir, const std
   std::vector<SaveUnit::Image> images;
   std::vector<std::pair<std::string, std::string>> replaced;
   bool undo = false;
-  if (!decode(bytes, dir, images, replaced, undo)) {
+  std::string foreign;
+  const Decoded d = decode(bytes, dir, images, replaced, undo, foreign);
+  if (d == Decoded::CutShort) {
     // Empty (kept between saves) or cut short before it was synced: no table was written yet.
     ::unlink(path.c_str());
     st.blocked.erase(path);
+    return true;
+  }
+  if (d == Decoded::Foreign) {
+    setAside(dir, path, "RecoverSaveForeign", "the journal names a file that is not one of its directory's", foreign,
+             images, replaced);
     return true;
   }
   completed = true;
@@ -1043,11 +1159,22 @@ bool SaveUnit::recoverJournal(bool& completed, const std::string& dir, const std
       for (const auto& [fresh, target] : replaced) ::unlink(fresh.c_str());
     else
       SaveUnit::completeReplacements(replaced);
+  } catch (const Unfit& u) {
+    completed = false;
+    setAside(dir, path, "RecoverSaveUnfit", "the journal does not fit its table: " + u.why, baseName(u.table), images,
+             replaced);
+    return true;
   } catch (const Error& e) {
     Error why(e.code(), e.description(), "RecoverSave", tableNames(tables), e.filename());
     why.osCode = e.osCode;
     st.blocked.insert_or_assign(path, Blocked{tables, why});
     return false;
+  } catch (const std::exception& e) {
+    // Bytes no save of these tables would write, past what the fit finds: at every start again.
+    completed = false;
+    setAside(dir, path, "RecoverSaveUnfit", std::string("the journal cannot be carried out: ") + e.what(),
+             tables.empty() ? std::string() : baseName(tables.front()), images, replaced);
+    return true;
   }
   ::unlink(path.c_str());
   st.blocked.erase(path);
@@ -1075,7 +1202,7 @@ int SaveUnit::lookAt(const std::string& dir, bool readDirectory) {
     std::error_code ec;
     for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      if (isJournalName(name)) names.push_back(it->path().string());
+      if (rt::sys::isJournalName(name)) names.push_back(it->path().string());
     }
     std::sort(names.begin(), names.end());
     std::string own;

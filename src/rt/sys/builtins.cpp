@@ -36,7 +36,9 @@ Value memoRead(Args& a) {
 Value memoWrit(Args& a) {
   const Text& name = textArg(a, 0, "MemoWrit");
   Text content = a[1].isText() ? a[1].text() : Text();
-  resolvePath(name, Base::Start, "MemoWrit");
+  // A file another open holds (a table in use, an in-use marker) is not replaced under it, as a
+  // table is not (DbCreate): its holder would go on with a file nobody else sees any more.
+  if (heldOpen(resolvePath(name, Base::Start, "MemoWrit"))) return Value(false);
   try {
     writeTextFile(name, content);
     return Value(true);

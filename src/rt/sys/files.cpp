@@ -92,6 +92,19 @@ int eraseFile(const Text& name) {
   return ::unlink(p.c_str()) == 0 ? 0 : errno;
 }
 
+bool heldOpen(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  l.l_start = static_cast<off_t>(kShareByte);
+  l.l_len = 1;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 Text curDir() {
   std::string s = startDirectory().string();
   Text t;

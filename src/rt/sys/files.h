@@ -20,6 +20,13 @@ Text readTextFile(const Text& name);
 // Throws rt::Error (Create/Write) on failure; the old file is then unchanged.
 void writeTextFile(const Text& name, const Text& content);
 
+// The byte every open of a file of the data holds (shared; exclusive for exclusive use): the
+// database layer's share byte (rt/db/fileio.h), which a file in use, an in-use marker and a save
+// unit's journal all hold while their program lives.
+inline constexpr long long kShareByte = 999'999'999;
+// Another open (of any program, this one included) holds the file: it is in use.
+bool heldOpen(const std::filesystem::path& path);
+
 // FErase without the lock check of the database layer: 0 when erased, else the system's error
 // number (a missing file, a directory, no permission). A path outside the roots throws.
 int eraseFile(const Text& name);

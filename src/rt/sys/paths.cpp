@@ -283,12 +283,21 @@ bool hasDirectoryPart(const Text& name) {
   return std::any_of(b.begin(), b.end(), isSeparator);
 }
 
+bool isJournalName(std::string_view name) {
+  if (name.size() <= kJournalEnding.size()) return false;
+  const std::string_view end = name.substr(name.size() - kJournalEnding.size());
+  return std::equal(end.begin(), end.end(), kJournalEnding.begin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
 fs::path resolvePath(const Text& path, Base base, std::string_view operation) {
   fs::path full = toHost(path, base, operation);
   const char* outside = "Path outside the start, drive and data directories";
   if (!allowed(full, true)) throw pathError(outside, operation, path);
   fs::path found = matchCase(full, operation, path);
   if (!allowed(found, false)) throw pathError(outside, operation, path);
+  if (isJournalName(full.filename().native()) || isJournalName(found.filename().native()))
+    throw pathError("A journal of the save unit is not reachable by name", operation, path);
   return found;
 }
 

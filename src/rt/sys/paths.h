@@ -40,6 +40,12 @@ Text dirPrefix(const Text& dir);
 // True when the name carries a directory or drive part.
 bool hasDirectoryPart(const Text& name);
 
+// The save unit's journals (rt/db) in a data directory: "<name>.<host>-<pid>-<n>.svjrn". The path
+// rules reach none of them, in any case of the name: no program text creates, writes, renames or
+// erases one (a journal found there is carried out by whichever process meets it first).
+inline constexpr std::string_view kJournalEnding = ".svjrn";
+bool isJournalName(std::string_view fileName);
+
 // Where a relative name starts: the start directory, or for a bare name (no directory part) the
 // default directory (Set DEFAULT), as tables are opened and created.
 enum class Base { Start, Default };

@@ -60,6 +60,8 @@ FileKind kindOf(const std::string& path) {
 // read or write names a plain file, whatever its extension (the notes are text in ".dbf" files).
 std::string subject(const std::string& path, const std::string& op) {
   const std::string name = baseName(path);
+  // A directory (a path ending in a separator) is named whole.
+  if (name.empty() && !path.empty()) return "Das Verzeichnis " + path;
   if (startsWith(op, "Memo") && !path.empty()) return "Die Datei " + name;
   switch (kindOf(path)) {
     case FileKind::None: return "Eine Datei";
@@ -87,6 +89,20 @@ std::string sentenceOf(const Error& e) {
   if (op == "RecoverSave")
     return "Eine abgebrochene Speicherung in " + namesOf(e) +
            " kann noch nicht beendet werden; bis dahin bleiben diese Tabellen gesperrt.";
+  // A journal that can never be completed, set aside: args are the journal, the name it has now,
+  // what keeps it from being completed, then the tables it names.
+  if ((op == "RecoverSaveForeign" || op == "RecoverSaveUnfit") && e.args().size() >= 3) {
+    const auto arg = [&](std::size_t i) { return e.args()[i].isText() ? e.args()[i].text().toUtf8() : std::string(); };
+    std::string s = "Die abgebrochene Speicherung " + arg(0) +
+                    (op == "RecoverSaveForeign" ? " nennt eine Datei, die sie nicht ändern darf (" + arg(2) + "),"
+                                                : " passt nicht zur Tabelle " + arg(2)) +
+                    " und wird nicht ausgeführt.";
+    s += arg(1).empty() ? " Sie bleibt liegen, wie sie ist." : " Sie wurde als " + arg(1) + " beiseitegelegt.";
+    std::string tables;
+    for (std::size_t i = 3; i < e.args().size(); ++i) tables += (tables.empty() ? "" : ", ") + arg(i);
+    if (!tables.empty()) s += " Unverändert bleiben: " + tables + ".";
+    return s;
+  }
   if (op == "RecoverSaveMissing")
     return "Eine abgebrochene Speicherung wurde nur für die vorhandenen Tabellen beendet; es fehlt: " + namesOf(e) + ".";
   // A printer carries its name where a file carries its path.

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,61 @@ std::vector<std::string> journals(const std::string& dir) {
     if (e.path().extension() == ".svjrn" && fs::file_size(e.path()) > 0) out.push_back(e.path().filename().string());
   return out;
 }
+
+// Journal bytes as a save writes them ("SVJ3": images, whole-file replacements, the FNV-1a sum of
+// all before it), with whatever names and images a test gives: what a program or a hand could put
+// into a data directory.
+struct Planted {
+  std::string table;
+  std::vector<std::string> indexes;
+  std::uint32_t recno = 0;
+  bool appended = false;
+  std::string before, after;
+  std::map<int, std::string> memos;
+};
+std::string journalBytes(const std::vector<Planted>& images, const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string out = "SVJ3";
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+  };
+  auto str = [&](const std::string& t) {
+    u32(static_cast<std::uint32_t>(t.size()));
+    out += t;
+  };
+  u32(static_cast<std::uint32_t>(images.size()));
+  for (const Planted& im : images) {
+    str(im.table);
+    u32(static_cast<std::uint32_t>(im.indexes.size()));
+    for (const auto& x : im.indexes) str(x);
+    u32(im.recno);
+    u32(im.appended ? 1 : 0);
+    u32(0);
+    str(im.before);
+    str(im.after);
+    u32(static_cast<std::uint32_t>(im.memos.size()));
+    for (const auto& [n, t] : im.memos) {
+      u32(static_cast<std::uint32_t>(n));
+      str(t);
+    }
+    u32(0);
+  }
+  u32(static_cast<std::uint32_t>(files.size()));
+  for (const auto& [fresh, target] : files) {
+    str(fresh);
+    str(target);
+  }
+  std::uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : out) h = (h ^ c) * 1099511628211ULL;
+  u32(static_cast<std::uint32_t>(h));
+  u32(static_cast<std::uint32_t>(h >> 32));
+  return out;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void writeFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class SaveUnitTest : public ::testing::Test {
  protected:
@@ -496,6 +553,109 @@ TEST_F(SaveUnitTest, AnUndoTheFullDiskRefusesIsFinishedByTheNextSaveOrElseByTheN
       }
     }
   EXPECT_GT(pendings, 0);
+}
+
+}  // namespace
+}  // namespace rt::db::test
+
+namespace rt::db::test {
+namespace {
+
+// Only what a save of this directory's tables wrote is carried out. A journal naming anything but
+// a bare name of its own directory, or whose images do not fit their tables, changes nothing (no
+// table, no file outside, no file inside), is renamed aside and reported once, naming it; the
+// look goes on. A journal that fits is still completed.
+TEST_F(SaveUnitTest, AJournalIsCarriedOutOnlyWhenItNamesItsOwnFilesAndFitsItsTables) {
+  const std::string outside = root + "/outside";
+  fs::create_directories(outside);
+  // Record 1 of auftr as it stands, and the same record as a save would change it.
+  const std::string dbf = fileText(pristine + "/auftr.dbf");
+  const std::size_t headerLen = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+  const std::size_t recLen = static_cast<unsigned char>(dbf[10]) | static_cast<unsigned char>(dbf[11]) << 8;
+  const std::string rec1 = dbf.substr(headerLen, recLen);
+  std::string changed = rec1;
+  changed.replace(9, 2, "XX");  // TEXT begins past the flag, NR (6) and ZEILE (2)
+  const Planted fits{"auftr.dbf", {"xauftr.ntx"}, 1, false, rec1, changed, {}};
+  auto with = [&](auto change) {
+    Planted p = fits;
+    change(p);
+    return std::vector<Planted>{p};
+  };
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::vector<Planted> images;
+    Files files;
+    const char* operation;  // the report; nullptr: completed
+    std::string named;      // what the report says keeps it from being completed
+  };
+  const std::string victim = outside + "/victim.txt";
+  const std::vector<Case> cases = {
+      {"a replacement onto an absolute path", {}, Files{{"payload.txt", victim}}, "RecoverSaveForeign", victim},
+      {"a replacement onto ../..", {}, Files{{"payload.txt", "../outside/victim.txt"}}, "RecoverSaveForeign",
+       "../outside/victim.txt"},
+      {"a new file from below", {}, Files{{"sub/auftr.dbf.1-0.svtmp", "auftr.dbf"}}, "RecoverSaveForeign",
+       "sub/auftr.dbf.1-0.svtmp"},
+      {"a new file the unit never makes", {}, Files{{"payload.txt", "auftr.dbf"}}, "RecoverSaveForeign", "payload.txt"},
+      {"a journal as the target", {}, Files{{"x.ws-9-0.svjrn.1-0.svtmp", "x.ws-9-0.svjrn"}}, "RecoverSaveForeign",
+       "x.ws-9-0.svjrn"},
+      {"a table outside", with([&](Planted& p) { p.table = outside + "/auftr.dbf"; }), {}, "RecoverSaveForeign",
+       outside + "/auftr.dbf"},
+      {"a table with a backslash", with([&](Planted& p) { p.table = "..\\auftr.dbf"; }), {}, "RecoverSaveForeign",
+       "..\\auftr.dbf"},
+      {"an index outside", with([&](Planted& p) { p.indexes = {"../outside/xauftr.ntx"}; }), {}, "RecoverSaveForeign",
+       "../outside/xauftr.ntx"},
+      {"an image of 2 bytes", with([&](Planted& p) { p.before = p.after = "  "; }), {}, "RecoverSaveUnfit", "auftr.dbf"},
+      {"a record past the table", with([&](Planted& p) { p.recno = 6; }), {}, "RecoverSaveUnfit", "auftr.dbf"},
+      {"a memo of a field that has none", with([&](Planted& p) { p.memos = {{3, "text"}}; }), {}, "RecoverSaveUnfit",
+       "auftr.dbf"},
+      {"a whole journal of this directory", with([](Planted&) {}), Files{{"notiz.txt.7-0.svtmp", "notiz.txt"}}, nullptr,
+       ""},
+  };
+  std::vector<Error> reports;
+  setUnfinishedSaveReporter([&](const Error& e) { reports.push_back(e); });
+  for (const Case& c : cases) {
+    fs::remove_all(work);
+    fs::copy(pristine, work);
+    fs::copy(pristine + "/auftr.dbf", outside + "/auftr.dbf", fs::copy_options::overwrite_existing);
+    writeFile(victim, "old");
+    writeFile(work + "/payload.txt", "written by a program text");
+    writeFile(work + "/notiz.txt", "old");
+    writeFile(work + "/notiz.txt.7-0.svtmp", "new");
+    const std::string journal = work + "/test.ws-1-0.svjrn";
+    const std::string bytes = journalBytes(c.images, c.files);
+    writeFile(journal, bytes);
+    reports.clear();
+    useDir(work);
+    EXPECT_NO_THROW(recoverSaves(work)) << c.what;
+    EXPECT_EQ(fileText(victim), "old") << c.what;
+    EXPECT_EQ(fileText(outside + "/auftr.dbf"), dbf) << c.what;
+    EXPECT_TRUE(journals(work).empty()) << c.what;
+    if (!c.operation) {
+      EXPECT_TRUE(reports.empty()) << c.what;
+      EXPECT_EQ(fileText(work + "/notiz.txt"), "new") << c.what;
+      EXPECT_NE(state(work), oldState) << c.what;
+      EXPECT_NE(fileText(work + "/auftr.dbf").find("XX"), std::string::npos) << c.what;
+      continue;
+    }
+    EXPECT_EQ(state(work), oldState) << c.what;
+    EXPECT_EQ(fileText(work + "/payload.txt"), "written by a program text") << c.what;
+    EXPECT_EQ(fileText(work + "/notiz.txt"), "old") << c.what;
+    EXPECT_EQ(fileText(journal + ".unbrauchbar"), bytes) << c.what;
+    ASSERT_EQ(reports.size(), 1u) << c.what;
+    const Error& e = reports.front();
+    EXPECT_EQ(e.operation(), c.operation) << c.what;
+    ASSERT_GE(e.args().size(), 3u) << c.what;
+    EXPECT_EQ(e.args()[0].text().toUtf8(), "test.ws-1-0.svjrn") << c.what;
+    EXPECT_EQ(e.args()[1].text().toUtf8(), "test.ws-1-0.svjrn.unbrauchbar") << c.what;
+    EXPECT_EQ(e.args()[2].text().toUtf8(), c.named) << c.what;
+    // Once: the next look finds nothing.
+    reports.clear();
+    useDir(work);
+    recoverSaves(work);
+    EXPECT_TRUE(reports.empty()) << c.what;
+  }
+  setUnfinishedSaveReporter(nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "rt/sys/builtins.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "rt/sys/clock.h"
+#include "rt/sys/files.h"
 #include "rt/value/error.h"
 #include "sandbox.h"
 
@@ -31,6 +34,27 @@ TEST_F(Builtins, ProgramTextsReachTheFileFunctionsWithTheRuntimesResults) {
   EXPECT_THROW(call("MemoRead", {Value("..\\x.txt")}), rt::Error);
   EXPECT_THROW(call("MemoWrit", {Value("..\\x.txt"), Value("x")}), rt::Error);
   EXPECT_THROW(call("File", {Value(1)}), rt::Error);
+}
+
+// A file another open holds (shared or exclusive, as a table in use or an in-use marker) is not
+// replaced under it; once let go, it is.
+TEST_F(Builtins, MemoWritLeavesAFileInUseAlone) {
+  ASSERT_TRUE(call("MemoWrit", {Value("r_004711.dbf"), Value("marker")}).logical());
+  for (short type : {F_RDLCK, F_WRLCK}) {
+    const int fd = ::open((start / "r_004711.dbf").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock l {};
+    l.l_type = type;
+    l.l_whence = SEEK_SET;
+    l.l_start = static_cast<off_t>(kShareByte);
+    l.l_len = 1;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &l), 0);
+    EXPECT_FALSE(call("MemoWrit", {Value("r_004711.dbf"), Value("x")}).logical()) << type;
+    EXPECT_EQ(call("MemoRead", {Value("r_004711.dbf")}).text(), rt::Text("marker")) << type;
+    ::close(fd);
+  }
+  EXPECT_TRUE(call("MemoWrit", {Value("r_004711.dbf"), Value("x")}).logical());
+  EXPECT_EQ(call("MemoRead", {Value("r_004711.dbf")}).text(), rt::Text("x"));
 }
 
 TEST_F(Builtins, SleepWaitsOnTheInstalledClock) {

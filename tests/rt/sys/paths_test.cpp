@@ -150,6 +150,19 @@ TEST_F(Paths, NothingOutsideTheRootsIsReachable) {
   EXPECT_THROW(resolvePath(Text::fromUtf8((root / "daten2" / "x").string())), rt::Error);
 }
 
+// The save unit's journals are out of reach by name in any case and through any path to them;
+// names that only resemble one, and the directory holding them, stay reachable.
+TEST_F(Paths, JournalsOfTheSaveUnitAreNotReachableByName) {
+  fs::create_directories(root / "daten");
+  touch(root / "daten" / "save.ws-1-0.svjrn");
+  for (const char* p : {"daten\\save.ws-1-0.svjrn", "daten/SAVE.WS-1-0.SVJRN", "daten\\neu.svjrn",
+                        "daten\\x\\..\\neu.Svjrn  ", "C:\\neu.svjrn", ".svjrn.svjrn"})
+    EXPECT_THROW(resolvePath(Text::fromUtf8(p), Base::Start, "MemoWrit"), rt::Error) << p;
+  for (const char* p : {"daten\\save.ws-1-0.svjrn.unbrauchbar", "daten\\svjrn", "daten\\.svjrn", "daten\\x.svjrnx",
+                        "daten\\"})
+    EXPECT_NO_THROW(resolvePath(Text::fromUtf8(p), Base::Start, "MemoWrit")) << p;
+}
+
 TEST_F(Paths, NamesLongerThanTheSystemAllowsAreRefusedBeforeTheWalk) {
   auto refused = [](const std::string& name) {
     try {
