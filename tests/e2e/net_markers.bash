@@ -110,6 +110,8 @@ play_row() {
   done
   WINS=""
   for r in $(seq "$2"); do
+    # Both back in the case window from the round before.
+    reach A "prepA$r"; reach B "prepB$r"
     [ "$3" = yes ] && holder "$r"
     # One after the other into position: B's form management only once A has left the sheets.
     go "prepA$r"; reach A "go$r"
