@@ -14,20 +14,22 @@ source "$(dirname "$0")/save_fixtures.bash"
 #   AGAIN    yes: the message asks "Nochmal versuchen?" (the loser gets the window once the
 #            winner has closed it); no: the message once, Esc back
 #   BACK     the keys back to the case window after the round (both sides)
+#   MARKER   the marker file in the data directory (none: the window's table held exclusively)
 row() {
-  PREP_A="" PREP_B="" AGAIN=yes BACK="" MESSAGE="" MESSAGE_END=""
+  PREP_A="" PREP_B="" AGAIN=yes BACK="" MESSAGE="" MESSAGE_END="" MARKER=""
   case $1 in
-    invoice) OPEN=$'key Alt+R\npress Rechnung erstellen' WINDOW="Rechnung" MESSAGE="Rechnung wird schon bearbeitet!" ;;
+    invoice) OPEN=$'key Alt+R\npress Rechnung erstellen' WINDOW="Rechnung" MESSAGE="Rechnung wird schon bearbeitet!"
+      MARKER=r_004711.dbf ;;
     policies) OPEN=$'key Alt+G\npress Policen' WINDOW="Versicherungsanschreiben zu Auftrag*"
-      MESSAGE="Versicherung wird schon bearbeitet!" ;;
-    cashbook1) OPEN="press Kasse" WINDOW="K a s s e n b u c h" MESSAGE="Kasse wird schon bearbeitet!" ;;
-    cashbook2) OPEN="press Kasse 2" WINDOW="K a s s e n b u c h" MESSAGE="Kasse wird schon bearbeitet!" ;;
+      MESSAGE="Versicherung wird schon bearbeitet!" MARKER=v_4711.dbf ;;
+    cashbook1) OPEN="press Kasse" WINDOW="K a s s e n b u c h" MESSAGE="Kasse wird schon bearbeitet!" MARKER=kasstemp.dbf ;;
+    cashbook2) OPEN="press Kasse 2" WINDOW="K a s s e n b u c h" MESSAGE="Kasse wird schon bearbeitet!" MARKER=kasstemp.dbf ;;
     series) OPEN=$'key Alt+R\npress Artikel-Serien' WINDOW="Eingabe/Änderung von Artikel-Serien"
-      MESSAGE="Serie wird schon bearbeitet!" ;;
+      MESSAGE="Serie wird schon bearbeitet!" MARKER=se8lock.dbf ;;
     # Form management holds its directory exclusively: A on the screens, B on the sheets, each
     # opens the first description of its list.
     descriptions) PREP_A=$'press Formulare\npress Masken' PREP_B="press Formulare" OPEN="press Bearbeiten"
-      WINDOW="Eingabe/Änderung von:*" AGAIN=no BACK="key Esc"
+      WINDOW="Eingabe/Änderung von:*" AGAIN=no BACK="key Esc" MARKER=s_temp.dbf
       MESSAGE_END="kann z.Zt. nicht bearbeitet werden: Eine Beschreibung wird schon bearbeitet (an diesem oder einem anderen Arbeitsplatz)." ;;
     # The settings editor lives in form management, which one workstation at a time has open.
     settings) OPEN="press Formulare" WINDOW="F O R M U L A R - Verwaltung und P A R A M E T E R - Einstellung"
@@ -96,6 +98,7 @@ wait $SIG/held$1
 P
   kill_held H "held$1"
   dialog_is "$OUT" "$WINDOW" || fail "round $1: the program to be killed did not get the window"
+  [ -z "$MARKER" ] || [ -e "$DATA$MARKER" ] || fail "round $1: the killed program left no $MARKER"
 }
 
 # play_row NAME ROUNDS KILLED: A and B play ROUNDS rounds of the row; with KILLED yes a holder is
@@ -126,9 +129,11 @@ play_row() {
   done
   bg_end A; OUT_A="$OUT"; expect_rc 0
   bg_end B; OUT_B="$OUT"; expect_rc 0
-  OUT="$OUT_A$OUT_B"
+  OUT="$OUT_A"$'\n'"$OUT_B"
   expect_no_text "Datensatz ist schon gesperrt"
   for r in $(seq "$2"); do judge_round "$r"; done
+  # Every window closed took its marker with it (the description editor leaves its work copy).
+  [ -z "$MARKER" ] || [ "$MARKER" = s_temp.dbf ] || [ ! -e "$DATA$MARKER" ] || fail "$MARKER left after the last round"
   echo "$1: $2 rounds, won by $WINS"
 }
 
