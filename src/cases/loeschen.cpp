@@ -66,12 +66,14 @@ void Loeschen(const Value& oDlg1, const Value& nAuf) {
                          rt::ui::mb::IconWarning, 2) != rt::ui::mb::AnsYes)
     return;
   // A workstation editing the order would bring its lines or policies back when it saves.
-  if (!sv::dialogs::waitForWorkTable(Text("r_") + rt::strZero(nAuf, 6, 0),
-                        Text("Rechnung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) "), oDlg1))
+  if (!sv::dialogs::waitForWorkTable(
+          {Text("r_") + rt::strZero(nAuf, 6, 0),
+           Text("Rechnung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")},
+          oDlg1))
     return;
-  if (!sv::dialogs::waitForWorkTable(policyWorkTable(nAuf),
-                        Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) "),
-                        oDlg1))
+  if (!sv::dialogs::waitForWorkTable(
+          {policyWorkTable(nAuf), Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")},
+          oDlg1))
     return;
 
   WorkArea& vv = areaOf(kPolicies);

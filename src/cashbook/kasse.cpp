@@ -5,6 +5,7 @@
 #include "cashbook/kasse.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "cashbook/kassff.h"
 #include "common/names.h"
@@ -104,34 +105,38 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   privates.declare("cKasstemp", Value(Text("kasstemp")));
   privates.declare("cDruck", Value(book));
 
-  const Text inUse = Text("Kasse wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ");
-  // The marker kasstemp: made only when absent, then held exclusive; a lost race asks again. The
-  // books are opened once, at the first turn; without the book there is nothing to edit.
-  bool opened = false, noBook = false;
-  const bool claimed = sv::dialogs::claimWorkTable(Text("kasstemp"), inUse, oDlg1, [&] {
-    if (!opened) {
-      db::areas().select(kTextArea);
-      openWithIndex(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", "txnr");
-      db::areas().select(kBookArea);
-      openCashBook(main);
-      opened = true;
-    }
-    db::WorkArea& cash = db::areas().area(kBookArea);
-    noBook = !cash.used();
-    if (noBook) return true;
-    const db::Layout layout = cash.table().layout();
-    db::areas().select(kWorkArea);
-    return db::createAndUseExclusive(dataDirectory().bytes() + "kasstemp", layout, "kasstemp");
-  });
-  if (!claimed || noBook) {
-    if (opened) {
-      db::areas().area(kTextArea).close();
-      db::areas().area(kBookArea).close();
-    }
+  // The marker kasstemp, a work table of the book's fields, is claimed before either book or its
+  // texts is opened: their opening rebuilds the indexes under an exclusive open, which a second
+  // workstation claiming at the same moment must never meet. Without the book (its fields not
+  // readable) no marker is made, and the book's open below says why.
+  const Text bookName(main ? "kbbuch" : "ogbuch");
+  std::optional<db::Layout> layout;
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    layout = db::tableLayout(bookName.bytes());
+  } catch (const rt::Error&) {
+  }
+  const sv::dialogs::Marker marker{Text("kasstemp"),
+                                   Text("Kasse wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")};
+  const auto back = [&] {
     db::areas().select(areaBefore);
     restoreFocus(focusBefore);
-    return;
+  };
+  if (layout && !sv::dialogs::claimWorkTable(marker, oDlg1, *layout, kWorkArea, "kasstemp")) return back();
+  db::areas().select(kTextArea);
+  openWithIndex(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", "txnr");
+  db::areas().select(kBookArea);
+  openCashBook(main);
+  if (!layout || !db::areas().area(kBookArea).used()) {
+    db::areas().area(kTextArea).close();
+    db::areas().area(kBookArea).close();
+    if (layout) {
+      db::areas().area(kWorkArea).close();
+      db::eraseFile(db::tablePath(dataDirectory().bytes() + "kasstemp"));
+    }
+    return back();
   }
+  db::areas().select(kWorkArea);
   db::WorkArea& work = db::areas().area(kWorkArea);
   work.goBottom();
   while (work.recNo() < 20 && work.lastRec() < 20) sv::startup::Satzappend();

@@ -2,7 +2,6 @@
 // functions and the form class FilesFF.
 #include "descriptions/editor.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "descriptions/textsources.h"
 #include "dialogs/dialogff.h"
 #include "dialogs/recordeditor.h"
+#include "dialogs/worktable.h"
 #include "printing/fdrg.h"
 #include "rt/db/db.h"
 #include "rt/db/dbf.h"
@@ -400,9 +400,11 @@ bool makeWorkCopy(const Value& oDlg1, const Text& cDatei, const TableRows& t) {
                                              "bearbeitet (an diesem oder einem anderen Arbeitsplatz).");
   try {
     rt::lang::ErrorsToCaller quiet;
-    const std::string path = workTablePath();
-    if (!db::eraseFile(path) && errno != ENOENT) return refuse(busy);
-    if (!db::createAndUseExclusive(path, t.layout, descriptionAlias(kEditArea))) return refuse(busy);
+    if (!sv::dialogs::claimWorkTable({Text("s_temp"), busy, Text(), false}, oDlg1, t.layout, kEditArea,
+                                     descriptionAlias(kEditArea))) {
+      wa.close();
+      return false;
+    }
     for (const auto& row : t.rows) {
       wa.append();
       for (std::size_t n = 0; n < row.size(); ++n) wa.fieldPut(static_cast<int>(n + 1), row[n]);

@@ -17,31 +17,39 @@ Text dataDirectory() {
   return rt::lang::variableExists("cDatver") ? rt::trim(rt::lang::getVariable("cDatver").text()) : Text();
 }
 
-// The message window lives in the start-up layer above this one: reached by name.
-bool retryWanted(const Text& text, const Value& oDlg1) {
-  rt::Args a{Value(text), Value("A C H T U N G !"), oDlg1};
-  return !(rt::lang::callFunction("ModalFen", a).text() == Text("ESC"));
+Text fileOf(const Marker& m) { return dataDirectory() + m.name + Text(".dbf"); }
+
+std::string pathOf(const Marker& m) {
+  return rt::sys::resolvePath(fileOf(m), rt::sys::Base::Start, "FErase").string();
+}
+
+// The message window lives in the start-up layer above this one: reached by name. true when the
+// user wants to try again.
+bool said(const Marker& m, const Value& oDlg1) {
+  rt::Args a{Value(m.inUse), m.title.empty() ? Value() : Value(m.title), oDlg1};
+  const bool esc = rt::lang::callFunction("ModalFen", a).text() == Text("ESC");
+  return m.askAgain && !esc;
+}
+
+// A marker nobody holds open was left by a program that ended without closing its window (killed,
+// a power cut): it goes without a question. One that a running program holds cannot be erased.
+bool gone(const Marker& m) {
+  rt::db::eraseFile(pathOf(m));
+  return !rt::sys::fileExists(fileOf(m));
 }
 
 }  // namespace
 
-bool waitForWorkTable(const Text& name, const Text& text, const Value& oDlg1) {
-  const Text file = dataDirectory() + name + Text(".dbf");
-  const auto erase = [&] { rt::db::eraseFile(rt::sys::resolvePath(file, rt::sys::Base::Start, "FErase").string()); };
-  // A marker nobody holds open was left by a program that ended without closing its window (killed,
-  // a power cut): it goes without a question. One that a running program holds cannot be erased.
-  erase();
-  while (rt::sys::fileExists(file)) {
-    if (!retryWanted(text, oDlg1)) return false;
-    erase();
-  }
+bool waitForWorkTable(const Marker& m, const Value& oDlg1) {
+  while (!gone(m))
+    if (!said(m, oDlg1)) return false;
   return true;
 }
 
-bool claimWorkTable(const Text& name, const Text& text, const Value& oDlg1, const std::function<bool()>& create) {
+bool claimMarker(const Marker& m, const Value& oDlg1, const std::function<bool(const std::string&)>& make) {
   for (;;) {
-    if (!waitForWorkTable(name, text, oDlg1)) return false;
-    if (create()) return true;
+    if (gone(m) && make(pathOf(m))) return true;
+    if (!said(m, oDlg1)) return false;
   }
 }
 
@@ -54,6 +62,14 @@ void dropWorkTable(int area) {
   } catch (const rt::Error&) {
   }
   rt::db::eraseFile(file);
+}
+
+bool claimWorkTable(const Marker& m, const Value& oDlg1, const rt::db::Layout& layout, int area,
+                    const std::string& alias) {
+  return claimMarker(m, oDlg1, [&](const std::string& path) {
+    rt::db::areas().select(area);
+    return rt::db::createAndUseExclusive(path, layout, alias);
+  });
 }
 
 }  // namespace sv::dialogs

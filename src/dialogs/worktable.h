@@ -1,24 +1,41 @@
 #pragma once
-// Work tables as in-use markers: a list being edited (an order's invoice or policies, the cash
-// book ...) is copied into a work table in the data directory whose existence tells every other
-// workstation that the list is taken.
+// In-use markers: a window that edits a list every workstation shares (an order's invoice or
+// policies, the cash book, the series, a description) holds a file in the data directory whose
+// existence tells every other workstation that the list is taken. Every marker is claimed here.
 #include <functional>
+#include <string>
 
+#include "rt/db/record.h"
 #include "rt/value/value.h"
 
 namespace sv::dialogs {
 
-// The in-use test of a work table (the file cDatver + name + ".dbf"): erased at once when no running
-// program holds it open (one that ended abnormally left it); while it still exists, the message
-// window (ModalFen) over oDlg1 with text and the title "A C H T U N G !"; Esc answers false,
-// anything else tries the erase again and tests again. true once the file is gone.
-bool waitForWorkTable(const rt::Text& name, const rt::Text& text, const rt::Value& oDlg1);
+struct Marker {
+  rt::Text name;                            // the file cDatver + name + ".dbf"
+  rt::Text inUse;                           // the window's own message while another program holds it
+  rt::Text title = rt::Text("A C H T U N G !");  // empty: the message window's own
+  // true: the message asks "Nochmal versuchen?" and comes again until the marker is free or the
+  // user answers Esc; false: the message once.
+  bool askAgain = true;
+};
 
-// Takes the work table as this workstation's marker: waits as waitForWorkTable does, then runs
-// create, which makes the table only when no file of the name exists (rt::db::createAndUseExclusive)
-// and answers false when one appeared meanwhile; that leads back to the message. false after Esc.
-bool claimWorkTable(const rt::Text& name, const rt::Text& text, const rt::Value& oDlg1,
-                    const std::function<bool()>& create);
+// The in-use test of a marker: erased at once when no running program holds it open (one that
+// ended abnormally left it); while it still exists, the message window (ModalFen) over oDlg1 with
+// m.inUse; Esc answers false, anything else tries the erase again and tests again. true once the
+// file is gone. Takes nothing: the deletion of an order waits for the order's markers this way.
+bool waitForWorkTable(const Marker& m, const rt::Value& oDlg1);
+
+// Claims the marker for this window. make(path) creates the marker file only when none exists and
+// opens nothing else: a lost race comes back to the message. The window opens its other tables
+// only after the claim, so a workstation that loses meets the marker and nothing of the winner's
+// opening (an index rebuilt under an exclusive open would meet it with the retry question of the
+// table access, whose No ends the program). false after Esc, or after the one message.
+bool claimMarker(const Marker& m, const rt::Value& oDlg1, const std::function<bool(const std::string& path)>& make);
+
+// claimMarker with the marker as the window's work table: made with layout, opened exclusively in
+// area under alias (the file's name when empty); area is selected when claimed.
+bool claimWorkTable(const Marker& m, const rt::Value& oDlg1, const rt::db::Layout& layout, int area,
+                    const std::string& alias = {});
 
 // Gives the work table of the area up: closed and its file erased. Its rows are stored or given up
 // by now, so whatever the close meets does not keep the file (and with it the list taken).

@@ -296,13 +296,13 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
 
   // The marker: created only when no workstation has one, and held exclusively until the end.
   db::WorkArea& vv = db::areas().area(kVvArea);
-  const bool claimed = vv.used() && sv::dialogs::claimWorkTable(
-      table, Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) "), oDlg1, [&] {
-        db::AreaGuard work(kPolicyWorkArea);
-        const std::string file = rt::sys::resolvePath(sv::dialogs::publicText("cDatver") + table + Text(".dbf"),
-                                                      rt::sys::Base::Start, "VersEingabe").string();
-        return db::createAndUseExclusive(file, vv.table().layout(), table.bytes());
-      });
+  bool claimed = false;
+  if (vv.used()) {
+    db::AreaGuard work(kPolicyWorkArea);
+    claimed = sv::dialogs::claimWorkTable(
+        {table, Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")}, oDlg1,
+        vv.table().layout(), kPolicyWorkArea, table.bytes());
+  }
   if (!claimed) {
     db::areas().select(areaBefore);
     return;

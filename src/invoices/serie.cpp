@@ -9,6 +9,7 @@
 
 #include "cases/scratch.h"
 #include "common/names.h"
+#include "dialogs/worktable.h"
 #include "invoices/artikel.h"
 #include "printing/lineprint.h"
 #include "rt/db/copy.h"
@@ -47,19 +48,13 @@ std::string dataPath(const Text& name) {
 
 // Holds the series marker open with its exclusive lock for the editor's life. It is made locked
 // under a temporary name and linked to its own, which fails when one exists: no other workstation
-// ever sees it unlocked. Another editor's marker is waited for with the message; Esc gives up.
+// ever sees it unlocked.
 class SeriesMarker {
  public:
   bool acquire(const Value& oDlg1) {
-    const std::string path = dataPath(Text(kSerieMarker) + Text(".dbf"));
-    for (;;) {
-      if (make(path)) return true;
-      if (sv::startup::ModalFen(Value(Text("Serie wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")),
-                                Value(Text("A C H T U N G !")), oDlg1) == Text("ESC"))
-        return false;
-      // A marker nobody holds any more (its editor died) goes; a held one stays.
-      db::eraseFile(path);
-    }
+    return sv::dialogs::claimMarker(
+        {Text(kSerieMarker), Text("Serie wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")}, oDlg1,
+        [this](const std::string& path) { return make(path); });
   }
   ~SeriesMarker() {
     if (!file_.isOpen()) return;

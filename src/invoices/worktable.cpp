@@ -123,7 +123,7 @@ int InvoiceWork::fieldCount() const {
 bool InvoiceWork::open(const Text& cAuf, const Value& oDlg1, const EntryMode& mode) {
   WorkArea& cases = areaOf(kCaseArea);
   name_ = workTableName(cases.fieldGet(cases.fieldPos("auftrnr")));
-  if (!sv::dialogs::waitForWorkTable(name_, kInUse, oDlg1)) return false;
+  if (!sv::dialogs::waitForWorkTable({name_, kInUse}, oDlg1)) return false;
 
   rt::db::areas().select(kSeriesArea);
   sv::startup::DBaufmachen(Value("serie"), Value("xserie"), Value("S"));
@@ -136,12 +136,8 @@ bool InvoiceWork::open(const Text& cAuf, const Value& oDlg1, const EntryMode& mo
 }
 
 bool InvoiceWork::claim(const Value& oDlg1, const rt::db::Layout& layout) {
-  const std::string file = (textVariable("cDatver") + name_).toUtf8();
-  return sv::dialogs::claimWorkTable(name_, kInUse, oDlg1, [&] {
-    rt::db::areas().select(kWorkArea);
-    created_ = rt::db::createAndUseExclusive(file, layout);
-    return created_;
-  });
+  created_ = sv::dialogs::claimWorkTable({name_, kInUse}, oDlg1, layout, kWorkArea);
+  return created_;
 }
 
 bool InvoiceWork::fillInvoice(const Text& cAuf, const Value& oDlg1) {

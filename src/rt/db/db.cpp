@@ -184,6 +184,8 @@ bool useArea(bool newArea, const std::string& engineName, const std::string& fil
   return true;
 }
 
+Layout tableLayout(const std::string& file) { return DbfTable::readLayout(resolveFile(file, ".dbf", "DbStruct")); }
+
 void createTable(const std::string& file, const Layout& layout, const std::string& engineName, const char* op) {
   EngineInfo eng = engineOrDefault(engineName);
   std::string path = resolveFile(file, eng.dataExt.c_str(), op);

@@ -42,6 +42,9 @@ bool useArea(bool newArea, const std::string& engine, const std::string& file, c
 // name exists and opens it exclusively in the selected work area, with no moment in which another
 // process could open or erase it first. false when the file exists (the area is left empty).
 bool createAndUseExclusive(const std::string& file, const Layout& layout, const std::string& alias = {});
+// The fields of a DBF table, read without taking part in its share locks: a table another
+// process holds exclusively for a moment (an index rebuilt) is read all the same.
+Layout tableLayout(const std::string& file);
 // Creates a table from a layout with the engine (DBF, or an SDF file without header). op names
 // the operation in errors.
 void createTable(const std::string& file, const Layout& layout, const std::string& engine = {},
