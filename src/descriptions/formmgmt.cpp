@@ -243,10 +243,10 @@ bool FormularVerwaltung(const Value& oDlg1) {
   const auto spinRefused = [&] {
     auto sp = weakSpin.lock();
     if (!sp || sp->isDestroyed()) return false;
+    // The counter is asked only for a number it cannot take (its table may be held elsewhere).
     const double shown = sp->editBuffer().num();
-    if (shown == counterNow().num()) return false;
     const auto why = counterRefusal(shown);
-    if (!why) return false;
+    if (!why || shown == counterNow().num()) return false;
     // Said unless the way out's end of the spin has said it already.
     if (*kept != shown) {
       ui::tone(500, 1);
