@@ -250,4 +250,17 @@ void MBrowse::beforeDestroy() {
   Browse::beforeDestroy();
 }
 
+void showWrittenRow(const rt::ui::WindowPtr& window, int area) {
+  if (!window || area < 0) return;
+  const int written = area ? area : db::areas().selected();
+  for (const rt::ui::WindowPtr& w : window->childList()) {
+    if (!w || !w->isCreated() || w->isDestroyed()) continue;
+    if (auto b = std::dynamic_pointer_cast<MBrowse>(w)) {
+      if ((b->area() ? b->area() : db::areas().selected()) == written) b->refreshCurrent();
+      continue;
+    }
+    showWrittenRow(w, written);
+  }
+}
+
 }  // namespace sv::controls

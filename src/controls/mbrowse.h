@@ -39,6 +39,8 @@ class MBrowse : public rt::ui::Browse {
   void drawHilite(int row, bool on) { Browse::hiliteRow(row, on); }
   void itemMarked(const rt::Value& mp1) override;
   void resize(rt::ui::Size oldSize, rt::ui::Size newSize) override;
+  // The work area whose rows it shows.
+  int area() const { return area_; }
 
  protected:
   void beforeDestroy() override;
@@ -48,5 +50,10 @@ class MBrowse : public rt::ui::Browse {
   std::shared_ptr<int> navigating_ = std::make_shared<int>(0);
   int area_ = 0;
 };
+
+// After an entry of the window wrote into the current record of work area `area` (0: the selected
+// one): every list inside the window over that area reads the row it stands on again, so the list
+// shows what the entries show.
+void showWrittenRow(const rt::ui::WindowPtr& window, int area);
 
 }  // namespace sv::controls

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "controls/mbrowse.h"
 #include "controls/recordlock.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/binding.h"
@@ -186,6 +187,8 @@ Value XbpGet::getData(bool setOriginal) {
       Args a{Value(self())};
       dlg->callMethod("showStored", a);
     }
+  // A list of the same rows beside the entries shows the row as written.
+  if (area >= 0) showWrittenRow(std::dynamic_pointer_cast<rt::ui::Window>(ownerDialog(parent())), area);
   return value;
 }
 

@@ -2,6 +2,8 @@
 // functions and the form class FilesFF.
 #include "descriptions/editor.h"
 
+#include <cerrno>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -31,6 +33,19 @@
 #include "rt/value/functions.h"
 
 namespace sv::descriptions {
+
+namespace {
+// The private frame of the outermost description-management window running: the variables a
+// described window can bind are those seen outside it (cDatei, cNameS, oFEDA ... are not).
+const rt::lang::PrivateFrame* gManagementFrame = nullptr;
+}  // namespace
+
+ManagementFrame::ManagementFrame(const rt::lang::PrivateFrame& frame) : outermost_(gManagementFrame == nullptr) {
+  if (outermost_) gManagementFrame = &frame;
+}
+ManagementFrame::~ManagementFrame() {
+  if (outermost_) gManagementFrame = nullptr;
+}
 
 using sv::dialogs::DialogFF;
 using sv::dialogs::FormArgs;
@@ -192,14 +207,50 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
   return reported ? reported : std::optional<Text>(Text());
 }
 
-// A row the dialog or the sheet cannot build, said with its place in the editor; nullopt when
-// every row can be built. A screen row of an unknown kind, or an entry over a name that is no field
-// of the screen's table and no variable; a sheet row with a font slot drubef does not have (1 to 7;
-// 0 is the sheet's default) or a position past the widest sheet printed (A4 across, 0.1 mm).
-std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
-  const auto say = [](long row, const std::string& what) {
-    return Text::fromUtf8(what + ": Zeile " + std::to_string(row) + " der Beschreibung.");
+// A row as the editor's list shows it: a screen row by its "Nr." and name (by its place in the list
+// while it has no number); a sheet row, whose list has no number, by its place and its text or
+// field.
+Text rowPlace(db::WorkArea& wa, Variant v, long place) {
+  const auto text = [&](const char* name) {
+    const int p = wa.fieldPos(name);
+    const Value x = p ? wa.fieldGet(p) : Value();
+    return x.isText() ? rt::trim(x.text()) : Text();
   };
+  const Text listed = Text::fromUtf8("Eintrag " + std::to_string(place) + " der Liste");
+  if (v == Variant::Screens) {
+    const int p = wa.fieldPos("FIELD_POS");
+    const double nr = p && wa.fieldGet(p).isNumber() ? wa.fieldGet(p).num() : 0;
+    const Text name = text("FIELD_NAME");
+    return (nr > 0 ? Text("Nr. ") + rt::lTrim(rt::str(Value(nr))) : listed) +
+           (name.empty() ? Text() : Text(" (") + name + Text(")"));
+  }
+  const Text shown = text("text").empty() ? text("feld") : text("text");
+  return listed + (shown.empty() ? Text() : Text(" (\"") + shown + Text("\")"));
+}
+
+
+bool variableOfWindows(const Text& name) {
+  return gManagementFrame ? gManagementFrame->existsOutside(name.view()) : rt::lang::variableExists(name.view());
+}
+
+// Why an entry row cannot bind its name; nullopt when it can. The build binds a field of the
+// window's table (when the screen has one) or a variable of the windows, never "alias->field";
+// "&" names are computed when the window is built.
+std::optional<std::string> nameFault(const Text& name, const std::optional<db::Layout>& table) {
+  if (name.empty() || name.bytes()[0] == '&') return std::nullopt;
+  if (name.view().find("->") != std::string_view::npos)
+    return "Der Name " + rt::upper(name).toUtf8() +
+           " geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne \"->\")";
+  if (table && table->find(name.view()) < 0 && !variableOfWindows(name))
+    return "Das Feld " + rt::upper(name).toUtf8() + " gibt es nicht";
+  return std::nullopt;
+}
+
+// A row the dialog or the sheet cannot build, said with the row as the list shows it; nullopt
+// when every row can be built. A screen row of an unknown kind, or an entry over a name it cannot
+// bind; a sheet row with a font slot drubef does not have (1 to 7; 0 is the sheet's default) or
+// a position off the paper it prints on.
+std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
   const auto number = [](double n) { return rt::lTrim(rt::str(Value(n))).toUtf8(); };
   std::optional<Text> fault;
   const std::uint32_t rec = wa.recNo();
@@ -223,37 +274,36 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
     const int p = wa.fieldPos(name);
     return p && wa.fieldGet(p).isNumber() ? wa.fieldGet(p).num() : 0.0;
   };
-  long row = 0;
+  long place = 0;
   for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
-    ++row;
+    ++place;
     if (!nonEmpty(wa, v)) continue;
+    std::optional<std::string> why;
     if (v == Variant::Screens) {
       const Text kind = text("FIELD_TYPE");
-      const Text name = text("FIELD_NAME");
-      if (!kind.empty() && !sv::dialogs::knownRowKind(kind)) {
-        fault = say(row, "Typ " + kind.toUtf8() + " ist unbekannt");
-      } else if (table && kind.size() == 1 && std::string("CNDLcndl").find(kind.bytes()[0]) != std::string::npos &&
-                 !name.empty() && name.bytes()[0] != '&' && name.view().find("->") == std::string_view::npos &&
-                 table->find(name.view()) < 0 && !rt::lang::variableExists(name.view())) {
-        fault = say(row, "Das Feld " + rt::upper(name).toUtf8() + " gibt es nicht");
+      if (!kind.empty() && !sv::dialogs::knownRowKind(kind))
+        why = "Typ " + kind.toUtf8() + " ist unbekannt";
+      else if (kind.size() == 1 && std::string("CNDLcndl").find(kind.bytes()[0]) != std::string::npos)
+        why = nameFault(text("FIELD_NAME"), table);
+    } else {
+      for (const char* slot : {"tfont", "ffont"}) {
+        const int f = wa.fieldPos(slot);
+        const Value s = f ? wa.fieldGet(f) : Value();
+        if (!why && s.isNumber() && (s.num() < 0 || s.num() > 7))
+          why = "Schriftart " + std::to_string(static_cast<long>(s.num())) + " gibt es nicht (1 bis 7)";
       }
-      continue;
+      // Positions below 1 are relative to the one before.
+      const double line = num("zeile"), column = num("spalte");
+      if (!why && (line >= 1 || column >= 1)) {
+        const auto at = sv::printing::pagePlace(line, column);
+        const auto mm = [&](double tenths) { return number(std::round(tenths / 10)) + " mm"; };
+        if (column >= 1 && at.x >= at.width)
+          why = "Spalte " + number(column) + " liegt außerhalb des Blatts (" + mm(at.width) + " breit)";
+        else if (line >= 1 && (at.y < 0 || at.y > at.height))
+          why = "Zeile " + number(line) + " liegt außerhalb des Blatts (" + mm(at.height) + " hoch)";
+      }
     }
-    for (const char* slot : {"tfont", "ffont"}) {
-      const int f = wa.fieldPos(slot);
-      const Value s = f ? wa.fieldGet(f) : Value();
-      if (!fault && s.isNumber() && (s.num() < 0 || s.num() > 7))
-        fault = say(row, "Schriftart " + std::to_string(static_cast<long>(s.num())) + " gibt es nicht (1 bis 7)");
-    }
-    // A line below 80 counts in line pitches, a column then in column pitches; from 80 both are
-    // 0.1 mm. Positions below 1 are relative.
-    const double line = num("zeile"), column = num("spalte");
-    const double widest = 2970;
-    const bool sheetLines = line < 80;
-    if (!fault && column >= 1 && (sheetLines ? column * sv::printing::columnPitch() : column) > widest)
-      fault = say(row, "Spalte " + number(column) + " liegt außerhalb des Blatts");
-    if (!fault && line >= 1 && (sheetLines ? line * sv::printing::linePitch() : line) > widest)
-      fault = say(row, "Zeile " + number(line) + " liegt außerhalb des Blatts");
+    if (why) fault = rowPlace(wa, v, place) + Text(": ") + Text::fromUtf8(*why + ".");
   }
   wa.goTo(rec);
   wa.resumeNotifications();
@@ -267,10 +317,10 @@ std::vector<Text> unreadColumns(db::WorkArea& wa) {
   std::vector<Text> lines;
   const std::uint32_t rec = wa.recNo();
   wa.suspendNotifications();
-  const int typeCol = wa.fieldPos("FIELD_TYPE"), nameCol = wa.fieldPos("FIELD_NAME");
-  long row = 0;
+  const int typeCol = wa.fieldPos("FIELD_TYPE");
+  long place = 0;
   for (wa.goTop(); !wa.eof(); wa.skip(1)) {
-    ++row;
+    ++place;
     if (!typeCol || !nonEmpty(wa, Variant::Screens)) continue;
     const Value t = wa.fieldGet(typeCol);
     const Text kind = t.isText() ? rt::trim(t.text()) : Text();
@@ -282,10 +332,7 @@ std::vector<Text> unreadColumns(db::WorkArea& wa) {
       unread += (unread.empty() ? "" : ", ") + column;
     }
     if (unread.empty()) continue;
-    const Value n = nameCol ? wa.fieldGet(nameCol) : Value();
-    const Text name = n.isText() ? rt::trim(n.text()) : Text();
-    lines.push_back(Text::fromUtf8("Zeile " + std::to_string(row) + " der Beschreibung") +
-                    (name.empty() ? Text() : Text(" (") + name + Text(")")) +
+    lines.push_back(rowPlace(wa, Variant::Screens, place) +
                     Text::fromUtf8(": Typ " + kind.toUtf8() + " liest " + unread + " nicht."));
   }
   wa.goTo(rec);
@@ -488,6 +535,7 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   const int areaBefore = db::areas().selected();
   bool lFlucht = false;
   rt::lang::PrivateFrame privates;
+  const ManagementFrame management(privates);
   for (const char* name : {"oCB", "oFEDA", "oSle0", "oSle", "oPS", "cDatei"}) privates.declare(name);
   const Variant variant = variantOf(cDat);
   auto leave = [&] {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/recordeditor.h"
+#include "rt/lang/lang.h"
 #include "rt/value/value.h"
 
 namespace sv::descriptions {
@@ -25,6 +26,20 @@ class FilesFF : public sv::dialogs::NamedForm<FilesFF, sv::dialogs::AreaForm> {
   void notify(int event, const rt::Value& mp1, const rt::Value& mp2) override;
   // The window repainted after every followed move (the schematic); none by default.
   std::weak_ptr<rt::ui::Window> followingArea;
+};
+
+// Names the private frame of a description-management window (form management, the editor) while
+// it runs. The editor's save checks the names of entry rows against the variables seen outside
+// the outermost such frame: those of the windows described, not the editor's own.
+class ManagementFrame {
+ public:
+  explicit ManagementFrame(const rt::lang::PrivateFrame& frame);
+  ~ManagementFrame();
+  ManagementFrame(const ManagementFrame&) = delete;
+  ManagementFrame& operator=(const ManagementFrame&) = delete;
+
+ private:
+  bool outermost_;
 };
 
 // FilesEingabe(oDlg1, cDat, cForm): answers when the editor is closed.

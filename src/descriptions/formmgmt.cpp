@@ -9,6 +9,7 @@
 #include "descriptions/editor.h"
 #include "descriptions/files.h"
 #include "descriptions/textsources.h"
+#include "dialogs/endtyping.h"
 #include "dialogs/recordeditor.h"
 #include "invoices/rechnungsnr.h"
 #include "startup/ombra_mainx.h"
@@ -63,6 +64,20 @@ void say(const Value& oDlg1, const Text& text) {
 
 bool filled(const Value& v) { return v.isText() && !rt::allTrim(v.text()).empty(); }
 
+// The invoice-number counter as the numbering holds it.
+Value counterNow() {
+  Args ask{Value(Text("9999"))};
+  return rt::val(rt::lang::callFunction("RechnungsNr", ask).text());
+}
+
+// Why the counter cannot take a number typed into the spin; nullopt when it can. It is set from
+// 10001 on only, and numbered by month a number of another month would put it back to this
+// month's first number.
+std::optional<Text> counterRefusal(double typed) {
+  if (typed <= 10000) return utf8("Rechnungsnummern haben fünf Stellen: 10001 bis 99999.");
+  return sv::invoices::counterRefusal(typed);
+}
+
 }  // namespace
 
 void fillFontList(const std::shared_ptr<ui::ListBox>& list, const Value& aF1, int mark) {
@@ -86,11 +101,9 @@ bool FormularVerwaltung(const Value& oDlg1) {
                     std::string(kRNrApp).find(rt::upper(rt::sys::editionName()).bytes()) != std::string::npos &&
                     rt::lang::functionExists("RechnungsNr");
   const auto nRNr = sv::controls::link::ownPlace(Value(0));
-  if (spin) {
-    Args ask{Value(Text("9999"))};
-    nRNr->set(rt::val(rt::lang::callFunction("RechnungsNr", ask).text()));
-  }
+  if (spin) nRNr->set(counterNow());
   rt::lang::PrivateFrame privates;
+  const ManagementFrame management(privates);
   for (const char* name : {"oCB", "oFVDA", "cDatei", "cNameS", "cNameB", "oSle0", "oSle", "oPS", "appObject"})
     privates.declare(name);
   auto leave = [&] {
@@ -154,6 +167,9 @@ bool FormularVerwaltung(const Value& oDlg1) {
   const int n = form->areaCount();
   const auto host = n >= 3 ? form->area(n - 2) : editor.drawingArea;
   auto s = [nV](double v) { return static_cast<int>(v * nV); };
+  std::weak_ptr<sv::controls::XbpGetSpinbutton> weakSpin;
+  // A refused number the spin keeps shown (refused on a way out).
+  const auto kept = std::make_shared<std::optional<double>>();
   if (spin) {
     auto spinner = std::make_shared<sv::controls::XbpGetSpinbutton>(host, nullptr, ui::Point{s(100), s(130)},
                                                                      ui::Size{s(60), s(20)});
@@ -163,39 +179,43 @@ bool FormularVerwaltung(const Value& oDlg1) {
     spinner->setNumLimits(1, 99999);
     std::weak_ptr<sv::controls::XbpGetSpinbutton> weak = spinner;
     // A number the counter cannot take is refused with the tone and a word, and the spin shows the
-    // counter again: shown, it would look stored.
+    // counter again: shown, it would look stored. Refused on a way out of the window, the number
+    // stays for correction and the window with it (the close hook below); it is not refused again
+    // when the focus then leaves the spin.
     std::weak_ptr<FormFF> weakForm = form;
-    const auto refuse = [weakForm](sv::controls::XbpGetSpinbutton& sp, const Text& why) {
+    const auto refuse = [weakForm, kept](sv::controls::XbpGetSpinbutton& sp, const Text& why) {
       ui::tone(500, 1);
-      Args ask{Value(Text("9999"))};
-      sp.setData(rt::val(rt::lang::callFunction("RechnungsNr", ask).text()));
+      if (sv::dialogs::endingTyping()) {
+        *kept = sp.editBuffer().num();
+      } else {
+        *kept = std::nullopt;
+        sp.setData(counterNow());
+      }
       if (auto f = weakForm.lock()) f->paintTip(Value(why), Value::array({Value(20), Value(550)}));
     };
-    // Numbered by month, a number of another month would put the counter back to this month's
-    // first number.
-    spinner->setSlot("endSpin", Value(rt::makeBlock([weak, refuse](Args&) -> Value {
+    spinner->setSlot("endSpin", Value(rt::makeBlock([weak, refuse, kept](Args&) -> Value {
       auto sp = weak.lock();
-      if (!sp) return {};
+      if (!sp || sp->isDestroyed() || *kept == sp->editBuffer().num()) return {};
+      // Below five digits it is still being typed: judged when the spin is left.
       const double typed = sp->editBuffer().num();
-      if (typed > 10000) {
-        if (const auto why = sv::invoices::counterRefusal(typed)) {
-          refuse(*sp, *why);
-          return {};
-        }
+      if (typed <= 10000) return {};
+      if (const auto why = counterRefusal(typed)) {
+        refuse(*sp, *why);
+        return {};
       }
+      *kept = std::nullopt;
       Args set{Value(rt::str(sp->editBuffer(), 5, 0))};
       rt::lang::callFunction("RechnungsNr", set);
       return {};
     })));
-    // The counter is set from 10001 on only: a smaller number left in the spin would be shown and
-    // never stored.
-    spinner->setSlot("killInputFocus", Value(rt::makeBlock([weak, refuse](Args&) -> Value {
+    spinner->setSlot("killInputFocus", Value(rt::makeBlock([weak, refuse, kept](Args&) -> Value {
       auto sp = weak.lock();
-      if (!sp || sp->isDestroyed() || sp->editBuffer().num() > 10000) return {};
-      refuse(*sp, utf8("Rechnungsnummern haben fünf Stellen: 10001 bis 99999."));
+      if (!sp || sp->isDestroyed() || *kept == sp->editBuffer().num() || sp->editBuffer().num() > 10000) return {};
+      refuse(*sp, *counterRefusal(sp->editBuffer().num()));
       return {};
     })));
     form->RNrSpin = Value(rt::ObjectPtr(spinner));
+    weakSpin = spinner;
   }
   // Wide enough for the longest slot text ("12.TIMES NEW ROMAN FETT KURSIV"), short of the list of
   // descriptions beside it.
@@ -219,10 +239,31 @@ bool FormularVerwaltung(const Value& oDlg1) {
     if (first) db::areas().current().goTop();
     first = false;
   };
-  editor.run(Text("f1_FV.dbf"), [&](int key, const ui::AppEventRecord&) {
-    if (key == ui::key::Esc) ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
+  // Every way out has ended the spin by now: a number it cannot take keeps the window open on it.
+  const auto spinRefused = [&] {
+    auto sp = weakSpin.lock();
+    if (!sp || sp->isDestroyed()) return false;
+    // The counter is asked only for a number it cannot take (its table may be held elsewhere).
+    const double shown = sp->editBuffer().num();
+    const auto why = counterRefusal(shown);
+    if (!why || shown == counterNow().num()) return false;
+    // Said unless the way out's end of the spin has said it already.
+    if (*kept != shown) {
+      ui::tone(500, 1);
+      form->paintTip(Value(*why), Value::array({Value(20), Value(550)}));
+      *kept = shown;
+    }
+    editor.dropPendingCloses();
+    ui::setAppFocus(sp);
     return true;
-  });
+  };
+  editor.run(
+      Text("f1_FV.dbf"),
+      [&](int key, const ui::AppEventRecord&) {
+        if (key == ui::key::Esc) ui::postAppEvent(ui::ev::Close, {}, {}, editor.dialog);
+        return true;
+      },
+      [&] { return !spinRefused(); });
   // The entries' controller closes on Esc as well: no second close may end the next loop.
   editor.dropPendingCloses();
   editor.close();

@@ -385,6 +385,12 @@ rt::ui::Point BuildBox::pos() const {
 
 // ---------------------------------------------------------------- the walk
 
+Text programFault(const rt::Error& e) {
+  if (e.code() == rt::ErrorCode::Syntax && e.column > 0)
+    return Text::fromUtf8("Fehler an Stelle " + std::to_string(e.column) + ": " + e.operation());
+  return rt::ui::errorText(e);
+}
+
 FormBuild::FormBuild(DialogFF& f, const FormArgs& a) : form(f), args(a) {}
 
 void FormBuild::skip(const Text& reason) { throw RowSkip{reason}; }
@@ -418,12 +424,12 @@ Value FormBuild::evaluate(const Text& source) const {
   try {
     code = rt::lang::compile(source);
   } catch (const rt::Error& e) {
-    skip(Text("Programmtext übersetzt nicht: ") + Text::fromUtf8(rt::lang::describeError(e)));
+    skip(Text("Programmtext übersetzt nicht: ") + programFault(e));
   }
   try {
     return rt::lang::run(code);
   } catch (const rt::Error& e) {
-    skip(Text("Programmtext scheitert: ") + Text::fromUtf8(rt::lang::describeError(e)));
+    skip(Text("Programmtext scheitert: ") + programFault(e));
   }
 }
 
@@ -530,7 +536,7 @@ void FormBuild::run() {
           rows.emplace_back(pos, wa.recNo());
         }
       } catch (const rt::Error& e) {
-        skipWhole(Text("Bildschirmbeschreibung nicht lesbar: ") + Text::fromUtf8(rt::lang::describeError(e)));
+        skipWhole(Text("Bildschirmbeschreibung nicht lesbar: ") + rt::ui::errorText(e));
         rows.clear();
       }
       std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -559,7 +565,7 @@ void FormBuild::run() {
                                false});
     } catch (const rt::Error& e) {
       form.skipped_.push_back({name + Text(": Zeile ") + rt::lTrim(rt::str(Value(pos))) + Text(" (") + kind +
-                                   Text(") übersprungen: ") + Text::fromUtf8(rt::lang::describeError(e)),
+                                   Text(") übersprungen: ") + programFault(e),
                                false});
     }
   }

@@ -10,6 +10,7 @@
 
 #include "dialogs/dialogff.h"
 #include "rt/ui/geometry.h"
+#include "rt/value/error.h"
 
 namespace sv::dialogs {
 
@@ -24,6 +25,10 @@ const char* columnName(Col c);
 struct RowSkip {
   rt::Text reason;
 };
+
+// Why a row's program text failed, in the user's words: where a text does not translate ("Fehler
+// an Stelle 15: ArtikelNeu(oCB"), else the runtime's German sentence.
+rt::Text programFault(const rt::Error& e);
 
 // The current row, its columns read by name from the description's record. Reading a column
 // that the table lacks skips the row ("Spalte X fehlt").

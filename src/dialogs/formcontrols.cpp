@@ -137,7 +137,7 @@ void checkProgram(FormBuild& b, const Text& program) {
     rt::lang::ErrorsToCaller quiet;
     (void)rt::lang::compile(program);
   } catch (const rt::Error& e) {
-    b.note(Text("Programmtext übersetzt nicht: ") + Text::fromUtf8(rt::lang::describeError(e)));
+    b.note(Text("Programmtext übersetzt nicht: ") + programFault(e));
   }
 }
 

@@ -271,6 +271,7 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     const ui::AppEventRecord e = ui::appEvent();
     if (anyWindowCloseEnds_ && e.event == ui::ev::Close && std::dynamic_pointer_cast<ui::Window>(e.obj)) {
       if (!discard_) endTyping();
+      if (!discard_ && onClose && !onClose()) continue;
       break;
     }
     bool pass = true;

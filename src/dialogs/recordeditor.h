@@ -143,7 +143,8 @@ class RecordEditor {
     // Whether the entries wait for a record on an empty table (the form must then release them
     // after a move, as BrowseForm does).
     bool holdEntriesWithoutRecord = true;
-    // A close of any window ends the loop and is not passed on (form management).
+    // A close of any window ends the loop, once onClose allows it, and is not passed on (form
+    // management).
     bool anyWindowCloseEnds = false;
     // Where the focus goes back at the close; unset: where it was when the editor was built.
     std::optional<rt::ui::WindowPtr> focusBack;

@@ -115,6 +115,26 @@ void newDevicePage(const Value& oPS) {
 double linePitch() { return pitch("cPpZ", "nPpZ", 42); }
 double columnPitch() { return pitch("cPpS", "nPpS", 25); }
 
+PagePlace pagePlace(double line, double column) {
+  const Value paper = paperOf(PrinterPS(variableOrNil("cDruckerName"), Value(1)));
+  const auto at = [&](int n) { return number(element(paper, n)); };
+  // The offsets as FdrG reads them, without writing the number forms.
+  const auto shift = [](const char* textForm, const char* numberForm) {
+    const Value t = variableOrNil(textForm);
+    return number(rt::empty(t) ? variableOrNil(numberForm) : t);
+  };
+  PagePlace p;
+  p.width = at(1);
+  p.height = at(2);
+  p.x = column;
+  p.y = line;
+  if (line < 80) {
+    p.y = at(6) - at(4) - shift("cPoffY", "nPoffY") - std::trunc(line * linePitch());
+    p.x = shift("cPoffX", "nPoffX") + at(3) + std::trunc(column * columnPitch());
+  }
+  return p;
+}
+
 Value FdrG(const PrintContext& c, const Text& cText, int nFont, const Value& aSettings) {
   const double ppS = columnPitch();
   const double ppZ = linePitch();

@@ -51,4 +51,14 @@ rt::Value FdrG(const PrintContext& c, const rt::Text& cText, int nFont, const rt
 double linePitch();
 double columnPitch();
 
+// Where FdrG would put a sheet row's line and column on the paper the sheets print on now
+// (cDruckerName, upright, as the sheet's callers print it, with the offsets set now), in 0.1 mm
+// from the paper's lower-left corner; and that paper's size.
+struct PagePlace {
+  double x = 0, y = 0;
+  double width = 0, height = 0;
+  bool offPaper() const { return x >= width || y < 0 || y > height; }
+};
+PagePlace pagePlace(double line, double column);
+
 }  // namespace sv::printing

@@ -409,7 +409,7 @@ TEST_F(FormTest, BadRowsAreSkippedReportedAndTheBuildGoesOn) {
       {"g text that does not compile", {{.type = "g", .pos = 4, .text = "{|| 1"}},
        "s_t: Zeile 4 (g) übersprungen: Programmtext übersetzt nicht: "},
       {"g text that fails", {{.type = "g", .pos = 4, .text = "Gibtsnicht()"}},
-       "s_t: Zeile 4 (g) übersprungen: Programmtext scheitert: "},
+       "s_t: Zeile 4 (g) übersprungen: Programmtext scheitert: Die Funktion Gibtsnicht gibt es nicht."},
       {"g text without a block", {{.type = "g", .pos = 4, .text = "1 + 1"}},
        "s_t: Zeile 4 (g) übersprungen: Programmtext liefert keinen Codeblock"},
       {"u text that does not compile",
@@ -439,8 +439,8 @@ TEST_F(FormTest, AButtonWhoseProgramTextDoesNotTranslateIsNamedAtTheBuild) {
   auto f = build({{.type = "P", .pos = 4, .name = "~Kaputt", .brt = 60, .hot = 20, .text = "ArtikelNeu(oCB"},
                   {.type = "P", .pos = 5, .name = "~Gut", .brt = 60, .hot = 20, .text = "ArtikelNeu(oCB)"}});
   ASSERT_EQ(reports.size(), 1u);
-  const std::string line = "s_t: Zeile 4 (P): Programmtext übersetzt nicht: ";
-  EXPECT_EQ(reports[0].substr(0, line.size()), line) << reports[0];
+  // In German: where the text breaks off, not the parser's own words.
+  EXPECT_EQ(reports[0], "s_t: Zeile 4 (P): Programmtext übersetzt nicht: Fehler an Stelle 15: ArtikelNeu(oCB");
   EXPECT_EQ(f->DKNr.num(), 2);
 }
 

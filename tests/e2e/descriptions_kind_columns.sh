@@ -28,7 +28,7 @@ done
 [ "$seen" = "s_art s_best s_files s_form s_kass s_kast s_kont s_prnt s_rech s_serie s_stap s_term s_vers s_vv " ] ||
   fail "screens saved: $seen"
 
-Q="@box Speichern | Zeile 1 der Beschreibung (art_lei): Typ X liest FIELD_LEN, FIELD_DEC, SPAT, ZEIT, BRT, TEXT nicht. Was dort steht, wirkt nicht. Trotzdem speichern?"
+Q="@box Speichern | Nr. 10 (art_lei): Typ X liest FIELD_LEN, FIELD_DEC, SPAT, ZEIT, BRT, TEXT nicht. Was dort steht, wirkt nicht. Trotzdem speichern?"
 play <<'P'
 press Formulare
 press Masken

@@ -1,28 +1,25 @@
-# The description editor refuses, at its save, a row the dialog or the sheet cannot build, naming
-# the row, and keeps the editor with what was typed: a screen row of an unknown kind, an entry over
-# a name the screen's table lacks, a sheet position past the sheet ("spalte" 400). Esc then leaves
-# the description as it was; the screens' variables and the shipped rows save as before.
+# The description editor refuses, at its save, a row the dialog or the sheet cannot build, and
+# names the row as its list shows it: a screen row by its "Nr." and name, a sheet row (its list has
+# no number) by its place in the list and its text or field. It keeps the editor with what was
+# typed, and Esc then leaves the description as it was. Refused: a screen row of an unknown kind;
+# an entry over a name the screen's table lacks, over a variable only the editor has (cDatei) or
+# through "->" (the dialog binds a field of its own table or a variable); a sheet position past the
+# sheet. The case screen, whose entries include the case window's own variables, still saves.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
-s_before="$("$SVCLI" rows "$DATA" s_art | md5sum)"
-b_before="$("$SVCLI" rows "$DATA" bl_b | md5sum)"
 
-play <<'P'
+# WHAT|the editor's description (s_art, s_best or bl_b)|steps in the editor (";" between lines)|the refusal
+while IFS='|' read -r -u 3 what desc steps said; do
+  case "$desc" in
+    s_art) open=$'press Masken\npress Bearbeiten' ;;
+    s_best) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Enter' ;;
+    bl_b) open="press Bearbeiten" ;;
+  esac
+  before="$("$SVCLI" rows "$DATA" "$desc" | md5sum)"
+  play <<P
 press Formulare
-press Masken
-press Bearbeiten
-focus FIELD_TYPE
-key Home
-type Q
-key F10
-dump
-key Esc
-dump
-key Esc
-press Bearbeiten
-focus FIELD_NAME
-key Ctrl+Y
-type nixda
+$open
+$(tr ';' '\n' <<<"$steps")
 key F10
 dump
 key Esc
@@ -30,30 +27,24 @@ dump
 key Esc
 key Esc
 P
-expect_rc 0
-expect_line "@label Typ Q ist unbekannt: Zeile 1 der Beschreibung."
-expect_line "@label Das Feld NIXDA gibt es nicht: Zeile 1 der Beschreibung."
-expect_line "FIELD_TYPE=Q"
-expect_line "FIELD_NAME=nixda"
-[ "$("$SVCLI" rows "$DATA" s_art | md5sum)" = "$s_before" ] || fail "s_art changed"
-
-play <<'P'
-press Formulare
-press Bearbeiten
-focus spalte
-type 400
-key F10
-dump
-key Esc
-dump
-key Esc
-P
-expect_rc 0
-expect_line "@label Spalte 400 liegt außerhalb des Blatts: Zeile 1 der Beschreibung."
+  [ "$RC" -eq 0 ] || fail "$what: exit code $RC"
+  expect_line "@dialog A C H T U N G !"
+  expect_line "@label $said"
+  expect_line "@dialog Eingabe/Änderung von: $desc"
+  [ "$("$SVCLI" rows "$DATA" "$desc" | md5sum)" = "$before" ] || fail "$what: $desc changed"
+done 3<<'T'
+unknown kind|s_art|focus FIELD_TYPE;key Home;type Q|Nr. 10 (art_lei): Typ Q ist unbekannt.
+no field|s_art|focus FIELD_NAME;key Ctrl+Y;type nixda|Nr. 10 (nixda): Das Feld NIXDA gibt es nicht.
+the editor's variable|s_art|focus FIELD_NAME;key Ctrl+Y;type cDatei|Nr. 10 (cDatei): Das Feld CDATEI gibt es nicht.
+a name through an alias|s_art|focus FIELD_NAME;key Ctrl+Y;type artikel->nixda|Nr. 10 (artikel->nixda): Der Name ARTIKEL->NIXDA geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne "->").
+its own table through an alias|s_art|focus FIELD_NAME;key Ctrl+Y;type art->bez2|Nr. 10 (art->bez2): Der Name ART->BEZ2 geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne "->").
+the tenth row of the list|s_best|mark browse 10;focus FIELD_TYPE;key Home;type Q|Nr. 31 (anrede): Typ Q ist unbekannt.
+a column past the sheet|bl_b|focus spalte;type 400|Eintrag 1 der Liste ("cFirma"): Spalte 400 liegt außerhalb des Blatts (210 mm breit).
+T
+# The typing stays in the editor after the refusal.
 expect_line "spalte=  400,00"
-[ "$("$SVCLI" rows "$DATA" bl_b | md5sum)" = "$b_before" ] || fail "bl_b changed"
 
-# The case screen, whose entries include the case window's search variables, still saves.
+# The case screen still saves.
 best_before="$("$SVCLI" rows "$DATA" s_best | md5sum)"
 play <<'P'
 press Formulare
@@ -68,6 +59,7 @@ key F10
 dump
 P
 expect_rc 0
-expect_no_text "der Beschreibung."
+expect_no_text "@label Nr. "
 [ "$("$SVCLI" rows "$DATA" s_best | md5sum)" != "$best_before" ] || fail "s_best was not saved"
+
 pass

@@ -21,7 +21,7 @@ key F10
 key Esc
 P
 expect_rc 0
-expect_line "@label Schriftart 9 gibt es nicht (1 bis 7): Zeile 1 der Beschreibung."
+expect_line "@label Eintrag 1 der Liste (\"cFirma\"): Schriftart 9 gibt es nicht (1 bis 7)."
 expect_line "@dialog Eingabe/Änderung von: bl_b"
 expect_line "tfont=9"
 [ "$("$SVCLI" rows "$DATA" bl_b | md5sum)" != "$b_before" ] || fail "slot 7 was not saved"

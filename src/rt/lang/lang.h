@@ -62,6 +62,8 @@ class PrivateFrame {
   PrivateFrame& operator=(const PrivateFrame&) = delete;
   // Declared without a value a private exists and is NIL.
   void declare(std::string_view name, Value v = {});
+  // Whether code outside this frame sees the name: a public, or a private of an older frame.
+  bool existsOutside(std::string_view name) const;
 
  private:
   std::size_t depth_;  // this frame's place in the thread's stack of frames

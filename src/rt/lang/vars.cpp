@@ -188,6 +188,17 @@ void PrivateFrame::declare(std::string_view name, Value v) {
   privates().declare(depth_, detail::nameKey(name), std::move(v));
 }
 
+bool PrivateFrame::existsOutside(std::string_view name) const {
+  const std::string key = detail::nameKey(name);
+  const Privates& p = privates();
+  for (std::size_t f = 0; f < depth_ && f < p.frames.size(); ++f)
+    for (const auto& d : p.frames[f])
+      if (d.key == key) return true;
+  Publics& pub = publics();
+  std::shared_lock lock(pub.mutex);
+  return pub.vars.find(key) != pub.vars.end();
+}
+
 bool variableExists(std::string_view name) {
   Value ignored;
   return detail::readVariable(detail::nameKey(name), ignored);

@@ -5,6 +5,7 @@
 #include <QShortcut>
 #include <mutex>
 
+#include "rt/ui/dialog.h"
 #include "rt/ui/internal.h"
 #include "rt/ui/qtbridge.h"
 
@@ -59,6 +60,7 @@ class QtBoxes : public BoxService {
     }
     const std::size_t d = static_cast<std::size_t>(std::max(1, r.defaultButton)) - 1;
     if (d < buttons.size()) box.setDefaultButton(static_cast<QPushButton*>(buttons[d].first));
+    frameToolkitDialog(&box);
     box.exec();
     for (const auto& [b, answer] : buttons)
       if (box.clickedButton() == b) return answer;

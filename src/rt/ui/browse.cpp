@@ -254,6 +254,7 @@ const ClassInfo& Browse::staticClassInfo() {
     c->method<B>("refreshCurrent", [](B& b, Args&) { b.refreshCurrent(); return b.self(); });
     c->method<B>("refreshRows", [](B& b, Args& a) { b.refreshRows(argInt(a, 0, 1), argInt(a, 1, b.rowCount())); return b.self(); });
     c->method<B>("forceStable", [](B& b, Args&) { b.forceStable(); return b.self(); });
+    c->method<B>("cellText", [](B& b, Args& a) { return Value(b.cellText(argInt(a, 0, b.rowPos()), argInt(a, 1, 1))); });
     c->method<B>("hiliteRow", [](B& b, Args& a) { b.hiliteRow(argInt(a, 0, b.rowPos()), argBool(a, 1, true)); return b.self(); });
     c->method<B>("cellRect", [](B& b, Args& a) { return toValue(b.cellRect(argInt(a, 0, b.rowPos()), argInt(a, 1, b.colPos()))); });
     c->method<B>("cellFromPos", [](B& b, Args& a) {

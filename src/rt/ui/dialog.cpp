@@ -1,5 +1,6 @@
 #include "rt/ui/dialog.h"
 
+#include <QEvent>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -95,6 +96,46 @@ void IWindow::applyBitmap() {
   hasBitmap_ = true;
 }
 
+// ---------------------------------------------------------------- own frame
+
+namespace {
+
+// The border and title bar over the whole widget, as a window manager would draw them around it.
+void paintOwnFrame(QWidget& w, int border, int title, const QString& text) {
+  QPainter p(&w);
+  if (border > 0) qDrawWinPanel(&p, w.rect(), w.palette(), false);
+  if (title > 0) {
+    const QRect bar(border, border, w.width() - 2 * border, title - border);
+    p.fillRect(bar, w.palette().color(QPalette::Highlight));
+    p.setPen(w.palette().color(QPalette::HighlightedText));
+    p.drawText(bar.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+  }
+}
+
+// Paints the frame of a toolkit dialog before the dialog paints itself (it draws nothing of its
+// own there: its content lies inside the margins).
+class ToolkitFrame : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = static_cast<QWidget*>(o);
+    if (e->type() == QEvent::Paint) paintOwnFrame(*w, frameMetrics().border, frameMetrics().title, w->windowTitle());
+    else if (e->type() == QEvent::WindowTitleChange) w->update();
+    return false;
+  }
+};
+
+}  // namespace
+
+void frameToolkitDialog(QWidget* dialog) {
+  if (!dialog || windowManagerRuns()) return;
+  const FrameMetrics& m = frameMetrics();
+  dialog->setContentsMargins(m.border, m.title, m.border, m.border);
+  dialog->installEventFilter(new ToolkitFrame(dialog));
+}
+
 // ---------------------------------------------------------------- dialog widget
 
 class DialogWidget : public QWidget {
@@ -104,16 +145,7 @@ class DialogWidget : public QWidget {
  protected:
   // A dialog that draws its own frame (embedded, or where no window manager runs) paints it here.
   void paintEvent(QPaintEvent*) override {
-    if (!d_->drawsOwnFrame()) return;
-    QPainter p(this);
-    const int b = d_->borderWidth(), t = d_->titleHeight();
-    if (b > 0) qDrawWinPanel(&p, rect(), palette(), false);
-    if (t > 0) {
-      const QRect bar(b, b, width() - 2 * b, t - b);
-      p.fillRect(bar, palette().color(QPalette::Highlight));
-      p.setPen(palette().color(QPalette::HighlightedText));
-      p.drawText(bar.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, toQ(d_->title()));
-    }
+    if (d_->drawsOwnFrame()) paintOwnFrame(*this, d_->borderWidth(), d_->titleHeight(), toQ(d_->title()));
   }
   void resizeEvent(QResizeEvent* e) override {
     QWidget::resizeEvent(e);

@@ -126,6 +126,10 @@ class Dialog : public Window {
 bool windowManagerRuns();
 // Tests replace the question; an empty function restores it.
 void setWindowManagerProbe(std::function<bool()> probe);
+// A dialog of the toolkit's own (a box; the file, font and printer dialogs) where no window
+// manager frames it: it draws the title bar and border that our dialogs draw there, in the same
+// metrics, its content inside them. Nothing where a manager runs. Called before it shows.
+void frameToolkitDialog(QWidget* dialog);
 
 // The dialog made modal last that still is (created and modal); nullptr when there is none.
 std::shared_ptr<Dialog> lastModalDialog();

@@ -6,12 +6,17 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <mutex>
 
+#include "rt/ui/dialog.h"
 #include "rt/ui/internal.h"
 #include "rt/ui/qtbridge.h"
 
@@ -40,6 +45,48 @@ namespace {
 
 QWidget* ownerWidget(const WindowPtr& w) { return w && w->widget() ? w->widget()->window() : nullptr; }
 
+// The font files name their styles in English ("Bold Italic"); the dialog shows them in German
+// like every other word of it. Only what is shown changes: the dialog still takes the font by
+// the name the file gives.
+QString germanStyle(const QString& shown) {
+  static const std::pair<const char*, const char*> kWords[] = {
+      {"Regular", "Normal"},   {"Normal", "Normal"},     {"Book", "Normal"},          {"Roman", "Normal"},
+      {"Bold", "Fett"},        {"Italic", "Kursiv"},     {"Oblique", "Schräg"},       {"Light", "Leicht"},
+      {"Medium", "Mittel"},    {"Thin", "Dünn"},         {"Black", "Schwarz"},        {"Heavy", "Schwarz"},
+      {"Condensed", "Schmal"}, {"SemiBold", "Halbfett"}, {"Semibold", "Halbfett"},    {"DemiBold", "Halbfett"},
+      {"ExtraLight", "Extraleicht"}, {"UltraLight", "Extraleicht"}, {"ExtraBold", "Extrafett"},
+      {"UltraBold", "Extrafett"}};
+  const QStringList words = shown.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (words.isEmpty()) return shown;
+  QStringList german;
+  for (const QString& w : words) {
+    const auto* hit = std::find_if(std::begin(kWords), std::end(kWords),
+                                   [&](const auto& p) { return w == QLatin1String(p.first); });
+    // A family or a size: shown as it is.
+    if (hit == std::end(kWords)) return shown;
+    german << QString::fromUtf8(hit->second);
+  }
+  return german.join(QLatin1Char(' '));
+}
+
+class GermanStyleNames : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QString displayText(const QVariant& value, const QLocale& locale) const override {
+    return germanStyle(QStyledItemDelegate::displayText(value, locale));
+  }
+};
+
+void germanStyleNames(QFontDialog& d) {
+  for (QListView* list : d.findChildren<QListView*>()) list->setItemDelegate(new GermanStyleNames(list));
+  for (QLineEdit* edit : d.findChildren<QLineEdit*>()) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& t) {
+      if (const QString g = germanStyle(t); g != t) edit->setText(g);
+    });
+    edit->setText(germanStyle(edit->text()));
+  }
+}
+
 // The file dialog speaks German as the rest of the program does; the platform's own dialog would
 // speak the desktop's language, so it is the runtime's. Empty when cancelled. askReplace: an
 // existing file to save to is asked about here (the printer chooser's caller asks for itself).
@@ -57,6 +104,7 @@ QString askFile(QWidget* owner, const QString& title, const QString& path, const
   d.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
   d.setLabelText(QFileDialog::Accept, save ? QStringLiteral("Speichern") : QStringLiteral("Öffnen"));
   d.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
+  frameToolkitDialog(&d);
   for (;;) {
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     const QString f = d.selectedFiles().constFirst();
@@ -66,6 +114,7 @@ QString askFile(QWidget* owner, const QString& title, const QString& path, const
                     QMessageBox::NoButton, &d);
     QAbstractButton* yes = ask.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
     ask.setDefaultButton(ask.addButton(QStringLiteral("Nein"), QMessageBox::NoRole));
+    frameToolkitDialog(&ask);
     ask.exec();
     if (ask.clickedButton() == yes) return f;
   }
@@ -87,10 +136,13 @@ class QtDialogs : public DialogService {
   }
   std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) override {
     ensureApplication();
-    bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, qtFont(current).value_or(QApplication::font()), ownerWidget(owner),
-                                         QString::fromUtf8(kFontDialogTitle));
-    if (!ok) return std::nullopt;
+    QFontDialog d(qtFont(current).value_or(QApplication::font()), ownerWidget(owner));
+    d.setOption(QFontDialog::DontUseNativeDialog);
+    d.setWindowTitle(QString::fromUtf8(kFontDialogTitle));
+    germanStyleNames(d);
+    frameToolkitDialog(&d);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont f = d.selectedFont();
     return fontDescription(f.pointSizeF(), f.family().toStdString(), f.bold(), f.italic());
   }
   std::optional<std::string> choosePrinter(const PrinterRequest& r) override {
@@ -113,6 +165,7 @@ class QtDialogs : public DialogService {
       d.setTextValue(items[current]);
       d.setOkButtonText(QStringLiteral("OK"));
       d.setCancelButtonText(QStringLiteral("Abbrechen"));
+      frameToolkitDialog(&d);
       if (d.exec() != QDialog::Accepted) return std::nullopt;
       const auto at = items.indexOf(d.textValue());
       if (at < 0) return std::nullopt;

@@ -1,8 +1,12 @@
 // Dialogs inside other windows, tip windows, the background bitmap of drawing areas, the tip
-// colours and the help label.
+// colours and the help label; the frame of the toolkit's dialogs and the font dialog's words.
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <stdlib.h>
@@ -13,6 +17,7 @@
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/errors.h"
+#include "rt/ui/filedialogs.h"
 #include "rt/ui/helplabel.h"
 #include "rt/ui/presspace.h"
 
@@ -107,6 +112,112 @@ TEST_F(Embedding, TopLevelDialogDrawsItsOwnFrameWhereNoWindowManagerRuns) {
     }
     top->destroy();
   }
+}
+
+// The toolkit's own dialogs, shown by the real services: where no window manager runs, each box
+// and each of the file, font and printer dialogs draws our title bar (the highlight colour, its
+// title) and border, with its content inside them; where one runs, none of that.
+class ToolkitDialogs : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    oldBoxes_ = setBoxService(nullptr);
+    oldDialogs_ = setDialogService(nullptr);
+  }
+  void TearDown() override {
+    setWindowManagerProbe({});
+    setDialogService(oldDialogs_);
+    setBoxService(oldBoxes_);
+    UiTest::TearDown();
+  }
+  // Runs look on the dialog the user sees once the next one shows, then ends that dialog.
+  void whenShown(std::function<void(QWidget&)> look, bool accept = false) {
+    QTimer::singleShot(0, [look, accept] {
+      QWidget* d = QApplication::activeModalWidget();
+      ASSERT_TRUE(d) << "no dialog shows";
+      look(*d);
+      if (auto* dlg = qobject_cast<QDialog*>(d)) dlg->done(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
+  }
+  std::shared_ptr<BoxService> oldBoxes_;
+  std::shared_ptr<DialogService> oldDialogs_;
+};
+
+TEST_F(ToolkitDialogs, DrawTheirOwnFrameWhereNoWindowManagerRuns) {
+  const FrameMetrics fm = frameMetrics();
+  struct Shown {
+    const char* what;
+    std::function<void()> show;
+    const char* title;
+  } dialogs[] = {
+      {"question box", [] { confirmBox(nullptr, Text::fromUtf8("Bestätigen mit J?"), Text("Programm sofort beenden."),
+                                       mb::YesNo, mb::IconQuestion); },
+       "Programm sofort beenden."},
+      {"file dialog", [] { FileRequest r; r.title = Text::fromUtf8("Wählen Sie eine Datei"); dialogService().chooseFile(r); },
+       "Wählen Sie eine Datei"},
+      {"font dialog", [] { dialogService().chooseFont(Text("10.Arial"), nullptr); }, kFontDialogTitle},
+      {"printer chooser", [] { PrinterRequest r; r.printers = {Text("PDF")}; dialogService().choosePrinter(r); }, "Drucken"},
+  };
+  for (const bool manager : {false, true}) {
+    setWindowManagerProbe([manager] { return manager; });
+    for (const Shown& s : dialogs) {
+      SCOPED_TRACE(std::string(s.what) + (manager ? " with a window manager" : " without one"));
+      bool looked = false;
+      whenShown([&](QWidget& d) {
+        looked = true;
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8(s.title));
+        const QImage img = d.grab().toImage();
+        const QColor bar = img.pixelColor(img.width() - fm.border - 10, fm.title / 2);
+        const QPalette& p = d.palette();
+        const bool highlighted =
+            bar == p.color(QPalette::Active, QPalette::Highlight) || bar == p.color(QPalette::Inactive, QPalette::Highlight);
+        EXPECT_EQ(highlighted, !manager) << bar.name().toStdString();
+        const QMargins inside = manager ? QMargins() : QMargins(fm.border, fm.title, fm.border, fm.border);
+        EXPECT_EQ(d.contentsMargins(), inside);
+        // Nothing of the content lies in the title bar.
+        for (QWidget* child : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+          if (!child->isVisible() || child->isWindow()) continue;
+          EXPECT_GE(child->y(), inside.top()) << child->metaObject()->className();
+        }
+      });
+      s.show();
+      EXPECT_TRUE(looked);
+    }
+  }
+}
+
+// The font dialog speaks German in its style list too ("Fett Kursiv", not "Bold Italic"), and the
+// style picked by its German name is the font chosen.
+TEST_F(ToolkitDialogs, FontDialogNamesTheStylesInGerman) {
+  QStringList shown;
+  whenShown(
+      [&](QWidget& d) {
+        QListView* styles = nullptr;
+        int boldItalic = -1;
+        for (QListView* list : d.findChildren<QListView*>()) {
+          auto* delegate = qobject_cast<QStyledItemDelegate*>(list->itemDelegate());
+          ASSERT_TRUE(delegate);
+          for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QString text = delegate->displayText(list->model()->index(row, 0).data(), QLocale());
+            shown << text;
+            if (text == QStringLiteral("Fett Kursiv")) {
+              styles = list;
+              boldItalic = row;
+            }
+          }
+        }
+        ASSERT_TRUE(styles) << shown.join(QLatin1Char('|')).toStdString();
+        styles->setCurrentIndex(styles->model()->index(boldItalic, 0));
+        for (QLineEdit* edit : d.findChildren<QLineEdit*>()) shown << edit->text();
+      },
+      true);
+  const auto chosen = dialogService().chooseFont(Text("10.Arial"), nullptr);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, Text("10.Arial FETT KURSIV"));
+  for (const char* english : {"Regular", "Bold", "Italic"})
+    EXPECT_FALSE(shown.join(QLatin1Char('|')).contains(QLatin1String(english))) << shown.join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Normal")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Fett")));
 }
 
 TEST_F(Embedding, TipWindowTakesNeitherFocusNorTheMouse) {

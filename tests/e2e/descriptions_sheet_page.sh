@@ -1,0 +1,49 @@
+# The sheet editor measures a row's position against the paper the sheet prints on, the case
+# sheet's A4 upright (210 mm wide): "Druckdatum:" (bl_b's fourth row) moved to column 100, past the
+# paper's right edge, or to column 84 (at the edge: 84 columns of 2.5 mm), is refused at F10,
+# naming the row as the list shows it; the editor stays and bl_b is unchanged. Column 83 is on the
+# paper and saved; so is column 30, where the row is printed whole.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+new_installation
+"$RTCLI" eval --data "$DATA" 'DbUseArea(.T.,,"best",,.F.)' 'DbAppend()' 'FieldPut(FieldPos("auftrnr"),1001)' \
+  'FieldPut(FieldPos("name"),"Weißgerber")' 'DbCloseArea()' >/dev/null
+before="$("$SVCLI" rows "$DATA" bl_b | md5sum)"
+
+# column|what F10 says (nothing: saved)
+while IFS='|' read -r -u 3 column said; do
+  play <<P
+press Formulare
+press Bearbeiten
+mark browse 4
+focus spalte
+key Ctrl+Y
+type $column
+key F10
+dump
+P
+  expect_rc 0
+  if [ -n "$said" ]; then
+    expect_line "@label $said"
+    [ "$("$SVCLI" rows "$DATA" bl_b | md5sum)" = "$before" ] || fail "column $column: bl_b changed"
+  else
+    expect_no_text "liegt außerhalb"
+    "$SVCLI" rows "$DATA" bl_b | grep -qP "^\tt\t\tDruckdatum:\t.*\t4\.00\t$column\.00\t" ||
+      { OUT="$("$SVCLI" rows "$DATA" bl_b | head -6)"; fail "column $column was not saved"; }
+  fi
+done 3<<'T'
+100|Eintrag 4 der Liste ("Druckdatum:"): Spalte 100 liegt außerhalb des Blatts (210 mm breit).
+84|Eintrag 4 der Liste ("Druckdatum:"): Spalte 84 liegt außerhalb des Blatts (210 mm breit).
+83|
+30|
+T
+
+PDF="$E2E_TMP/Fall 1001.pdf"
+play <<P
+choose $PDF
+key Alt+D
+key F10
+P
+expect_rc 0
+[ -s "$PDF" ] || fail "no PDF written"
+pdftotext -bbox "$PDF" - | grep -q ">Druckdatum:<" || { OUT="$(pdftotext -layout "$PDF" -)"; fail "Druckdatum: is not printed"; }
+pass
