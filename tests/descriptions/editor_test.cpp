@@ -183,7 +183,7 @@ TEST_F(DescEditor, AFilledColumnItsKindDoesNotReadIsAskedAboutAtTheSave) {
   }
 
   const std::string question =
-      "Zeile 1 der Beschreibung (art_lei): Typ X liest FIELD_LEN, FIELD_DEC, SPAT, ZEIT, BRT, TEXT nicht.\n"
+      "Nr. 10 (art_lei): Typ X liest FIELD_LEN, FIELD_DEC, SPAT, ZEIT, BRT, TEXT nicht.\n"
       "Was dort steht, wirkt nicht. Trotzdem speichern?";
   struct Case {
     int answer;

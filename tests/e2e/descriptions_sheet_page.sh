@@ -41,6 +41,7 @@ PDF="$E2E_TMP/Fall 1001.pdf"
 play <<P
 choose $PDF
 key Alt+D
+answer OK
 key F10
 P
 expect_rc 0

@@ -87,8 +87,13 @@ std::string encode(const std::vector<std::unique_ptr<SaveUnit::Image>>& images,
   };
   for (const auto& im : images) {
     putStr(out, rel(im->table));
-    putU32s(out, static_cast<std::uint32_t>(im->indexes.size()));
-    for (const auto& x : im->indexes) putStr(out, rel(x));
+    // An index outside (a search's scratch index of this process) is no business of a completion:
+    // it goes with its process.
+    std::vector<std::string> own;
+    for (const auto& x : im->indexes)
+      if (fs::path(x).parent_path().lexically_normal() == fs::path(dir).lexically_normal()) own.push_back(rel(x));
+    putU32s(out, static_cast<std::uint32_t>(own.size()));
+    for (const auto& x : own) putStr(out, x);
     putU32s(out, im->recno);
     putU32s(out, im->appended ? 1 : 0);
     putU32s(out, im->appendBase);
