@@ -27,7 +27,7 @@ P
     [ "$("$SVCLI" rows "$DATA" bl_b | md5sum)" = "$before" ] || fail "column $column: bl_b changed"
   else
     expect_no_text "liegt außerhalb"
-    "$SVCLI" rows "$DATA" bl_b | grep -qP "^\tt\t\tDruckdatum:\t.*\t4\.00\t$column\.00\t" ||
+    "$SVCLI" rows "$DATA" bl_b | grep -P "^\tt\t\tDruckdatum:\t.*\t4\.00\t$column\.00\t" >/dev/null ||
       { OUT="$("$SVCLI" rows "$DATA" bl_b | head -6)"; fail "column $column was not saved"; }
   fi
 done 3<<'T'
@@ -46,5 +46,5 @@ key F10
 P
 expect_rc 0
 [ -s "$PDF" ] || fail "no PDF written"
-pdftotext -bbox "$PDF" - | grep -q ">Druckdatum:<" || { OUT="$(pdftotext -layout "$PDF" -)"; fail "Druckdatum: is not printed"; }
+pdftotext -bbox "$PDF" - | grep ">Druckdatum:<" >/dev/null || { OUT="$(pdftotext -layout "$PDF" -)"; fail "Druckdatum: is not printed"; }
 pass
