@@ -192,12 +192,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
       ui::postAppEvent(ev::Keyboard, Value(browse->colPos() < browse->colCount() ? key::Tab : 10), Value(), e.obj);
       return false;
     } else if (k == 10 && browse) {
-      if (work.used() && work.recNo() == work.lastRec()) {
-        work.suspendNotifications();
-        work.append();
-        work.skip(-1);
-        work.resumeNotifications();
-      }
+      sv::dialogs::addRowAfterLast(kWorkArea);
       browse->refreshAll();
       // A row without its date keeps the cursor in its date cell.
       if (!browse->down() && browse->held()) return true;

@@ -129,6 +129,8 @@ class KassFF : public sv::dialogs::FormBase {
   bool stepKept_ = false;  // DatBack/DatVor kept the rows: the ZeitFenster of the same press stays
   bool wroteBack_ = false;  // the rows were stored since the last load: the next load follows a save
   void balance();
+  // After a load that failed: the window empty of the period, see period.cpp.
+  void nothingLoaded(rt::db::WorkArea& work);
 };
 
 // Income and expense fields of the primary currency (the names in e_n and a_g).

@@ -95,66 +95,93 @@ KassFF& KassFF::BuchLesen(const Value& dVonArg, const Value& dBisArg, const Valu
     db::WorkArea& wa;
     ~Resume() { wa.resumeNotifications(); }
   };
-  db::areas().select(work.number());
-  work.suspendNotifications();
-  Resume resumeWork{work};
-  work.zap();
-  db::areas().select(book.number());
-  book.suspendNotifications();
-  {
-    Resume resumeBook{book};
-    const AmountFields f = AmountFields::primary();
-    const AmountPos bookAmounts(book, f), workAmounts(work, f);
-    const int fDatum = book.fieldPos("datum");
+  try {
+    db::areas().select(work.number());
+    work.suspendNotifications();
+    Resume resumeWork{work};
+    work.zap();
+    db::areas().select(book.number());
+    book.suspendNotifications();
+    {
+      Resume resumeBook{book};
+      const AmountFields f = AmountFields::primary();
+      const AmountPos bookAmounts(book, f), workAmounts(work, f);
+      const int fDatum = book.fieldPos("datum");
 
-    // Carry-over: every booking dated before the period, in one pass in record order (the date
-    // order is not needed for a sum). An undated booking (stored so by earlier versions) is shown
-    // in every period, after its bookings, so that it can be dated; it counts there.
-    double income = 0, expense = 0;
-    const int order = book.ordSetFocus(0);
-    book.eval([&] {
-      if (book.deleted()) return;
-      const Date d = fDatum ? book.fieldGet(fDatum).date() : Date{};
-      if (!d.empty() && d < dVon) {
-        income += num(book, bookAmounts.income);
-        expense += num(book, bookAmounts.expense);
-      }
-    });
-    book.ordSetFocus(order);
-    nSumme3 = Value(cents(income - expense));
-    nSumme0 = nSumme1 = nSumme2 = Value(0);
-    nSumme = nSumme3;
+      // Carry-over: every booking dated before the period, in one pass in record order (the date
+      // order is not needed for a sum). An undated booking (stored so by earlier versions) is shown
+      // in every period, after its bookings, so that it can be dated; it counts there.
+      double income = 0, expense = 0;
+      const int order = book.ordSetFocus(0);
+      book.eval([&] {
+        if (book.deleted()) return;
+        const Date d = fDatum ? book.fieldGet(fDatum).date() : Date{};
+        if (!d.empty() && d < dVon) {
+          income += num(book, bookAmounts.income);
+          expense += num(book, bookAmounts.expense);
+        }
+      });
+      book.ordSetFocus(order);
+      nSumme3 = Value(cents(income - expense));
+      nSumme0 = nSumme1 = nSumme2 = Value(0);
+      nSumme = nSumme3;
 
-    const auto pairs = fieldPairs(book, work, aKassFelder);
-    // The bookings from `from` on while `in` holds for their date, in index order.
-    const auto take = [&](Date from, auto in) {
-      book.seek(Value(dateKey(from)), true);
-      while (!book.eof() && fDatum) {
-        if (!in(book.fieldGet(fDatum).date())) break;
-        a9.push_back(book.recNo());
-        work.append();
-        for (auto [s, t] : pairs) work.fieldPut(t, book.fieldGet(s));
-        nSumme0 = Value(cents(nSumme0.num() + num(work, workAmounts.income)));
-        nSumme1 = Value(cents(nSumme1.num() + num(work, workAmounts.expense)));
-        book.skip(1);
-      }
-    };
-    take(dVon, [&](Date d) { return !d.empty() && d >= dVon && d <= dBis; });
-    take(Date{}, [](Date d) { return d.empty(); });
-    balance();
-    SummenSet();
+      const auto pairs = fieldPairs(book, work, aKassFelder);
+      // The bookings from `from` on while `in` holds for their date, in index order.
+      const auto take = [&](Date from, auto in) {
+        book.seek(Value(dateKey(from)), true);
+        while (!book.eof() && fDatum) {
+          if (!in(book.fieldGet(fDatum).date())) break;
+          a9.push_back(book.recNo());
+          work.append();
+          for (auto [s, t] : pairs) work.fieldPut(t, book.fieldGet(s));
+          nSumme0 = Value(cents(nSumme0.num() + num(work, workAmounts.income)));
+          nSumme1 = Value(cents(nSumme1.num() + num(work, workAmounts.expense)));
+          book.skip(1);
+        }
+      };
+      take(dVon, [&](Date d) { return !d.empty() && d >= dVon && d <= dBis; });
+      take(Date{}, [](Date d) { return d.empty(); });
+      balance();
+      SummenSet();
+    }
+    db::areas().select(work.number());
+    for (int i = 0; i < 10; ++i) work.append();
+    work.commit();
+    work.goTop();
+    const int fBeleg = work.fieldPos("beleg");
+    nBelnr = Value(rt::str(fBeleg ? work.fieldGet(fBeleg) : Value(0), 4, 0));
+    showMember("nBelnr");
+  } catch (const rt::Error&) {
+    nothingLoaded(work);
+    db::areas().select(before);
+    throw;
   }
-  db::areas().select(work.number());
-  for (int i = 0; i < 10; ++i) work.append();
-  work.commit();
-  work.goTop();
-  const int fBeleg = work.fieldPos("beleg");
-  nBelnr = Value(rt::str(fBeleg ? work.fieldGet(fBeleg) : Value(0), 4, 0));
-  showMember("nBelnr");
   refreshBrowse();
   loaded = true;
   db::areas().select(before);
   return *this;
+}
+
+void KassFF::nothingLoaded(db::WorkArea& work) {
+  // None of the period's bookings is shown: the rows typed from here on are new bookings, written
+  // as such, and the period's stored ones are left as they are. Only once the window is empty;
+  // otherwise it keeps rows already written and nothing may be written back.
+  a9.clear();
+  loaded = false;
+  try {
+    db::AreaGuard sel(work.number());
+    work.zap();
+    loaded = true;
+    SummenNull();
+    SummenSet();
+    for (int i = 0; i < 10; ++i) work.append();
+    work.commit();
+    work.goTop();
+  } catch (const rt::Error&) {
+    // The disk still refuses: the window stays empty until a row can be added.
+  }
+  refreshBrowse();
 }
 
 KassFF& KassFF::BuchSchreiben(const Value& nAArg) {
@@ -179,13 +206,11 @@ KassFF& KassFF::BuchSchreiben(const Value& nAArg) {
       db::WorkArea& wa;
       ~Resume() { wa.resumeNotifications(); }
     } resumeWork{work};
-    for (std::uint32_t r = 1, last = work.lastRec(); r <= last; ++r) {
-      work.goTo(r);
-      if (!work.deleted() && emptyRow(work)) work.deleteRecord();
-    }
-    work.pack();
+    // The work table is only read: a write-back that fails leaves the window's rows as they were,
+    // the blank ones too, so the next booking typed goes into a new row.
     std::size_t i = 0;
     for (work.goTop(); !work.eof(); work.skip(1)) {
+      if (emptyRow(work)) continue;
       db::areas().select(book.number());
       book.suspendNotifications();
       Resume resumeBook{book};

@@ -1,9 +1,14 @@
 #include "dialogs/worktable.h"
 
+#include <exception>
+
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
+#include "rt/sys/errorlog.h"
 #include "rt/sys/paths.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/errors.h"
 #include "rt/value/functions.h"
 
 namespace sv::dialogs {
@@ -62,6 +67,49 @@ void dropWorkTable(int area) {
   } catch (const rt::Error&) {
   }
   rt::db::eraseFile(file);
+}
+
+bool addRowAfterLast(int area, const std::function<void(rt::db::WorkArea&)>& fill) {
+  rt::db::WorkArea& work = rt::db::areas().area(area);
+  if (!work.used()) return false;
+  const std::uint32_t row = work.recNo();
+  const bool empty = work.eof();
+  work.suspendNotifications();
+  struct Resume {
+    rt::db::WorkArea& wa;
+    ~Resume() { wa.resumeNotifications(); }
+  } resume{work};
+  if (!empty) {
+    work.skip(1);
+    const bool last = work.eof();
+    work.goTo(row);
+    if (!last) return false;
+  }
+  rt::db::AreaGuard selected(area);
+  if (!work.append()) return false;
+  if (fill) fill(work);
+  // Past the end (no row shown) the new row is the one to type into.
+  if (!empty) work.goTo(row);
+  return true;
+}
+
+void closeQuietly(int area) noexcept {
+  try {
+    rt::db::WorkArea* work = rt::db::areas().find(area);
+    if (!work || !work->used()) return;
+    try {
+      work->close();
+    } catch (const rt::Error& e) {
+      const Text text = rt::ui::errorSentence(e);
+      rt::sys::ErrorReport log = rt::sys::reportOf(e);
+      log.message = text.toUtf8();
+      rt::sys::writeErrorLog(log);
+      if (std::uncaught_exceptions() == 0)
+        rt::ui::confirmBox(rt::ui::appWindow(), text, Text("Hinweis"), rt::ui::mb::Ok, rt::ui::mb::IconWarning);
+    }
+  } catch (...) {
+    // Nothing more can be done on this way out; the log holds what could be written.
+  }
 }
 
 bool claimWorkTable(const Marker& m, const Value& oDlg1, const rt::db::Layout& layout, int area,

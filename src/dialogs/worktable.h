@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rt/db/record.h"
+#include "rt/db/workarea.h"
 #include "rt/value/value.h"
 
 namespace sv::dialogs {
@@ -40,5 +41,17 @@ bool claimWorkTable(const Marker& m, const rt::Value& oDlg1, const rt::db::Layou
 // Gives the work table of the area up: closed and its file erased. Its rows are stored or given up
 // by now, so whatever the close meets does not keep the file (and with it the list taken).
 void dropWorkTable(int area);
+
+// Enter in the last row a window shows: a blank row is appended after it (fill puts what a new row
+// starts with) and the area stays on its row. Rows marked deleted are not shown and do not count,
+// so the next line goes into a new row whatever a failed save left marked. Past the end (an empty
+// table) the area goes to the new row. Answers whether a row was added; false when the row has
+// another after it or the append was refused.
+bool addRowAfterLast(int area, const std::function<void(rt::db::WorkArea&)>& fill = {});
+
+// Closes the table of the area on a way out that must not throw (a destructor): a close that fails
+// is logged and said once (only logged while another error is on its way to the user); the area
+// lets go of its file either way.
+void closeQuietly(int area) noexcept;
 
 }  // namespace sv::dialogs

@@ -13,6 +13,7 @@
 #include "dialogs/endtyping.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/recordeditor.h"
+#include "dialogs/worktable.h"
 #include "invoices/rechff.h"
 #include "invoices/tables.h"
 #include "invoices/worktable.h"
@@ -148,16 +149,11 @@ struct InvoiceWindow {
   // ---- row 10: Enter in the last column goes on to the first cell of the next line, adding a
   // line at the end of the table.
   void newLineStep() const {
-    db::WorkArea& work = areaOf(kWorkArea);
-    if (work.used() && work.recNo() == work.lastRec()) {
-      sv::cases::NotifySuspension quiet(kWorkArea);
-      if (work.append()) {
-        if (const int z = work.fieldPos("zeile")) work.fieldPut(z, Value(lineNumber(work.recNo())));
-        work.commit();
-        work.unlock();
-      }
-      work.skip(-1);
-    }
+    sv::dialogs::addRowAfterLast(kWorkArea, [](db::WorkArea& work) {
+      if (const int z = work.fieldPos("zeile")) work.fieldPut(z, Value(lineNumber(work.recNo())));
+      work.commit();
+      work.unlock();
+    });
     if (!browse) return;
     browse->refreshAll();
     browse->down();

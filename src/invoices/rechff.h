@@ -5,6 +5,7 @@
 // description reach every member and method by name (entries through the private oEdit).
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -127,9 +128,14 @@ class RechFF : public sv::dialogs::FormBase {
   void afterBooking(const rt::Value& oDlg1);
   bool isTwoLineMode() const;
   void markBooked(rt::db::WorkArea& batch, const rt::Value& oDlg1);
+  // Writes the marks of unsettledMarks_ into the batch rows.
+  void settleMarks(rt::db::WorkArea& batch);
   // The order each collected line belonged to, by its record number: a line deleted or given to
   // another order since is not integrated.
   std::unordered_map<std::uint32_t, double> collected_;
+  // Batch rows whose mark still names the number the integration's unit gave their new line, not the
+  // one it got (another workstation appended meanwhile): put right before anything reads the marks.
+  std::map<std::uint32_t, std::uint32_t> unsettledMarks_;
   // The entry of SingleZeile named after the member re-reads it; none: nothing is shown.
   void show(const char* member);
 };

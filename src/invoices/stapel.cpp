@@ -416,6 +416,16 @@ struct Step {
 
 }  // namespace
 
+void RechFF::settleMarks(WorkArea& batch) {
+  const int origField = batch.fieldPos("orig_satz");
+  NotifySuspension quiet(batch.number());
+  for (auto it = unsettledMarks_.begin(); it != unsettledMarks_.end(); it = unsettledMarks_.erase(it)) {
+    batch.goTo(it->first);
+    batch.fieldPut(origField, Value(static_cast<double>(it->second)));
+    batch.commit();
+  }
+}
+
 Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
   const Value cLon = rt::lang::variableOrNil("cLon");
   if (cLon.isText() && rt::trim(cLon.text()) == Text("N") &&
@@ -439,6 +449,7 @@ Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
     NotifySuspension quietLines(kLineArea);
     const int nrField = batch.fieldPos("auftrnr"), origField = batch.fieldPos("orig_satz");
     const int lineCount = lines.fieldCount();
+    settleMarks(batch);
 
     // Every order the rows write into is held first; one that another workstation edits is left
     // out whole.
@@ -520,8 +531,9 @@ Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
 
     // The lines, their articles' stock and the orders' sums are one unit: after a kill or a full
     // disk either all of the run is written or none of it (docs/db.md).
+    // The batch rows' marks too: a second press reads them to find what is integrated already.
     rt::db::SaveUnit unit("stapel");
-    for (int a : {kLineArea, kCaseArea, kArticleArea}) unit.cover(a);
+    for (int a : {kLineArea, kCaseArea, kArticleArea, batch.number()}) unit.cover(a);
     for (Step& st : steps) {
       if (st.orig) {
         lines.goTo(st.orig);
@@ -549,18 +561,23 @@ Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
       if (!st.orig) moveOrderSums(st.nr, invoicePart(st.rn), st.amount, oDlg1);
       lines.goTo(st.written);
       ArtikelWeniger(oDlg1, kLineArea, 1);
+      if (!st.orig) {
+        // The row now stands for its line: integrating again changes nothing.
+        batch.goTo(st.row);
+        batch.fieldPut(origField, Value(static_cast<double>(st.written)));
+        batch.commit();
+      }
     }
     unit.commit();
     for (Step& st : steps)
       collected_[st.orig ? st.orig : unit.appendedAs(lines.table().path(), st.written)] = st.nr;
     sv::startup::AfterSave(oDlg1, "Die Zeilen sind eingegliedert.", "konnte der Stapel nicht nachgeführt werden", [&] {
-      // The row now stands for its line: integrating again changes nothing.
-      for (Step& st : steps) {
-        if (st.orig) continue;
-        batch.goTo(st.row);
-        batch.fieldPut(origField, Value(static_cast<double>(unit.appendedAs(lines.table().path(), st.written))));
-        batch.commit();
-      }
+      // Another workstation appended lines meanwhile: the line has another number than the unit
+      // gave it. Should this write fail, the next press puts it right before it reads the marks.
+      for (Step& st : steps)
+        if (const auto as = unit.appendedAs(lines.table().path(), st.written); !st.orig && as != st.written)
+          unsettledMarks_[st.row] = as;
+      settleMarks(batch);
       batch.goTop();
       cases.goTo(caseRec);
       refreshLines();

@@ -1,21 +1,27 @@
-# A stored save stays a stored save: whatever the work after its commit meets (the invoice's work
-# table tidied and packed, the cash book's month loaded again with its blank rows, the batch's sums
-# shown again, a work table closed and erased) cannot make it a failure. For each save path the
-# save is played once with room on the disk, counting its file operations; then once for each
-# operation from its commit to the end of the command that saved, with a full disk there
-# (SORVANTA_FULL_DISK_ONCE_AT: an operation that makes no file longer passes it on to the next that
-# does), and once with a write error there (SORVANTA_WRITE_ERROR_ONCE_AT). Each such run: no error
-# box and no word of a save that failed, only the box that says it was stored and what failed after
-# it, no journal left, and the tables, after the keys typed next (a new line, a new booking, a
-# second press), as with room on the disk: the next line typed went into a new row.
+# A stored save stays a stored save, and a save that failed leaves the window as the disk holds it
+# plus what was typed: whatever a full disk or a write error meets anywhere in the command that
+# saves, the user's next step (the next line or booking typed, the same button again, F10 again)
+# ends in the tables of the run with room on the disk, every typed item stored once with its own
+# values. For each save path the script is played once with room on the disk, counting its file
+# operations; then with a full disk (SORVANTA_FULL_DISK_ONCE_AT: an operation that makes no file
+# longer passes it on to the next that does) and with a write error (SORVANTA_WRITE_ERROR_ONCE_AT):
+# at each operation from the commit to the end of the command, and, for the paths whose next step
+# is the same whether the save failed or not (AC_BEFORE_POINTS=N before after_commit), at N
+# operations spread over the command up to the commit. Each run: no journal left and the tables as
+# with room on the disk. After the commit also: no error box and no word of a save that failed,
+# only the box that says it was stored and what failed after it.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/invoice.lib"
 source "$(dirname "$0")/save_fixtures.bash"
 
-AC_TABLES="best vv auftr art kbbuch kbtext serie"
+AC_TABLES="best vv auftr art kbbuch ogbuch kbtext serie"
+# The records a user sees, in record order: one the undo of a failed save marked deleted (kept
+# until a pack) is not among them.
 ac_state() {
   local t
-  for t in $AC_TABLES; do echo "== $t"; dump "$t" 2>&1 | grep -v "^Table: " || true; done
+  for t in $AC_TABLES; do
+    echo "== $t"; dump "$t" 2>&1 | grep -vE "^(Table|Records): |^[0-9]+ \*\|" | sed -E 's/^[0-9]+  \|/|/' || true
+  done
 }
 
 # ac_run KIND N: the script on a fresh copy of the installation, with the fault KIND (the name of
@@ -30,7 +36,7 @@ ac_run() {
 
 # after_commit NAME < SCRIPT: the save path NAME, from the installation as it stands.
 after_commit() {
-  local name=$1 want n end kind runs=0 told=0 ops="$E2E_TMP/ac_ops"
+  local name=$1 want n end kind i runs=0 told=0 ops="$E2E_TMP/ac_ops"
   AC_SCRIPT="$E2E_TMP/ac_$name.txt" AC_BEFORE="$E2E_TMP/ac_before"
   # The player answers what the script leaves open: the message a run meets is judged below.
   { echo "boxes 1"; cat; } >"$AC_SCRIPT"
@@ -46,6 +52,27 @@ after_commit() {
   [ -n "$AC_FROM" ] || fail "$name: no save was committed"
   end="$(awk -v c="$AC_FROM" '$1 >= c && $2 == "play" { print $1; exit }' "$ops")"
   [ -n "$end" ] || fail "$name: no command follows the one that saved"
+  # Up to the commit, the points spread from the start of the command that saves: the save fails,
+  # the window stays, and the script's next steps store what was typed.
+  local start fired failed=0
+  start="$(awk '$2 == "play" { p = $1 } $2 == "save" { print p; exit }' "$ops")"
+  for kind in SORVANTA_FULL_DISK_ONCE_AT SORVANTA_WRITE_ERROR_ONCE_AT; do
+    fired=""
+    for ((i = 0; i < ${AC_BEFORE_POINTS:-0}; i++)); do
+      n=$((start + 1 + i * (AC_FROM - start) / AC_BEFORE_POINTS))
+      ac_run "$kind" "$n"
+      # Met where an earlier point met it, or only after the commit: nothing new.
+      [ -n "$AC_FIRED" ] && [ "$AC_FIRED" != "$fired" ] && [ "$AC_FIRED" -le "$AC_FROM" ] || continue
+      fired=$AC_FIRED failed=$((failed + 1))
+      local at="$name, $kind at $AC_FIRED, before the commit at $AC_FROM"
+      [ "$RC" -eq 0 ] || fail "$at: exit code $RC"
+      [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$at: a journal was left"
+      local got; got="$(ac_state)"
+      [ "$got" = "$want" ] || { OUT="$(diff <(echo "$want") <(echo "$got") || true)
+$OUT"; fail "$at: the tables are not as with room on the disk"; }
+    done
+  done
+  [ "${AC_BEFORE_POINTS:-0}" -eq 0 ] || [ "$failed" -gt 0 ] || fail "$name: no fault met the save before its commit"
   for kind in SORVANTA_FULL_DISK_ONCE_AT SORVANTA_WRITE_ERROR_ONCE_AT; do
     n=$((AC_FROM + 1))
     while [ "$n" -le "$end" ]; do
@@ -69,8 +96,9 @@ after_commit() {
     done
   done
   [ "$runs" -gt 0 ] || fail "$name: no fault met the work after the commit"
-  echo "$name: $runs faults after the commit, $told of them told"
+  echo "$name: $failed faults before the commit, $runs after it, $told of them told"
   AC_TOLD=$told
+  AC_BEFORE_POINTS=0
 }
 
 # The invoice: the first line deleted and saved; then the invoice opened again, an amount typed into
@@ -110,6 +138,8 @@ M=$(date +%m.%Y)
 booking() {
   printf '%s\n' "key Enter" "type $1.$M" "key Enter" "key Enter" "key Enter" "key Enter" "type $2" "key Enter" "key Esc" "type $3"
 }
+# Enter through the last row's cells goes on to a new row.
+AC_BEFORE_POINTS=6
 after_commit cashbook_month <<P
 press Kasse
 key Down
@@ -119,7 +149,9 @@ key Down
 key Down
 $(booking 06 Kerzen 8)
 press Monat
-mark browse 7
+key Ctrl+PgDn
+key Home
+$(printf 'key Enter\n%.0s' 1 2 3 4 5 6 7 8)
 $(booking 07 Laterne 9 | tail -n +2)
 key F10
 P
