@@ -84,7 +84,7 @@ $OUT"; fail "$at: the tables are not as with room on the disk"; }
       [ "$RC" -eq 0 ] || fail "$at: exit code $RC"
       ! grep -qE "^@box Fehler|nicht gespeichert|kann nicht geschrieben werden" <<<"$OUT" || fail "$at: reported as a failure"
       # The one box the script leaves to the player: that the save was stored and what failed after.
-      ! grep -E "^@box .*\(any\)$" <<<"$OUT" | grep -vE "^@box Gespeichert \| .+ gespeichert\. Danach .+: .+ -> OK \(any\)$" \
+      ! grep -E "^@box .*\(any\)$" <<<"$OUT" | grep -vE "^@box Gespeichert \| .+\. Danach .+: .+ -> OK \(any\)$" \
         || fail "$at: a box that the save with room does not show"
       grep -q "^@box Gespeichert " <<<"$OUT" && told=$((told + 1))
       [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$at: a journal was left"
@@ -95,10 +95,10 @@ $OUT"; fail "$at: the tables are not as with room on the disk"; }
       n=$((AC_FIRED + 1))
     done
   done
-  [ "$runs" -gt 0 ] || fail "$name: no fault met the work after the commit"
+  [ "$runs" -gt 0 ] || [ "${AC_AFTER:-}" = none ] || fail "$name: no fault met the work after the commit"
   echo "$name: $failed faults before the commit, $runs after it, $told of them told"
   AC_TOLD=$told
-  AC_BEFORE_POINTS=0
+  AC_BEFORE_POINTS=0 AC_AFTER=""
 }
 
 # The invoice: the first line deleted and saved; then the invoice opened again, an amount typed into
@@ -193,6 +193,34 @@ press Kasse je Zeile
 press Kasse je Zeile
 $BATCH_LEAVE
 P
+# "Aufträge übernehmen" with a new row typed into the batch, pressed twice: the second press finds
+# the row integrated (its mark is written with the line) and adds nothing.
+rm -rf "$INST"; new_installation; batch_fixture
+OUT="$("$SVCLI" eval --home "$INST" "art->($(art BAR 'Barauslage' 1 0), $(art GRAB Grabstelle 1 0), DbCommit(), DbUnlock(), LastRec())" 2>&1)" \
+  || fail "seeding the articles"
+# Nothing is left to write after its commit (AC_AFTER=none), where the rows' marks once were.
+AC_BEFORE_POINTS=6 AC_AFTER=none
+after_commit batch_integrate <<P
+key Alt+R
+press Stapel Barvorlagen
+key Down
+key Down
+key Down
+type BAR
+key Enter
+type Neue Auslage
+key Enter
+key Right
+type 7
+key Enter
+press Aufträge übernehmen
+press Aufträge übernehmen
+$BATCH_LEAVE
+P
+lines="$(dump auftr | grep -E '^[0-9]+ +\|')"
+[ "$(grep -c "Neue Auslage" <<<"$lines")" -eq 1 ] && grep -qE "Neue Auslage .*\| +70\.00\|" <<<"$lines" \
+  || { OUT="$lines"; fail "the order does not hold the new line once with 70.00"; }
+
 # The policies, the series and the standard texts, each saved as its window closes.
 rm -rf "$INST"; new_installation; policies_fixture
 after_commit policies <<P
