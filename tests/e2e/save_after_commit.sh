@@ -24,6 +24,9 @@ ac_state() {
   done
 }
 
+# The question of F10 in the case window, where a script's F10 again goes when the save went through.
+AC_END="Programm sofort beenden. | "
+
 # ac_run KIND N: the script on a fresh copy of the installation, with the fault KIND (the name of
 # its variable) at file operation N. Sets AC_FIRED to the operation the fault met, empty when none.
 ac_run() {
@@ -44,7 +47,7 @@ after_commit() {
   rm -f "$ops"
   SORVANTA_COUNT_WRITES="$ops" play <"$AC_SCRIPT"
   expect_rc 0
-  ! grep -E "^@box .*\(any\)$" <<<"$OUT" || fail "$name: a box the script does not answer"
+  ! grep -E "^@box .*\(any\)$" <<<"$OUT" | grep -v "^@box $AC_END" || fail "$name: a box the script does not answer"
   want="$(ac_state)"
   # From the save's commit (its journal emptied once the tables hold the save) to the next command
   # of the script.
@@ -84,7 +87,7 @@ $OUT"; fail "$at: the tables are not as with room on the disk"; }
       [ "$RC" -eq 0 ] || fail "$at: exit code $RC"
       ! grep -qE "^@box Fehler|nicht gespeichert|kann nicht geschrieben werden" <<<"$OUT" || fail "$at: reported as a failure"
       # The one box the script leaves to the player: that the save was stored and what failed after.
-      ! grep -E "^@box .*\(any\)$" <<<"$OUT" | grep -vE "^@box Gespeichert \| .+\. Danach .+: .+ -> OK \(any\)$" \
+      ! grep -E "^@box .*\(any\)$" <<<"$OUT" | grep -v "^@box $AC_END" | grep -vE "^@box Gespeichert \| .+\. Danach .+: .+ -> OK \(any\)$" \
         || fail "$at: a box that the save with room does not show"
       grep -q "^@box Gespeichert " <<<"$OUT" && told=$((told + 1))
       [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$at: a journal was left"
@@ -135,7 +138,7 @@ lines="$(dump auftr | grep -E '^[0-9]+ ' | grep -v '^[0-9]* \*')"
 # again); a further booking typed into the next blank row as the window shows it, then F10.
 rm -rf "$INST"; new_installation; cashbook_fixture
 M=$(date +%m.%Y)
-booking() {
+type_booking() {
   printf '%s\n' "key Enter" "type $1.$M" "key Enter" "key Enter" "key Enter" "key Enter" "type $2" "key Enter" "key Esc" "type $3"
 }
 # Enter through the last row's cells goes on to a new row.
@@ -147,12 +150,12 @@ key Down
 key Down
 key Down
 key Down
-$(booking 06 Kerzen 8)
+$(type_booking 06 Kerzen 8)
 press Monat
 key Ctrl+PgDn
 key Home
 $(printf 'key Enter\n%.0s' 1 2 3 4 5 6 7 8)
-$(booking 07 Laterne 9 | tail -n +2)
+$(type_booking 07 Laterne 9 | tail -n +2)
 key F10
 P
 rows="$(dump kbbuch | grep -E '^[0-9]+ +\|')"
@@ -161,14 +164,27 @@ rows="$(dump kbbuch | grep -E '^[0-9]+ +\|')"
   || { OUT="$rows"; fail "the cash book does not hold the five bookings, Kerzen and Laterne in rows 6 and 7"; }
 [ "$AC_TOLD" -gt 0 ] || fail "cash book: no fault met the loading of the month"
 
-# The cash book left with F10 after a booking deleted.
+# The cash book left with F10 after a booking deleted; failed, F10 again (with room, the second
+# F10 is the case window's question to end the program, which the player answers).
 rm -rf "$INST"; new_installation; cashbook_fixture
+AC_BEFORE_POINTS=4
 after_commit cashbook_close <<P
 press Kasse
 key Ctrl+Del
 key F10
-dump
+key F10
 P
+# The second cash book, empty: a booking typed into its first row, F10; failed, F10 again.
+rm -rf "$INST"; new_installation
+AC_BEFORE_POINTS=4
+after_commit cashbook2_close <<P
+press Kasse 2
+$(type_booking 06 Kerzen 8)
+key F10
+key F10
+P
+rows="$(dump ogbuch | grep -E '^[0-9]+ +\|')"
+[ "$(grep -c Kerzen <<<"$rows")" -eq 1 ] || { OUT="$rows"; fail "the second cash book does not hold Kerzen once"; }
 
 # The batch: "Kasse Summe" and "Kasse je Zeile", each pressed twice: the second press finds
 # nothing left to book.
@@ -177,6 +193,7 @@ key Esc
 answer Yes
 key F10"
 rm -rf "$INST"; new_installation; batch_fixture
+AC_BEFORE_POINTS=4
 after_commit batch_sum <<P
 key Alt+R
 press Stapel Barvorlagen
@@ -186,6 +203,7 @@ key Esc
 $BATCH_LEAVE
 P
 rm -rf "$INST"; new_installation; batch_fixture
+AC_BEFORE_POINTS=4
 after_commit batch_rows <<P
 key Alt+R
 press Stapel Barvorlagen
