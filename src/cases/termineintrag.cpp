@@ -8,6 +8,7 @@
 #include "cases/suspension.h"
 #include "cases/termin.h"
 #include "cases/terminshared.h"
+#include "dialogs/worktable.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/value/error.h"
@@ -46,14 +47,9 @@ class TermSession {
  public:
   explicit TermSession(int caller) : caller_(caller), quiet_(caller) {}
   ~TermSession() {
-    if (db::WorkArea* t = db::areas().find(kTermArea); t && t->used()) {
-      t->releaseUnwritten();
-      try {
-        t->close();
-      } catch (...) {
-        // Nothing is left to write; closing released the file.
-      }
-    }
+    // Nothing is left to write; a close that fails is said, and released the file.
+    if (db::WorkArea* t = db::areas().find(kTermArea); t && t->used()) t->releaseUnwritten();
+    sv::dialogs::closeQuietly(kTermArea);
     db::areas().select(caller_);
   }
   void finish() {

@@ -1,8 +1,10 @@
 #include "dialogs/worktable.h"
 
 #include <exception>
+#include <filesystem>
 
 #include "rt/db/db.h"
+#include "rt/db/fileio.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
 #include "rt/sys/errorlog.h"
@@ -100,7 +102,11 @@ void closeQuietly(int area) noexcept {
     try {
       work->close();
     } catch (const rt::Error& e) {
-      const Text text = rt::ui::errorSentence(e);
+      // Whatever the window stored is stored: the close is all that failed.
+      const std::string file = std::filesystem::path(rt::db::workFileTarget(e.filename())).filename().string();
+      Text reason = rt::ui::errorReason(e);
+      if (reason.empty()) reason = rt::ui::errorSentence(e);
+      const Text text = Text("Die Tabelle ") + Text::fromUtf8(file) + Text(" konnte nicht geschlossen werden: ") + reason;
       rt::sys::ErrorReport log = rt::sys::reportOf(e);
       log.message = text.toUtf8();
       rt::sys::writeErrorLog(log);

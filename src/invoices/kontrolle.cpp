@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "cases/blocks.h"
-#include "cases/scratch.h"
 #include "cases/orderkey.h"
+#include "cases/scratch.h"
 #include "common/names.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/ozdialogv.h"
+#include "dialogs/scale.h"
+#include "dialogs/worktable.h"
 #include "printing/lineprint.h"
-#include "rt/ui/presentation.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
@@ -21,9 +22,9 @@
 #include "rt/ui/controls.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
+#include "rt/ui/presentation.h"
 #include "rt/value/functions.h"
 #include "startup/texthelpers.h"
-#include "dialogs/scale.h"
 
 namespace sv::invoices {
 
@@ -326,12 +327,9 @@ void printPolicies(const Value& oKODA) {
     std::string file;
     ~PrintCopy() {
       if (file.empty()) return;
-      try {
-        db::areas().area(kSheetPolicies).close();
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-      } catch (...) {
-      }
+      sv::dialogs::closeQuietly(kSheetPolicies);
+      std::error_code ec;
+      std::filesystem::remove(file, ec);
     }
   } copy;
   if (!db::areas().area(kSheetPolicies).used()) {

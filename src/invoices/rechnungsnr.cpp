@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dialogs/worktable.h"
 #include "printing/sheetrows.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -176,14 +177,7 @@ class CounterArea {
     }
     rt::sys::set(rt::sys::Setting::Exclusive, exclusive);
   }
-  ~CounterArea() {
-    if (WorkArea* wa = rt::db::areas().find(number_)) {
-      try {
-        wa->close();
-      } catch (...) {
-      }
-    }
-  }
+  ~CounterArea() { sv::dialogs::closeQuietly(number_); }
   CounterArea(const CounterArea&) = delete;
   CounterArea& operator=(const CounterArea&) = delete;
   WorkArea& area() { return rt::db::areas().area(number_); }

@@ -180,10 +180,7 @@ bool SerienEingabe(const Value& oDlg1) {
     std::string table, index;
     ~Files() {
       // The copy goes either way: a close that fails must not end the program.
-      try {
-        db::areas().area(kSerieArea).close();
-      } catch (const rt::Error&) {
-      }
+      sv::dialogs::closeQuietly(kSerieArea);
       std::error_code ec;
       fs::remove(table, ec);
       fs::remove(index, ec);

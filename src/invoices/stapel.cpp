@@ -14,6 +14,7 @@
 #include "cases/scratch.h"
 #include "cases/suspension.h"
 #include "cashbook/kasse.h"
+#include "dialogs/worktable.h"
 #include "invoices/rechff.h"
 #include "invoices/tables.h"
 #include "rt/db/copy.h"
@@ -76,10 +77,11 @@ class OrderMarkers {
   ~OrderMarkers() {
     for (auto& [nr, areaNo] : held_) {
       if (!areaNo) continue;
+      sv::dialogs::closeQuietly(areaNo);
       try {
-        areaOf(areaNo).close();
         rt::db::eraseFile(path(nr));
       } catch (...) {
+        // A marker nobody holds goes at the next claim.
       }
     }
   }
@@ -132,11 +134,8 @@ class CashBookAppend {
     rt::db::areas().select(before_);
   }
   ~CashBookAppend() {
-    try {
-      areaOf(area_).close();
-      rt::db::areas().select(before_);
-    } catch (...) {
-    }
+    sv::dialogs::closeQuietly(area_);
+    rt::db::areas().select(before_);
   }
   CashBookAppend(const CashBookAppend&) = delete;
   CashBookAppend& operator=(const CashBookAppend&) = delete;

@@ -37,7 +37,7 @@ written() {
 
 for button in "Monat" "< zurück" "> vor"; do
   rm -rf "$INST"; new_installation; cashbook_fixture
-  SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+  SORVANTA_FULL_DISK_AT_WRITE=1 play <<P
 $TYPED
 answer Abbrechen
 press $button

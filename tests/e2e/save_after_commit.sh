@@ -86,8 +86,9 @@ $OUT"; fail "$at: the tables are not as with room on the disk"; }
       local at="$name, $kind at ${AC_FIRED:-$n} (commit at $AC_FROM)"
       [ "$RC" -eq 0 ] || fail "$at: exit code $RC"
       ! grep -qE "^@box Fehler|nicht gespeichert|kann nicht geschrieben werden" <<<"$OUT" || fail "$at: reported as a failure"
-      # The one box the script leaves to the player: that the save was stored and what failed after.
-      ! grep -E "^@box .*\(any\)$" <<<"$OUT" | grep -v "^@box $AC_END" | grep -vE "^@box Gespeichert \| .+\. Danach .+: .+ -> OK \(any\)$" \
+      # The boxes the script leaves to the player: that the save was stored and what failed after,
+      # or that a table could not be closed.
+      ! grep -E "^@box .*\(any\)$" <<<"$OUT" | grep -v "^@box $AC_END" | grep -vE "^@box (Gespeichert \| .+\. Danach .+|Hinweis \| Die Tabelle .+ konnte nicht geschlossen werden): .+ -> OK \(any\)$" \
         || fail "$at: a box that the save with room does not show"
       grep -q "^@box Gespeichert " <<<"$OUT" && told=$((told + 1))
       [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$at: a journal was left"
@@ -193,7 +194,6 @@ key Esc
 answer Yes
 key F10"
 rm -rf "$INST"; new_installation; batch_fixture
-AC_BEFORE_POINTS=4
 after_commit batch_sum <<P
 key Alt+R
 press Stapel Barvorlagen

@@ -16,7 +16,7 @@ written() {
   [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$1: a journal was left"
 }
 
-SORVANTA_FULL_DISK_AT_WRITE=2 play <<P
+SORVANTA_FULL_DISK_AT_WRITE=1 play <<P
 press Kasse
 key Ctrl+Del
 answer Abbrechen
