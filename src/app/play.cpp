@@ -569,6 +569,20 @@ int Player::answer(const ui::BoxRequest& r) {
     std::fflush(stdout);
     return code;
   }
+  // No answer queued and a `key` line next: the keys are typed into the toolkit's own box, as a
+  // user types them there.
+  if (answers_.empty() && !anyAnswer_ && keyPos_ == 0 && next_ < commands.size() && commands[next_].kind == Kind::Key) {
+    const Command& k = commands[next_++];
+    std::string typed;
+    for (int code : k.keys) typed += (typed.empty() ? "" : " ") + ui::key::name(code);
+    ui::typeIntoNextBox(k.keys);
+    const int code = ui::toolkitBoxes()->ask(r);
+    const char* said = code == mb::AnsYes ? "Yes" : code == mb::AnsNo ? "No" : code == mb::AnsOk ? "OK"
+                     : code == mb::AnsRetry ? "Retry" : code == mb::AnsCancel ? "Cancel" : "other";
+    std::printf("@box %s -> key %s: %s\n", shown.c_str(), typed.c_str(), said);
+    std::fflush(stdout);
+    return code;
+  }
   if (answers_.empty()) fail(lineAhead(), "no answer for the box " + shown);
   const Command& a = *answers_.front();
   answers_.pop_front();

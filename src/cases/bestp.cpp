@@ -8,6 +8,7 @@
 #include "cases/orderkey.h"
 #include "cases/summen.h"
 #include "controls/xbpgetcn.h"
+#include "dialogs/endtyping.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/tooltip.h"
 #include "rt/db/db.h"
@@ -285,9 +286,18 @@ void runLoop(Pass& pass) {
   const Value oBEDA = rt::lang::getVariable("oBEDA");
   for (;;) {
     const ui::AppEventRecord e = ui::appEvent();
+    // An impossible date stays in its entry for correction: no way out, no button, no command key
+    // acts on the window meanwhile (the window's writes would drop it).
+    const bool own = !e.obj || e.obj == pass.dlg || e.obj == dlg.drawingArea();
+    const bool wayOut =
+        (e.event == ui::ev::Close && own) ||
+        (e.event == ui::ev::Activate && std::dynamic_pointer_cast<ui::PushButton>(e.obj)) ||
+        (e.event == ui::ev::Keyboard && e.mp1.isNumber() &&
+         (static_cast<int>(e.mp1.num()) == key::Esc || sv::dialogs::commandKey(static_cast<int>(e.mp1.num()))));
+    if (wayOut && sv::dialogs::refuseImpossibleDate(pass.dlg)) continue;
     if (e.event == ui::ev::Close) {
       // A close for another window is no exit request: it goes to that window.
-      if (e.obj && e.obj != pass.dlg && e.obj != dlg.drawingArea()) {
+      if (!own) {
         ui::dispatchAppEvent(e);
         continue;
       }

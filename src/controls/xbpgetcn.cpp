@@ -565,7 +565,10 @@ bool XbpGetController::postValidate(const ObjectPtr& given) {
   auto keep = weak_from_this().lock();
   ObjectPtr o = given ? given : thisXbp;
   bool valid = true;
-  bool skip = !doPostValidate || !o || exitIs(ExitTabFront) || exitIs(ExitInactive);
+  // An impossible date is refused at every way away from it, also right after a refusal.
+  auto get = std::dynamic_pointer_cast<XbpGet>(o);
+  const bool impossible = get && get->badDate();
+  bool skip = !doPostValidate || !o || (!impossible && (exitIs(ExitTabFront) || exitIs(ExitInactive)));
   if (!skip) {
     if (auto d = std::dynamic_pointer_cast<ui::Dialog>(oWindow))
       skip = d->frameState() == ui::frame::Minimized && ui::lastAppEvent() != ui::ev::Close;
@@ -581,7 +584,7 @@ bool XbpGetController::postValidate(const ObjectPtr& given) {
     const bool ok = send(o, "postValidate").logical();
     if (destroyed_) return false;
     if (!ok) {
-      ui::tone(1000);
+      if (!impossible) ui::tone(1000);  // the date's refusal said it in words
       valid = false;
       exitState = Value(ExitInactive);
       lastXbp = thisXbp = o;

@@ -240,12 +240,18 @@ bool XbpGet::preValidate() {
   return preBlock.isBlock() ? rt::evalBlock(preBlock, Args{Value(self())}).logical() : true;
 }
 
+bool XbpGet::refuseBadDate() {
+  if (!badDate()) return false;
+  rt::ui::msgBox(Text("Das Datum ") + rt::allTrim(editBuffer().isText() ? editBuffer().text() : Text()) +
+                     Text(" gibt es nicht. Bitte berichtigen."),
+                 Text("Datum"));
+  home();
+  return true;
+}
+
 bool XbpGet::postValidate() {
   // An impossible date is refused and stays for correction; it is never taken as the empty date.
-  if (badDate()) {
-    home();
-    return false;
-  }
+  if (refuseBadDate()) return false;
   // An unchanged field writes nothing: what another workstation saved meanwhile stays. A value
   // the entry's validation refuses is not written either (the dialog's write-back tests it too).
   if (!value.exactlyEquals(original)) {
@@ -326,8 +332,7 @@ void XbpGet::killInputFocus() {
   bool verdict = lIgnoreKillFocus ? true : controllerPostValidate();
   // Without a controller to refuse it, an impossible date still stays for correction: never taken
   // as the empty date.
-  if (verdict && !lIgnoreKillFocus && !controller && badDate()) {
-    rt::ui::tone(1000);
+  if (verdict && !lIgnoreKillFocus && !controller && refuseBadDate()) {
     verdict = false;
     rt::ui::setAppFocus(std::dynamic_pointer_cast<rt::ui::Window>(self()));
   }
@@ -530,7 +535,12 @@ void XbpGet::typeChar(unsigned char c, Mark m, bool ins) {
   // An entry that cannot take the character says so: a digit past the whole places, a letter
   // past the end of a text (a row kind "XY" typed into its one place) would otherwise be lost
   // without a sign.
-  if (g.rejected()) rt::ui::tone(1000);
+  if (g.tooWide()) {
+    // The entry shows the value it had again; the user learns why the typing did not count.
+    rt::ui::msgBox(Text("Die Zahl passt nicht in das Feld: höchstens ") + g.widest() + Text("."), Text("Zahl"));
+  } else if (g.rejected()) {
+    rt::ui::tone(1000);
+  }
   if (g.typeOut() && g.type() != 'L') g.setPos(g.pos() + 1);
 }
 

@@ -82,6 +82,8 @@ class XbpGet : public rt::ui::Sle {
   bool clear();
   void home();
   bool badDate();
+  // An impossible date in the entry is refused with a word: true when it was (the cursor goes home).
+  bool refuseBadDate();
   bool preValidate();
   bool postValidate();
 

@@ -35,14 +35,36 @@ bool commandKey(int key) {
   return c >= 'A' && c <= 'Z';
 }
 
-void endTypingBefore(const rt::ui::AppEventRecord& e, const rt::ui::WindowPtr& window) {
+bool endTypingBefore(const rt::ui::AppEventRecord& e, const rt::ui::WindowPtr& window) {
   const bool key = e.event == rt::ui::ev::Keyboard && e.mp1.isNumber() && commandKey(static_cast<int>(e.mp1.num()));
   if (key || (e.event == rt::ui::ev::Activate && std::dynamic_pointer_cast<rt::ui::PushButton>(e.obj)))
-    endTyping(window);
+    return endTyping(window);
+  return true;
 }
 
-void endTyping(const rt::ui::WindowPtr& window) {
-  if (!alive(window)) return;
+namespace {
+
+// The entry being typed into inside window: a browse's open cell or the focused entry.
+std::shared_ptr<sv::controls::XbpGet> typedEntry(const rt::ui::WindowPtr& window) {
+  if (auto col = sv::controls::XbpGetColumn::activeColumn(); col && inside(col->browser(), window))
+    return col->editField();
+  auto focus = rt::ui::appFocus();
+  if (!alive(focus) || !inside(focus, window)) return nullptr;
+  auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(focus);
+  return get && get->engine && get->engine->hasFocus() ? get : nullptr;
+}
+
+}  // namespace
+
+bool refuseImpossibleDate(const rt::ui::WindowPtr& window) {
+  if (!alive(window)) return false;
+  auto get = typedEntry(window);
+  return get && alive(get) && get->refuseBadDate();
+}
+
+bool endTyping(const rt::ui::WindowPtr& window) {
+  if (!alive(window)) return true;
+  if (refuseImpossibleDate(window)) return false;
   const bool outer = std::exchange(gEnding, true);
   struct Restore {
     bool v;
@@ -51,14 +73,14 @@ void endTyping(const rt::ui::WindowPtr& window) {
 
   if (auto col = sv::controls::XbpGetColumn::activeColumn(); col && inside(col->browser(), window)) {
     col->endEdit();
-    return;
+    return true;
   }
   auto focus = rt::ui::appFocus();
-  if (!alive(focus) || !inside(focus, window)) return;
+  if (!alive(focus) || !inside(focus, window)) return true;
   auto entry = std::dynamic_pointer_cast<rt::ui::DataWindow>(focus);
-  if (!entry || !entry->changed) return;
+  if (!entry || !entry->changed) return true;
   auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(entry);
-  if (get && (!get->engine || !get->engine->hasFocus())) return;
+  if (get && (!get->engine || !get->engine->hasFocus())) return true;
   if (get) {
     // The entry's own validation and write, as its controller runs them when it is left; a value
     // it refuses (a number another record holds) is undone as the dialog's write-back undoes it.
@@ -75,6 +97,7 @@ void endTyping(const rt::ui::WindowPtr& window) {
   }
   // Entered again: the window may stay (a way out that refuses) and the entry then takes typing.
   if (alive(entry)) entry->handleEvent(rt::ui::ev::SetInputFocus, {}, {});
+  return true;
 }
 
 }  // namespace sv::dialogs

@@ -211,7 +211,8 @@ void OZDialog::destroy() {
 
 void OZDialog::close() {
   // A killer that closes the dialog while the typing ends has its close without a second ending.
-  if (!std::exchange(dropTyping_, false) && !endingTyping()) endTyping(selfWindow());
+  // An impossible date holds the window: it stays for correction.
+  if (!std::exchange(dropTyping_, false) && !endingTyping() && !endTyping(selfWindow())) return;
   Dialog::close();
 }
 

@@ -270,14 +270,14 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     if (beforeEachEvent) beforeEachEvent();
     const ui::AppEventRecord e = ui::appEvent();
     if (anyWindowCloseEnds_ && e.event == ui::ev::Close && std::dynamic_pointer_cast<ui::Window>(e.obj)) {
-      if (!discard_) endTyping();
+      if (!discard_ && !endTyping()) continue;
       if (!discard_ && onClose && !onClose()) continue;
       break;
     }
     bool pass = true;
     // F10 saves and the Alt keys print what the window shows, and a button acts on it: a hook that
     // judges the rows sees the typing in them.
-    sv::dialogs::endTypingBefore(e, dialog);
+    if (!sv::dialogs::endTypingBefore(e, dialog)) continue;
     if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
       const int key = static_cast<int>(e.mp1.num());
       leaving_ = false;
@@ -294,7 +294,7 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     }
     const bool closing = e.event == ui::ev::Close &&
                          (anyWindowCloseEnds_ || !e.obj || e.obj == dialog || e.obj == drawingArea);
-    if (pass && closing && !discard_) endTyping();
+    if (pass && closing && !discard_ && !endTyping()) pass = false;
     if (pass && closing && onClose && !onClose()) pass = false;
     if (closing && !pass) discard_ = false;
     if (pass && closing && discard_) dialog->dropTypingAtNextClose();
@@ -309,7 +309,7 @@ void RecordEditor::leave(bool save) {
   ui::postAppEvent(ui::ev::Close, {}, {}, dialog);
 }
 
-void RecordEditor::endTyping() const { sv::dialogs::endTyping(dialog); }
+bool RecordEditor::endTyping() const { return sv::dialogs::endTyping(dialog); }
 
 void RecordEditor::dropPendingCloses() const {
   for (rt::ObjectPtr obj; ui::nextAppEvent(nullptr, nullptr, &obj) == ui::ev::Close &&

@@ -182,7 +182,8 @@ class RecordEditor {
   void leave(bool save = true);
   // Ends what is being typed in the dialog (sv::dialogs::endTyping): for a hook that judges the
   // rows before its way out acts.
-  void endTyping() const;
+  // False when an impossible date holds the entry (refused with a word): the way out must not act.
+  bool endTyping() const;
   // Enter in oSle0 activates the form's ninth button and in oSle its eighth.
   void activateSearchButton(const rt::ui::AppEventRecord& e) const;
   // Modeless, the controller and form gone (the form leaves its client list), the dialog

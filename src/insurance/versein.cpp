@@ -400,7 +400,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
                 ui::confirmBox(editor.drawingArea, Text("Änderungen speichern?"), Text("Programm VERSICHERUNG beenden."),
                                ui::mb::YesNoCancel, ui::mb::IconQuestion);
             if (answer == ui::mb::AnsYes) {
-              editor.endTyping();
+              if (!editor.endTyping()) return false;
               writeShown();
               if (nVSum() > kSumLimit) {
                 sumMessage(oVEDA);

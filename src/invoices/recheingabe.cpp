@@ -105,7 +105,7 @@ struct InvoiceWindow {
   // A cell of the lines or an entry still being typed into ends as leaving it would (a cell's
   // killer takes the typed value into the line and the sums), so what is printed or saved is what
   // the window shows.
-  void endTyping() const { sv::dialogs::endTyping(dialog); }
+  bool endTyping() const { return sv::dialogs::endTyping(dialog); }
 
   // ---- the amount limit
   bool withinLimit() const {
@@ -404,7 +404,7 @@ void runLoop(InvoiceWindow& w) {
     ui::AppEventRecord e = ui::appEvent();
     if (e.event == ui::ev::Close && (!e.obj || e.obj == w.dialog || e.obj == w.drawingArea)) {
       const bool discard = variableTrue("lFlucht");
-      if (!discard) w.endTyping();
+      if (!discard && !w.endTyping()) continue;
       if (!w.acceptClose()) continue;  // the close never reaches the dialog
       if (discard) w.dialog->dropTypingAtNextClose();
       ui::dispatchAppEvent(e);
@@ -418,7 +418,7 @@ void runLoop(InvoiceWindow& w) {
       // then act on the browse's row.
       if (endsTyping(k)) {
         const bool inCell = target.openCell;
-        w.endTyping();
+        if (!w.endTyping()) continue;
         if (inCell && w.browse) {
           e.obj = w.browse;
           target = w.targetOf(w.browse);
@@ -437,7 +437,7 @@ void runLoop(InvoiceWindow& w) {
       }
     }
     // A button ("Aufträge übernehmen", the cash bookings) acts on what the window shows.
-    if (e.event == ui::ev::Activate) sv::dialogs::endTypingBefore(e, w.dialog);
+    if (e.event == ui::ev::Activate && !sv::dialogs::endTypingBefore(e, w.dialog)) continue;
     if (pass) ui::dispatchAppEvent(e);
   }
 }

@@ -1,17 +1,67 @@
 #include "rt/ui/boxes.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QShortcut>
 #include <mutex>
+#include <utility>
 
 #include "rt/ui/dialog.h"
 #include "rt/ui/internal.h"
+#include "rt/ui/keys.h"
 #include "rt/ui/qtbridge.h"
 
 namespace rt::ui {
 
 namespace {
+
+std::vector<int> gTypedIntoNextBox;
+
+// The letter a button answers to: the one after "&" in its caption.
+QChar letterOf(const QString& caption) {
+  const qsizetype amp = caption.indexOf(u'&');
+  return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toUpper() : QChar();
+}
+
+// A box answers to its buttons' letters as German users type them: J for "Ja", N for "Nein", A
+// for "Abbrechen", O for "OK", with or without Shift or Alt. Enter and Esc stay as they were.
+class LetterBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    const QString typed = e->text();
+    if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+      QChar letter = typed.size() == 1 && typed.at(0).isLetter() ? typed.at(0).toUpper() : QChar();
+      if (letter.isNull() && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) letter = QChar(u'A' + (e->key() - Qt::Key_A));
+      if (!letter.isNull())
+        for (QAbstractButton* b : buttons())
+          if (letterOf(b->text()) == letter) {
+            b->click();
+            return;
+          }
+    }
+    QMessageBox::keyPressEvent(e);
+  }
+};
+
+// A runtime key code as the keyboard gives it to a toolkit widget.
+QKeyEvent* keyEventFor(int code) {
+  const Qt::KeyboardModifiers mods = (code & key::Alt ? Qt::AltModifier : Qt::NoModifier) |
+                                     (code & key::Shift ? Qt::ShiftModifier : Qt::NoModifier) |
+                                     (code & key::Ctrl ? Qt::ControlModifier : Qt::NoModifier);
+  const int bare = code & ~key::ModifierMask;
+  if (bare == key::Enter) return new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, mods, QStringLiteral("\r"));
+  if (bare == key::Esc) return new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, mods, QString(QChar(27)));
+  const int c = bare >= key::Virtual ? bare - key::Virtual : bare;
+  const QChar ch = QChar::fromLatin1(static_cast<char>(c));
+  const int qk = ch.isLetter() ? Qt::Key_A + (ch.toUpper().unicode() - u'A') : c;
+  return new QKeyEvent(QEvent::KeyPress, qk, mods, mods & (Qt::AltModifier | Qt::ControlModifier) ? QString() : QString(ch));
+}
 
 class QtBoxes : public BoxService {
  public:
@@ -19,7 +69,7 @@ class QtBoxes : public BoxService {
     ensureApplication();
     QWidget* parent = r.owner ? r.owner->widget() : nullptr;
     if (parent) parent = parent->window();
-    QMessageBox box(parent);
+    LetterBox box(parent);
     box.setWindowTitle(toQ(r.title));
     box.setTextFormat(Qt::PlainText);
     box.setText(toQ(r.text));
@@ -36,31 +86,40 @@ class QtBoxes : public BoxService {
       buttons.emplace_back(box.addButton(QString::fromUtf8(label), role), answer);
     };
     if (r.kind == BoxRequest::Alert) {
+      // A caption's "~" marks its letter, as on the windows' buttons.
       for (std::size_t i = 0; i < r.captions.size(); ++i)
-        buttons.emplace_back(box.addButton(toQ(r.captions[i]), QMessageBox::AcceptRole), static_cast<int>(i) + 1);
+        buttons.emplace_back(box.addButton(toQ(r.captions[i]).replace(u'&', QStringLiteral("&&")).replace(u'~', u'&'),
+                                           QMessageBox::AcceptRole),
+                             static_cast<int>(i) + 1);
       // Esc leaves without a button.
       auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), &box);
       QObject::connect(esc, &QShortcut::activated, &box, &QMessageBox::reject);
     } else if (r.kind == BoxRequest::Error) {
-      add("Abbrechen", QMessageBox::RejectRole, mb::ErrCancel);
-      add("Beenden", QMessageBox::DestructiveRole, mb::ErrQuit);
+      add("&Abbrechen", QMessageBox::RejectRole, mb::ErrCancel);
+      add("&Beenden", QMessageBox::DestructiveRole, mb::ErrQuit);
     } else {
       switch (r.buttons) {
-        case mb::OkCancel: add("OK", QMessageBox::AcceptRole, mb::AnsOk); add("Abbrechen", QMessageBox::RejectRole, mb::AnsCancel); break;
+        case mb::OkCancel: add("&OK", QMessageBox::AcceptRole, mb::AnsOk); add("&Abbrechen", QMessageBox::RejectRole, mb::AnsCancel); break;
         case mb::AbortRetryIgnore:
-          add("Abbruch", QMessageBox::RejectRole, mb::AnsAbort); add("Wiederholen", QMessageBox::AcceptRole, mb::AnsRetry);
-          add("Ignorieren", QMessageBox::AcceptRole, mb::AnsIgnore); break;
+          add("&Abbruch", QMessageBox::RejectRole, mb::AnsAbort); add("&Wiederholen", QMessageBox::AcceptRole, mb::AnsRetry);
+          add("&Ignorieren", QMessageBox::AcceptRole, mb::AnsIgnore); break;
         case mb::YesNoCancel:
-          add("Ja", QMessageBox::YesRole, mb::AnsYes); add("Nein", QMessageBox::NoRole, mb::AnsNo);
-          add("Abbrechen", QMessageBox::RejectRole, mb::AnsCancel); break;
-        case mb::YesNo: add("Ja", QMessageBox::YesRole, mb::AnsYes); add("Nein", QMessageBox::NoRole, mb::AnsNo); break;
-        case mb::RetryCancel: add("Wiederholen", QMessageBox::AcceptRole, mb::AnsRetry); add("Abbrechen", QMessageBox::RejectRole, mb::AnsCancel); break;
-        default: add("OK", QMessageBox::AcceptRole, mb::AnsOk); break;
+          add("&Ja", QMessageBox::YesRole, mb::AnsYes); add("&Nein", QMessageBox::NoRole, mb::AnsNo);
+          add("&Abbrechen", QMessageBox::RejectRole, mb::AnsCancel); break;
+        case mb::YesNo: add("&Ja", QMessageBox::YesRole, mb::AnsYes); add("&Nein", QMessageBox::NoRole, mb::AnsNo); break;
+        case mb::RetryCancel: add("&Wiederholen", QMessageBox::AcceptRole, mb::AnsRetry); add("&Abbrechen", QMessageBox::RejectRole, mb::AnsCancel); break;
+        default: add("&OK", QMessageBox::AcceptRole, mb::AnsOk); break;
       }
     }
     const std::size_t d = static_cast<std::size_t>(std::max(1, r.defaultButton)) - 1;
     if (d < buttons.size()) box.setDefaultButton(static_cast<QPushButton*>(buttons[d].first));
     frameToolkitDialog(&box);
+    // Keys typed into the box as soon as it is shown (a played script's keys).
+    for (int code : std::exchange(gTypedIntoNextBox, {}))
+      QTimer::singleShot(0, &box, [&box, code] {
+        QWidget* to = box.focusWidget() ? box.focusWidget() : &box;
+        QCoreApplication::postEvent(to, keyEventFor(code));
+      });
     box.exec();
     for (const auto& [b, answer] : buttons)
       if (box.clickedButton() == b) return answer;
@@ -82,6 +141,10 @@ std::shared_ptr<BoxService> setBoxService(std::shared_ptr<BoxService> s) {
   gBoxes = std::move(s);
   return old;
 }
+
+std::shared_ptr<BoxService> toolkitBoxes() { return std::make_shared<QtBoxes>(); }
+
+void typeIntoNextBox(std::vector<int> keys) { gTypedIntoNextBox = std::move(keys); }
 
 BoxService& boxService() {
   std::lock_guard lk(gBoxMutex);

@@ -41,6 +41,10 @@ class BoxService {
 // nullptr: the real boxes (Qt). Answers the previous service.
 std::shared_ptr<BoxService> setBoxService(std::shared_ptr<BoxService> s);
 BoxService& boxService();
+// The toolkit's own boxes, whatever service is set; and keys the keyboard types into the next of
+// them as soon as it is shown (a played script types into a box as a user does).
+std::shared_ptr<BoxService> toolkitBoxes();
+void typeIntoNextBox(std::vector<int> keys);
 
 // Tests: answers from a script and records what was asked. Without an answer left it raises
 // rt::Error, so an unexpected box fails the test instead of blocking it.

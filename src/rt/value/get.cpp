@@ -660,8 +660,56 @@ void Get::blank() {
 }
 
 void Get::put(unsigned char c, bool insertMode) {
+  tooWide_ = false;
   if (type_ == 'N' && buffer_) typeNumber(c, insertMode);
+  else if (type_ == 'D' && buffer_ && (c == '.' || c == ',' || c == '/' || c == '-')) dateSeparator();
   else putChecked(c, insertMode);
+}
+
+// A separator typed into a date ends the part before it, as a German reader writes dates: "1.5.26"
+// is 01.05.26. The digits typed into the part are right-aligned with zeros, the next part is typed
+// afresh; at a part's first position the part before is complete already ("01.05.2026"). After
+// the last part nothing is left to end.
+void Get::dateSeparator() {
+  typeOut_ = false;
+  rejected_ = false;
+  crossed_ = false;
+  int p = editable(pos_) ? pos_ : nextEditable(pos_);
+  if (p == 0) {
+    rejected_ = true;
+    return;
+  }
+  std::string& b = buf();
+  const int g = mask_.pos[p - 1].group;
+  int start = p;
+  while (start > 1 && editable(start - 1) && mask_.pos[start - 2].group == g) --start;
+  const std::vector<int> part = groupFrom(start);
+  auto blankFrom = [&](int from) {
+    for (int i : groupFrom(from)) b[i - 1] = ' ';
+  };
+  if (p == start) {
+    if (prevEditable(p) == 0) {  // nothing typed before the first part
+      rejected_ = true;
+      return;
+    }
+    blankFrom(p);
+    changed_ = true;
+    pos_ = p;
+    return;
+  }
+  const int next = nextEditable(part.back());
+  if (next == 0) {
+    rejected_ = true;
+    return;
+  }
+  std::string digits;
+  for (int i = start; i < p; ++i)
+    if (isDigit(static_cast<unsigned char>(b[i - 1]))) digits += b[i - 1];
+  digits.insert(0, part.size() - std::min(part.size(), digits.size()), '0');
+  for (std::size_t k = 0; k < part.size(); ++k) b[part[k] - 1] = digits[k];
+  blankFrom(next);
+  changed_ = true;
+  pos_ = next;
 }
 
 // Typing into a number that the first key cleared, or that was empty, is read as one German
@@ -701,7 +749,11 @@ void Get::typeNumber(unsigned char c, bool insertMode) {
       if (!runJoined_ && !showWhole(group(runAfter_), runNeg_)) return voidRun();
     }
     condClear();
+    // A minus typed before the first digit belongs to the value also when the whole part is 0
+    // ("-0,50", "-,75"): the re-alignment reads "-0" as 0.
+    const bool negative = typedNegative();
     alignAtDecimal();
+    if (negative && !signBeforeDigits()) return voidRun();
     runSep_ = c == dec ? dec : grp;
     runAfter_.clear();
     runJoined_ = false;
@@ -726,6 +778,11 @@ void Get::typeNumber(unsigned char c, bool insertMode) {
   if (!runJoined_ && n <= decimals) {
     putChecked(c, insertMode);
     if (!rejected_) runAfter_ += static_cast<char>(c);
+    return;
+  }
+  // Past the decimals a "." can only have been a thousands sign: its digits wait for the third.
+  if (runSep_ == grp && !runJoined_ && n < 3 && runWhole_) {
+    runAfter_ += static_cast<char>(c);
     return;
   }
   if (runSep_ == grp && !runJoined_ && n == 3 && runWhole_) {
@@ -757,7 +814,55 @@ bool Get::showWhole(double whole, bool negative) {
   return true;
 }
 
+bool Get::typedNegative() const {
+  const std::string& b = buffer_->bytes();
+  const int end = mask_.decimal >= 0 ? mask_.decimal : size();
+  for (int i = 0; i < end && i < static_cast<int>(b.size()); ++i)
+    if (mask_.pos[i].kind == Slot::Digit && b[i] == '-') return true;
+  return false;
+}
+
+// The minus in the blank place before the whole digits (before the last whole place when they are
+// blank); false when the field has no place for it.
+bool Get::signBeforeDigits() {
+  if (typedNegative()) return true;
+  std::string& b = buf();
+  const int end = mask_.decimal >= 0 ? mask_.decimal : size();
+  int first = end;
+  for (int i = 0; i < end; ++i)
+    if (mask_.pos[i].kind == Slot::Digit && b[i] != ' ') {
+      first = i;
+      break;
+    }
+  for (int i = first - 1; i >= 0; --i) {
+    if (mask_.pos[i].kind != Slot::Digit) continue;
+    if (b[i] != ' ') return false;
+    b[i] = '-';
+    const int width = original_.isNumber() ? original_.width() : 0;
+    const int dec = original_.isNumber() && original_.dec() >= 0 ? original_.dec() : mask_.decimals;
+    if (width > 0 && str(-0.01, width, dec).bytes().find('*') != std::string::npos) {
+      b[i] = ' ';
+      return false;
+    }
+    changed_ = true;
+    return true;
+  }
+  return false;
+}
+
+Text Get::widest() const {
+  int slots = 0;
+  for (int i = 0; i < (mask_.decimal >= 0 ? mask_.decimal : size()); ++i)
+    slots += mask_.pos[i].kind == Slot::Digit;
+  const int width = original_.isNumber() && original_.width() > 0 ? original_.width() : 0;
+  const int dec = original_.isNumber() && original_.dec() >= 0 ? original_.dec() : mask_.decimals;
+  if (width > 0) slots = std::min(slots, width - (dec > 0 ? dec + 1 : 0));
+  const double n = std::pow(10.0, std::max(0, slots)) - std::pow(10.0, -std::min(dec, mask_.decimals));
+  return allTrim(shown(mask_, Value::number(n, std::max(width, slots + (dec > 0 ? dec + 1 : 0)), dec)));
+}
+
 void Get::voidRun() {
+  tooWide_ = true;
   buffer_ = shown(mask_, original_);
   pos_ = std::max(1, firstEditable());
   changed_ = false;
@@ -783,6 +888,7 @@ void Get::putChecked(unsigned char c, bool insertMode) {
   const int dec = original_.dec() >= 0 ? original_.dec() : mask_.decimals;
   if (str(valueOf(mask_, buf()).num(), width, dec).bytes().find('*') == std::string::npos) return;
   buf() = before;
+  tooWide_ = true;
   pos_ = pos;
   clear_ = clear;
   changed_ = changed;

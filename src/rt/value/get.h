@@ -54,6 +54,11 @@ class Get {
   // number's whole places (the entry then shows the value it had again), or a key that leaves the
   // typed number without a German reading (docs/getfield.md).
   bool rejected() const { return rejected_; }
+  // The last typed key was refused because the number would not fit the field (a digit past its
+  // whole places, a group of thousands too many): the entry shows the value it had.
+  bool tooWide() const { return tooWide_; }
+  // The largest number the entry's field holds, as the entry shows it ("999.999,99").
+  Text widest() const;
   const Value& postBlock() const { return postBlock_; }
   const Value& preBlock() const { return preBlock_; }
   const BlockPtr& block() const { return block_; }
@@ -135,6 +140,9 @@ class Get {
   void putChecked(unsigned char c, bool insertMode);
   void typeNumber(unsigned char c, bool insertMode);
   void alignAtDecimal();
+  bool typedNegative() const;
+  bool signBeforeDigits();
+  void dateSeparator();
   bool showWhole(double whole, bool negative);
   void voidRun();
   void endRun() { run_ = void_ = false; }
@@ -148,6 +156,7 @@ class Get {
   int pos_ = 0;
   char type_ = 'U';
   bool hasFocus_ = false, changed_ = false, clear_ = false, typeOut_ = false, rejected_ = false;
+  bool tooWide_ = false;
   bool crossed_ = false;  // the last typed digit filled the whole places
   // The characters typed into a number since it was cleared, read as one German number: a "."
   // followed by a third digit or by the decimal sign was a thousands separator.

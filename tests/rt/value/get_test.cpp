@@ -373,6 +373,99 @@ TEST_F(GetSettings, SignsAndDateFormatFollowTheSettings) {
   EXPECT_EQ(d.var->date(), ymd(2024, 1, 1));
 }
 
+// Every number picture of the shipped descriptions (with its field's width and decimals), typed
+// key by key as a German user types: each value is stored as it means, or refused as too wide with
+// the entry showing the value it had. Never a changed value: no lost sign, no cut, no 0.
+struct Typed {
+  const char* picture;
+  int width, dec;
+  const char* keys;
+  double stored;  // the value after the typing; the entry's 7 when refused
+  bool refused;
+};
+
+class NumberPictures : public ::testing::TestWithParam<Typed> {};
+
+TEST_P(NumberPictures, TypedNumberIsStoredAsItMeansOrRefused) {
+  const Typed& t = GetParam();
+  Bound b(Value::number(7, t.width, t.dec), t.picture);
+  b.get.setFocus();
+  bool tooWide = false;
+  for (char c : std::string(t.keys)) {
+    b.get.overstrike(static_cast<unsigned char>(c));
+    tooWide = tooWide || b.get.tooWide();
+    if (b.get.typeOut()) b.get.setPos(b.get.pos() + 1);  // as the entry moves past the end
+  }
+  b.get.toDecPos();  // what leaving the entry does
+  b.get.assign();
+  EXPECT_EQ(tooWide, t.refused);
+  EXPECT_DOUBLE_EQ(b.var->num(), t.stored) << "shown " << b.get.buffer()->toUtf8();
+  EXPECT_EQ(b.var->width(), t.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, NumberPictures,
+    ::testing::Values(
+        Typed{"@E 99,999.99", 10, 2, "-0,50", -0.5, false}, Typed{"@E 99,999.99", 10, 2, "-,75", -0.75, false},
+        Typed{"@E 99,999.99", 10, 2, "-0,01", -0.01, false}, Typed{"@E 99,999.99", 10, 2, "-80,5", -80.5, false},
+        Typed{"@E 99,999.99", 10, 2, "0", 0, false}, Typed{"@E 99,999.99", 10, 2, "99.999,99", 99999.99, false},
+        Typed{"@E 99,999.99", 10, 2, "999.999,99", 7, true}, Typed{"@E 99,999.99", 10, 2, "100000", 7, true},
+        Typed{"@E 9,999,999.99", 11, 2, "-0,99", -0.99, false}, Typed{"@E 9,999,999.99", 11, 2, "0,00", 0, false},
+        Typed{"@E 9,999,999.99", 11, 2, "9.999.999,99", 9999999.99, false},
+        Typed{"@E 9,999,999.99", 11, 2, "-123.456,78", -123456.78, false},
+        Typed{"@E 9,999,999.99", 11, 2, "-1.234.567,89", 7, true},  // no place left for the sign
+        Typed{"@E 9,999,999.99", 11, 2, "99.999.999,99", 7, true},
+        Typed{"@E 9,999,999.99", 12, 2, "-,5", -0.5, false},
+        Typed{"99.99", 5, 2, "-0,5", -0.5, false}, Typed{"99.99", 5, 2, "99,99", 99.99, false},
+        Typed{"99.99", 5, 2, "123", 7, true}, Typed{"99.99", 5, 2, "0", 0, false},
+        Typed{"9999.9", 6, 1, "-0,5", -0.5, false}, Typed{"9999.9", 6, 1, "9999,9", 9999.9, false},
+        Typed{"9999.9", 6, 1, "99999", 7, true},
+        Typed{"99999.99", 8, 2, "-,01", -0.01, false}, Typed{"99999.99", 8, 2, "99999,99", 99999.99, false},
+        Typed{"99999.99", 8, 2, "999.999", 7, true},
+        Typed{"9", 1, 0, "9", 9, false}, Typed{"9", 1, 0, "10", 7, true}, Typed{"9", 1, 0, "0", 0, false},
+        Typed{"99", 2, 0, "-9", -9, false}, Typed{"99", 2, 0, "100", 7, true},
+        Typed{"999", 3, 0, "999", 999, false}, Typed{"999", 3, 0, "1000", 7, true},
+        Typed{"9999", 4, 0, "1.000", 1000, false}, Typed{"9999", 4, 0, "10.000", 7, true},
+        Typed{"99999", 5, 0, "99999", 99999, false}, Typed{"99999", 5, 0, "100000", 7, true},
+        Typed{"999999", 6, 0, "-4711", -4711, false}, Typed{"999999", 6, 0, "1000000", 7, true},
+        Typed{"9999999", 8, 0, "9.999.999", 9999999, false}, Typed{"9999999", 8, 0, "10.000.000", 7, true},
+        // The cash book's amount cells (N 9 2 under their default template).
+        Typed{"", 9, 2, "-0,50", -0.5, false}, Typed{"", 9, 2, "999.999,99", 999999.99, false},
+        Typed{"", 9, 2, "1.234.567,89", 7, true}, Typed{"", 9, 2, "0", 0, false}));
+
+// Dates as typed into the entries (the date format's picture, four-digit years, the program's
+// century window): impossible ones are seen as such, short German forms read as they mean.
+TEST_F(GetSettings, TypedDatesAreReadAsTheyMeanOrSeenImpossible) {
+  settings::setEpoch(1928);
+  struct Row {
+    const char* keys;
+    bool bad;
+    Date stored;
+  } rows[] = {
+      {"31.02.2026", true, {}}, {"30.02.2026", true, {}}, {"00.13.2026", true, {}}, {"31022026", true, {}},
+      {"29.02.2023", true, {}}, {"29.02.2024", false, ymd(2024, 2, 29)}, {"01.05.26", false, ymd(2026, 5, 1)},
+      {"1.5.26", false, ymd(2026, 5, 1)}, {"1.5.2026", false, ymd(2026, 5, 1)}, {"3.12.25", false, ymd(2025, 12, 3)},
+      {"24.12.99", false, ymd(1999, 12, 24)}, {"24.12.27", false, ymd(2027, 12, 24)}, {"1.5.", true, {}},
+      {"", false, {}},
+  };
+  for (const Row& r : rows) {
+    Bound d(Date{}, "");
+    d.get.setFocus();
+    for (char c : std::string(r.keys)) d.get.overstrike(static_cast<unsigned char>(c));
+    EXPECT_EQ(d.get.badDate(), r.bad) << r.keys << " shown " << d.get.buffer()->toUtf8();
+    if (!r.bad) {
+      d.get.assign();
+      EXPECT_EQ(d.var->date(), r.stored) << r.keys;
+    }
+  }
+  // Over a date shown already: the parts typed anew replace the old ones.
+  Bound d(ymd(2026, 12, 17), "");
+  d.get.setFocus();
+  for (char c : std::string("1.5.26")) d.get.overstrike(static_cast<unsigned char>(c));
+  d.get.assign();
+  EXPECT_EQ(d.var->date(), ymd(2026, 5, 1)) << d.get.buffer()->toUtf8();
+}
+
 TEST(Get, NilValueHasNothingToEdit) {
   Bound b(Value{}, "");
   b.get.setFocus();

@@ -1,0 +1,179 @@
+# What a user types into an amount or a date, key by key, is stored as it means or refused with a
+# word: a minus before an amount under 1 stays; an amount wider than its field is refused with a
+# box and the entry keeps its old value; an impossible date is refused with a box at every way out
+# of its entry (Tab, a click, the second click, F10, Esc answered "Ja", the close button, a button)
+# and stays for correction; corrected, it is stored. A birth after the death is named and gets no
+# age.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/insurance_fixture.bash"
+source "$(dirname "$0")/invoice.lib"
+new_installation
+insurance_fixture
+insurance_policies
+# Order 123's cash advance (for the batch) and the article of a credit line.
+OUT="$("$SVCLI" eval --home "$INST" "auftr->(DbAppend(), FieldPut(FieldPos('auftrnr'),123), FieldPut(FieldPos('kennz'),'2'), FieldPut(FieldPos('zeile'),' 1'), FieldPut(FieldPos('rn'),' '), FieldPut(FieldPos('zugr_z_st'),'BAR'), FieldPut(FieldPos('bezeich'),'Porto'), FieldPut(FieldPos('betrageu'),10), FieldPut(FieldPos('neu'),'ka'), DbCommit(), DbUnlock())" \
+  "art->($(art 500 'Gutschrift' 1 0.07), DbCommit(), DbUnlock())" 2>&1)" || fail "seeding"
+seed 4712 Krämer
+seed 4713 Lindner
+fails=()
+# A further cash advance of order 123 for the batch to book.
+advances=1
+advance() {
+  advances=$((advances + 1))
+  "$SVCLI" eval --home "$INST" "auftr->(DbAppend(), FieldPut(FieldPos('auftrnr'),123), FieldPut(FieldPos('kennz'),'2'), FieldPut(FieldPos('zeile'),'$(printf %2d $advances)'), FieldPut(FieldPos('rn'),' '), FieldPut(FieldPos('zugr_z_st'),'BAR'), FieldPut(FieldPos('bezeich'),'Porto'), FieldPut(FieldPos('betrageu'),10), FieldPut(FieldPos('neu'),'ka'), DbCommit(), DbUnlock())" >/dev/null 2>&1 || fail "seeding an advance"
+}
+field() { # TABLE RECNO EXPRESSION: the value in the record as rtcli reads it
+  "$RTCLI" eval --data "$DATA" "DbUseArea(.T., , \"$1\", , .F.)" "DbGoto($2)" "$3" 2>&1 | tail -1 | tr -d ' '
+}
+
+# ---- signed amounts under 1 and too wide ones: WINDOW|TYPED|STORED|BOX (BOX: the amount's refusal)
+reach_policen() { printf '%s\n' "focus cStringS" "type 123" "press suche Nr." "key Alt+G" "press Policen" "focus &b_b_g" "key Ctrl+Y" "type $1"; }
+leave_policen() { printf '%s\n' "key Tab" "key F10" "answer Yes" "key F10"; }
+stored_policen() { field vv 1 "Str(bez_betreu, 10, 2)"; }
+reach_rechnung() { reach_invoice 4712 "$1"; }
+reach_rechnung2() { reach_invoice 4713 "$1"; }
+leave_rechnung2() { leave_rechnung; }
+stored_rechnung2() { stored_rechnung; }
+reach_invoice() {
+  printf '%s\n' "focus cStringS" "type $1" "press suche Nr." "key Alt+R" "answer No" "press Rechnung erstellen" "type 500" "key Tab" "key Enter" "key Enter" "key Enter" "type $2"
+}
+leave_rechnung() { printf '%s\n' "key Enter" "key F10" "answer Yes" "key F10"; }
+stored_rechnung() {
+  "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "auftr", , .F.)' 'DbGoBottom()' 'Str(betrageu, 10, 2)' 2>&1 | tail -1 | tr -d ' '
+}
+reach_kasse() {
+  printf '%s\n' "press Kasse" "key Enter" "type 01.$(date +%m.%Y)" "key Enter" "key Enter" "key Enter" "key Enter" \
+    "type Gross" "key Enter" "key Esc" "type $1"
+}
+leave_kasse() { printf '%s\n' "key Enter" "key F10" "answer Yes" "key F10"; }
+stored_kasse() {
+  "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "kbbuch", , .F.)' 'DbGoBottom()' 'Str(einneu, 10, 2)' 2>&1 | tail -1 | tr -d ' '
+}
+while IFS='|' read -r window typed stored box; do
+  play <<P
+$([ -n "$box" ] && echo "answer OK")
+$("reach_$window" "$typed")
+dump
+$("leave_$window")
+P
+  got="$("stored_$window")"
+  if [ "$RC" -ne 0 ]; then
+    fails+=("$window, '$typed': exit code $RC: $(tail -3 <<<"$OUT")")
+  elif [ "$got" != "$stored" ]; then
+    fails+=("$window, '$typed': stored $got, not $stored")
+  elif [ -n "$box" ] && ! grep -qF "@box Zahl | Die Zahl passt nicht in das Feld: höchstens $box. -> OK" <<<"$OUT"; then
+    fails+=("$window, '$typed': no box naming $box")
+  fi
+done <<'T'
+policen|-0,50|-0.50|
+policen|-,75|-0.75|
+policen|12.345.678,9|-0.75|9.999.999,99
+rechnung|-0,50|-0.50|
+rechnung2|-,75|-0.75|
+kasse|1.234.567,89|0.00|999999,99
+kasse|999.999,99|999999.99|
+T
+
+# ---- an impossible date: WINDOW|REFUSED|CORRECTED|AFTER: 31.02.2026 typed into the window's date
+# entry, then the lines REFUSED, a way out each must refuse with the box (its answers queued); the
+# entry still shows the date. Then 28 typed over the day and the lines CORRECTED store 28.02.2026;
+# AFTER ends the program.
+box31='@box Datum | Das Datum 31.02.2026 gibt es nicht. Bitte berichtigen. -> OK'
+reach_bezahlt() { printf '%s\n' "focus cStringS" "type 123" "press suche Nr." "key Alt+G" "press Policen" "focus bez_am" "type 31.02.2026"; }
+stored_bezahlt() { [ "$(field vv 1 "DToS(bez_am)")" = 20260228 ]; }
+reach_gestorben() { printf '%s\n' "focus cStringS" "type 123" "press suche Nr." "focus gestorben" "type 31022026"; }
+stored_gestorben() { [ "$(field best 1 "DToS(gestorben)")" = 20260228 ]; }
+reach_stapel() {
+  printf '%s\n' "focus cStringS" "type 123" "press suche Nr." "key Alt+R" "press Stapel Barvorlagen" "focus dDatum" \
+    "key Home" "key Shift+End" "type 31.02.2026"
+}
+stored_stapel() { dump kbbuch | grep -qE "\|20260228\|.*Barvorlage Mustermann"; }
+while IFS='|' read -r window refused corrected after; do
+  [ -n "$window" ] || continue
+  [ "$window" = stapel ] && advance
+  play <<P
+$("reach_$window")
+$(printf '%b' "$refused")
+dump
+key Home
+type 28
+$(printf '%b' "$corrected")
+$(printf '%b' "$after")
+P
+  way="$(printf '%b' "$refused" | grep -v '^answer' | tr '\n' ' ')"
+  if [ "$RC" -ne 0 ]; then
+    fails+=("$window, then $way: exit code $RC: $(grep -v 'raise()' <<<"$OUT" | tail -3)")
+  elif ! grep -qxF "$box31" <<<"$OUT"; then
+    fails+=("$window, then $way: no box for 31.02.2026")
+  elif ! grep -qE "^(bez_am|gestorben|dDatum)=31\.02\.2026" <<<"$OUT"; then
+    fails+=("$window, then $way: the entry no longer shows 31.02.2026")
+  elif ! "stored_$window"; then
+    fails+=("$window, then $way: 28.02.2026 not stored after the correction")
+  fi
+done <<'T'
+bezahlt|answer OK\nkey Tab|key Tab|key F10\nanswer Yes\nkey F10
+bezahlt|answer OK\nfocus name2\nanswer OK\nfocus name2|focus name2|key F10\nanswer Yes\nkey F10
+bezahlt|answer OK\nkey F10|key F10|answer Yes\nkey F10
+bezahlt|answer Yes\nanswer OK\nkey Esc|answer Yes\nkey Esc|answer Yes\nkey F10
+bezahlt|answer OK\nclose|close|answer Yes\nkey F10
+bezahlt|answer OK\npress OK|press OK|answer Yes\nkey F10
+gestorben|answer OK\nkey Tab|key Tab|answer Yes\nkey F10
+gestorben|answer OK\nfocus beruf\nanswer OK\nfocus beruf|focus beruf|answer Yes\nkey F10
+gestorben|answer OK\npress > vor|key Tab\npress > vor\npress < zurück|answer Yes\nkey F10
+gestorben|answer OK\nkey F10|answer Yes\nkey F10|
+gestorben|answer OK\nclose|answer Yes\nclose|
+stapel|answer OK\npress Kasse Summe|press Kasse Summe|close\nanswer Yes\nkey F10
+stapel|answer OK\nclose|press Kasse Summe\nclose|answer Yes\nkey F10
+T
+
+# A German short date is read as it means: "1.5.26" books the batch on 01.05.2026.
+advance
+play <<P
+focus cStringS
+type 123
+press suche Nr.
+key Alt+R
+press Stapel Barvorlagen
+focus dDatum
+key Home
+key Shift+End
+type 1.5.26
+press Kasse Summe
+close
+answer Yes
+key F10
+P
+[ "$RC" -eq 0 ] && dump kbbuch | grep -qE "\|20260501\|.*Barvorlage Mustermann" || fails+=("'1.5.26' not booked on 01.05.2026 (exit $RC)")
+
+# A birth after the death: both dates named, no negative age; then an age too wide for its field.
+play <<P
+focus cStringS
+type 123
+press suche Nr.
+focus gestorben
+key Home
+key Shift+End
+type 03.12.25
+key Tab
+focus geb_datum
+type 01.05.26
+answer OK
+key Tab
+focus geb_datum
+key Home
+key Shift+End
+type 01.01.0001
+answer OK
+key Tab
+answer Yes
+key F10
+P
+expect_rc 0
+expect_line "@box Alter | Das Geburtsdatum 01.05.2026 liegt nach dem Sterbedatum 03.12.2025. Das Alter wird nicht eingetragen. -> OK"
+expect_text "@box Alter | Geburtsdatum 01.01.0001 und Sterbedatum 03.12.2025 ergeben 2024 Jahre"
+age="$(field best 1 alter)"
+[ "$age" -ge 0 ] 2>/dev/null || fails+=("a birth after the death stored the age '$age'")
+expect_no_text "Eine Datei kann nicht geschrieben werden"
+
+((${#fails[@]} == 0)) || { OUT="$(printf '%s\n' "${fails[@]}")"; fail "${#fails[@]} typed values changed or dropped"; }
+pass
