@@ -29,8 +29,9 @@ void open(const char* table) {
 }
 
 // The record editor over the selected area, a child of oDlg1's last child window, until the
-// user closes it. The user's next input is left for whoever reads it.
-void edit(const Value& oDlg1, const char* variable) {
+// user closes it. The user's next input is left for whoever reads it. Answers what the user typed
+// into the entry of field `userField` (see RecordEditor::typedByUser).
+std::optional<Text> edit(const Value& oDlg1, const char* variable, int userField = 0) {
   auto w = oDlg1.as<ui::Window>();
   ui::WindowPtr parent = w;
   if (w && !w->childList().empty()) parent = w->childList().back();
@@ -38,8 +39,10 @@ void edit(const Value& oDlg1, const char* variable) {
   auto editor = std::make_shared<ui::RecordEditor>(parent);
   privates.declare(variable, Value(rt::ObjectPtr(editor)));
   editor->display();
+  std::optional<Text> typed = editor->typedByUser(userField);
   editor->hide();
   editor->destroy();
+  return typed;
 }
 
 // The tips opened shared in the selected area, also in local operation: the tool-tip thread holds
@@ -70,15 +73,17 @@ std::optional<Text> showChosenTextProgram(db::WorkArea& settings) {
   return chosen;
 }
 
-// What the user typed into "textprog" becomes the text program, unless it is an interpreter,
-// which would run a letter's lines as commands: then the choice stays and the table shows it.
-void takeTypedTextProgram(db::WorkArea& settings, const Text& shown, const Value& oDlg1) {
+// What the user typed into the entry "textprog" becomes the text program, unless it is an
+// interpreter, which would run a letter's lines as commands. Anything else that changed the field
+// (keys or data a program text gave the entry, another program writing the record) chooses
+// nothing: the choice stays and the table shows it.
+void takeTypedTextProgram(db::WorkArea& settings, const Text& shown, const std::optional<Text>& entry,
+                          const Value& oDlg1) {
   const int pos = settings.fieldPos("textprog");
-  settings.skip(0);
-  const Text typed = rt::allTrim(settings.fieldGet(pos).text());
-  if (typed.bytes() == shown.bytes()) return;
+  const Text typed = entry ? rt::allTrim(*entry) : shown;
   Text refusal;
-  if (!typed.empty() && rt::sys::isInterpreter(typed.toUtf8())) {
+  if (typed.bytes() == shown.bytes()) {
+  } else if (!typed.empty() && rt::sys::isInterpreter(typed.toUtf8())) {
     refusal = Text("Das Programm ; ") + typed + Text(" ; führt Dateien als Befehle aus ; und wird nicht als Textprogramm verwendet.");
   } else {
     try {
@@ -88,8 +93,9 @@ void takeTypedTextProgram(db::WorkArea& settings, const Text& shown, const Value
       refusal = Text("Das Textprogramm ; ") + typed + Text(" ; kann nicht gespeichert werden. ; ") + Text::fromUtf8(e.filename());
     }
   }
-  sv::startup::ModalFen(Value(refusal), Value(Text("Textprogramm")), oDlg1);
-  if (settings.rlock(settings.recNo(), true)) {
+  if (!refusal.empty()) sv::startup::ModalFen(Value(refusal), Value(Text("Textprogramm")), oDlg1);
+  settings.skip(0);
+  if (rt::allTrim(settings.fieldGet(pos).text()).bytes() != shown.bytes() && settings.rlock(settings.recNo(), true)) {
     settings.fieldPut(pos, Value(shown));
     settings.unlock(settings.recNo());
   }
@@ -117,8 +123,8 @@ void FVParam(const Value& oDlg1) {
   {
     db::WorkArea& settings = db::areas().current();
     const std::optional<Text> shown = showChosenTextProgram(settings);
-    edit(oDlg1, "appParam");
-    if (shown) takeTypedTextProgram(settings, *shown, oDlg1);
+    const std::optional<Text> typed = edit(oDlg1, "appParam", settings.fieldPos("textprog"));
+    if (shown) takeTypedTextProgram(settings, *shown, typed, oDlg1);
   }
   db::areas().area(kSettingsArea).close();
   db::areas().area(kPrinterArea).close();

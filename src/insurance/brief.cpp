@@ -332,9 +332,12 @@ bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, con
   // run the letter's lines as commands.
   const Text program = rt::allTrim(sv::startup::chosenTextProgram());
   const auto executable = rt::sys::findProgram(program.toUtf8());
-  const bool refused = !executable || rt::sys::isInterpreter(program.toUtf8());
+  // It starts in a directory of its own, so nothing a program text wrote is its input.
+  const auto directory = rt::sys::chosenProgramDirectory();
+  const bool refused = !executable || !directory || rt::sys::isInterpreter(program.toUtf8());
   const rt::sys::ProgramResult started =
-      refused ? rt::sys::ProgramResult{} : rt::sys::runProgram(executable->string(), {file.string()}, false);
+      refused ? rt::sys::ProgramResult{}
+              : rt::sys::runProgram(executable->string(), {fs::absolute(file).string()}, false, *directory);
   if (!started.started)
     sv::startup::ModalFen(Value(Text("Das Textprogramm ; ") + program + Text(" ; kann nicht gestartet werden! ; Der Brief steht in ; ") +
                                 Text::fromUtf8(file.string())),

@@ -36,13 +36,18 @@ sh|touch $MARK
 T
 
 # Typed into the settings dialog, an interpreter is refused with a box, under a name of its own
-# (a link to perl), under the versioned name the distribution installs a whole perl of its own
+# (a link to perl, a changed copy), as a program that runs what it finds (prove, make), under the versioned name the distribution installs a whole perl of its own
 # with, as a renamed copy of that one, or as a versioned python. The letter written next, to an
 # insurer whose "Name 1" is perl code, goes to the stand-in, and the code runs nowhere.
 "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "vers", , .F.)' 'OrdListAdd("xverskz")' 'DbAppend()' 'FieldPut(1, "AAA")' \
   'FieldPut(2, "BEGIN{system(q(touch mk))}")' 'FieldPut(5, "12345 Velmingen")' 'DbCloseArea()' >/dev/null
 ln -s "$(command -v perl)" "$E2E_TMP/schreiber"
-programs=("$E2E_TMP/schreiber")
+# A copy of perl with one byte added still is perl; prove and make run what they find (the letter
+# through perl, the start directory's Makefile).
+{ cat "$(command -v perl)"; printf x; } >"$E2E_TMP/schreiber2" && chmod +x "$E2E_TMP/schreiber2"
+programs=("$E2E_TMP/schreiber" "$E2E_TMP/schreiber2")
+for p in prove make; do command -v "$p" >/dev/null && programs+=("$p") || echo "not installed, not tried: $p"; done
+printf 'all:\n\ttouch mk\n%%:\n\ttouch mk\n' >"$INST/Makefile"
 for p in /usr/bin/perl5*-*linux* /usr/bin/python3.[0-9]*; do
   [[ -x "$p" && ! -L "$p" && "$p" != *-config ]] || continue
   programs+=("$(basename "$p")")

@@ -36,7 +36,8 @@ int waitFor(pid_t pid) {
 }
 }  // namespace
 
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, bool wait) {
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, bool wait,
+                         const std::filesystem::path& directory) {
   ProgramResult r;
   std::vector<std::string> owned;
   owned.reserve(args.size() + 1);
@@ -48,7 +49,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
 
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  std::string dir = startDirectory().string();
+  std::string dir = (directory.empty() ? startDirectory() : directory).string();
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   // The program started gets the file-size signal back as it is by default (this one ignores it).
   posix_spawnattr_t attr;
@@ -94,7 +95,13 @@ const std::set<std::string>& interpreterFamilies() {
       "jshell", "java", "scala", "kotlin", "dotnet", "pwsh", "powershell", "gnuplot", "octave", "gdb",
       // launchers: they start their argument as a program
       "env", "xargs", "nohup", "nice", "timeout", "stdbuf", "setsid", "sudo", "doas", "su", "runuser", "chroot",
-      "strace", "ltrace", "valgrind", "flock", "watch", "at", "batch", "systemd-run", "rlwrap", "bwrap", "firejail"};
+      "strace", "ltrace", "valgrind", "flock", "watch", "at", "batch", "systemd-run", "rlwrap", "bwrap", "firejail",
+      "time", "ionice", "chrt", "taskset", "setpriv", "unshare", "nsenter", "pkexec", "sg", "fakeroot", "faketime",
+      "catchsegv", "gdbtui", "cgexec", "torsocks", "proxychains",
+      // they run their argument through an interpreter, or what their working directory holds
+      "prove", "perldoc", "cpan", "cpanm", "pytest", "py.test", "tox", "nox", "pip", "pydoc", "rake", "bundle",
+      "gem", "npm", "npx", "yarn", "pnpm", "make", "gmake", "bmake", "pmake", "remake", "colormake", "ninja", "cmake",
+      "ctest", "meson", "scons", "ant", "mvn", "gradle", "just", "invoke", "doit", "runghc", "runhaskell", "ghci"};
   return names;
 }
 
@@ -169,11 +176,43 @@ std::optional<FileKey> fileKey(const fs::path& p) {
   return FileKey{st.st_dev, st.st_ino};
 }
 
-bool sameContent(const fs::path& a, const fs::path& b) {
+// An executable's build id (the linker's note "GNU", type 3), which a copy keeps however its
+// other bytes were changed; empty without one.
+std::string buildId(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string head(64 * 1024, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  if (head.rfind("\x7f" "ELF", 0) != 0) return {};
+  static const std::string note("\x04\0\0\0\x14\0\0\0\x03\0\0\0GNU\0", 16);
+  const auto at = head.find(note);
+  if (at == std::string::npos || at + note.size() + 20 > head.size()) return {};
+  return head.substr(at + note.size(), 20);
+}
+
+// The same bytes, or nearly: a copy of a program with a few bytes changed, added or cut off at its
+// end.
+bool nearlySameContent(const fs::path& a, const fs::path& b) {
   std::error_code ec;
-  if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
+  const auto sa = fs::file_size(a, ec);
+  if (ec) return false;
+  const auto sb = fs::file_size(b, ec);
+  if (ec || (sa > sb ? sa - sb : sb - sa) > 4096) return false;
   std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  return x && y && std::equal(std::istreambuf_iterator<char>(x), {}, std::istreambuf_iterator<char>(y), {});
+  if (!x || !y) return false;
+  // Small files (scripts) only when they are the same.
+  const std::uintmax_t common = std::min(sa, sb), allowed = common < 4096 ? 0 : common / 1000;
+  if (common < 4096 && sa != sb) return false;
+  std::uintmax_t differing = 0;
+  std::vector<char> bx(1 << 16), by(1 << 16);
+  for (std::uintmax_t done = 0; done < common;) {
+    const auto n = static_cast<std::streamsize>(std::min<std::uintmax_t>(bx.size(), common - done));
+    if (!x.read(bx.data(), n) || !y.read(by.data(), n)) return false;
+    for (std::streamsize i = 0; i < n; ++i)
+      if (bx[static_cast<std::size_t>(i)] != by[static_cast<std::size_t>(i)] && ++differing > allowed) return false;
+    done += static_cast<std::uintmax_t>(n);
+  }
+  return true;
 }
 
 // FNV-1a, for a file name per installation.
@@ -246,11 +285,29 @@ bool isInterpreter(const std::string& program) {
   const auto real = findProgram(program);
   if (!real) return false;
   if (ofInterpreterFamily(real->filename().string())) return true;
-  // The same program under another name: a link, a hard link or a copy of an installed one.
+  // The same program under another name: a link, a hard link or a copy of an installed one, also
+  // with bytes changed.
   const std::optional<FileKey> key = fileKey(*real);
+  const std::string id = buildId(*real);
   for (const fs::path& known : installedInterpreters())
-    if (known == *real || (key && fileKey(known) == key) || sameContent(known, *real)) return true;
+    if (known == *real || (key && fileKey(known) == key) || (!id.empty() && buildId(known) == id) ||
+        nearlySameContent(known, *real))
+      return true;
   return false;
+}
+
+std::optional<fs::path> chosenProgramDirectory() {
+  const fs::path file = choicesFile();
+  if (file.empty()) return std::nullopt;
+  const fs::path base = file.parent_path() / "start";
+  std::error_code ec;
+  fs::create_directories(base, ec);
+  ::chmod(base.c_str(), 0700);
+  if (ec || withinReachOfProgramTexts(base)) return std::nullopt;
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) ::rmdir(it->path().c_str());
+  std::string templ = (base / "XXXXXX").string();
+  if (!::mkdtemp(templ.data())) return std::nullopt;
+  return fs::path(templ);
 }
 
 std::optional<std::string> chosenProgram(const std::string& role) {

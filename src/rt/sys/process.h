@@ -17,9 +17,14 @@ struct ProgramResult {
 };
 
 // Starts `program` (a path, or a bare name looked up on PATH) with `args` as its arguments (argv[1]
-// onwards), in the start directory. With `wait` it returns when the program has ended; without,
-// at once (the program is reaped in the background). Texts are UTF-8.
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, bool wait);
+// onwards), in `directory` (default: the start directory). With `wait` it returns when the program
+// has ended; without, at once (the program is reaped in the background). Texts are UTF-8.
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, bool wait,
+                         const std::filesystem::path& directory = {});
+// A new empty directory for a chosen program to start in, beside the choices and out of reach of
+// program texts, so no file they wrote (a Makefile, a script) is its input. Empty ones left by
+// earlier starts are removed. nullopt when there is no such place.
+std::optional<std::filesystem::path> chosenProgramDirectory();
 // The same with code page 850 texts, converted at this boundary.
 ProgramResult runProgramText(const Text& program, const std::vector<Text>& args, bool wait);
 
@@ -30,8 +35,10 @@ std::optional<std::filesystem::path> findProgram(const std::string& program);
 // shell, a script interpreter or a launcher. Judged by the executable itself (links followed): its
 // name without version ("python3.11" and "perl5.36-x86_64-linux-gnu" are python and perl), and
 // the file itself against the interpreters installed on the machine, those under versioned names
-// too (a link, a hard link or a renamed copy of one is that interpreter). A script (#!) is a program of its
-// own: its interpreter runs the script, and the argument stays data. Unknown programs: false.
+// too (a link, a hard link, a renamed or changed copy of one is that interpreter). Programs that
+// run their argument through an interpreter or build from their working directory's files (test
+// runners, build tools) count as interpreters. A script (#!) is a program of its own: its
+// interpreter runs the script, and the argument stays data. Unknown programs: false.
 bool isInterpreter(const std::string& program);
 
 // The outside program the user chose for a role ("textprog") in the settings dialog. Kept per

@@ -315,15 +315,21 @@ void processQtEvents() {
 
 // ---------------------------------------------------------------- queue
 
-void postAppEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
-  const bool forGui = obj && std::dynamic_pointer_cast<Window>(obj) != nullptr;
+namespace {
+void post(AppEventRecord e) {
+  const bool forGui = e.obj && std::dynamic_pointer_cast<Window>(e.obj) != nullptr;
   ThreadQueue& q = forGui ? guiQueue() : currentQueue();
   {
     std::lock_guard lk(q.m);
-    q.q.push_back(AppEventRecord{event, std::move(mp1), std::move(mp2), std::move(obj)});
+    q.q.push_back(std::move(e));
   }
   q.cv.notify_all();
   if (&q == &guiQueue()) wakeGui();
+}
+}  // namespace
+
+void postAppEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
+  post(AppEventRecord{event, std::move(mp1), std::move(mp2), std::move(obj)});
 }
 
 int appEvent(Value& mp1, Value& mp2, ObjectPtr& obj, double timeout) {
@@ -440,10 +446,11 @@ bool userInput(int event) {
 
 void dispatchAppEvent(const AppEventRecord& e) {
   if (auto w = std::dynamic_pointer_cast<Window>(e.obj); w && userInput(e.event) && blockedByModal(w)) {
-    // A key typed ahead goes where the keyboard is now, as it would have waited for the dialog.
-    auto focus = e.event == ev::Keyboard ? appFocus() : nullptr;
+    // A key typed ahead goes where the keyboard is now, as it would have waited for the dialog. A
+    // key a program posted to a window behind the dialog never reaches the dialog's entries.
+    auto focus = e.event == ev::Keyboard && e.typed ? appFocus() : nullptr;
     if (!focus || focus == w || blockedByModal(focus)) return;
-    dispatchAppEvent(AppEventRecord{e.event, e.mp1, e.mp2, focus});
+    dispatchAppEvent(AppEventRecord{e.event, e.mp1, e.mp2, focus, true});
     return;
   }
   // A loop nested in a focus handler (a field's validation that runs a modal dialog) dispatches
@@ -478,10 +485,10 @@ void dispatchAppEvent(const AppEventRecord& e) {
 
 void postKeyEvent(int code, const std::shared_ptr<Window>& target) {
   if (const Text typed = keyText(code); !typed.empty()) {
-    for (unsigned char c : typed.bytes()) postAppEvent(ev::Keyboard, Value(int(c)), Value(), target);
+    for (unsigned char c : typed.bytes()) post(AppEventRecord{ev::Keyboard, Value(int(c)), Value(), target, true});
     return;
   }
-  postAppEvent(ev::Keyboard, Value(code), Value(), target);
+  post(AppEventRecord{ev::Keyboard, Value(code), Value(), target, true});
 }
 
 Text keyText(int key) {

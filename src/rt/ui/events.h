@@ -64,6 +64,8 @@ struct AppEventRecord {
   int event = ev::None;
   Value mp1, mp2;
   ObjectPtr obj;
+  // Given at the keyboard (postKeyEvent), not posted by a program: only such input is the user's.
+  bool typed = false;
 };
 
 // Reads the next event of this thread's queue, waiting while the queue is empty. timeout > 0 ends

@@ -108,6 +108,25 @@ void RecordEditor::readRecord() {
     const Value v = call("FieldGet", Args{Value(int(i) + 1)});
     entries_[i]->setData(Value(shown(v)));
   }
+  origins_.assign(entries_.size(), Origin{});
+  for (std::size_t i = 0; i < entries_.size(); ++i) origins_[i].seen = entries_[i]->text();
+}
+
+void RecordEditor::noteChanges(const AppEventRecord* typedKey) {
+  for (std::size_t i = 0; i < entries_.size() && i < origins_.size(); ++i) {
+    const Text now = entries_[i]->text();
+    if (now.bytes() == origins_[i].seen.bytes()) continue;
+    const bool user = typedKey && typedKey->typed && typedKey->event == ev::Keyboard && typedKey->obj == entries_[i];
+    (user ? origins_[i].byUser : origins_[i].byOther) = true;
+    origins_[i].seen = now;
+  }
+}
+
+std::optional<Text> RecordEditor::typedByUser(int pos) const {
+  const std::size_t i = std::size_t(pos - 1);
+  if (pos < 1 || i >= entries_.size() || i >= origins_.size()) return std::nullopt;
+  if (!origins_[i].byUser || origins_[i].byOther) return std::nullopt;
+  return entries_[i]->text();
 }
 
 bool RecordEditor::writeBack() {
@@ -159,8 +178,11 @@ void RecordEditor::display() {
         continue;
       }
     }
+    noteChanges(nullptr);  // changed between events: not by the user's keys
     dispatchAppEvent(e);
+    noteChanges(&e);
   }
+  noteChanges(nullptr);
   writeBack();
   setModalState(modal::None);
 }

@@ -4,7 +4,10 @@
 // close. Changed entries are written to the record (locked first, unlocked after) before the
 // pointer moves and when the editor closes. display() runs its own loop until the editor's close
 // event, Esc or F10.
+#include <optional>
 #include <vector>
+
+#include "rt/ui/events.h"
 
 #include "rt/ui/controls.h"
 #include "rt/ui/dialog.h"
@@ -27,6 +30,10 @@ class RecordEditor : public Dialog {
   // Moves the record pointer (after writing back): "top", "prev", "next", "bottom".
   void moveRecord(int how);
   const std::vector<std::shared_ptr<Sle>>& entries() const { return entries_; }
+  // What the user typed into the entry of field `pos` (1-based) since the record was shown: nullopt when the entry
+  // was changed by nothing, or by anything but keys typed into it (keys a program posted, a
+  // program setting its data), as the editor saw between its events.
+  std::optional<Text> typedByUser(int pos) const;
 
   static constexpr int Top = 1, Prev = 2, Next = 3, Bottom = 4;
 
@@ -35,6 +42,12 @@ class RecordEditor : public Dialog {
   Value area_;  // the work area it edits: the one selected when it was created
   std::vector<char> types_;
   std::vector<int> lengths_;
+  struct Origin {
+    Text seen;
+    bool byUser = false, byOther = false;
+  };
+  std::vector<Origin> origins_;  // per entry, since readRecord
+  void noteChanges(const AppEventRecord* typedKey);
 };
 
 }  // namespace rt::ui
