@@ -262,6 +262,12 @@ class Player {
   // The typist: one step each time the program waits with nothing queued.
   bool step();
   int answer(const ui::BoxRequest& r);
+  // Whether the next font dialog takes a `choose`: one is queued, or the player chooses itself (a
+  // random run with no answer queued). Otherwise the user reads the dialog and answers it as a box.
+  bool choiceFor() {
+    takeAnswers();
+    return !chooses_.empty() || (anyAnswer_ && answers_.empty());
+  }
   // The choice for a printer chooser, file or font dialog titled so; nullopt cancels. `fits` says
   // why a choice does not fit the dialog, or nothing. `any`: what the player may choose itself
   // after "boxes" (an empty text cancels; "@NAME" is the file NAME in the boxes directory).
@@ -680,7 +686,17 @@ class PlayedDialogs : public ui::DialogService {
     const std::string title = r.title.empty() ? "Datei" : r.title.toUtf8();
     return player().choose(title, [](const std::string&) { return std::string(); }, {"", "@datei.txt"});
   }
-  std::optional<Text> chooseFont(const Text&, const ui::WindowPtr&) override {
+  std::optional<Text> chooseFont(const Text& current, const ui::WindowPtr&) override {
+    if (!player().choiceFor()) {
+      const ui::FontDialogOpened opened = ui::openFontDialog(current);
+      ui::BoxRequest r;
+      r.kind = ui::BoxRequest::Confirm;
+      r.title = Text(ui::kFontDialogTitle);
+      r.text = opened.shown;
+      r.buttons = mb::OkCancel;
+      if (player().answer(r) != mb::AnsOk) return std::nullopt;
+      return opened.confirmed;
+    }
     Text font;
     const auto chosen = player().choose(ui::kFontDialogTitle, [&](const std::string& w) {
       return Text::tryFromUtf8(w, font) ? std::string() : "a character of the font \"" + w + "\" is not in code page 850";

@@ -246,12 +246,57 @@ std::optional<std::string> nameFault(const Text& name, const std::optional<db::L
   return std::nullopt;
 }
 
+// A number as the user types and reads it: "1.234,5", "80".
+std::string number(double n) {
+  const long long hundredths = std::llround(std::fabs(n) * 100);
+  std::string whole = std::to_string(hundredths / 100);
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ".");
+  std::string out = (n < 0 && hundredths > 0 ? "-" : "") + whole;
+  if (const long long rest = hundredths % 100) {
+    out += "," + std::to_string(rest / 10);
+    if (rest % 10) out += std::to_string(rest % 10);
+  }
+  return out;
+}
+
+// Why a program text does not compile; nullopt when it does (or is empty).
+std::optional<std::string> programFault(const Text& source) {
+  const Text program = rt::allTrim(source);
+  if (program.empty()) return std::nullopt;
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    (void)rt::lang::compile(program);
+  } catch (const rt::Error& e) {
+    const std::string where = e.code() == rt::ErrorCode::Syntax && e.column > 0
+                                  ? "Fehler an Stelle " + std::to_string(e.column)
+                                  : rt::ui::errorText(e).toUtf8();
+    return "Programmtext " + program.toUtf8() + " übersetzt nicht (" + where + ")";
+  }
+  return std::nullopt;
+}
+
+// The program texts of a sheet row that its print compiles: the field (after the "&" of a value
+// or a rule's "|&"), except a text row's (printed or a variable's name), a "#" entry text and a
+// plain rule; and the condition of a filtered report.
+std::vector<Text> sheetPrograms(const Text& seite, const Text& na, const Text& feld, const Text& text) {
+  std::vector<Text> out;
+  const bool report = std::string("RVKrvk").find(rt::left(seite, 1).bytes()) != std::string::npos && !seite.empty();
+  if (seite == Text("K")) out.push_back(text);
+  if (feld.empty()) return out;
+  const char first = feld.bytes()[0];
+  if (first == '&') out.push_back(rt::subStr(feld, 2));
+  else if (first == '|' || first == '%' || first == '_') {
+    if (feld.size() > 1 && feld.bytes()[1] == '&') out.push_back(rt::subStr(feld, 3));
+  } else if (report || (!na.view().starts_with("t") && first != '#'))
+    out.push_back(feld);
+  return out;
+}
+
 // A row the dialog or the sheet cannot build, said with the row as the list shows it; nullopt
 // when every row can be built. A screen row of an unknown kind, or an entry over a name it cannot
 // bind; a sheet row with a font slot drubef does not have (1 to 7; 0 is the sheet's default) or
 // a position off the paper it prints on.
 std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
-  const auto number = [](double n) { return rt::lTrim(rt::str(Value(n))).toUtf8(); };
   std::optional<Text> fault;
   const std::uint32_t rec = wa.recNo();
   wa.suspendNotifications();
@@ -285,6 +330,8 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
         why = "Typ " + kind.toUtf8() + " ist unbekannt";
       else if (kind.size() == 1 && std::string("CNDLcndl").find(kind.bytes()[0]) != std::string::npos)
         why = nameFault(text("FIELD_NAME"), table);
+      else if (kind == Text("P") || kind == Text("p") || kind == Text("v"))
+        why = programFault(text("TEXT"));
     } else {
       for (const char* slot : {"tfont", "ffont"}) {
         const int f = wa.fieldPos(slot);
@@ -302,6 +349,8 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
         else if (line >= 1 && (at.y < 0 || at.y > at.height))
           why = "Zeile " + number(line) + " liegt außerhalb des Blatts (" + mm(at.height) + " hoch)";
       }
+      for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
+        if (!why) why = programFault(program);
     }
     if (why) fault = rowPlace(wa, v, place) + Text(": ") + Text::fromUtf8(*why + ".");
   }

@@ -8,6 +8,7 @@
 #include "rt/lang/lang.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/filedialogs.h"
+#include "rt/ui/presentation.h"
 #include "rt/value/functions.h"
 
 namespace sv::descriptions {
@@ -27,7 +28,15 @@ SlotPreset slotPreset(const Text& slot) {
   SlotPreset p;
   p.size = rt::val(rt::left(slot, 2)).num();
   p.family = len > 0 ? rt::subStr(slot, 4, len) : Text();
+  p.bold = rt::at(Text("FETT"), u) != 0;
+  p.italic = rt::at(Text("KURS"), u) != 0;
   return p;
+}
+
+Text SlotPreset::font() const {
+  if (family.empty() && size == 0) return Text();
+  return rt::lTrim(rt::str(Value(size), 2, 0)) + Text(".") + family + Text(bold ? " FETT" : "") +
+         Text(italic ? " KURSIV" : "");
 }
 
 namespace {
@@ -35,6 +44,13 @@ namespace {
 int fieldNumber(const Value& a, int n) {
   if (!a.isArray() || n < 1 || n > static_cast<int>(a.arr().size()) || !a.arr()[n - 1].isNumber()) return 0;
   return static_cast<int>(a.arr()[n - 1].num());
+}
+
+// Whether the dialog answered the font it opened on (the slot keeps its own spelling then).
+bool sameFont(const Text& chosen, const Text& start) {
+  const ui::FontSpec a = ui::parseFontName(chosen), b = ui::parseFontName(start);
+  return a.valid && b.valid && a.points == b.points && a.family == b.family && a.bold == b.bold &&
+         a.italic == b.italic && a.underline == b.underline;
 }
 
 void say(const Value& oDlg1, const Text& text) {
@@ -53,14 +69,12 @@ void ZeichenSatz(const Value& oDlg1, const Value& oListBox, const Value& aF1, co
   const int areaBefore = db::areas().selected();
   db::areas().select(kPrinterArea);
 
-  const SlotPreset preset = slotPreset(current.isText() ? current.text() : Text());
-  const Text start = preset.family.empty() && preset.size == 0
-                         ? Text()
-                         : rt::lTrim(rt::str(Value(preset.size), 2, 0)) + Text(".") + preset.family;
+  // The dialog opens on the slot's own style: OK without a change must not make it plain.
+  const Text start = slotPreset(current.isText() ? current.text() : Text()).font();
   ui::WindowPtr owner;
   if (auto w = oDlg1.as<ui::Window>()) owner = w->cargo.as<ui::Window>();
   const auto chosen = ui::dialogService().chooseFont(start, owner);
-  if (chosen) {
+  if (chosen && !sameFont(*chosen, start)) {
     const long dot = rt::at(Text("."), *chosen);
     const double size = std::round(rt::val(rt::left(*chosen, dot - 1)).num());
     const Text name = dot ? rt::allTrim(rt::subStr(*chosen, dot + 1)) : Text();

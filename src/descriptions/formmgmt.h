@@ -45,11 +45,13 @@ void HilfeTip(const rt::Value& oDlg1);
 // of the current printer-code record; the list refilled with the HP slots.
 void ZeichenSatz(const rt::Value& oDlg1, const rt::Value& oListBox, const rt::Value& aF1, const rt::Value& aF2,
                  const rt::Value& nFNr);
-// Where the family and the size of a slot text begin the font dialog: "10.ARIAL FETT" gives
-// {10, "ARIAL"}.
+// Where a slot text begins the font dialog: "10.ARIAL FETT" gives {10, "ARIAL", bold}.
 struct SlotPreset {
   double size = 0;
   rt::Text family;
+  bool bold = false, italic = false;
+  // The font text the dialog opens on ("10.ARIAL FETT"); empty for an empty slot.
+  rt::Text font() const;
 };
 SlotPreset slotPreset(const rt::Text& slot);
 

@@ -417,14 +417,18 @@ TEST_F(FormMgmt, SlotTextsPresetTheFontDialog) {
     const char* slot;
     double size;
     const char* family;
+    const char* opensOn;  // the dialog's font: the slot's style kept
   };
-  for (const Case& c : {Case{"10.ARIAL FETT", 10, "ARIAL"}, Case{"12.TIMES NEW ROMAN FETT KURSIV", 12, "TIMES NEW ROMAN"},
-                        Case{"12.Courier kursiv", 12, "Courier"}, Case{"12.COURIER NEW", 12, "COURIER NEW"},
-                        Case{" 9.ARIAL", 9, "ARIAL"}, Case{"", 0, ""}}) {
+  for (const Case& c : {Case{"10.ARIAL FETT", 10, "ARIAL", "10.ARIAL FETT"},
+                        Case{"12.TIMES NEW ROMAN FETT KURSIV", 12, "TIMES NEW ROMAN", "12.TIMES NEW ROMAN FETT KURSIV"},
+                        Case{"12.Courier kursiv", 12, "Courier", "12.Courier KURSIV"},
+                        Case{"12.COURIER NEW", 12, "COURIER NEW", "12.COURIER NEW"}, Case{" 9.ARIAL", 9, "ARIAL", "9.ARIAL"},
+                        Case{"", 0, "", ""}}) {
     SCOPED_TRACE(c.slot);
     const SlotPreset p = slotPreset(Text(c.slot));
     EXPECT_EQ(p.size, c.size);
     EXPECT_EQ(p.family.toUtf8(), c.family);
+    EXPECT_EQ(p.font().toUtf8(), c.opensOn);
   }
 }
 
@@ -469,7 +473,7 @@ TEST_F(FormMgmt, AChosenFontGoesIntoBothSlotsOfItsNumberOnly) {
     if (!c.refused) script({});
     open();
     ASSERT_EQ(dialogs->fonts.size(), 1u);
-    EXPECT_EQ(dialogs->fonts[0], "10.ARIAL") << "preset: size and family";
+    EXPECT_EQ(dialogs->fonts[0], "10.ARIAL FETT") << "preset: the slot's font, its style included";
     const auto rows = tableRows("drubef", {"hp14p", "ep14p", "hpnorm", "hp12p"});
     const std::string hp3 = rt::allTrim(Text::fromUtf8(c.hp3)).toUtf8();
     EXPECT_EQ(rows.back(), hp3 + "|" + hp3 + "|12.COURIER NEW|10.ARIAL");

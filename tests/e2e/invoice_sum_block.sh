@@ -2,18 +2,18 @@
 # interim sum and the carry-over end where the line amounts end, and the block of totals ("Summe
 # eigene Leistungen", "Summe Fremdleistungen", "Gesamtbetrag", the VAT) stands whole on one page.
 # An invoice with bought-in lines only prints neither the heading "Eigene Leistungen" nor their
-# sum of 0.00.
+# sum of 0.00; one with own lines only prints no "Summe Fremdleistungen" of 0.00.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 
-# Fixture: case 4712 with 99 lines, case 4713 with one bought-in line.
+# Fixture: case 4712 with 99 lines, case 4713 with one bought-in line, case 4714 with one own line.
 line() { echo "auftr->(DbAppend(), FieldPut(FieldPos('auftrnr'),$1), FieldPut(FieldPos('kennz'),'$2'), FieldPut(FieldPos('zeile'),'$(printf '%2d' "$3")'), FieldPut(FieldPos('bezeich'),'$4'), FieldPut(FieldPos('betrageu'),$5), FieldPut(FieldPos('mwst_schl'),'$6'), DbCommit(), DbUnlock())"; }
 args=()
-for nr in 4712 4713; do args+=("DbAppend()" "FieldPut(FieldPos('auftrnr'), $nr)" "FieldPut(FieldPos('name'), 'Fall$nr')" "DbCommit()" "DbUnlock()"); done
+for nr in 4712 4713 4714; do args+=("DbAppend()" "FieldPut(FieldPos('auftrnr'), $nr)" "FieldPut(FieldPos('name'), 'Fall$nr')" "DbCommit()" "DbUnlock()"); done
 for i in $(seq 1 99); do
   if [ "$i" -le 50 ]; then args+=("$(line 4712 1 "$i" "Leistung $i" 10 3)"); else args+=("$(line 4712 2 "$i" "Auslage $i" 3.33 0)"); fi
 done
-args+=("$(line 4713 2 1 "Friedhofsgebühr" 163.17 0)")
+args+=("$(line 4713 2 1 "Friedhofsgebühr" 163.17 0)" "$(line 4714 1 1 "Sarg Eiche" 1500 3)")
 OUT="$("$SVCLI" eval --home "$INST" "${args[@]}" 2>&1)" || fail "seeding the cases and their lines"
 
 # invoice NUMBER PDF: the case's invoice made and printed from the invoice window.
@@ -69,4 +69,11 @@ expect_text "Friedhofsgebühr"
 grep -qE "Gesamtbetrag +163\.17" <<<"$OUT" || fail "no: Gesamtbetrag 163.17"
 expect_no_text "Eigene Leistungen"
 expect_no_text "Summe eigene Leistungen"
+
+OWN="$E2E_TMP/eigen.pdf"
+invoice 4714 "$OWN"
+OUT="$(pdftotext -layout "$OWN" - 2>/dev/null)"
+grep -qE "Summe eigene Leistungen +1500\.00" <<<"$OUT" || fail "no: Summe eigene Leistungen 1500.00"
+grep -qE "Gesamtbetrag +1500\.00" <<<"$OUT" || fail "no: Gesamtbetrag 1500.00"
+expect_no_text "Fremdleistungen"
 pass

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -120,6 +121,28 @@ QString askFile(QWidget* owner, const QString& title, const QString& path, const
   }
 }
 
+// The font dialog as every way of showing it builds it: on the font of `current`.
+void setUpFontDialog(QFontDialog& d, const Text& current) {
+  QFont f = qtFont(current).value_or(QApplication::font());
+  // The dialog finds the style in its list by name: a bold or italic font is named after its
+  // family's style, or the dialog may start on another one.
+  for (const QString& style : QFontDatabase::styles(f.family()))
+    if (QFontDatabase::bold(f.family(), style) == f.bold() && QFontDatabase::italic(f.family(), style) == f.italic()) {
+      f.setStyleName(style);
+      break;
+    }
+  d.setCurrentFont(f);
+  d.setOption(QFontDialog::DontUseNativeDialog);
+  d.setWindowTitle(QString::fromUtf8(kFontDialogTitle));
+  germanStyleNames(d);
+  frameToolkitDialog(&d);
+}
+
+Text chosenFont(const QFontDialog& d) {
+  const QFont f = d.selectedFont();
+  return fontDescription(f.pointSizeF(), f.family().toStdString(), f.bold(), f.italic());
+}
+
 class QtDialogs : public DialogService {
  public:
   std::optional<std::string> chooseFile(const FileRequest& r) override {
@@ -136,14 +159,10 @@ class QtDialogs : public DialogService {
   }
   std::optional<Text> chooseFont(const Text& current, const WindowPtr& owner) override {
     ensureApplication();
-    QFontDialog d(qtFont(current).value_or(QApplication::font()), ownerWidget(owner));
-    d.setOption(QFontDialog::DontUseNativeDialog);
-    d.setWindowTitle(QString::fromUtf8(kFontDialogTitle));
-    germanStyleNames(d);
-    frameToolkitDialog(&d);
+    QFontDialog d(ownerWidget(owner));
+    setUpFontDialog(d, current);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
-    const QFont f = d.selectedFont();
-    return fontDescription(f.pointSizeF(), f.family().toStdString(), f.bold(), f.italic());
+    return chosenFont(d);
   }
   std::optional<std::string> choosePrinter(const PrinterRequest& r) override {
     ensureApplication();
@@ -178,6 +197,25 @@ class QtDialogs : public DialogService {
     }
   }
 };
+
+}  // namespace
+
+FontDialogOpened openFontDialog(const Text& current) {
+  ensureApplication();
+  QFontDialog d;
+  setUpFontDialog(d, current);
+  FontDialogOpened out;
+  // Family, style and size as its three entries show them.
+  QStringList shown;
+  for (const QLineEdit* edit : d.findChildren<QLineEdit*>())
+    if (shown.size() < 3) shown << edit->text();
+  out.shown = Text::fromUtf8(shown.join(QStringLiteral(", ")).toStdString());
+  d.accept();
+  out.confirmed = chosenFont(d);
+  return out;
+}
+
+namespace {
 
 std::mutex gMutex;
 std::shared_ptr<DialogService> gService;

@@ -63,4 +63,11 @@ class ScriptedDialogs : public DialogService {
 // names the descriptions use ("Liberation Sans" -> "Arial").
 Text fontDescription(double points, const std::string& family, bool bold, bool italic);
 
+// The font dialog opened on `current` and confirmed unchanged: what its entries show (family,
+// style, size) and what OK then answers. For a played user, who reads the dialog and presses OK.
+struct FontDialogOpened {
+  Text shown, confirmed;
+};
+FontDialogOpened openFontDialog(const Text& current);
+
 }  // namespace rt::ui
