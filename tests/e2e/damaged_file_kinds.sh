@@ -147,6 +147,39 @@ P
   expect_no_text "beschädigt"
 done
 
+# ---- The settings table of the start directory: left damaged, the start goes on reading it as it
+# stands and writes nothing into it; with no record left to read, the start ends naming it (never
+# a table it could not find for want of its settings).
+for kind in high cut1; do
+  fresh
+  cp "${INST}/mwstdat.dbf" "$E2E_TMP/mwstdat.keep"
+  if [ "$kind" = high ]; then
+    /usr/bin/python3 -c 'import struct,sys; p=sys.argv[1]; b=bytearray(open(p,"rb").read()); struct.pack_into("<I",b,4,struct.unpack_from("<I",b,4)[0]+2); open(p,"wb").write(b)' "${INST}/mwstdat.dbf"
+  else
+    DATA="$INST/" damage mwstdat.dbf cut1
+  fi
+  settings="$(sha256sum <"${INST}/mwstdat.dbf")"
+  if [ "$kind" = high ]; then
+    play <<P
+answer No
+$SEARCH 1235
+press suche Nr.
+dump
+key F10
+answer Yes
+P
+    expect_rc 0
+    expect_line "name=Zweiter"
+  else
+    play <<<"answer No
+answer Abbrechen"
+    expect_line "@box Fehler | Die Tabelle mwstdat.dbf ist beschädigt: der letzte Datensatz ist unvollständig. -> Abbrechen"
+    expect_no_text "best.dbf"
+  fi
+  expect_text "@box Tabelle beschädigt | Die Tabelle mwstdat.dbf ist beschädigt: "
+  [ "$(sha256sum <"${INST}/mwstdat.dbf")" = "$settings" ] || fail "mwstdat ($kind): the settings were written although the user said no"
+done
+
 # ---- A killed save's journal over a table the user leaves damaged (Nein), or over a file that is
 # no table: kept whole, not carried out in part, told once naming the journal and the table, at
 # every start; the start goes on, the cases are read, typing into them is refused with one word.
