@@ -53,13 +53,16 @@ open(path, "wb").write(b)
 PY
 }
 
-# ---- The memo file of the open case table: a program text can neither replace nor erase it, and
-# the note typed afterwards is stored where the next start reads it.
+# ---- The memo file of the open case table: a program text can neither replace nor erase it (nor
+# create the table anew over it), and the note typed afterwards is stored where the next start
+# reads it.
 fresh
 ino="$(stat -c %i "${DATA}best.dbt")"
 play <<'P'
 eval MemoWrit("daten\best.dbt", MemoRead("daten\best.dbt"))
 eval FErase("daten\best.dbt")
+eval DbCreate("daten\best", {{"A", "C", 10, 0}})
+answer Abbrechen
 key Alt+N
 key Ctrl+End
 type  Nachtrag
@@ -70,6 +73,8 @@ P
 expect_rc 0
 expect_line "= .F."
 expect_line "= -1"
+# The program's own open is not another workstation's.
+expect_line "@box Fehler | Die Tabelle best.dbf kann nicht angelegt werden. -> Abbrechen"
 [ "$(stat -c %i "${DATA}best.dbt")" = "$ino" ] || fail "best.dbt was replaced under the open table"
 play </dev/null
 expect_rc 0

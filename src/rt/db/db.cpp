@@ -193,6 +193,13 @@ Layout tableLayout(const std::string& file) { return DbfTable::readLayout(resolv
 void createTable(const std::string& file, const Layout& layout, const std::string& engineName, const char* op) {
   EngineInfo eng = engineOrDefault(engineName);
   std::string path = resolveFile(file, eng.dataExt.c_str(), op);
+  // The program's own open of the table refuses it as its own, not as another workstation's.
+  const auto normal = std::filesystem::path(path).lexically_normal();
+  for (int n = 1; n <= WorkAreas::kMaxArea; ++n) {
+    WorkArea* wa = areas().find(n);
+    if (wa && wa->used() && std::filesystem::path(wa->table().path()).lexically_normal() == normal)
+      throw Error(ErrorCode::Create, "the table is open in this program", op, {}, path);
+  }
   if (eng.dataKind == 'S') SdfTable::create(path, layout);
   else DbfTable::create(path, layout, op);
 }
