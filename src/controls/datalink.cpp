@@ -97,7 +97,8 @@ class FieldLink final : public rt::Block {
       // The store waits for the lock; without it (no further attempt wanted) nothing is written,
       // so a memo never overwrites another workstation's record under its lock.
       RecordLock lock(n);
-      if (!rt::sys::exclusive() && !wa.isLocked(wa.recNo())) return wa.fieldGet(pos > 0 ? pos : pos_);
+      if (lock.refused() || (!rt::sys::exclusive() && !wa.isLocked(wa.recNo())))
+        return wa.fieldGet(pos > 0 ? pos : pos_);
       wa.fieldPut(pos > 0 ? pos : pos_, v);
       lock.release();
       return v;

@@ -237,6 +237,7 @@ bool listed(const Value& list, const rt::ObjectPtr& o) {
 bool MGet::storeOwnValue() {
   const int area = dataLink.isBlock() ? dataLink.block()->recordArea() : -1;
   RecordLock lock(area);
+  if (lock.refused()) return false;
   if (area >= 0 && !rt::sys::exclusive()) {
     rt::db::AreaGuard guard(area > 0 ? area : rt::db::areas().selected());
     rt::db::WorkArea& wa = rt::db::areas().current();

@@ -3,6 +3,8 @@
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/errors.h"
 
 namespace sv::controls {
 
@@ -18,10 +20,33 @@ void tellDeleted(int area, std::uint32_t recno) {
   if (rt::lang::functionExists("SatzGeloescht")) rt::lang::callFunction("SatzGeloescht", args);
 }
 
+bool tellReadOnly(int area) {
+  rt::db::WorkArea* wa = rt::db::areas().find(area);
+  if (!wa || !wa->used()) return false;
+  const auto& why = wa->table().refusal();
+  if (!why) return false;
+  static std::string lastPath;
+  static std::uint32_t lastRec = 0;
+  if (lastPath == wa->table().path() && lastRec == wa->recNo()) return true;
+  lastPath = wa->table().path();
+  lastRec = wa->recNo();
+  std::string text = rt::ui::errorSentence(*why).toUtf8();
+  // A journal's words say already how long; a damaged file is asked about at the next start.
+  if (wa->table().damage()) text += " Sie kann bis zum nächsten Start nur gelesen werden.";
+  text += " Die Eingabe wird nicht gespeichert.";
+  rt::ui::msgBox(rt::Text::fromUtf8(text), rt::Text::fromUtf8("Nur lesen"));
+  return true;
+}
+
 RecordLock::RecordLock(int area) {
-  if (area < 0 || rt::sys::exclusive()) return;
+  if (area < 0) return;
   rt::db::WorkAreas& areas = rt::db::areas();
   area_ = area > 0 ? area : areas.selected();
+  if (tellReadOnly(area_)) {
+    refused_ = true;
+    return;
+  }
+  if (rt::sys::exclusive()) return;
   rt::db::AreaGuard guard(area_);
   rt::db::WorkArea& wa = areas.current();
   if (!wa.used()) return;

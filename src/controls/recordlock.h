@@ -11,6 +11,11 @@ namespace sv::controls {
 // the program registers it); the same record is told once.
 void tellDeleted(int area, std::uint32_t recno);
 
+// The table of work area `area` takes no writes (damaged and left so by the user, or named by a
+// save that cannot be completed): answers true and tells the user why once per record, in the
+// words of the refusal.
+bool tellReadOnly(int area);
+
 class RecordLock {
  public:
   // area: the link's recordArea (0 the selected area, n > 0 work area n, -1 none).
@@ -22,8 +27,8 @@ class RecordLock {
   // Writes and releases the lock when this object took it (may throw); harmless twice.
   void release();
   bool taken() const { return taken_; }
-  // The record was found deleted (by another workstation) when locked: nothing may be written, the
-  // lock is given back and the user was told (SatzGeloescht where the program registers it).
+  // The record was found deleted (by another workstation) when locked, or its table takes no
+  // writes: nothing may be written, no lock is kept and the user was told.
   bool refused() const { return refused_; }
 
  private:

@@ -305,6 +305,21 @@ bool OZDialog::writeData() {
     if (askLogical(c, "changed")) changed.push_back(c);
   if (changed.empty()) return true;
 
+  // A table that takes no writes holds its entries read-only: the typing is dropped with one word
+  // and the move that asked for this write goes ahead, as for a deleted record.
+  if (rt::db::WorkArea& wa = rt::db::areas().current(); wa.used() && wa.table().refusal()) {
+    bool dropped = false;
+    for (const auto& c : changed) {
+      const bool record = writesARecord(c);
+      dropped = dropped || record;
+      send(c, record || !validates(c) ? "undo" : "getData");
+    }
+    if (!dropped) return true;
+    sv::controls::tellReadOnly(area_);
+    lockRefused_ = true;
+    recordDeleted_ = true;
+    return false;
+  }
   std::uint32_t rec = area::recNo();
   // A lock the caller already holds stays with the caller.
   bool heldBefore = area::holdsLock(rec);

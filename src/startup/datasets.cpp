@@ -52,10 +52,20 @@ void registerDataSets(const rt::Text& dir) {
 std::optional<rt::Text> chosenDataDirectory() { return gChosen; }
 void resetStartupState() { gChosen.reset(); }
 
+bool settingsTakeWrites() {
+  rt::db::WorkArea& wa = access::current();
+  const auto& why = wa.table().refusal();
+  if (!why) return true;
+  if (wa.lastRec() == 0)
+    throw rt::Error(why->code(), why->description(), "DbUseArea", why->args(), wa.table().path());
+  return false;
+}
+
 void DatVerUm(const rt::Value& nVer) {
   access::closeAll();
   access::select(1);
   access::openRequired("mwstdat", rt::Value(), "S");
+  const bool writable = settingsTakeWrites();
 
   const double n = nVer.isNumber() ? nVer.num() : 0;
   rt::Text dir;
@@ -89,9 +99,9 @@ void DatVerUm(const rt::Value& nVer) {
     access::closeArea();
     throw;
   }
-  access::lockRecord();
-  access::putField("datver", rt::Value(dir));
-  if (access::hasField("system") && rt::lang::variableExists("cHaus")) {
+  if (writable) access::lockRecord();
+  if (writable) access::putField("datver", rt::Value(dir));
+  if (writable && access::hasField("system") && rt::lang::variableExists("cHaus")) {
     access::lockRecord();
     access::putField("system", rt::lang::getVariable("cHaus"));
     access::unlockRecord();

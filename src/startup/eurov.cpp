@@ -163,7 +163,7 @@ void EUROV(const Value& cFV) {
   access::select(9);
   access::openRequired("mwstdat", Value(), "S");
 
-  if (hasField("system") && rt::lang::variableExists("cHaus")) {
+  if (settingsTakeWrites() && hasField("system") && rt::lang::variableExists("cHaus")) {
     access::lockRecord();
     access::putField("system", rt::lang::getVariable("cHaus"));
     access::unlockRecord();

@@ -88,8 +88,9 @@ void INEUx() {
     }
     rt::db::WorkArea& w = access::current();
     // A table that does not hold its header's records (told when it was opened) is never
-    // written shorter: it stays as it is until the user takes it as it stands.
-    if (!w.table().damage()) w.pack();
+    // written shorter: it stays as it is until the user takes it as it stands. Nor is one that
+    // a save left unfinished names: its journal refers to the records by their numbers.
+    if (!w.table().refusal()) w.pack();
     for (const IndexDef& ix : t.indexes) access::buildIndex(ix.file, ix.tag, ix.key);
   }
 

@@ -195,7 +195,11 @@ int AppQuit(const Value& oDlg) {
   rt::lang::setVariable("cPubAuf", Value(pubAuf));
   access::select(20);
   access::open("mwstdat", Value(), "E");
-  if (access::hasField("pubauf")) access::putField("pubauf", Value(pubAuf));
+  if (access::current().used() && access::current().table().refusal()) {
+    // Left damaged at the start: the last case is not noted, the program ends all the same.
+  } else if (access::hasField("pubauf")) {
+    access::putField("pubauf", Value(pubAuf));
+  }
   access::closeAll();
   rt::sys::quit(0);
 }

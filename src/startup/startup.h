@@ -53,6 +53,10 @@ int AppQuit(const rt::Value& oDlg);
 // Stores the calendar age into the field that cDiff names ("1->alter") and refreshes its entry.
 void DatumDifferenz(rt::Date earlier, rt::Date later, const rt::Text& cDiff);
 
+// The settings table just opened in the current work area takes writes. One the user left damaged
+// ("Nein") is read as it stands and the start goes on without writing it; one of which no record
+// can be read ends the start with the words of its damage (throws), before anything is read from it.
+bool settingsTakeWrites();
 // The directory that the last DatVerUm made the default directory (nullopt before the first).
 std::optional<rt::Text> chosenDataDirectory();
 // Forgets it (tests that run the start sequence again).

@@ -62,6 +62,8 @@ key F10"
   [kbbuch]="key Ctrl+Del
 key F10")
 declare -A LAST=([best]=Dritter [auftr]=Kerze [kbbuch]=Miete)
+# How the refused write is told: typing into the case is refused at once, a save by its error.
+declare -A REFUSED=([best]="Nur lesen" [auftr]=Fehler [kbbuch]=Fehler)
 
 declare -A WANT=()
 for t in best auftr kbbuch; do WANT[$t]="$(records "$t")"; done
@@ -80,7 +82,7 @@ answer Abbrechen
 P
     [ "$RC" -le 1 ] || fail "$t ($kind): the program did not end in order"
     expect_text "@box Tabelle beschädigt | Die Tabelle $t.dbf ist beschädigt: "
-    expect_text "@box Fehler | Die Tabelle $t.dbf ist beschädigt: "
+    expect_text "@box ${REFUSED[$t]} | Die Tabelle $t.dbf ist beschädigt: "
     [ "$(sha256sum <"$DATA$t.dbf")" = "$before" ] || fail "$t ($kind): the file changed although the user said no"
     OUT="$(dump "$t" 2>&1)"
     expect_text "Damaged: the header counts $(header_count "$t") records"

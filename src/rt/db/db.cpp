@@ -138,7 +138,8 @@ std::string aliasFor(WorkAreas& A, WorkArea& wa, const std::string& path, const 
   alias = upper(alias);
   int other = A.byAlias(alias);
   if (other != 0 && other != wa.number())
-    throw Error(ErrorCode::Alias, "alias already in use: " + alias, "DbUseArea", {}, path);
+    throw Error(ErrorCode::Alias, "alias already in use: " + alias, "DbUseArea",
+                {Value(Text::fromUtf8(alias))}, path);
   return alias;
 }
 }  // namespace
@@ -166,8 +167,10 @@ bool useArea(bool newArea, const std::string& engineName, const std::string& fil
   std::string alias = aliasFor(A, wa, path, aliasIn);
   bool excl = shared.has_value() ? !*shared : exclusiveDefault();
   OpenMode mode = readOnly && !excl ? OpenMode::ReadOnly : excl ? OpenMode::Exclusive : OpenMode::Shared;
-  // Nothing is read of a save a dead process left half written.
-  if (eng.dataKind != 'S') meetUnfinishedSaves(path);
+  // Nothing is read of a save a dead process left half written; one that cannot be completed now
+  // leaves its tables to be read as they stand, and refuses their writes.
+  std::optional<Error> held;
+  if (eng.dataKind != 'S') held = unfinishedSaveHolding(path);
   std::unique_ptr<Table> t;
   try {
     if (eng.dataKind == 'S') t = SdfTable::open(path, mode);
@@ -180,6 +183,7 @@ bool useArea(bool newArea, const std::string& engineName, const std::string& fil
     throw;
   }
   A.netErr = false;
+  if (held) t->holdWrites(std::move(*held));
   wa.use(path, alias, mode, eng.name, std::move(t));
   return true;
 }
@@ -189,6 +193,13 @@ Layout tableLayout(const std::string& file) { return DbfTable::readLayout(resolv
 void createTable(const std::string& file, const Layout& layout, const std::string& engineName, const char* op) {
   EngineInfo eng = engineOrDefault(engineName);
   std::string path = resolveFile(file, eng.dataExt.c_str(), op);
+  // The program's own open of the table refuses it as its own, not as another workstation's.
+  const auto normal = std::filesystem::path(path).lexically_normal();
+  for (int n = 1; n <= WorkAreas::kMaxArea; ++n) {
+    WorkArea* wa = areas().find(n);
+    if (wa && wa->used() && std::filesystem::path(wa->table().path()).lexically_normal() == normal)
+      throw Error(ErrorCode::Create, "the table is open in this program", op, {}, path);
+  }
   if (eng.dataKind == 'S') SdfTable::create(path, layout);
   else DbfTable::create(path, layout, op);
 }

@@ -8,7 +8,9 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <filesystem>
 #include <set>
+#include <vector>
 
 #include "rt/db/paths.h"
 #include "rt/value/error.h"
@@ -87,6 +89,18 @@ std::uint64_t memoBlockOf(std::string_view fieldBytes) {
     if (c >= '0' && c <= '9') block = block * 10 + static_cast<unsigned>(c - '0');
   return block;
 }
+// Does the note from off on reach its end mark before the file's end (within the longest note)?
+bool memoEndsBefore(const File& memo, off_t off, off_t end) {
+  char buf[kMemoBlock];
+  for (off_t read = 0; off < end && read <= kMaxMemo;) {
+    const size_t n = memo.readAt(off, buf, sizeof buf);
+    if (n == 0) break;
+    if (std::memchr(buf, '\x1A', n)) return true;
+    off += static_cast<off_t>(n);
+    read += static_cast<off_t>(n);
+  }
+  return false;
+}
 }  // namespace
 
 std::string memoPathFor(const std::string& dbfPath) { return siblingWithExt(dbfPath, ".dbt"); }
@@ -109,8 +123,13 @@ void DbfTable::askAboutDamage() {
     if (!gDamageHandler || gLeftDamaged.count(path_)) return;
     ask = gDamageHandler;
   }
-  const std::optional<bool> answer = ask(*damage_, !readOnly());
-  if (answer && *answer) takeAsItStands();
+  std::optional<bool> answer = ask(*damage_, !readOnly());
+  if (answer && *answer) {
+    takeAsItStands();
+    // A table taken whole may show its memo file's damage only now: asked about that too.
+    if (damage_ && memoDamaged_) answer = ask(*damage_, !readOnly());
+    if (answer && *answer) takeAsItStands();
+  }
   if (answer && !*answer) {
     std::lock_guard g(gDamageLock);
     gLeftDamaged.insert(path_);
@@ -181,15 +200,19 @@ std::unique_ptr<DbfTable> DbfTable::createNew(const std::string& path, const Lay
   std::optional<TempFile> memo;
   if (layout.hasMemo()) memo.emplace(writeNewMemo(memoPathFor(path)));
   if (!f.publishNew()) return nullptr;
-  // A memo file beside it belonged to a table that is gone: the new one replaces it.
-  if (memo) memo->publish();
   std::unique_ptr<DbfTable> t(new DbfTable);
   t->path_ = path;
   t->mode_ = OpenMode::Exclusive;
   t->file_ = f.release();
   t->mappable_ = true;
   t->readHeader();
-  if (t->layout_.hasMemo()) t->openMemo();
+  // A memo file beside it belonged to a table that is gone: the new one replaces it, and its open
+  // (with its share byte held) serves the table.
+  if (memo) {
+    memo->publish();
+    t->memoPath_ = memo->target();
+    t->memo_ = memo->release();
+  }
   return t;
 }
 
@@ -210,7 +233,10 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
       t->unlockAppend();
     }
   }
-  if (t->layout_.hasMemo()) t->openMemo();
+  if (t->layout_.hasMemo()) {
+    t->openMemo();
+    t->judgeMemo();
+  }
   if (t->damage_) t->askAboutDamage();
   return t;
 }
@@ -240,17 +266,22 @@ void DbfTable::readHeader() {
   unsigned char ver = h[0];
   if ((ver & 0x07) != 0x03) damaged("not a version-3 DBF table (version byte " + std::to_string(ver) + ")", path_);
   headerLen_ = getU16(h + 8);
+  statedHeaderLen_ = headerLen_;
   std::uint32_t recLen = getU16(h + 10);
   if (headerLen_ < 33 || static_cast<off_t>(headerLen_) > fsize) damaged("truncated header", path_);
-  header_.assign(headerLen_, '\0');
-  file_.readExact(0, header_.data(), headerLen_, "header");
+  // The descriptors are read as far as their end mark, wherever the stated length puts it: a
+  // length that does not fit them is damage told like a wrong count, and the records are read
+  // where the descriptors end, never shifted.
+  const size_t room = static_cast<size_t>(std::min<off_t>(fsize, 0xFFFF));
+  header_.assign(std::max<size_t>(room, headerLen_), '\0');
+  file_.readExact(0, header_.data(), room, "header");
   auto* p = reinterpret_cast<const unsigned char*>(header_.data());
   std::vector<FieldDesc> fields;
   size_t i = 32;
   for (;; i += 32) {
-    if (i >= headerLen_) damaged("field count beyond the header", path_);
+    if (i >= room) damaged("field count beyond the header", path_);
     if (p[i] == 0x0D) break;
-    if (i + 32 > headerLen_) damaged("field count beyond the header", path_);
+    if (i + 32 > room) damaged("field count beyond the header", path_);
     FieldDesc f;
     size_t n = 0;
     while (n < 11 && p[i + n] != 0) ++n;
@@ -277,6 +308,12 @@ void DbfTable::readHeader() {
   if (layout_.count() == 0) damaged("no fields", path_);
   if (static_cast<std::uint32_t>(layout_.recordLength()) != recLen)
     damaged("record length " + std::to_string(recLen) + " does not match the fields", path_);
+  // Past the end mark only zeros may pad the header (as some programs write it).
+  const size_t end = i + 1;
+  bool padded = headerLen_ >= end;
+  for (size_t k = end; padded && k < headerLen_; ++k) padded = p[k] == 0;
+  if (!padded) headerLen_ = static_cast<std::uint32_t>(end);
+  header_.resize(headerLen_);
   judgeLength();
 }
 
@@ -305,6 +342,15 @@ void DbfTable::judgeLength() {
   const std::uint64_t held = l.whole + (l.cut ? 1 : 0);
   count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, l.whole));
   damage_.reset();
+  if (statedHeaderLen_ != headerLen_) {
+    const std::string clause = "die Länge ihres Dateikopfs (" + std::to_string(statedHeaderLen_) +
+                               " Bytes) passt nicht zu ihren Feldern (" + std::to_string(headerLen_) + " Bytes)";
+    damage_.emplace(ErrorCode::Corruption,
+                    "damaged table: the header length " + std::to_string(statedHeaderLen_) + " does not fit the fields (" +
+                        std::to_string(headerLen_) + ")",
+                    "DbUseArea", std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+    return;
+  }
   if ((held == said && !l.cut) || (l.endMark && l.whole == static_cast<std::uint64_t>(said) + 1)) return;
   // What the user is told: the table, then this clause.
   auto records = [](std::uint64_t n) { return std::to_string(n) + (n == 1 ? " Datensatz" : " Datensätze"); };
@@ -328,10 +374,15 @@ void DbfTable::judgeLength() {
 
 void DbfTable::refuseIfDamaged(const char* op) const {
   if (damage_) throw Error(ErrorCode::Corruption, damage_->description(), op, damage_->args(), path_);
+  if (held_) throw *held_;
 }
 
 void DbfTable::takeAsItStands() {
   if (!damage_ || readOnly()) return;
+  if (memoDamaged_) {
+    fillMemo();
+    return;
+  }
   // In shared use no append may come between the look at the length and the count written.
   if (shared() && !lockAppend()) return;
   struct Release {
@@ -342,6 +393,20 @@ void DbfTable::takeAsItStands() {
   } release{this};
   judgeLength();
   if (!damage_) return;
+  if (statedHeaderLen_ != headerLen_) {
+    // The length the fields give, where the records are read from; then the count is judged.
+    unsigned char hl[2];
+    putU16(hl, headerLen_);
+    file_.writeAt(8, hl, 2);
+    putU16(reinterpret_cast<unsigned char*>(header_.data()) + 8, headerLen_);
+    statedHeaderLen_ = headerLen_;
+    file_.sync();
+    judgeLength();
+    if (!damage_) {
+      judgeMemo();
+      return;
+    }
+  }
   const Length l = length();
   std::uint64_t held = l.whole;
   if (l.cut) {
@@ -354,14 +419,99 @@ void DbfTable::takeAsItStands() {
   file_.sync();
   unmap();
   judgeLength();
+  if (!damage_) judgeMemo();
 }
 
 void DbfTable::openMemo() {
   memoPath_ = memoPathFor(path_);
   if (!memo_.open(memoPath_, mode_ != OpenMode::ReadOnly))
     throw Error(ErrorCode::Open, "memo file missing or unreadable", "DbUseArea", {}, memoPath_);
-  unsigned char h[4];
-  if (memo_.readAt(0, h, 4) != 4) damaged("truncated memo file header", memoPath_);
+  // Held as the table is: a program text or another workstation that replaced or erased it under
+  // this open would leave the notes typed here in a file nobody sees.
+  if (!memo_.tryLock(kShareByte, 1, mode_ == OpenMode::Exclusive))
+    throw Error(ErrorCode::Share, "memo file is in use by another process", "DbUseArea", {}, memoPath_);
+}
+
+void DbfTable::judgeMemo() {
+  memoDamaged_ = false;
+  if (!memo_.isOpen()) return;
+  const off_t size = memo_.size();
+  std::vector<std::uint32_t> lost;
+  std::uint64_t lastStart = 0;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> notes;  // record, first block
+  std::string rec;
+  for (std::uint32_t r = 1; r <= count_; ++r) {
+    if (!read(r, rec)) break;
+    for (const FieldDesc& f : layout_.fields()) {
+      if (f.type != 'M') continue;
+      const std::uint64_t block = memoBlockOf(std::string_view(rec).substr(static_cast<size_t>(f.offset), 10));
+      if (block == 0) continue;
+      if (static_cast<off_t>(block * kMemoBlock) >= size) lost.push_back(r);
+      else lastStart = std::max(lastStart, block), notes.emplace_back(r, block);
+    }
+  }
+  // Only the last note can run into the file's end: the others end where the next one starts.
+  if (lastStart && !memoEndsBefore(memo_, static_cast<off_t>(lastStart) * kMemoBlock, size))
+    for (const auto& [r, block] : notes)
+      if (block == lastStart) lost.push_back(r);
+  if (lost.empty() || damage_) return;
+  std::sort(lost.begin(), lost.end());
+  lost.erase(std::unique(lost.begin(), lost.end()), lost.end());
+  memoDamaged_ = true;
+  std::string which;
+  for (std::size_t i = 0; i < lost.size() && i < 10; ++i) which += (i ? ", " : "") + std::to_string(lost[i]);
+  if (lost.size() > 10) which += " …";
+  const std::string memoName = std::filesystem::path(memoPath_).filename().string();
+  const std::string clause =
+      (lost.size() == 1 ? "die Notiz von Datensatz " + which + " kann" : "die Notizen der Datensätze " + which + " können") +
+      " nicht aus der Memodatei " + memoName + " gelesen werden (die Datei ist zu kurz)";
+  damage_.emplace(ErrorCode::Corruption,
+                  "damaged memo file: the notes of records " + which + " lie past its end (" + std::to_string(size) +
+                      " bytes)",
+                  "DbUseArea", std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+}
+
+void DbfTable::fillMemo() {
+  if (!memoDamaged_ || readOnly()) return;
+  const off_t size = memo_.size();
+  unsigned char h[4] = {};
+  const std::uint64_t nextFree = memo_.readAt(0, h, 4) == 4 ? getU32(h) : 0;
+  // Filled up to the last block named, unless that lies absurdly far (a pointer of junk): such a
+  // record's note is gone, and its pointer is blanked rather than a hole of gigabytes made.
+  const std::uint64_t reach = static_cast<std::uint64_t>(size + kMaxMemo) / kMemoBlock;
+  std::uint64_t last = nextFree <= reach ? nextFree : 0;
+  std::string rec;
+  for (std::uint32_t r = 1; r <= count_ && read(r, rec); ++r)
+    for (const FieldDesc& f : layout_.fields()) {
+      if (f.type != 'M') continue;
+      const std::uint64_t block = memoBlockOf(std::string_view(rec).substr(static_cast<size_t>(f.offset), 10));
+      if (block <= reach) {
+        last = std::max(last, block + 1);
+        continue;
+      }
+      const std::string none(10, ' ');
+      file_.writeAt(recordOffset(r) + f.offset, none.data(), none.size());
+      unmap();
+    }
+  file_.sync();
+  // Two end marks past the end close a note cut short; then whole blocks up to the last one named.
+  off_t target = std::max<off_t>(static_cast<off_t>(last) * kMemoBlock, size + 2);
+  target = (target + kMemoBlock - 1) / kMemoBlock * kMemoBlock;
+  std::string fill(static_cast<size_t>(target - size), '\x1A');
+  if (size < kMemoBlock) {
+    // The header block itself was cut: what is missing of it is zeros, the next free block set below.
+    std::fill(fill.begin(), fill.begin() + (kMemoBlock - size), '\0');
+    if (size <= 16) fill[static_cast<size_t>(16 - size)] = 0x03;
+  }
+  memo_.writeAt(size, fill.data(), fill.size());
+  const auto blocks = static_cast<std::uint32_t>(target / kMemoBlock);
+  if (blocks > nextFree) {
+    putU32(h, blocks);
+    memo_.writeAt(0, h, 4);
+  }
+  memo_.sync();
+  damage_.reset();
+  judgeMemo();
 }
 
 std::uint32_t DbfTable::refreshCount() {
@@ -470,6 +620,9 @@ Text DbfTable::readMemo(std::string_view fieldBytes) {
   if (block == 0 || !memo_.isOpen()) return {};
   off_t off = static_cast<off_t>(block) * kMemoBlock;
   off_t end = memo_.size();
+  // A note the open found past the end, or cut, was told then (naming its record): it reads as
+  // none, never as a part of another note.
+  if (memoDamaged_ && (off >= end || !memoEndsBefore(memo_, off, end))) return {};
   if (off >= end) damaged("memo block " + std::to_string(block) + " beyond the end of the memo file", memoPath_, "FieldGet");
   std::string out;
   char buf[kMemoBlock];
@@ -590,8 +743,11 @@ void DbfTable::pack(const std::function<bool(const std::string&)>& keep,
   if (mode_ != OpenMode::Exclusive) out.file().tryLock(kShareByte, 1, false);
   if (n == 0 && memo_.isOpen()) {
     // Nothing refers to the memo blocks any more: start the memo file afresh.
-    writeNewMemo(memoPath_).publish();
-    memo_.open(memoPath_, true);
+    TempFile fresh = writeNewMemo(memoPath_);
+    fresh.publish();
+    memo_ = fresh.release();
+    if (!memo_.tryLock(kShareByte, 1, mode_ == OpenMode::Exclusive))
+      throw Error(ErrorCode::Share, "memo file is in use by another process", "DbPack", {}, memoPath_);
   }
   // The new file's descriptor (with its lock) now serves under the table's name.
   unmap();

@@ -103,6 +103,14 @@ class DbfTable final : public Table {
   void refuseIfDamaged(const char* op) const;
   void writeCount(std::uint32_t n);
   void openMemo();
+  // Judges the memo file whole against the records: every note a record points to must start
+  // inside the file and, the last one, reach its end mark (a file cut short, a header's next
+  // free block past the end, a pointer past the end). Sets damage_ naming those records, unless
+  // the table's own length is damaged already.
+  void judgeMemo();
+  // The memo file taken as it stands: filled up with end marks to the last block the header or a
+  // record names, so that every such note reads (a cut one as far as it goes). Nothing is cut off.
+  void fillMemo();
   off_t recordOffset(std::uint32_t recno) const {
     return static_cast<off_t>(headerLen_) + static_cast<off_t>(recno - 1) * layout_.recordLength();
   }
@@ -121,7 +129,9 @@ class DbfTable final : public Table {
   std::string memoPath_;
   std::string header_;  // the header bytes as found (kept on rewrite)
   std::uint32_t count_ = 0;
-  std::uint32_t headerLen_ = 0;
+  std::uint32_t headerLen_ = 0;        // where the records begin: the end of the field descriptors
+  std::uint32_t statedHeaderLen_ = 0;  // the header's own length (damage when it differs)
+  bool memoDamaged_ = false;  // the notes of some records cannot be read; told when opened
   std::map<std::uint32_t, std::string> gathered_;
   size_t gatheredBytes_ = 0;
 };

@@ -918,6 +918,12 @@ void SaveUnit::complete(const std::vector<Image>& images, bool undo) {
     std::map<std::string, std::uint32_t> appends;
     for (const auto& im : images)
       if (im.appended) ++appends[im.table];
+    // A table that cannot take the save as it stands (damaged, left so by the user) keeps the
+    // whole journal: a save carried out in part would be a state nobody saved. Judged before the
+    // fit, which counts only the records a damaged table can read.
+    for (const auto& im : images)
+      if (const auto& damage = areaFor(im).table().damage())
+        throw Error(damage->code(), damage->description(), "DbUseArea", damage->args(), im.table);
     for (const auto& im : images)
       if (auto why = misfit(im, areaFor(im), appends[im.table])) throw Unfit{im.table, *why};
     for (std::size_t k = 0; k < images.size(); ++k) {
@@ -1006,7 +1012,13 @@ void SaveUnit::complete(const std::vector<Image>& images, bool undo) {
       takeBack(lent);
     }
   } catch (...) {
-    for (auto& [t, a] : opened) areas().area(a).close();
+    // The areas go whatever their close meets: the error that stopped the completion is the one told.
+    for (auto& [t, a] : opened) {
+      try {
+        areas().area(a).close();
+      } catch (const Error&) {
+      }
+    }
     areas().select(before);
     throw;
   }
@@ -1170,7 +1182,11 @@ bool SaveUnit::recoverJournal(bool& completed, const std::string& dir, const std
              replaced);
     return true;
   } catch (const Error& e) {
-    Error why(e.code(), e.description(), "RecoverSave", tableNames(tables), e.filename());
+    // Told with the journal, what keeps it (a table's damage says what is wrong) and its tables.
+    std::vector<Value> args{Value(Text::fromUtf8(baseName(path))),
+                            !e.args().empty() && e.args()[0].isText() ? e.args()[0] : Value(Text())};
+    for (Value& t : tableNames(tables)) args.push_back(std::move(t));
+    Error why(e.code(), e.description(), "RecoverSave", std::move(args), e.filename());
     why.osCode = e.osCode;
     st.blocked.insert_or_assign(path, Blocked{tables, why});
     return false;
@@ -1260,11 +1276,15 @@ int SaveUnit::lookAt(const std::string& dir, bool readDirectory) {
 
 void setUnfinishedSaveReporter(std::function<void(const Error&)> report) { reporter() = std::move(report); }
 
-void meetUnfinishedSaves(const std::string& tableIn) {
-  if (gRecovering || tableIn.empty()) return;
+void meetUnfinishedSaves(const std::string& table) {
+  if (auto refused = unfinishedSaveHolding(table)) throw *refused;
+}
+
+std::optional<Error> unfinishedSaveHolding(const std::string& tableIn) {
+  if (gRecovering || tableIn.empty()) return std::nullopt;
   const std::string table = normal(tableIn);
   const std::string dir = fs::path(table).parent_path().string();
-  if (dir.empty()) return;
+  if (dir.empty()) return std::nullopt;
   std::optional<Error> refused;
   {
     std::lock_guard g(gDirsLock);
@@ -1273,7 +1293,7 @@ void meetUnfinishedSaves(const std::string& tableIn) {
       if (std::find(b.tables.begin(), b.tables.end(), table) != b.tables.end()) refused = b.error;
   }
   reportCompletedWithout();
-  if (refused) throw *refused;
+  return refused;
 }
 
 bool namedByUnfinishedSave(const std::string& pathIn) {

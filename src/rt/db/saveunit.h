@@ -89,6 +89,7 @@ class SaveUnit {
  private:
   friend int recoverSaves(const std::string& dir);
   friend void meetUnfinishedSaves(const std::string& table);
+  friend std::optional<Error> unfinishedSaveHolding(const std::string& table);
   struct Lent {
     WorkArea* area;
     std::uint32_t recno;  // 0: the file lock
@@ -150,6 +151,10 @@ int recoverSaves(const std::string& dir);
 // tests per other process's journal; the directory is read only when it changed). Throws the
 // error of a journal that cannot be completed now when table is one of its tables.
 void meetUnfinishedSaves(const std::string& table);
+// The same look before a table is opened: answers the error of a journal that cannot be completed
+// now when table is one of its tables. The table is then read as it stands and every write of it
+// refused with that error (Table::holdWrites), until the journal is completed.
+std::optional<Error> unfinishedSaveHolding(const std::string& table);
 // The file is named by a journal that could not be completed yet (the start keeps its work file).
 bool namedByUnfinishedSave(const std::string& path);
 // Where a journal is reported that was completed without a file it names (gone for good), or that

@@ -26,6 +26,12 @@ class Table {
   // Set when the file's length does not hold its header's records (see DbfTable): the table is
   // read as far as its whole records go and every write is refused with this error.
   const std::optional<Error>& damage() const { return damage_; }
+  // Writes refused for another reason than the file's own damage: a save left unfinished that
+  // names the table and cannot be completed now (saveunit.h). The table is read as it stands.
+  void holdWrites(Error why) { held_ = std::move(why); }
+  const std::optional<Error>& held() const { return held_; }
+  // Why every write of the table is refused; nullopt when it takes writes.
+  const std::optional<Error>& refusal() const { return damage_ ? damage_ : held_; }
 
   // Number of records as last read; refreshCount re-reads it where other processes may append.
   virtual std::uint32_t count() const = 0;
@@ -72,6 +78,7 @@ class Table {
   std::string path_;
   OpenMode mode_ = OpenMode::Shared;
   std::optional<Error> damage_;
+  std::optional<Error> held_;
 };
 
 }  // namespace rt::db

@@ -215,10 +215,22 @@ Text WorkArea::memoOf(int n) {
   return table_->readMemo(std::string_view(rec_).substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len)));
 }
 
+namespace {
+// Refused before the record buffer takes it: a change that can never be written would make every
+// later move's commit fail, and a refusal guards a write, never a move away.
+void refuseWrite(const Table& t, const char* op) {
+  const auto& why = t.refusal();
+  if (!why) return;
+  if (t.damage()) throw Error(why->code(), why->description(), op, why->args(), t.path());
+  throw *why;
+}
+}  // namespace
+
 void WorkArea::fieldPut(int n, const Value& v) {
   const FieldDesc& f = field(n);
   if (table_->readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "FieldPut", {v}, table_->path());
   if (eof_) return;  // no record at the end of file: nothing to write into
+  refuseWrite(*table_, "FieldPut");
   if (table_->shared() && !isLocked(recno_))
     throw Error(ErrorCode::Lock, "record " + std::to_string(recno_) + " is not locked", "FieldPut", {v}, table_->path());
   if (f.type == 'M') {
@@ -779,6 +791,7 @@ void WorkArea::deleteRecord() {
   if (eof_) return;
   if (table_->shared() && !isLocked(recno_))
     throw Error(ErrorCode::Lock, "record " + std::to_string(recno_) + " is not locked", "DbDelete", {}, table_->path());
+  refuseWrite(*table_, "DbDelete");
   beginChange();
   rec_[0] = '*';
   flush();
@@ -789,6 +802,7 @@ void WorkArea::recall() {
   if (eof_) return;
   if (table_->shared() && !isLocked(recno_))
     throw Error(ErrorCode::Lock, "record " + std::to_string(recno_) + " is not locked", "DbRecall", {}, table_->path());
+  refuseWrite(*table_, "DbRecall");
   beginChange();
   rec_[0] = ' ';
   flush();

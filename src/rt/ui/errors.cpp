@@ -86,9 +86,17 @@ std::string sentenceOf(const Error& e) {
   const std::string file = rt::db::workFileTarget(e.filename());
   const std::string& op = e.operation();
   // The recovery of a save that a dead process left half written.
-  if (op == "RecoverSave")
-    return "Eine abgebrochene Speicherung in " + namesOf(e) +
-           " kann noch nicht beendet werden; bis dahin bleiben diese Tabellen gesperrt.";
+  // args: the journal, the damage clause of the file that keeps it (or empty), then its tables.
+  if (op == "RecoverSave" && e.args().size() >= 2) {
+    const auto arg = [&](std::size_t i) { return e.args()[i].isText() ? e.args()[i].text().toUtf8() : std::string(); };
+    std::vector<Value> clause;
+    if (!arg(1).empty()) clause.push_back(e.args()[1]);
+    const Error cause(e.code(), e.description(), "DbUseArea", std::move(clause), e.filename());
+    std::string tables;
+    for (std::size_t i = 2; i < e.args().size(); ++i) tables += (tables.empty() ? "" : ", ") + arg(i);
+    return "Die abgebrochene Speicherung " + arg(0) + " kann noch nicht beendet werden: " + sentenceOf(cause) +
+           " Bis dahin können " + tables + " nur gelesen werden.";
+  }
   // A journal that can never be completed, set aside: args are the journal, the name it has now,
   // what keeps it from being completed, then the tables it names.
   if ((op == "RecoverSaveForeign" || op == "RecoverSaveUnfit") && e.args().size() >= 3) {
@@ -140,7 +148,11 @@ std::string sentenceOf(const Error& e) {
     case ErrorCode::Bound: return "Ein Index liegt außerhalb des Arrays.";
     case ErrorCode::ZeroDiv: return "Eine Zahl wurde durch null geteilt.";
     case ErrorCode::Workarea: return "Im Arbeitsbereich ist keine Tabelle geöffnet.";
-    case ErrorCode::Alias: return "Der Alias " + op + " ist unbekannt oder schon vergeben.";
+    case ErrorCode::Alias:
+      // The alias is the argument; the operation is where it was met.
+      if (!e.args().empty() && e.args()[0].isText())
+        return "Der Alias " + e.args()[0].text().toUtf8() + " ist unbekannt oder schon vergeben.";
+      return "Ein Alias ist unbekannt oder schon vergeben.";
     case ErrorCode::Generic:
     case ErrorCode::Program: break;
   }

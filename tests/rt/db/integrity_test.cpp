@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "fixture.h"
+#include "rt/db/dbf.h"
 #include "rt/db/ntx.h"
 #include "rt/value/error.h"
 
@@ -93,7 +94,19 @@ TEST_F(IntegrityTest, AMemoHeaderPointingBeyondTheFileCostsNoOtherRecordItsText)
   EXPECT_LT(std::filesystem::file_size(path("m.dbt")), 64u * 1024u);  // no hole of terabytes
   dbf.replace(rec3, 10, "4294967297");  // block 2^32 + 1: wrapped, it would be block 1
   writeFile("m.dbf", dbf);
+  // Told as damage (the note lies past the end); taken as it stands, the record has no note.
+  std::vector<std::string> told;
+  setDamagedTableHandler([&](const Error& e, bool) -> std::optional<bool> {
+    told.push_back(e.description());
+    return true;
+  });
   useArea(false, "", "m", "", false);
+  setDamagedTableHandler({});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("records 3"), std::string::npos) << told[0];
+  EXPECT_LT(std::filesystem::file_size(path("m.dbt")), 64u * 1024u);
+  wa().goTo(3);
+  EXPECT_EQ(get("NOTIZ").text().bytes(), "");
   wa().goTo(3);
   put("NOTIZ", Value::bytes("neu"));
   wa().goTo(1);

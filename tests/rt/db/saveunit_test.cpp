@@ -377,8 +377,10 @@ TEST_F(SaveUnitTest, AJournalThatCannotBeCompletedKeepsItsTablesClosedAndOneMiss
       ADD_FAILURE() << "the table of a journal that cannot be completed was not refused";
     } catch (const Error& e) {
       EXPECT_EQ(e.operation(), "RecoverSave");
-      ASSERT_EQ(e.args().size(), 2u);
-      EXPECT_EQ(e.args()[0].text().toUtf8() + " " + e.args()[1].text().toUtf8(), "auftr.dbf art.dbf");
+      ASSERT_EQ(e.args().size(), 4u);
+      EXPECT_EQ(fs::path(e.args()[0].text().toUtf8()).extension(), ".svjrn");
+      EXPECT_EQ(e.args()[2].text().toUtf8() + " " + e.args()[3].text().toUtf8(), "auftr.dbf art.dbf");
+      EXPECT_EQ(e.filename(), art);  // what keeps it
     }
     EXPECT_TRUE(namedByUnfinishedSave(work + "/auftr.dbf"));
     EXPECT_FALSE(journals(work).empty());
