@@ -65,47 +65,53 @@ void Loeschen(const Value& oDlg1, const Value& nAuf) {
   if (rt::ui::confirmBox(windowOf(oDlg1), Text("Abbrechen mit <NEIN>"), title, rt::ui::mb::YesNo,
                          rt::ui::mb::IconWarning, 2) != rt::ui::mb::AnsYes)
     return;
-  // A workstation editing the order would bring its lines or policies back when it saves.
-  if (!sv::dialogs::waitForWorkTable(
-          {Text("r_") + rt::strZero(nAuf, 6, 0),
-           Text("Rechnung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")},
-          oDlg1))
-    return;
-  if (!sv::dialogs::waitForWorkTable(
-          {policyWorkTable(nAuf), Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")},
-          oDlg1))
-    return;
-
+  // A workstation editing the order would bring its lines or policies back when it saves. The
+  // markers are tested again under the case's lock, which a window opening under the order takes
+  // after claiming its marker: one of the two sees the other.
+  const sv::dialogs::Marker markers[] = {
+      {Text("r_") + rt::strZero(nAuf, 6, 0), Text("Rechnung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")},
+      {policyWorkTable(nAuf), Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")}};
   WorkArea& vv = areaOf(kPolicies);
   WorkArea& auftr = areaOf(kLines);
-  const bool deleted = sv::startup::RunSave(oDlg1, [&] {
-    // The case first, as every save under the order takes it: deleted meanwhile elsewhere, nothing.
-    best.goTo(caseRec);
-    const CaseHold order(oDlg1);
-    if (!order.alive()) return false;
-    const std::vector<std::uint32_t> policies = recordsOf(vv, nAuf), lines = recordsOf(auftr, nAuf);
-    // Policies, lines, their stock and the case go as one: a kill or a full disk leaves the whole
-    // order or none of it (docs/db.md).
-    rt::db::SaveUnit unit("loeschen");
-    for (int a : {kCases, kPolicies, kLines, kArticles}) unit.cover(a);
-    rt::db::areas().select(kPolicies);
-    for (std::uint32_t rec : policies) {
-      vv.goTo(rec);
-      deleteCurrent(vv);
-    }
-    rt::db::areas().select(kLines);
-    for (std::uint32_t rec : lines) {
-      auftr.goTo(rec);
-      deleteCurrent(auftr);
-      moveArticle(auftr, LineMove::Back, oDlg1);
-    }
+  bool deleted = false;
+  for (bool taken = true; taken;) {
+    for (const auto& m : markers)
+      if (!sv::dialogs::waitForWorkTable(m, oDlg1)) return;
+    taken = false;
+    deleted = sv::startup::RunSave(oDlg1, [&] {
+      // The case first, as every save under the order takes it: deleted meanwhile elsewhere, nothing.
+      best.goTo(caseRec);
+      const CaseHold order(oDlg1);
+      if (!order.alive()) return false;
+      for (const auto& m : markers)
+        if (!sv::dialogs::markerFree(m)) {
+          taken = true;
+          return false;
+        }
+      const std::vector<std::uint32_t> policies = recordsOf(vv, nAuf), lines = recordsOf(auftr, nAuf);
+      // Policies, lines, their stock and the case go as one: a kill or a full disk leaves the whole
+      // order or none of it (docs/db.md).
+      rt::db::SaveUnit unit("loeschen");
+      for (int a : {kCases, kPolicies, kLines, kArticles}) unit.cover(a);
+      rt::db::areas().select(kPolicies);
+      for (std::uint32_t rec : policies) {
+        vv.goTo(rec);
+        deleteCurrent(vv);
+      }
+      rt::db::areas().select(kLines);
+      for (std::uint32_t rec : lines) {
+        auftr.goTo(rec);
+        deleteCurrent(auftr);
+        moveArticle(auftr, LineMove::Back, oDlg1);
+      }
 
-    rt::db::areas().select(kCases);
-    best.goTo(caseRec);
-    deleteCurrent(best);
-    unit.commit();
-    return true;
-  });
+      rt::db::areas().select(kCases);
+      best.goTo(caseRec);
+      deleteCurrent(best);
+      unit.commit();
+      return true;
+    });
+  }
   if (!deleted) best.goTo(caseRec);
   best.skip(0);
 }

@@ -35,6 +35,7 @@ namespace ev = rt::ui::ev;
 
 namespace {
 
+constexpr double kRebuildWait = 20;  // seconds
 constexpr const char* kDateKey = "str(year(datum),4)+str(month(datum),2)+str(day(datum),2)";
 
 Text dataDirectory() {
@@ -55,8 +56,13 @@ void openWithIndex(const Text& table, const char* index, const char* keyText) {
     // Held by another workstation or not there: the shared open below decides.
   }
   wa.close();
-  Args open{Value(table), Value(), Value(Text("S"))};
-  rt::lang::callFunction("DBaufmachen", open);
+  {
+    // Another workstation rebuilding the indexes holds the table alone for that moment, also under
+    // load for longer than the open's usual wait: it is waited for, not asked about.
+    sv::startup::QuietWait rebuild(kRebuildWait);
+    Args open{Value(table), Value(), Value(Text("S"))};
+    rt::lang::callFunction("DBaufmachen", open);
+  }
   if (!wa.used()) return;
   try {
     rt::lang::ErrorsToCaller quiet;

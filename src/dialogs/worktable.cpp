@@ -47,6 +47,8 @@ bool gone(const Marker& m) {
 
 }  // namespace
 
+bool markerFree(const Marker& m) { return gone(m); }
+
 bool waitForWorkTable(const Marker& m, const Value& oDlg1) {
   while (!gone(m))
     if (!said(m, oDlg1)) return false;

@@ -26,6 +26,10 @@ struct Marker {
 // file is gone. Takes nothing: the deletion of an order waits for the order's markers this way.
 bool waitForWorkTable(const Marker& m, const rt::Value& oDlg1);
 
+// The in-use test alone, without a message: true when no running program holds the marker (one
+// left behind is erased).
+bool markerFree(const Marker& m);
+
 // Claims the marker for this window. make(path) creates the marker file only when none exists and
 // opens nothing else: a lost race comes back to the message. The window opens its other tables
 // only after the claim, so a workstation that loses meets the marker and nothing of the winner's

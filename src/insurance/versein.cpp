@@ -303,6 +303,12 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
         {table, Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")}, oDlg1,
         vv.table().layout(), kPolicyWorkArea, table.bytes());
   }
+  // Once more with the marker claimed, under the case's lock: a deletion elsewhere either met the
+  // marker or is seen here, never neither.
+  if (claimed && !sv::cases::caseAlive(oDlg1)) {
+    sv::dialogs::dropWorkTable(kPolicyWorkArea);
+    claimed = false;
+  }
   if (!claimed) {
     db::areas().select(areaBefore);
     return;

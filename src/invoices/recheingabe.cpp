@@ -481,6 +481,9 @@ void RechEingabe(const Value& cAuf, const Value& oDlg1, const Value& nFontR, con
   InvoiceWork work;  // its destructor is the teardown of the work table on every way out
   choosePriceList();
   if (!work.open(cAuf.isText() ? cAuf.text() : rt::str(cAuf, 6, 0), oDlg1, mode)) return;
+  // Once more with the marker claimed, under the case's lock: a deletion elsewhere either met the
+  // marker or is seen here, never neither.
+  if (mode.invoice && !sv::cases::caseAlive(oDlg1)) return;
   rt::lang::setVariable("cAuf3temp", Value(work.name()));
   rt::Array a3;
   for (const double r : work.a3()) a3.push_back(Value(r));

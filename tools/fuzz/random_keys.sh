@@ -273,19 +273,20 @@ round() {
      exec "$OMBRAX" --play "$rtmp/script.txt" --beat "$rtmp/beat" >"$rtmp/output.txt" 2>&1) &
   pid=$!
   # The player rewrites the beat file each time the program waits for the user; a beat that
-  # stays the same for HANG seconds is a program that stopped waiting for input.
+  # stays the same for HANG seconds is a program that stopped waiting for input. The start, before
+  # the first beat, has the whole deadline: a loaded machine starts slowly.
   t0=$SECONDS since=$SECONDS
   while kill -0 "$pid" 2>/dev/null && ((SECONDS - t0 < DEADLINE)); do
     sleep 0.1
     beat="$(cat "$rtmp/beat" 2>/dev/null)"
     if [ "$beat" != "$last" ]; then last=$beat since=$SECONDS
-    elif ((SECONDS - since >= HANG)); then stuck=1; break; fi
+    elif [ -n "$last" ] && ((SECONDS - since >= HANG)); then stuck=1; break; fi
   done
   if kill -0 "$pid" 2>/dev/null; then
     if [ -n "$stuck" ]; then
       read -r _ f <<<"$last"
-      if [ -n "$f" ]; then stuck="no wait for input for ${HANG} s at line $f"
-      else stuck="no wait for input within ${HANG} s of the start"; fi
+      stuck="no wait for input for ${HANG} s at line ${f:-?}"
+    elif [ -z "$last" ]; then stuck="no wait for input within ${DEADLINE} s of the start"
     else stuck="not ended after ${DEADLINE} s"; fi
     # Asleep or busy? A second of watching tells the two apart.
     c0=$(cpu "$pid"); sleep 1; c1=$(cpu "$pid")

@@ -4,7 +4,7 @@
 #   random_keys_test.sh HANG   (seconds; the sanitizer build needs a wider limit for its start)
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-hang="${1:-3}"
+hang="${1:-10}"
 t="$(mktemp -d)"; trap 'rm -rf "$t"' EXIT
 bad=0
 
