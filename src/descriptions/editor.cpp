@@ -319,6 +319,10 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
     const int p = wa.fieldPos(name);
     return p && wa.fieldGet(p).isNumber() ? wa.fieldGet(p).num() : 0.0;
   };
+  // The sheet line the layout stands on after the rows so far, while it can be known: reports,
+  // memo texts, pictures, page changes and the second page move it by what they print.
+  double running = 0;
+  bool known = false;
   long place = 0;
   for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
     ++place;
@@ -351,6 +355,21 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
       }
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
         if (!why) why = programFault(program);
+      const Text seite = rt::upper(text("seite"));
+      const bool placed = seite.empty() && !text("na").view().starts_with("Z") && !text("text").view().starts_with("#");
+      if (!placed || line >= 80) {
+        known = false;
+      } else if (line >= 1) {
+        running = line;
+        known = true;
+      } else if (known) {
+        running -= line;
+        // Below it the layout breaks the page under a continuation header: the sheet splits.
+        constexpr double kLastLine = 65;
+        if (!why && line < 0 && running > kLastLine)
+          why = "Zeile " + number(line) + " rückt den Eintrag auf Zeile " + number(running) +
+                ", unter die letzte Zeile des Blatts (" + number(kLastLine) + ")";
+      }
     }
     if (why) fault = rowPlace(wa, v, place) + Text(": ") + Text::fromUtf8(*why + ".");
   }

@@ -4,7 +4,9 @@
 # typed, and Esc then leaves the description as it was. Refused: a screen row of an unknown kind;
 # an entry over a name the screen's table lacks, over a variable only the editor has (cDatei) or
 # through "->" (the dialog binds a field of its own table or a variable); a sheet position past the
-# sheet. The case screen, whose entries include the case window's own variables, still saves.
+# sheet, its numbers written as the user types them; a relative line that moves a row below the
+# sheet's last line. The case screen, whose entries include the case window's own variables, still
+# saves.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 
@@ -39,6 +41,9 @@ the editor's variable|s_art|focus FIELD_NAME;key Ctrl+Y;type cDatei|Nr. 10 (cDat
 a name through an alias|s_art|focus FIELD_NAME;key Ctrl+Y;type artikel->nixda|Nr. 10 (artikel->nixda): Der Name ARTIKEL->NIXDA geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne "->").
 its own table through an alias|s_art|focus FIELD_NAME;key Ctrl+Y;type art->bez2|Nr. 10 (art->bez2): Der Name ART->BEZ2 geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne "->").
 the tenth row of the list|s_best|mark browse 10;focus FIELD_TYPE;key Home;type Q|Nr. 31 (anrede): Typ Q ist unbekannt.
+a line past the sheet, typed in German form|bl_b|focus zeile;key Ctrl+Y;type 79,5|Eintrag 1 der Liste ("cFirma"): Zeile 79,5 liegt außerhalb des Blatts (297 mm hoch).
+a column past the sheet, typed in German form|bl_b|focus spalte;key Ctrl+Y;type 1.234,5|Eintrag 1 der Liste ("cFirma"): Spalte 1.234,5 liegt außerhalb des Blatts (210 mm breit).
+a relative line below the sheet|bl_b|mark browse 4;focus zeile;key Ctrl+Y;type -100|Eintrag 4 der Liste ("Druckdatum:"): Zeile -100 rückt den Eintrag auf Zeile 103, unter die letzte Zeile des Blatts (65).
 a column past the sheet|bl_b|focus spalte;type 400|Eintrag 1 der Liste ("cFirma"): Spalte 400 liegt außerhalb des Blatts (210 mm breit).
 T
 # The typing stays in the editor after the refusal.
