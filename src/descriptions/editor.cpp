@@ -11,6 +11,7 @@
 #include "common/names.h"
 #include "descriptions/drawing.h"
 #include "descriptions/files.h"
+#include "descriptions/formmgmt.h"
 #include "descriptions/sourceformat.h"
 #include "descriptions/textsources.h"
 #include "dialogs/dialogff.h"
@@ -259,6 +260,20 @@ std::string number(double n) {
   return out;
 }
 
+// The font of a sheet's slot (1-7) as the print takes it from the printer codes form management
+// holds; empty outside form management.
+Text slotFont(int slot) {
+  static constexpr const char* kHp[] = {"hpnorm", "hp12p", "hp14p", "hpres1", "hpres2", "hpres3", "hpres4"};
+  static constexpr const char* kEp[] = {"epnorm", "ep12p", "ep14p", "epres1", "epres2", "epres3", "epres4"};
+  db::WorkArea& codes = db::areas().area(kPrinterArea);
+  if (slot < 1 || slot > 7 || !codes.used() || codes.eof()) return Text();
+  const Value printer = rt::lang::variableOrNil("cDrucker");
+  const bool hp = printer.isText() && rt::upper(printer.text()).view().starts_with("HP");
+  const int f = codes.fieldPos(hp ? kHp[slot - 1] : kEp[slot - 1]);
+  const Value font = f ? codes.fieldGet(f) : Value();
+  return font.isText() ? rt::allTrim(font.text()) : Text();
+}
+
 // Why a program text does not compile; nullopt when it does (or is empty).
 std::optional<std::string> programFault(const Text& source) {
   const Text program = rt::allTrim(source);
@@ -352,6 +367,17 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
           why = "Spalte " + number(column) + " liegt außerhalb des Blatts (" + mm(at.width) + " breit)";
         else if (line >= 1 && (at.y < 0 || at.y > at.height))
           why = "Zeile " + number(line) + " liegt außerhalb des Blatts (" + mm(at.height) + " hoch)";
+        // A text the row prints itself is measured as the print measures it: one that starts on
+        // the paper may still run past its edge.
+        const Text printed = text("text");
+        const Text font = slotFont(static_cast<int>(num("tfont")));
+        const bool own = !printed.empty() && std::string("&#%_|").find(printed.bytes()[0]) == std::string::npos;
+        if (!why && column >= 1 && own && !font.empty() && text("seite").empty()) {
+          const double end = at.x + sv::printing::textLength(printed, font);
+          if (end > at.width)
+            why = "Text \"" + printed.toUtf8() + "\" reicht bis " + mm(end) + ", über den Rand des Blatts (" +
+                  mm(at.width) + " breit)";
+        }
       }
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
         if (!why) why = programFault(program);
