@@ -15,6 +15,8 @@ while IFS='|' read -r -u 3 what desc steps said; do
   case "$desc" in
     s_art) open=$'press Masken\npress Bearbeiten' ;;
     s_best) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Enter' ;;
+    s_kass) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter' ;;
+    s_kont) open=$'press Masken\npress Bearbeiten\npress Suchen'"$(printf '\nkey Down%.0s' 1 2 3 4 5 6)"$'\nkey Enter' ;;
     bl_b) open="press Bearbeiten" ;;
   esac
   before="$("$SVCLI" rows "$DATA" "$desc" | md5sum)"
@@ -37,6 +39,9 @@ P
 done 3<<'T'
 unknown kind|s_art|focus FIELD_TYPE;key Home;type Q|Nr. 10 (art_lei): Typ Q ist unbekannt.
 no field|s_art|focus FIELD_NAME;key Ctrl+Y;type nixda|Nr. 10 (nixda): Das Feld NIXDA gibt es nicht.
+no field of the order control's table|s_kont|focus FIELD_NAME;key Ctrl+Y;type nixda|Nr. 10 (nixda): Das Feld NIXDA gibt es nicht.
+no variable of the cash book|s_kass|focus FIELD_NAME;key Ctrl+Y;type cTwmX|Nr. 10 (cTwmX): Das Feld CTWMX gibt es nicht.
+a row no window builds|s_art|press Neu;focus FIELD_POS;type 450;focus FIELD_TYPE;type P;focus TEXT;type Kaputt|Nr. 450: Zeile 450 wird nie gebaut (s_art baut die Zeilen 1 bis 299, 300 bis 399).
 the editor's variable|s_art|focus FIELD_NAME;key Ctrl+Y;type cDatei|Nr. 10 (cDatei): Das Feld CDATEI gibt es nicht.
 a name through an alias|s_art|focus FIELD_NAME;key Ctrl+Y;type artikel->nixda|Nr. 10 (artikel->nixda): Der Name ARTIKEL->NIXDA geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne "->").
 its own table through an alias|s_art|focus FIELD_NAME;key Ctrl+Y;type art->bez2|Nr. 10 (art->bez2): Der Name ART->BEZ2 geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne "->").
