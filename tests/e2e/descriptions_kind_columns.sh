@@ -9,18 +9,15 @@ new_installation
 # question, no refusal.
 seen=""
 for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do
-  pick=""
-  if ((n > 1)); then
-    pick="press Suchen"$'\n'
-    for ((i = 1; i < n; i++)); do pick+="key Down"$'\n'; done
-    pick+="key Enter"$'\n'
-  fi
-  play <<<"press Formulare
+  play <<P
+press Formulare
 press Masken
 press Bearbeiten
-${pick}dump
+$(editor_pick "$n")
+dump
 key F10
-key Esc"
+key Esc
+P
   expect_rc 0
   expect_no_text "@box"
   expect_no_text "A C H T U N G"

@@ -40,17 +40,14 @@ expect_line "feld=DToC(Date()"
 # Each shipped sheet (in the order of the editor's pick list) saved from the editor as it is.
 seen=""
 for n in $(seq 1 13); do
-  pick=""
-  if ((n > 1)); then
-    pick="press Suchen"$'\n'
-    for ((i = 1; i < n; i++)); do pick+="key Down"$'\n'; done
-    pick+="key Enter"$'\n'
-  fi
-  play <<<"press Formulare
+  play <<P
+press Formulare
 press Bearbeiten
-${pick}dump
+$(editor_pick "$n")
+dump
 key F10
-key Esc"
+key Esc
+P
   expect_rc 0
   expect_no_text "A C H T U N G"
   sheet="$(grep -m1 "^@dialog Eingabe/Änderung von: " <<<"$OUT" | sed 's/.*: //')"
@@ -60,7 +57,7 @@ done
   fail "sheets saved: $seen"
 
 # What compiles is saved, and the sheet prints it.
-play <<'P'
+play <<P
 press Formulare
 press Bearbeiten
 mark browse 5
@@ -69,17 +66,7 @@ key Ctrl+Y
 type "am " + DToC(Date())
 key F10
 key Esc
-focus cStringN
-type 4711
-press Neu
-focus name
-type Mustermann
-choose PDF
-key Alt+D
-key F10
-answer OK
-answer Yes
-key F10
+$PRINT_CASE_SHEET
 P
 expect_rc 0
 expect_no_text "@box Fehler"
