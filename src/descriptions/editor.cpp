@@ -11,6 +11,7 @@
 #include "common/names.h"
 #include "descriptions/drawing.h"
 #include "descriptions/files.h"
+#include "descriptions/formmgmt.h"
 #include "descriptions/sourceformat.h"
 #include "descriptions/textsources.h"
 #include "dialogs/dialogff.h"
@@ -229,23 +230,6 @@ Text rowPlace(db::WorkArea& wa, Variant v, long place) {
 }
 
 
-bool variableOfWindows(const Text& name) {
-  return gManagementFrame ? gManagementFrame->existsOutside(name.view()) : rt::lang::variableExists(name.view());
-}
-
-// Why an entry row cannot bind its name; nullopt when it can. The build binds a field of the
-// window's table (when the screen has one) or a variable of the windows, never "alias->field";
-// "&" names are computed when the window is built.
-std::optional<std::string> nameFault(const Text& name, const std::optional<db::Layout>& table) {
-  if (name.empty() || name.bytes()[0] == '&') return std::nullopt;
-  if (name.view().find("->") != std::string_view::npos)
-    return "Der Name " + rt::upper(name).toUtf8() +
-           " geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne \"->\")";
-  if (table && table->find(name.view()) < 0 && !variableOfWindows(name))
-    return "Das Feld " + rt::upper(name).toUtf8() + " gibt es nicht";
-  return std::nullopt;
-}
-
 // A number as the user types and reads it: "1.234,5", "80".
 std::string number(double n) {
   const long long hundredths = std::llround(std::fabs(n) * 100);
@@ -257,6 +241,97 @@ std::string number(double n) {
     if (rest % 10) out += std::to_string(rest % 10);
   }
   return out;
+}
+
+bool variableOfWindows(const Text& name) {
+  return gManagementFrame ? gManagementFrame->existsOutside(name.view()) : rt::lang::variableExists(name.view());
+}
+
+// What the windows of a shipped screen build and bind, as their code does: the line ranges they
+// build, the table whose fields their entries show, and the members of their form or their
+// variables that entries bind besides.
+struct ScreenUse {
+  const char* screen;
+  std::vector<std::pair<int, int>> built;
+  const char* table;  // nullptr: the window binds variables only
+  std::vector<const char*> names;
+};
+const std::vector<ScreenUse>& screenUses() {
+  // The invoice and batch window's form (RechFF) and the private the window declares.
+  static const std::vector<const char*> kInvoice = {"cAuf",    "cArt",    "cNt",    "nSummeV", "nSumme0", "nSumme1",
+                                                    "nSumme2", "nSumme3", "nSumme", "nSummeK", "dDatum"};
+  static const std::vector<ScreenUse> uses = {
+      {"s_art", {{1, 299}, {300, 399}}, "art", {}},
+      {"s_best", {{1, 999}}, "best", {}},
+      {"s_files", {{1, 299}, {300, 399}}, "s_best", {}},  // the rows of a screen
+      {"s_form", {{1, 299}}, "s_dir", {}},
+      {"s_kass", {{1, 299}}, nullptr,
+       {"cAuf", "cTwm", "nBelnr", "dDatum1", "dDatum2", "nSumme0", "nSumme1", "nSumme2", "nSumme3", "nSumme"}},
+      {"s_kast", {{1, 399}}, nullptr, {"cTxNr", "cTx"}},
+      {"s_kont", {{1, 299}}, "best", {}},
+      {"s_prnt", {{1, 299}}, "bl_b", {}},  // the rows of a sheet
+      {"s_rech", {{1, 299}, {300, 399}}, nullptr, kInvoice},
+      {"s_serie", {{1, 299}, {300, 399}, {400, 499}}, "serie", {}},
+      {"s_stap", {{1, 299}, {300, 399}}, nullptr, kInvoice},
+      {"s_term", {{1, 299}, {300, 399}}, "term", {}},
+      {"s_vers", {{1, 299}, {300, 399}}, "vers", {}},
+      {"s_vv", {{1, 299}, {300, 399}}, "vv", {}},
+  };
+  return uses;
+}
+
+const ScreenUse* screenUse(const Text& cDatei) {
+  const std::string name = rt::upper(rt::trim(cDatei)).toUtf8();
+  for (const ScreenUse& u : screenUses())
+    if (rt::upper(Text(u.screen)).toUtf8() == name) return &u;
+  return nullptr;
+}
+
+// What a screen's entries can bind besides the variables of the windows.
+struct Bindable {
+  std::optional<db::Layout> table;
+  std::vector<const char*> names;
+  bool known = false;  // false: a screen nothing is known of, whose names all pass
+};
+
+// Why an entry row cannot bind its name; nullopt when it can. The build binds a field of the
+// window's table, a member of its form or a variable of the windows, never "alias->field"; "&"
+// names are computed when the window is built.
+std::optional<std::string> nameFault(const Text& name, const Bindable& b) {
+  if (name.empty() || name.bytes()[0] == '&') return std::nullopt;
+  if (name.view().find("->") != std::string_view::npos)
+    return "Der Name " + rt::upper(name).toUtf8() +
+           " geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne \"->\")";
+  if (!b.known || (b.table && b.table->find(name.view()) >= 0) || variableOfWindows(name)) return std::nullopt;
+  for (const char* n : b.names)
+    if (rt::upper(Text(n)) == rt::upper(name)) return std::nullopt;
+  return "Das Feld " + rt::upper(name).toUtf8() + " gibt es nicht";
+}
+
+// Why a screen row is never built: its line lies in no range the screen's windows build (below 0
+// is built in every one).
+std::optional<std::string> rangeFault(double nr, const ScreenUse* use) {
+  if (!use || nr < 0) return std::nullopt;
+  std::string ranges;
+  for (const auto& [from, to] : use->built) {
+    if (nr >= from && nr <= to) return std::nullopt;
+    ranges += (ranges.empty() ? "" : ", ") + std::to_string(from) + " bis " + std::to_string(to);
+  }
+  return "Zeile " + number(nr) + " wird nie gebaut (" + use->screen + " baut die Zeilen " + ranges + ")";
+}
+
+// The font of a sheet's slot (1-7) as the print takes it from the printer codes form management
+// holds; empty outside form management.
+Text slotFont(int slot) {
+  static constexpr const char* kHp[] = {"hpnorm", "hp12p", "hp14p", "hpres1", "hpres2", "hpres3", "hpres4"};
+  static constexpr const char* kEp[] = {"epnorm", "ep12p", "ep14p", "epres1", "epres2", "epres3", "epres4"};
+  db::WorkArea& codes = db::areas().area(kPrinterArea);
+  if (slot < 1 || slot > 7 || !codes.used() || codes.eof()) return Text();
+  const Value printer = rt::lang::variableOrNil("cDrucker");
+  const bool hp = printer.isText() && rt::upper(printer.text()).view().starts_with("HP");
+  const int f = codes.fieldPos(hp ? kHp[slot - 1] : kEp[slot - 1]);
+  const Value font = f ? codes.fieldGet(f) : Value();
+  return font.isText() ? rt::allTrim(font.text()) : Text();
 }
 
 // Why a program text does not compile; nullopt when it does (or is empty).
@@ -300,15 +375,20 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
   std::optional<Text> fault;
   const std::uint32_t rec = wa.recNo();
   wa.suspendNotifications();
-  // The screen's own table (s_best: best), when it has one.
-  std::optional<db::Layout> table;
-  if (v == Variant::Screens && rt::upper(rt::left(rt::trim(cDatei), 2)) == Text("S_")) {
-    const Text bare = rt::subStr(rt::trim(cDatei), 3);
+  // The table the screen's windows bind (a screen made here: its same-named one, s_x: x).
+  const ScreenUse* use = v == Variant::Screens ? screenUse(cDatei) : nullptr;
+  Bindable bindable;
+  if (v == Variant::Screens && (use || rt::upper(rt::left(rt::trim(cDatei), 2)) == Text("S_"))) {
+    const Text bare = use ? Text(use->table ? use->table : "") : rt::subStr(rt::trim(cDatei), 3);
+    if (use) bindable.names = use->names;
+    bindable.known = use != nullptr;
     const fs::path f = findFile(dataDirectory(), bare.bytes() + ".dbf");
     try {
-      if (!bare.empty() && fs::exists(f)) table = db::DbfTable::readLayout(f.string());
+      if (!bare.empty() && fs::exists(f)) bindable.table = db::DbfTable::readLayout(f.string());
+      bindable.known = bindable.known || bindable.table.has_value();
     } catch (const rt::Error&) {
       // An unreadable table checks no names: its own open says why.
+      bindable.known = false;
     }
   }
   const auto text = [&](const char* name) {
@@ -319,6 +399,10 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
     const int p = wa.fieldPos(name);
     return p && wa.fieldGet(p).isNumber() ? wa.fieldGet(p).num() : 0.0;
   };
+  // The sheet line the layout stands on after the rows so far, while it can be known: reports,
+  // memo texts, pictures, page changes and the second page move it by what they print.
+  double running = 0;
+  bool known = false;
   long place = 0;
   for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
     ++place;
@@ -328,8 +412,10 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
       const Text kind = text("FIELD_TYPE");
       if (!kind.empty() && !sv::dialogs::knownRowKind(kind))
         why = "Typ " + kind.toUtf8() + " ist unbekannt";
+      else if (const auto never = rangeFault(num("FIELD_POS"), use))
+        why = never;
       else if (kind.size() == 1 && std::string("CNDLcndl").find(kind.bytes()[0]) != std::string::npos)
-        why = nameFault(text("FIELD_NAME"), table);
+        why = nameFault(text("FIELD_NAME"), bindable);
       else if (kind == Text("P") || kind == Text("p") || kind == Text("v"))
         why = programFault(text("TEXT"));
     } else {
@@ -348,9 +434,35 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
           why = "Spalte " + number(column) + " liegt außerhalb des Blatts (" + mm(at.width) + " breit)";
         else if (line >= 1 && (at.y < 0 || at.y > at.height))
           why = "Zeile " + number(line) + " liegt außerhalb des Blatts (" + mm(at.height) + " hoch)";
+        // A text the row prints itself is measured as the print measures it: one that starts on
+        // the paper may still run past its edge.
+        const Text printed = text("text");
+        const Text font = slotFont(static_cast<int>(num("tfont")));
+        const bool own = !printed.empty() && std::string("&#%_|").find(printed.bytes()[0]) == std::string::npos;
+        if (!why && column >= 1 && own && !font.empty() && text("seite").empty()) {
+          const double end = at.x + sv::printing::textLength(printed, font);
+          if (end > at.width)
+            why = "Text \"" + printed.toUtf8() + "\" reicht bis " + mm(end) + ", über den Rand des Blatts (" +
+                  mm(at.width) + " breit)";
+        }
       }
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
         if (!why) why = programFault(program);
+      const Text seite = rt::upper(text("seite"));
+      const bool placed = seite.empty() && !text("na").view().starts_with("Z") && !text("text").view().starts_with("#");
+      if (!placed || line >= 80) {
+        known = false;
+      } else if (line >= 1) {
+        running = line;
+        known = true;
+      } else if (known) {
+        running -= line;
+        // Below it the layout breaks the page under a continuation header: the sheet splits.
+        constexpr double kLastLine = 65;
+        if (!why && line < 0 && running > kLastLine)
+          why = "Zeile " + number(line) + " rückt den Eintrag auf Zeile " + number(running) +
+                ", unter die letzte Zeile des Blatts (" + number(kLastLine) + ")";
+      }
     }
     if (why) fault = rowPlace(wa, v, place) + Text(": ") + Text::fromUtf8(*why + ".");
   }

@@ -135,6 +135,13 @@ PagePlace pagePlace(double line, double column) {
   return p;
 }
 
+double textLength(const Text& text, const Text& font) {
+  const Value ps = PrinterPS(variableOrNil("cDruckerName"), Value(1));
+  auto space = ps.as<rt::print::PrinterPresSpace>();
+  if (!space || !space->setFont(font)) return 0;
+  return space->textBox(text)[4].x;
+}
+
 Value FdrG(const PrintContext& c, const Text& cText, int nFont, const Value& aSettings) {
   const double ppS = columnPitch();
   const double ppZ = linePitch();

@@ -60,5 +60,7 @@ struct PagePlace {
   bool offPaper() const { return x >= width || y < 0 || y > height; }
 };
 PagePlace pagePlace(double line, double column);
+// How far a text drawn in a font ("10.ARIAL FETT") reaches to the right on that paper, in 0.1 mm.
+double textLength(const rt::Text& text, const rt::Text& font);
 
 }  // namespace sv::printing

@@ -6,22 +6,12 @@ command -v pdffonts >/dev/null || { echo "skip: pdffonts missing"; exit 77; }
 fc-list : family | grep -qx "DejaVu Serif" || { echo "skip: DejaVu Serif not installed"; exit 77; }
 new_installation
 export SORVANTA_PDF_DIR="$E2E_TMP/pdf"
-play <<'P'
+play <<P
 press Formulare
 choose 16.DejaVu Serif
 pick LBox 2
 key Esc
-focus cStringN
-type 4711
-press Neu
-focus name
-type Mustermann
-choose PDF
-key Alt+D
-key F10
-answer OK
-answer Yes
-key F10
+$PRINT_CASE_SHEET
 P
 expect_rc 0
 expect_line "@choose Schriftart -> 16.DejaVu Serif"

@@ -7,7 +7,7 @@ command -v pdffonts >/dev/null || { echo "skip: pdffonts missing"; exit 77; }
 new_installation
 export SORVANTA_PDF_DIR="$E2E_TMP/pdf"
 codes_before="$(dump drubef)"
-play <<'P'
+play <<P
 press Formulare
 pick LBox 7
 answer OK
@@ -15,17 +15,7 @@ pick LBox 3
 answer OK
 dump
 key Esc
-focus cStringN
-type 4711
-press Neu
-focus name
-type Mustermann
-choose PDF
-key Alt+D
-key F10
-answer OK
-answer Yes
-key F10
+$PRINT_CASE_SHEET
 P
 expect_rc 0
 expect_line "@box Schriftart | Liberation Serif, Fett Kursiv, 12 -> OK"

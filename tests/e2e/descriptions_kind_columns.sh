@@ -6,23 +6,21 @@
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 # Each shipped screen (in the order of the editor's pick list) saved from the editor as it is: no
-# question.
+# question, no refusal.
 seen=""
 for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do
-  pick=""
-  if ((n > 1)); then
-    pick="press Suchen"$'\n'
-    for ((i = 1; i < n; i++)); do pick+="key Down"$'\n'; done
-    pick+="key Enter"$'\n'
-  fi
-  play <<<"press Formulare
+  play <<P
+press Formulare
 press Masken
 press Bearbeiten
-${pick}dump
+$(editor_pick "$n")
+dump
 key F10
-key Esc"
+key Esc
+P
   expect_rc 0
   expect_no_text "@box"
+  expect_no_text "A C H T U N G"
   seen+="$(grep -m1 "^@dialog Eingabe/Änderung von: " <<<"$OUT" | sed 's/.*: //') "
 done
 [ "$seen" = "s_art s_best s_files s_form s_kass s_kast s_kont s_prnt s_rech s_serie s_stap s_term s_vers s_vv " ] ||

@@ -4,7 +4,9 @@
 # typed, and Esc then leaves the description as it was. Refused: a screen row of an unknown kind;
 # an entry over a name the screen's table lacks, over a variable only the editor has (cDatei) or
 # through "->" (the dialog binds a field of its own table or a variable); a sheet position past the
-# sheet. The case screen, whose entries include the case window's own variables, still saves.
+# sheet, its numbers written as the user types them; a relative line that moves a row below the
+# sheet's last line. The case screen, whose entries include the case window's own variables, still
+# saves.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 
@@ -13,6 +15,8 @@ while IFS='|' read -r -u 3 what desc steps said; do
   case "$desc" in
     s_art) open=$'press Masken\npress Bearbeiten' ;;
     s_best) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Enter' ;;
+    s_kass) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter' ;;
+    s_kont) open=$'press Masken\npress Bearbeiten\npress Suchen'"$(printf '\nkey Down%.0s' 1 2 3 4 5 6)"$'\nkey Enter' ;;
     bl_b) open="press Bearbeiten" ;;
   esac
   before="$("$SVCLI" rows "$DATA" "$desc" | md5sum)"
@@ -35,10 +39,16 @@ P
 done 3<<'T'
 unknown kind|s_art|focus FIELD_TYPE;key Home;type Q|Nr. 10 (art_lei): Typ Q ist unbekannt.
 no field|s_art|focus FIELD_NAME;key Ctrl+Y;type nixda|Nr. 10 (nixda): Das Feld NIXDA gibt es nicht.
+no field of the order control's table|s_kont|focus FIELD_NAME;key Ctrl+Y;type nixda|Nr. 10 (nixda): Das Feld NIXDA gibt es nicht.
+no variable of the cash book|s_kass|focus FIELD_NAME;key Ctrl+Y;type cTwmX|Nr. 10 (cTwmX): Das Feld CTWMX gibt es nicht.
+a row no window builds|s_art|press Neu;focus FIELD_POS;type 450;focus FIELD_TYPE;type P;focus TEXT;type Kaputt|Nr. 450: Zeile 450 wird nie gebaut (s_art baut die Zeilen 1 bis 299, 300 bis 399).
 the editor's variable|s_art|focus FIELD_NAME;key Ctrl+Y;type cDatei|Nr. 10 (cDatei): Das Feld CDATEI gibt es nicht.
 a name through an alias|s_art|focus FIELD_NAME;key Ctrl+Y;type artikel->nixda|Nr. 10 (artikel->nixda): Der Name ARTIKEL->NIXDA geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne "->").
 its own table through an alias|s_art|focus FIELD_NAME;key Ctrl+Y;type art->bez2|Nr. 10 (art->bez2): Der Name ART->BEZ2 geht hier nicht: Eingabefelder zeigen Felder der eigenen Tabelle oder Variablen (ohne "->").
 the tenth row of the list|s_best|mark browse 10;focus FIELD_TYPE;key Home;type Q|Nr. 31 (anrede): Typ Q ist unbekannt.
+a line past the sheet, typed in German form|bl_b|focus zeile;key Ctrl+Y;type 79,5|Eintrag 1 der Liste ("cFirma"): Zeile 79,5 liegt außerhalb des Blatts (297 mm hoch).
+a column past the sheet, typed in German form|bl_b|focus spalte;key Ctrl+Y;type 1.234,5|Eintrag 1 der Liste ("cFirma"): Spalte 1.234,5 liegt außerhalb des Blatts (210 mm breit).
+a relative line below the sheet|bl_b|mark browse 4;focus zeile;key Ctrl+Y;type -100|Eintrag 4 der Liste ("Druckdatum:"): Zeile -100 rückt den Eintrag auf Zeile 103, unter die letzte Zeile des Blatts (65).
 a column past the sheet|bl_b|focus spalte;type 400|Eintrag 1 der Liste ("cFirma"): Spalte 400 liegt außerhalb des Blatts (210 mm breit).
 T
 # The typing stays in the editor after the refusal.

@@ -1,8 +1,10 @@
 # The sheet editor measures a row's position against the paper the sheet prints on, the case
 # sheet's A4 upright (210 mm wide): "Druckdatum:" (bl_b's fourth row) moved to column 100, past the
 # paper's right edge, or to column 84 (at the edge: 84 columns of 2.5 mm), is refused at F10,
-# naming the row as the list shows it; the editor stays and bl_b is unchanged. Column 83 is on the
-# paper and saved; so is column 30, where the row is printed whole.
+# naming the row as the list shows it; the editor stays and bl_b is unchanged. At columns 83 and 80
+# the text starts on the paper and runs past its edge, measured in its font slot as the print
+# measures it: refused too. Column 75 holds the text whole and is saved; so is column 30, where the
+# row is printed.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 "$RTCLI" eval --data "$DATA" 'DbUseArea(.T.,,"best",,.F.)' 'DbAppend()' 'FieldPut(FieldPos("auftrnr"),1001)' \
@@ -33,7 +35,9 @@ P
 done 3<<'T'
 100|Eintrag 4 der Liste ("Druckdatum:"): Spalte 100 liegt außerhalb des Blatts (210 mm breit).
 84|Eintrag 4 der Liste ("Druckdatum:"): Spalte 84 liegt außerhalb des Blatts (210 mm breit).
-83|
+83|Eintrag 4 der Liste ("Druckdatum:"): Text "Druckdatum:" reicht bis 227 mm, über den Rand des Blatts (210 mm breit).
+80|Eintrag 4 der Liste ("Druckdatum:"): Text "Druckdatum:" reicht bis 220 mm, über den Rand des Blatts (210 mm breit).
+75|
 30|
 T
 

@@ -2,7 +2,7 @@
 # the list shows it and the fault, the editor stays on the typed text, Esc leaves bl_b as it was,
 # so the case sheet still prints. Refused: a "v" row's expression cut short (row 5) and an "f"
 # row's field with a stray bracket (row 10); a changed expression that compiles is saved and
-# printed.
+# printed, and every shipped sheet saves as it is.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 command -v pdftotext >/dev/null || { echo "skip: pdftotext missing"; exit 77; }
 new_installation
@@ -37,8 +37,27 @@ expect_line "@dialog Eingabe/Änderung von: bl_b"
 expect_line "feld=DToC(Date()"
 [ "$("$SVCLI" rows "$DATA" bl_b | md5sum)" = "$b_before" ] || fail "bl_b was changed by a refused save"
 
+# Each shipped sheet (in the order of the editor's pick list) saved from the editor as it is.
+seen=""
+for n in $(seq 1 13); do
+  play <<P
+press Formulare
+press Bearbeiten
+$(editor_pick "$n")
+dump
+key F10
+key Esc
+P
+  expect_rc 0
+  expect_no_text "A C H T U N G"
+  sheet="$(grep -m1 "^@dialog Eingabe/Änderung von: " <<<"$OUT" | sed 's/.*: //')"
+  seen+="$sheet "
+done
+[ "$seen" = "bl_b bl_bp bl_ksum bl_v bl_vp bl_r bl_rp bl_vr bl_vrp bl_bar bl_barp bl_gr bl_grp " ] ||
+  fail "sheets saved: $seen"
+
 # What compiles is saved, and the sheet prints it.
-play <<'P'
+play <<P
 press Formulare
 press Bearbeiten
 mark browse 5
@@ -47,17 +66,7 @@ key Ctrl+Y
 type "am " + DToC(Date())
 key F10
 key Esc
-focus cStringN
-type 4711
-press Neu
-focus name
-type Mustermann
-choose PDF
-key Alt+D
-key F10
-answer OK
-answer Yes
-key F10
+$PRINT_CASE_SHEET
 P
 expect_rc 0
 expect_no_text "@box Fehler"

@@ -108,6 +108,29 @@ seed_case() {
     "FieldPut(FieldPos('name'), '$2')" "DbCommit()" "DbUnlock()" 2>&1)" || fail "seeding case $1"
 }
 
+# Play lines: case 4711 (Mustermann) made in the case window and its sheet printed to a PDF file
+# (in SORVANTA_PDF_DIR), then the program ended.
+PRINT_CASE_SHEET='focus cStringN
+type 4711
+press Neu
+focus name
+type Mustermann
+choose PDF
+key Alt+D
+key F10
+answer OK
+answer Yes
+key F10'
+
+# editor_pick N: play lines that load the Nth description of the editor's pick list ("Suchen");
+# nothing for the first, which the editor opens on.
+editor_pick() {
+  ((${1} > 1)) || return 0
+  echo "press Suchen"
+  for ((i = 1; i < $1; i++)); do echo "key Down"; done
+  echo "key Enter"
+}
+
 # Network operation ("N"), as a user sets it in the settings editor of form management.
 network_operation() {
   play <<'P'
