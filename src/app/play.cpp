@@ -583,6 +583,7 @@ int Player::answer(const ui::BoxRequest& r) {
     for (int code : k.keys) typed += (typed.empty() ? "" : " ") + ui::key::name(code);
     ui::typeIntoNextBox(k.keys);
     const int code = ui::toolkitBoxes()->ask(r);
+    if (code < 0) fail(k.line, "the keys " + typed + " answer no button of the box " + shown);
     const char* said = code == mb::AnsYes ? "Yes" : code == mb::AnsNo ? "No" : code == mb::AnsOk ? "OK"
                      : code == mb::AnsRetry ? "Retry" : code == mb::AnsCancel ? "Cancel" : "other";
     std::printf("@box %s -> key %s: %s\n", shown.c_str(), typed.c_str(), said);

@@ -26,6 +26,7 @@ type $before
 key Tab
 focus &b_b_g
 $([ "$cleared" = y ] && echo "key Ctrl+Y")
+$([ "$stored" = "$before.00" ] && echo "answer OK")
 type $typed
 key Tab
 key F10

@@ -1,4 +1,4 @@
-# A digit typed past an amount's whole places is refused (with a tone), never put into the
+# A digit typed past an amount's whole places is refused (with a box), never put into the
 # decimals, and no shorter number is stored: "1234567" in a cash-book expense ("@E 999,999.99")
 # and "2345678,9" leave the expense it had (none), and "123456" in an invoice line's amount (five
 # whole places) leaves its 1500.00. A minus that would make an amount wider than its field
@@ -22,6 +22,7 @@ type Kaffee
 key Enter
 key Esc
 key Enter
+answer OK
 type 1234567
 key Enter
 type 04.$M
@@ -33,6 +34,7 @@ type Porto
 key Enter
 key Esc
 key Enter
+answer OK
 type 2345678,9
 key Enter
 type 05.$M
@@ -71,6 +73,7 @@ key Right
 key Right
 key Right
 key Right
+answer OK
 type 123456
 key Down
 key F10

@@ -35,7 +35,7 @@ type Waldfriedhof
 focus beerd_dat
 type 12032024
 focus b_uhr
-type 1430
+type 14.30
 key Alt+G
 focus gkz
 type 12345
@@ -55,7 +55,7 @@ P
 expect_rc 0
 for line in "vorname=Max" "name=Mustermann" "strasse=Lindenweg 3" "geb_datum=01.02.1940" "gestorben=05.03.2024" \
   "alter= 84" "ansp_name=Musterfrau" "ansp_vname=Erika" "ansp_bez=Ehefrau" "best_art=E" "b_ort=Waldfriedhof" \
-  "beerd_dat=12.03.2024" "gkz=12345" "schladr=Sparkasse Velmingen" "rechnr=R-100" "NOTIZ=Urne bitte mit Rosen"; do
+  "beerd_dat=12.03.2024" "b_uhr=14,30" "gkz=12345" "schladr=Sparkasse Velmingen" "rechnr=R-100" "NOTIZ=Urne bitte mit Rosen"; do
   expect_line "$line"
 done
 expect_in_table best "Musterfrau"

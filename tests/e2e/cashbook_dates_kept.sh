@@ -77,6 +77,7 @@ press Kasse
 focus dDatum1
 key Home
 type 31.02.$NY
+answer OK
 key Tab
 eval 'von:'+SetAppFocus():cargo
 dump

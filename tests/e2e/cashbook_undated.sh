@@ -11,6 +11,7 @@ play <<P
 press Kasse
 key Enter
 type 31.02.$Y
+answer OK
 key Enter
 type 03.$M
 key Enter

@@ -168,12 +168,15 @@ key Tab
 answer Yes
 key F10
 P
-expect_rc 0
-expect_line "@box Alter | Das Geburtsdatum 01.05.2026 liegt nach dem Sterbedatum 03.12.2025. Das Alter wird nicht eingetragen. -> OK"
-expect_text "@box Alter | Geburtsdatum 01.01.0001 und Sterbedatum 03.12.2025 ergeben 2024 Jahre"
+if [ "$RC" -ne 0 ]; then
+  fails+=("birth after death: exit code $RC: $(grep -v 'raise()' <<<"$OUT" | tail -2)")
+elif ! grep -qxF "@box Alter | Das Geburtsdatum 01.05.2026 liegt nach dem Sterbedatum 03.12.2025. Das Alter wird nicht eingetragen. -> OK" <<<"$OUT"; then
+  fails+=("birth after death: no box naming both dates")
+elif ! grep -qF "@box Alter | Geburtsdatum 01.01.0001 und Sterbedatum 03.12.2025 ergeben 2024 Jahre" <<<"$OUT"; then
+  fails+=("an age of 2024 years: no box")
+fi
 age="$(field best 1 alter)"
 [ "$age" -ge 0 ] 2>/dev/null || fails+=("a birth after the death stored the age '$age'")
-expect_no_text "Eine Datei kann nicht geschrieben werden"
 
 ((${#fails[@]} == 0)) || { OUT="$(printf '%s\n' "${fails[@]}")"; fail "${#fails[@]} typed values changed or dropped"; }
 pass

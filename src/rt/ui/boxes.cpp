@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QShortcut>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -114,13 +116,25 @@ class QtBoxes : public BoxService {
     const std::size_t d = static_cast<std::size_t>(std::max(1, r.defaultButton)) - 1;
     if (d < buttons.size()) box.setDefaultButton(static_cast<QPushButton*>(buttons[d].first));
     frameToolkitDialog(&box);
-    // Keys typed into the box as soon as it is shown (a played script's keys).
-    for (int code : std::exchange(gTypedIntoNextBox, {}))
-      QTimer::singleShot(0, &box, [&box, code] {
-        QWidget* to = box.focusWidget() ? box.focusWidget() : &box;
-        QCoreApplication::postEvent(to, keyEventFor(code));
-      });
+    // Keys typed into the box as soon as it is shown (a played script's keys), one after the
+    // other while the box is still open.
+    std::vector<int> keys = std::exchange(gTypedIntoNextBox, {});
+    // A box the keys leave open is closed again: the caller learns that no key answered it.
+    bool unanswered = false;
+    std::function<void(std::size_t)> typeFrom = [&](std::size_t i) {
+      if (!box.isVisible()) return;
+      if (i >= keys.size()) {
+        unanswered = true;
+        box.reject();
+        return;
+      }
+      QWidget* to = box.focusWidget() ? box.focusWidget() : &box;
+      QCoreApplication::sendEvent(to, std::unique_ptr<QKeyEvent>(keyEventFor(keys[i])).get());
+      QTimer::singleShot(0, &box, [&typeFrom, i] { typeFrom(i + 1); });
+    };
+    if (!keys.empty()) QTimer::singleShot(0, &box, [&typeFrom] { typeFrom(0); });
     box.exec();
+    if (unanswered) return -1;
     for (const auto& [b, answer] : buttons)
       if (box.clickedButton() == b) return answer;
     // Closed without a button: Cancel where the box has one, else its only answer; an alert 0.

@@ -42,7 +42,8 @@ class BoxService {
 std::shared_ptr<BoxService> setBoxService(std::shared_ptr<BoxService> s);
 BoxService& boxService();
 // The toolkit's own boxes, whatever service is set; and keys the keyboard types into the next of
-// them as soon as it is shown (a played script types into a box as a user does).
+// them as soon as it is shown (a played script types into a box as a user does). A box those keys
+// leave open is closed and answers -1.
 std::shared_ptr<BoxService> toolkitBoxes();
 void typeIntoNextBox(std::vector<int> keys);
 

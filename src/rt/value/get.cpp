@@ -888,7 +888,6 @@ void Get::putChecked(unsigned char c, bool insertMode) {
   const int dec = original_.dec() >= 0 ? original_.dec() : mask_.decimals;
   if (str(valueOf(mask_, buf()).num(), width, dec).bytes().find('*') == std::string::npos) return;
   buf() = before;
-  tooWide_ = true;
   pos_ = pos;
   clear_ = clear;
   changed_ = changed;

@@ -54,8 +54,8 @@ class Get {
   // number's whole places (the entry then shows the value it had again), or a key that leaves the
   // typed number without a German reading (docs/getfield.md).
   bool rejected() const { return rejected_; }
-  // The last typed key was refused because the number would not fit the field (a digit past its
-  // whole places, a group of thousands too many): the entry shows the value it had.
+  // The last typed key was refused because the number typed would not fit the field (a digit past
+  // its whole places, a group of thousands too many): the entry shows the value it had again.
   bool tooWide() const { return tooWide_; }
   // The largest number the entry's field holds, as the entry shows it ("999.999,99").
   Text widest() const;

@@ -221,6 +221,37 @@ TEST_F(Controls, ScriptedBoxesAnswerYesNoCancel) {
   EXPECT_THROW(msgBox(Text("unerwartet")), Error);  // no answer left: the test fails loudly
 }
 
+// The toolkit's boxes, keys typed into them as the keyboard gives them: each button answers to its
+// letter, in either case and with Alt; Enter and Esc keep their meaning.
+TEST_F(Controls, ToolkitBoxesAnswerToTheirButtonsLetters) {
+  struct Row {
+    int kind;  // BoxRequest::Kind
+    int buttons;
+    int key;
+    int answer;
+  } rows[] = {
+      {BoxRequest::Confirm, mb::YesNo, 'j', mb::AnsYes},
+      {BoxRequest::Confirm, mb::YesNo, 'J', mb::AnsYes},
+      {BoxRequest::Confirm, mb::YesNo, key::alt('J'), mb::AnsYes},
+      {BoxRequest::Confirm, mb::YesNo, 'n', mb::AnsNo},
+      {BoxRequest::Confirm, mb::YesNoCancel, 'a', mb::AnsCancel},
+      {BoxRequest::Confirm, mb::YesNoCancel, 'N', mb::AnsNo},
+      {BoxRequest::Confirm, mb::YesNo, key::Enter, mb::AnsYes},
+      {BoxRequest::Confirm, mb::YesNo, key::Esc, mb::AnsNo},
+      {BoxRequest::Message, mb::Ok, 'o', mb::AnsOk},
+      {BoxRequest::Confirm, mb::OkCancel, 'a', mb::AnsCancel},
+      {BoxRequest::Error, mb::Ok, 'b', mb::ErrQuit},
+  };
+  for (const Row& r : rows) {
+    BoxRequest q;
+    q.kind = static_cast<BoxRequest::Kind>(r.kind);
+    q.text = Text("Bestätigen mit J?");
+    q.buttons = r.buttons;
+    typeIntoNextBox({r.key, key::Esc});  // Esc only when the key answered nothing
+    EXPECT_EQ(toolkitBoxes()->ask(q), r.answer) << key::name(r.key) << " buttons " << r.buttons;
+  }
+}
+
 class ErrorHandling : public Controls {
  protected:
   void SetUp() override {
