@@ -33,6 +33,52 @@ lines="$(dump auftr | grep -E '^[0-9]+ +\|')"
 [ "$(wc -l <<<"$lines")" -eq 4 ] && [ "$(grep -c "Sarg Eiche" <<<"$lines")" -eq 2 ] && grep -qE "Kerze .*\| +2\.50\|" <<<"$lines" \
   || { OUT="$lines"; fail "the invoice does not hold Kerze at 2.50 and the new Sarg Eiche once"; }
 
+# The batch: "Kasse Summe" pressed twice; with room, the second press finds nothing left to book and
+# says so in a window of its own, closed when it is there (uncover).
+rm -rf "$INST"; new_installation; batch_fixture
+AC_BEFORE_POINTS=4 AC_AFTER=skip
+after_commit batch_sum_again <<P
+key Alt+R
+press Stapel Barvorlagen
+press Kasse Summe
+press Kasse Summe
+uncover Stapelverarbeitung
+answer OK
+key Esc
+answer Yes
+key F10
+P
+[ "$(dump kbbuch | grep -cE '^[0-9]+ +\|')" -eq 1 ] || { OUT="$(dump kbbuch)"; fail "the cash book does not hold the batch's sum once"; }
+
+# The policies, the series and the standard texts, each saved as its window closes; failed, closed
+# again (with room, the key goes to the window below). The texts say a failed save in a window of
+# their own, which the next F10 closes: a third F10 saves.
+rm -rf "$INST"; new_installation; policies_fixture
+AC_BEFORE_POINTS=4 AC_AFTER=skip
+after_commit policies_again <<P
+$POLICY_DELETE_SAVE
+maybe Yes VERSICHERUNG beenden.
+key Esc
+P
+[ "$(dump vv | grep -cE '^[0-9]+ +\|')" -eq 2 ] || { OUT="$(dump vv)"; fail "vv does not hold the two policies left"; }
+rm -rf "$INST"; new_installation; series_fixture
+AC_BEFORE_POINTS=4 AC_AFTER=skip
+after_commit series_again <<P
+$SERIES_CHANGE
+key F10
+key F10
+P
+[ "$(dump serie | grep -c Blumen)" -eq 1 ] || { OUT="$(dump serie)"; fail "the series does not hold Blumen once"; }
+rm -rf "$INST"; new_installation; texts_fixture
+AC_BEFORE_POINTS=4 AC_AFTER=skip
+after_commit texts_again <<P
+$TEXTS_CHANGE
+key F10
+key F10
+key F10
+P
+[ "$(dump kbtext | grep -c Porto)" -eq 1 ] || { OUT="$(dump kbtext)"; fail "the texts do not hold Porto once"; }
+
 # The case window: Neu pressed twice, the case's name typed and F10 (with room, the second press
 # finds the number taken); Kopieren pressed twice, the copy's name typed and F10; Löschen pressed
 # twice (the error of a failed press takes the answers that follow it: the second question's is a
