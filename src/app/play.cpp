@@ -42,7 +42,7 @@ namespace ui = rt::ui;
 using rt::Text;
 using rt::Value;
 
-enum class Kind { Key, Type, Answer, Choose, Boxes, Focus, Press, Pick, Mark, Close, Uncover, Eval, Dump, Wait };
+enum class Kind { Key, Type, Answer, Maybe, Choose, Boxes, Focus, Press, Pick, Mark, Close, Uncover, Eval, Dump, Wait };
 
 struct Command {
   int line = 0;
@@ -52,6 +52,7 @@ struct Command {
                           // wait: the file's path; boxes: the directory for chosen files;
                           // uncover: the title kept
   int item = 0;           // pick, mark: 1-based; boxes: the seed
+  std::string text;       // maybe: what the box's line holds
   Text program;           // eval
 };
 
@@ -149,6 +150,16 @@ std::optional<Command> parse(int line, const std::string& text, std::string& why
       return std::nullopt;
     }
     c.word = arg;
+  } else if (name == "maybe") {
+    // maybe A TEXT: the answer for a box that may or may not come, the one whose line holds TEXT.
+    c.kind = Kind::Maybe;
+    const std::size_t cut = arg.find_first_of(" \t");
+    c.word = arg.substr(0, cut);
+    c.text = cut == std::string::npos ? std::string() : trimmed(arg.substr(cut));
+    if (!knownAnswer(c.word) || c.text.empty()) {
+      why = "maybe needs an answer and the text of the box it answers";
+      return std::nullopt;
+    }
   } else if (name == "choose") {
     // Alone it cancels the dialog.
     c.kind = Kind::Choose;
@@ -296,6 +307,7 @@ class Player {
     for (; next_ < commands.size(); ++next_) {
       const Command& c = commands[next_];
       if (c.kind == Kind::Answer) answers_.push_back(&c);
+      else if (c.kind == Kind::Maybe) maybes_.push_back(&c);
       else if (c.kind == Kind::Choose) chooses_.push_back(&c);
       else if (c.kind == Kind::Boxes) {
         anyAnswer_ = true;
@@ -333,6 +345,8 @@ class Player {
   std::size_t noted_ = 0;   // 1 + the command last noted in the count of file operations
   std::deque<const Command*> answers_;
   std::deque<const Command*> chooses_;
+  // Answers for boxes that may not come: taken by the first such box nothing is queued for.
+  std::vector<const Command*> maybes_;
   // After "boxes": boxes and dialogs nothing was queued for are answered at random.
   bool anyAnswer_ = false;
   std::minstd_rand random_;
@@ -566,6 +580,17 @@ int Player::answer(const ui::BoxRequest& r) {
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       beat();
+    }
+  }
+  if (answers_.empty()) {
+    for (auto m = maybes_.begin(); m != maybes_.end(); ++m) {
+      if (shown.find((*m)->text) == std::string::npos) continue;
+      const Command& a = **m;
+      maybes_.erase(m);
+      const int code = codeFor(r, a, shown);
+      std::printf("@box %s -> %s\n", shown.c_str(), a.word.c_str());
+      std::fflush(stdout);
+      return code;
     }
   }
   if (answers_.empty() && anyAnswer_) {
