@@ -174,6 +174,33 @@ TEST_F(Play, BoxesLetsThePlayerAnswerWhatNothingWasQueuedFor) {
   EXPECT_EQ(play(script).out, r.out);
 }
 
+// A maybe answers the first box whose line holds its text and nothing is queued for; a box that
+// never comes is no error.
+TEST_F(Play, MaybeAnswersABoxOnlyWhenItComes) {
+  const auto r = play(
+      "maybe No Programm beenden\n"
+      "maybe Yes Nie gezeigt\n"
+      "answer Yes\n"
+      "answer ok\n"
+      "press Prüfen\n"  // the queued answers win
+      "close\n"         // the maybe
+      "key F1\n"
+      "answer Yes\n"
+      "close\n");       // taken once: the queued answer
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(playMessages(r.err), "");
+  EXPECT_EQ(r.out,
+            "@box Prüfen | Eingaben prüfen? -> Yes\n"
+            "@box Ergebnis | Name:  -> ok\n"
+            "@box Ende | Programm beenden? -> No\n"
+            "@box Ende | Programm beenden? -> Yes\n");
+  const auto bad = play("maybe Yes\nmaybe Vielleicht Ende\n");
+  EXPECT_EQ(bad.code, 3);
+  EXPECT_EQ(playMessages(bad.err),
+            "play: line 1: maybe needs an answer and the text of the box it answers\n"
+            "play: line 2: maybe needs an answer and the text of the box it answers\n");
+}
+
 TEST_F(Play, EvalRunsWhereTheProgramWaitsAndTheNextLinesDriveTheDialogsItOpens) {
   const auto r = play(
       "eval cStand + \"!\"\n"         // a private of the waiting window

@@ -82,37 +82,22 @@ P
 # The case window: Neu pressed twice, the case's name typed and F10 (with room, the second press
 # finds the number taken); Kopieren pressed twice, the copy's name typed and F10; Löschen pressed
 # twice (the error of a failed press takes the answers that follow it: the second question's is a
-# maybe; with room, the second press says the case is gone). None of the three writes anything after its
-# commit.
+# maybe; with room, the second press says the case is gone). None of the three writes anything
+# after its commit.
+
+# pressed_twice FIELD NUMBER BUTTON NAME: the number typed into FIELD, BUTTON pressed twice, the
+# case's name typed, F10.
+pressed_twice() {
+  printf '%s\n' "focus $1" "key Home" "key Shift+End" "type $2" "press $3" "press $3" "focus name" "key Ctrl+Y" "type $4" "key F10"
+}
 rm -rf "$INST"; new_installation; case_parts_fixture
 AC_BEFORE_POINTS=4 AC_AFTER=none
-after_commit case_new <<P
-focus cStringN
-key Home
-key Shift+End
-type 5001
-press Neu
-press Neu
-focus name
-type Neumann
-key F10
-P
+after_commit case_new < <(pressed_twice cStringN 5001 Neu Neumann)
 [ "$(dump best | grep -cE '^[0-9]+ +\| +5001\|.*\|Neumann ')" -eq 1 ] || { OUT="$(dump best)"; fail "best does not hold case 5001 Neumann once"; }
 
 rm -rf "$INST"; new_installation; case_parts_fixture
 AC_BEFORE_POINTS=4 AC_AFTER=none
-after_commit case_copy <<P
-focus cStringK
-key Home
-key Shift+End
-type 5000
-press Kopieren
-press Kopieren
-focus name
-key Ctrl+Y
-type Kopie
-key F10
-P
+after_commit case_copy < <(pressed_twice cStringK 5000 Kopieren Kopie)
 case_parts "the copy pressed twice" 5000 123
 case_stock "the copy pressed twice" 8 2
 [ "$(dump best | grep -cE '^[0-9]+ +\| +5000\|.*\|Kopie ')" -eq 1 ] || { OUT="$(dump best)"; fail "best does not hold the copy 5000 named Kopie once"; }
