@@ -302,13 +302,17 @@ TEST_F(Events, InputQueuedForTheFramesBehindAModalDialogNeverReachesThem) {
   drain();
   postAppEvent(ev::Activate, {}, {}, button);
   postAppEvent(ev::Activate, {}, {}, button);
-  for (int k : {int('x'), int('y'), key::Esc}) postAppEvent(ev::Keyboard, Value(k), {}, field);
+  // Typed at the keyboard they go into the dialog; a key a program posts to the frame does not.
+  postKeyEvent('x', field);
+  postAppEvent(ev::Keyboard, Value(int('z')), {}, field);
+  postKeyEvent('y', field);
+  postKeyEvent(key::Esc, field);
   drain();
   EXPECT_EQ(nested, 0);
   EXPECT_EQ(field->text().toUtf8(), "");
   // Once the dialog is gone the frame is the user's again.
   postAppEvent(ev::Activate, {}, {}, button);
-  postAppEvent(ev::Keyboard, Value(key::Esc), {}, field);
+  postKeyEvent(key::Esc, field);
   drain();
   EXPECT_EQ(typed, (std::vector<std::string>{"xy", ""}));
   owner->destroy();
