@@ -30,7 +30,7 @@ type Waldfriedhof
 focus beerd_dat
 type 12032024
 focus b_uhr
-type 1400
+type 14.00
 press Termine eintragen
 answer Yes
 key F10

@@ -1,9 +1,9 @@
 # A row the dialog cannot build is skipped with a word when the window is built, never in silence.
 # First every window built from a shipped description, opened from the case window, builds without
 # a report. Then an entry over a name the cash book does not know ("nixda"), typed into s_kass in
-# the screen editor as a user types a new row: that screen has no table of its own, so its names
-# exist only while the cash book runs and the editor saves the row; opening the cash book names the
-# row in the box "Bildschirmbeschreibung" and in the error log, and the rest of the window is there.
+# the screen editor as a user types a new row: the editor's save refuses it. The same row in an
+# s_kass written elsewhere: opening the cash book names the row in the box "Bildschirmbeschreibung"
+# and in the error log, and the rest of the window is there.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 M=$(date +%m.%Y)
@@ -88,13 +88,26 @@ type 20
 focus TEXT
 type Kaputt:
 key F10
+dump
 key Esc
+key Esc
+P
+expect_rc 0
+# The editor's save check refuses the name, so the row comes from a description written elsewhere
+# (an older installation's s_kass, loaded with the tool as an administrator would).
+expect_line "@label Nr. 71 (nixda): Das Feld NIXDA gibt es nicht."
+rows=$("$SVCLI" rows "$DATA" s_kass)
+! grep -q "^nixda" <<<"$rows" || fail "the editor saved the unknown name into s_kass"
+printf 'FIELD_NAME\tFIELD_TYPE\tFIELD_LEN\tFIELD_DEC\tFIELD_POS\tSPAF\tZEIF\tBRF\tHOF\tSPAT\tZEIT\tBRT\tHOT\tTAB_STOP\tZAHL_FORM\tTEXT\tFNAME\nnixda\tC\t10\t0\t71\t97.0\t3.0\t100.0\t20.0\t10.0\t3.0\t85.0\t20.0\tT\t\tKaputt:\ts_kass\n' |
+  "$SVCLI" rows --append "$DATA" s_kass >/dev/null || fail "svcli could not append the row"
+rows=$("$SVCLI" rows "$DATA" s_kass)
+grep -q "^nixda" <<<"$rows" || fail "the row is not in s_kass"
+play <<'P'
 answer OK
 press Kasse
 dump
 P
 expect_rc 0
-"$SVCLI" rows "$DATA" s_kass | grep -q "^nixda" || fail "the row was not saved into s_kass"
 expect_line "@box Bildschirmbeschreibung | s_kass: Zeile 71 (C) übersprungen: Das Feld NIXDA gibt es nicht. -> OK"
 expect_line "@dialog K a s s e n b u c h"
 expect_line "nBelnr=   0"
