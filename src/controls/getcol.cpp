@@ -363,7 +363,7 @@ bool XbpGetColumn::keyBoard(int k) {
     default: return false;
   }
   // An impossible date is never taken as the empty one: the cell keeps the focus and the text.
-  if (step != 1 && xbpGet_ && xbpGet_->refuseBadDate()) return true;
+  if (step != 1 && xbpGet_ && xbpGet_->refuseBadEntry()) return true;
   const Step& s = kSteps[step];
   s.move(*b);
   b->forceStable();

@@ -567,7 +567,7 @@ bool XbpGetController::postValidate(const ObjectPtr& given) {
   bool valid = true;
   // An impossible date is refused at every way away from it, also right after a refusal.
   auto get = std::dynamic_pointer_cast<XbpGet>(o);
-  const bool impossible = get && get->badDate();
+  const bool impossible = get && get->badEntry();
   bool skip = !doPostValidate || !o || (!impossible && (exitIs(ExitTabFront) || exitIs(ExitInactive)));
   if (!skip) {
     if (auto d = std::dynamic_pointer_cast<ui::Dialog>(oWindow))

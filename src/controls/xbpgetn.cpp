@@ -76,7 +76,7 @@ const rt::ClassInfo& XbpGet::staticClassInfo() {
     c->method<G>("setEditBuffer", [self](G& g, Args& a) { g.setEditBuffer(a[0]); return self(g); });
     c->method<G>("clear", [](G& g, Args&) { return g.clear(); });
     c->method<G>("home", [self](G& g, Args&) { g.home(); return self(g); });
-    c->method<G>("badDate", [](G& g, Args&) { return g.badDate(); });
+    c->method<G>("badDate", [](G& g, Args&) { return g.badEntry(); });
     c->method<G>("preValidate", [](G& g, Args&) { return g.preValidate(); });
     c->method<G>("postValidate", [](G& g, Args&) { return g.postValidate(); });
     c->method<G>("keyboard", [self](G& g, Args& a) {
@@ -224,8 +224,10 @@ void XbpGet::home() {
   markAtCursor();
 }
 
-bool XbpGet::badDate() {
-  if (!engine || engine->type() != 'D') return false;
+bool XbpGet::badEntry() {
+  if (!engine) return false;
+  if (engine->type() == 'N') return engine->hasFocus() && engine->openGroup();
+  if (engine->type() != 'D') return false;
   if (engine->hasFocus()) {
     if (engine->badDate()) return true;
     Text shown = engine->buffer() ? *engine->buffer() : Text();
@@ -240,8 +242,19 @@ bool XbpGet::preValidate() {
   return preBlock.isBlock() ? rt::evalBlock(preBlock, Args{Value(self())}).logical() : true;
 }
 
-bool XbpGet::refuseBadDate() {
-  if (!badDate()) return false;
+bool XbpGet::refuseBadEntry() {
+  if (!badEntry()) return false;
+  if (engine->type() == 'N') {
+    // The buffer shows only the digits before the thousands sign: storing them would change the
+    // number without a word. The entry shows the value it had again.
+    rt::ui::msgBox(Text("Die Zahl ") + engine->openGroupText() +
+                       Text(" ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern."),
+                   Text("Zahl"));
+    engine->dropTyping();
+    synchronize();
+    home();
+    return true;
+  }
   rt::ui::msgBox(Text("Das Datum ") + rt::allTrim(editBuffer().isText() ? editBuffer().text() : Text()) +
                      Text(" gibt es nicht. Bitte berichtigen."),
                  Text("Datum"));
@@ -251,7 +264,7 @@ bool XbpGet::refuseBadDate() {
 
 bool XbpGet::postValidate() {
   // An impossible date is refused and stays for correction; it is never taken as the empty date.
-  if (refuseBadDate()) return false;
+  if (refuseBadEntry()) return false;
   // An unchanged field writes nothing: what another workstation saved meanwhile stays. A value
   // the entry's validation refuses is not written either (the dialog's write-back tests it too).
   if (!value.exactlyEquals(original)) {
@@ -332,7 +345,7 @@ void XbpGet::killInputFocus() {
   bool verdict = lIgnoreKillFocus ? true : controllerPostValidate();
   // Without a controller to refuse it, an impossible date still stays for correction: never taken
   // as the empty date.
-  if (verdict && !lIgnoreKillFocus && !controller && refuseBadDate()) {
+  if (verdict && !lIgnoreKillFocus && !controller && refuseBadEntry()) {
     verdict = false;
     rt::ui::setAppFocus(std::dynamic_pointer_cast<rt::ui::Window>(self()));
   }

@@ -81,9 +81,9 @@ class XbpGet : public rt::ui::Sle {
   void setEditBuffer(const rt::Value& text);
   bool clear();
   void home();
-  bool badDate();
-  // An impossible date in the entry is refused with a word: true when it was (the cursor goes home).
-  bool refuseBadDate();
+  bool badEntry();
+  // An impossible date or an unfinished number in the entry is refused with a word: true when it was (the cursor goes home).
+  bool refuseBadEntry();
   bool preValidate();
   bool postValidate();
 

@@ -59,7 +59,7 @@ std::shared_ptr<sv::controls::XbpGet> typedEntry(const rt::ui::WindowPtr& window
 bool refuseImpossibleDate(const rt::ui::WindowPtr& window) {
   if (!alive(window)) return false;
   auto get = typedEntry(window);
-  return get && alive(get) && get->refuseBadDate();
+  return get && alive(get) && get->refuseBadEntry();
 }
 
 bool endTyping(const rt::ui::WindowPtr& window) {

@@ -473,7 +473,7 @@ TEST_F(Field, ADateThatIsNoDateIsRefusedAndKeptForCorrection) {
   focus(f);
   keys(f, {'3', '1', '0', '2'});
   EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");
-  EXPECT_TRUE(f->badDate());
+  EXPECT_TRUE(f->badEntry());
   EXPECT_FALSE(f->postValidate());
   EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");
   EXPECT_EQ(f->engine->pos(), 1);
@@ -484,10 +484,10 @@ TEST_F(Field, ADateThatIsNoDateIsRefusedAndKeptForCorrection) {
   EXPECT_TRUE(var->exactlyEquals(Value(rt::dateFromYmd(2024, 2, 28))));
   // Without focus: a date emptied since loading is bad, one empty from the start is not.
   auto e = field(Date{}, "DD.MM.YYYY", 50);
-  EXPECT_FALSE(e->badDate());
+  EXPECT_FALSE(e->badEntry());
   f->killInputFocus();
   f->value = Value(Date{});
-  EXPECT_TRUE(f->badDate());
+  EXPECT_TRUE(f->badEntry());
 }
 
 TEST_F(Field, HomeKeepsTheClearFlagAndShowsTheCursor) {

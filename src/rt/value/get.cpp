@@ -1085,4 +1085,28 @@ bool Get::badDate() const {
   return valueOf(mask_, b).date().empty();
 }
 
+bool Get::openGroup() const {
+  const int decimals = mask_.decimal >= 0 ? mask_.decimals : 0;
+  const char grp = decimalSign() == ',' ? '.' : ',';
+  return type_ == 'N' && buffer_ && run_ && !void_ && runSep_ == grp && !runJoined_ &&
+         static_cast<int>(runAfter_.size()) > decimals;
+}
+
+Text Get::openGroupText() const {
+  char digits[64];
+  auto r = std::to_chars(digits, digits + sizeof digits, runBase_, std::chars_format::fixed, 0);
+  std::string s = runNeg_ ? "-" : "";
+  s.append(digits, r.ptr);
+  s += decimalSign() == ',' ? '.' : ',';
+  return Text::fromBytes(s + runAfter_);
+}
+
+void Get::dropTyping() {
+  buffer_ = shown(mask_, original_);
+  pos_ = std::max(1, firstEditable());
+  changed_ = false;
+  crossed_ = false;
+  endRun();
+}
+
 }  // namespace rt

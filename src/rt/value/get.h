@@ -93,6 +93,12 @@ class Get {
   void condClear();
 
   bool badDate() const;
+  // Digits typed after a thousands sign that never made a group of three ("1.5" in a whole
+  // number): the buffer shows only the digits before it. The text as typed, and the entry shown
+  // with the value it had again.
+  bool openGroup() const;
+  Text openGroupText() const;
+  void dropTyping();
 
   // The picture's formatting of a value (what setFocus puts in the buffer).
   Text format(const Value& v) const;

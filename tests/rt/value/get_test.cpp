@@ -374,8 +374,8 @@ TEST_F(GetSettings, SignsAndDateFormatFollowTheSettings) {
 }
 
 // Every number picture of the shipped descriptions (with its field's width and decimals), typed
-// key by key as a German user types: each value is stored as it means, or refused as too wide with
-// the entry showing the value it had. Never a changed value: no lost sign, no cut, no 0.
+// key by key as a German user types: each value is stored as it means, or refused (too wide, or an
+// unfinished group after a thousands sign) with the entry showing the value it had. Never a changed value: no lost sign, no cut, no 0.
 struct Typed {
   const char* picture;
   int width, dec;
@@ -396,9 +396,12 @@ TEST_P(NumberPictures, TypedNumberIsStoredAsItMeansOrRefused) {
     tooWide = tooWide || b.get.tooWide();
     if (b.get.typeOut()) b.get.setPos(b.get.pos() + 1);  // as the entry moves past the end
   }
-  b.get.toDecPos();  // what leaving the entry does
+  // Leaving the entry: digits still waiting after a thousands sign are refused, not dropped.
+  const bool open = b.get.openGroup();
+  if (open) b.get.dropTyping();
+  b.get.toDecPos();
   b.get.assign();
-  EXPECT_EQ(tooWide, t.refused);
+  EXPECT_EQ(tooWide || open, t.refused);
   EXPECT_DOUBLE_EQ(b.var->num(), t.stored) << "shown " << b.get.buffer()->toUtf8();
   EXPECT_EQ(b.var->width(), t.width);
 }
@@ -426,6 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"99", 2, 0, "-9", -9, false}, Typed{"99", 2, 0, "100", 7, true},
         Typed{"999", 3, 0, "999", 999, false}, Typed{"999", 3, 0, "1000", 7, true},
         Typed{"9999", 4, 0, "1.000", 1000, false}, Typed{"9999", 4, 0, "10.000", 7, true},
+        Typed{"9999", 4, 0, "1.5", 7, true}, Typed{"9999", 4, 0, "1.50", 7, true},
+        Typed{"9999", 4, 0, "1.", 1, false}, Typed{"99.99", 5, 2, "1.5", 1.5, false},
         Typed{"99999", 5, 0, "99999", 99999, false}, Typed{"99999", 5, 0, "100000", 7, true},
         Typed{"999999", 6, 0, "-4711", -4711, false}, Typed{"999999", 6, 0, "1000000", 7, true},
         Typed{"9999999", 8, 0, "9.999.999", 9999999, false}, Typed{"9999999", 8, 0, "10.000.000", 7, true},
