@@ -28,8 +28,8 @@ key Home
 key Shift+End
 type"
 
-# damage FILE KIND: cut1/cut2/block (bytes off its end, a table's end mark besides), grown (bytes past it), hdr+1 (the header
-# length one more), ptr (case 1235's note pointing past the end of best.dbt).
+# damage FILE KIND: cut1/cut2/block (bytes off its end, a table's end mark besides), grown (bytes past it), hdr+1/hdr-1 (the header
+# length one more or less), ptr (case 1235's note pointing past the end of best.dbt).
 damage() {
   /usr/bin/python3 - "$DATA$1" "$2" <<'PY'
 import struct, sys
@@ -43,6 +43,7 @@ elif kind == "block": b = b[:-512]
 elif kind == "cut1200": b = b[:1200]
 elif kind == "grown": b += b"GARBAGE"
 elif kind == "hdr+1": struct.pack_into("<H", b, 8, struct.unpack_from("<H", b, 8)[0] + 1)
+elif kind == "hdr-1": struct.pack_into("<H", b, 8, struct.unpack_from("<H", b, 8)[0] - 1)
 elif kind == "ptr":
     h, l = struct.unpack_from("<HH", b, 8)
     rec = h + l  # the second record; its memo field is the only one of ten digits
@@ -90,6 +91,7 @@ ROWS=(
   "best.dbf ptr|die Notiz von Datensatz 2 kann nicht aus der Memodatei best.dbt gelesen werden"
   "best.dbf cut1|der letzte Datensatz ist unvollständig"
   "best.dbf hdr+1|die Länge ihres Dateikopfs"
+  "best.dbf hdr-1|die Länge ihres Dateikopfs"
 )
 for row in "${ROWS[@]}"; do
   spec="${row%%|*}" said="${row#*|}"
