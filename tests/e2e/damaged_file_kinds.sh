@@ -154,6 +154,24 @@ P
   expect_no_text "beschädigt"
 done
 
+# ---- The case number index cut by 1 or 2 bytes or grown: the start goes on, the search finds
+# by it, moves and the end work, and the index is whole afterwards.
+for kind in cut1 cut2 grown; do
+  fresh
+  damage xauftrnr.ntx "$kind"
+  play <<P
+$SEARCH 1235
+press suche Nr.
+dump
+press > vor
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_line "@record 2 1"
+  "$RTCLI" ntx --data "$DATA" --check --table best xauftrnr.ntx >/dev/null || fail "xauftrnr.ntx ($kind) left damaged"
+done
+
 # ---- The settings table of the start directory: left damaged, the start goes on reading it as it
 # stands and writes nothing into it; with no record left to read, the start ends naming it (never
 # a table it could not find for want of its settings).
