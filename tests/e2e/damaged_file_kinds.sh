@@ -172,6 +172,24 @@ P
   "$RTCLI" ntx --data "$DATA" --check --table best xauftrnr.ntx >/dev/null || fail "xauftrnr.ntx ($kind) left damaged"
 done
 
+# ---- The case window's description table cut short: told naming it, left byte for byte, and the
+# window still searches and ends.
+fresh
+damage s_best.dbf cut2
+desc="$(sum s_best.dbf)"
+play <<P
+answer Abbrechen
+$SEARCH 1235
+press suche Nr.
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+expect_text "@box Fehler | Die Tabelle s_best.dbf ist beschädigt: der letzte Datensatz ist unvollständig."
+expect_line "@record 2 1"
+[ "$(sum s_best.dbf)" = "$desc" ] || fail "s_best.dbf changed"
+
 # ---- The settings table of the start directory: left damaged, the start goes on reading it as it
 # stands and writes nothing into it; with no record left to read, the start ends naming it (never
 # a table it could not find for want of its settings).
