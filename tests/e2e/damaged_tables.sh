@@ -17,7 +17,8 @@ cp -a "$INST" "$WHOLE"
 
 # damage TABLE KIND: cut1/cut2 (the end mark and 1 or 2 bytes of the last record gone), record
 # (the last record gone), high (the header counts 2 more), low (2 fewer), nomark (the end mark gone),
-# deleted (one more record, marked deleted: the start's pack removes it).
+# junk (7 bytes of junk after the end mark), deleted (one more record, marked deleted: the start's
+# pack removes it).
 damage() {
   if [ "$2" = deleted ]; then
     OUT="$("$RTCLI" eval --data "$DATA" "DbUseArea(.T.,,'$1',,.F.)" 'DbAppend()' 'DbDelete()' 'DbCloseArea()' 2>&1)" ||
@@ -38,6 +39,7 @@ elif kind == "record": b = b[:end - l]
 elif kind == "high": struct.pack_into("<I", b, 4, n + 2)
 elif kind == "low": struct.pack_into("<I", b, 4, n - 2)
 elif kind == "nomark": b = b[:end]
+elif kind == "junk": b += b"GARBAGE"
 open(path, "wb").write(b)
 PY
 }
@@ -69,7 +71,7 @@ declare -A WANT=()
 for t in best auftr kbbuch; do WANT[$t]="$(records "$t")"; done
 
 for t in best auftr kbbuch; do
-  for kind in cut1 cut2 record high low; do
+  for kind in cut1 cut2 record high low junk; do
     rm -rf "$INST"; cp -a "$WHOLE" "$INST"
     damage "$t" "$kind"
     before="$(sha256sum <"$DATA$t.dbf")" bytes="$(size "$t")"
@@ -85,7 +87,9 @@ P
     expect_text "@box ${REFUSED[$t]} | Die Tabelle $t.dbf ist beschädigt: "
     [ "$(sha256sum <"$DATA$t.dbf")" = "$before" ] || fail "$t ($kind): the file changed although the user said no"
     OUT="$(dump "$t" 2>&1)"
-    expect_text "Damaged: the header counts $(header_count "$t") records"
+    if [ "$kind" = junk ]; then expect_text "Damaged: 7 bytes after the end mark"
+    else expect_text "Damaged: the header counts $(header_count "$t") records"
+    fi
     [ "$(sha256sum <"$DATA$t.dbf")" = "$before" ] || fail "$t ($kind): rtcli dump changed the file"
 
     # "Ja": taken as it stands, never shorter; then whole for every later start.
@@ -95,13 +99,21 @@ answer Yes
 P
     expect_rc 0
     expect_text "@box Tabelle beschädigt | Die Tabelle $t.dbf ist beschädigt: "
-    [ "$(size "$t")" -ge "$bytes" ] || fail "$t ($kind): $bytes bytes before, $(size "$t") after the user took it"
+    if [ "$kind" = junk ]; then
+      # Junk is no record: the box says it is cut off, and only it is.
+      expect_text "hinter ihrer Endmarke stehen noch 7 Bytes, die zu keinem Datensatz gehören"
+      expect_text "Die Bytes hinter der Endmarke werden dabei abgeschnitten"
+      [ "$(size "$t")" -eq $((bytes - 7)) ] || fail "$t (junk): $bytes bytes before, $(size "$t") after the user took it"
+    else
+      [ "$(size "$t")" -ge "$bytes" ] || fail "$t ($kind): $bytes bytes before, $(size "$t") after the user took it"
+    fi
     OUT="$(dump "$t" 2>&1)"
     expect_no_text "Damaged:"
     kept="$(records "$t")" want=${WANT[$t]}
     [ "$kind" != record ] || want=$((want - 1))  # the file holds one record less
     [ "$kept" -eq "$want" ] || fail "$t ($kind): $kept records taken, the file holds $want"
     [ "$kind" = record ] || expect_text "${LAST[$t]}"
+    expect_no_text "GARBAG"
     play <<<"${OPEN[$t]}"
     expect_rc 0
     expect_no_text "beschädigt"

@@ -332,6 +332,16 @@ DbfTable::Length DbfTable::length() {
   return l;
 }
 
+std::uint64_t DbfTable::junkAfterMark(const Length& l, std::uint32_t said) {
+  const std::uint64_t mark = headerLen_ + static_cast<std::uint64_t>(said) * layout_.recordLength();
+  if (mark + 1 >= static_cast<std::uint64_t>(l.size)) return 0;
+  // A record starts with its deletion flag, never with the end mark: what follows this one is no
+  // record, not even one an append killed before its count left.
+  unsigned char b = 0;
+  if (file_.readAt(static_cast<off_t>(mark), &b, 1) != 1 || b != 0x1A) return 0;
+  return static_cast<std::uint64_t>(l.size) - mark - 1;
+}
+
 void DbfTable::judgeLength() {
   // The count before the length: an append elsewhere writes its record before its count, so a
   // count read first never runs past the length read after it.
@@ -352,6 +362,15 @@ void DbfTable::judgeLength() {
     return;
   }
   if ((held == said && !l.cut) || (l.endMark && l.whole == static_cast<std::uint64_t>(said) + 1)) return;
+  if (const std::uint64_t junk = junkAfterMark(l, said)) {
+    const std::string clause = "hinter ihrer Endmarke stehen noch " + std::to_string(junk) +
+                               (junk == 1 ? " Byte, das" : " Bytes, die") + " zu keinem Datensatz gehören";
+    damage_.emplace(ErrorCode::Corruption,
+                    "damaged table: " + std::to_string(junk) + " bytes after the end mark after record " +
+                        std::to_string(said),
+                    "DbUseArea", std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+    return;
+  }
   // What the user is told: the table, then this clause.
   auto records = [](std::uint64_t n) { return std::to_string(n) + (n == 1 ? " Datensatz" : " Datensätze"); };
   std::string clause;
@@ -408,6 +427,17 @@ void DbfTable::takeAsItStands() {
     }
   }
   const Length l = length();
+  unsigned char c[4];
+  file_.readExact(4, c, 4, "header");
+  if (const std::uint64_t junk = junkAfterMark(l, getU32(c))) {
+    // The records counted stay; the bytes after their end mark, told in the box, are cut off.
+    file_.truncate(l.size - static_cast<off_t>(junk));
+    file_.sync();
+    unmap();
+    judgeLength();
+    if (!damage_) judgeMemo();
+    return;
+  }
   std::uint64_t held = l.whole;
   if (l.cut) {
     std::string fill(static_cast<size_t>(layout_.recordLength()) - static_cast<size_t>(l.rest), ' ');

@@ -90,11 +90,15 @@ class DbfTable final : public Table {
     off_t size = 0;
     std::uint64_t whole = 0, rest = 0;
     bool endMark = false, cut = false;
+    // Bytes after an end mark that follows the counted records: nothing our writes leave there.
+    std::uint64_t junk = 0;
   };
   Length length();
   // Judges the file's length against the header's count (read first: an append writes its record
   // before its count); sets damage_ and the count of readable records.
   void judgeLength();
+  // How many bytes follow an end mark standing right after the `said` counted records (0: none).
+  std::uint64_t junkAfterMark(const Length& l, std::uint32_t said);
   // The table taken as it stands: a cut last record filled up with blanks, the count made what
   // the file holds. Nothing is cut off.
   void takeAsItStands();
