@@ -651,8 +651,9 @@ void XbpGet::rbDown(rt::ui::Point p) {
 void XbpGet::itemSelected(int item) {
   switch (item) {
     case 1:
-      if (!postValidate()) {
-        rt::ui::msgBox(Text("Illegal data"));
+      // An impossible date or number has said so in its own box already.
+      if (const bool bad = badEntry(); !postValidate()) {
+        if (!bad) rt::ui::msgBox(Text("Illegal data"));
         rt::ui::setAppFocus(selfWindow());
       }
       break;

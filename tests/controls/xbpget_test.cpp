@@ -242,27 +242,35 @@ TEST_F(Field, AnAmountRefusesWhatItCannotTakeWithATone) {
     const char* text;
     double value;
     std::size_t tones;
+    const char* said;  // the boxes shown, each followed by "|"
   };
-  // A digit past the whole places gives the amount back (25,00) and refuses the rest of the typing.
+  // A digit past the whole places gives the amount back (25,00), says the field's largest value in a
+  // box instead of the tone, and refuses the rest of the typing with the tone.
   const Typed cases[] = {
-      {"@E 999,999.99", "1234567", "     25,00", 25, 1},
-      {"@E 999,999.99", "12345678,9", "     25,00", 25, 4},
-      {"@E 99,999.99", "100000", "    25,00", 25, 1},
-      {"999", "1234", " 25", 25, 1},
-      {"999.99", "1x", "1  ,", 1, 1},
-      {"@E 999,999.99", "123456,78", "123.456,78", 123456.78, 0},
-      {"@E 999,999.99", "3.500,50", "  3.500,50", 3500.5, 0},
-      {"@E 999,999.99", "3.50,1", "      3,50", 3.5, 2},
+      {"@E 999,999.99", "1234567", "     25,00", 25, 0, "Die Zahl passt nicht in das Feld: höchstens 999.999,99.|"},
+      {"@E 999,999.99", "12345678,9", "     25,00", 25, 3, "Die Zahl passt nicht in das Feld: höchstens 999.999,99.|"},
+      {"@E 99,999.99", "100000", "    25,00", 25, 0, "Die Zahl passt nicht in das Feld: höchstens 99.999,99.|"},
+      {"999", "1234", " 25", 25, 0, "Die Zahl passt nicht in das Feld: höchstens 999.|"},
+      {"999.99", "1x", "1  ,", 1, 1, ""},
+      {"@E 999,999.99", "123456,78", "123.456,78", 123456.78, 0, ""},
+      {"@E 999,999.99", "3.500,50", "  3.500,50", 3500.5, 0, ""},
+      {"@E 999,999.99", "3.50,1", "      3,50", 3.5, 2, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.picture) + " typed " + c.keys);
     rt::ui::clearTones();
+    boxes->asked.clear();
+    boxes->answers.clear();
+    for (int i = 0; i < 4; ++i) boxes->answer(rt::ui::mb::AnsOk);
     auto f = field(Value::number(25, 10, 2), c.picture);
     focus(f);
     keys(f, parseKeys(c.keys));
     EXPECT_EQ(f->editBuffer().text().toUtf8(), c.text);
     EXPECT_DOUBLE_EQ(f->value.num(), c.value);
     EXPECT_EQ(rt::ui::tones().size(), c.tones);
+    std::string said;
+    for (const auto& b : boxes->asked) said += b.text.toUtf8() + "|";
+    EXPECT_EQ(said, c.said);
     f->destroy();
   }
 }
@@ -474,7 +482,10 @@ TEST_F(Field, ADateThatIsNoDateIsRefusedAndKeptForCorrection) {
   keys(f, {'3', '1', '0', '2'});
   EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");
   EXPECT_TRUE(f->badEntry());
+  boxes->answer(rt::ui::mb::AnsOk);
   EXPECT_FALSE(f->postValidate());
+  ASSERT_EQ(boxes->asked.size(), 1u);
+  EXPECT_EQ(boxes->asked[0].text, Text("Das Datum 31.02.2024 gibt es nicht. Bitte berichtigen."));
   EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");
   EXPECT_EQ(f->engine->pos(), 1);
   EXPECT_TRUE(var->exactlyEquals(Value(rt::dateFromYmd(2024, 5, 12))));
@@ -646,8 +657,9 @@ TEST_F(Field, MenuCheckOfABadDateSaysIllegalData) {
   keys(f, {'3', '1', '0', '2'});
   boxes->answer(rt::ui::mb::AnsOk);
   f->itemSelected(1);
+  // The impossible date says so in German once, not again as the menu's general word.
   ASSERT_EQ(boxes->asked.size(), 1u);
-  EXPECT_EQ(boxes->asked[0].text, Text("Illegal data"));
+  EXPECT_EQ(boxes->asked[0].text, Text("Das Datum 31.02.2024 gibt es nicht. Bitte berichtigen."));
   EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");  // kept for correction
   drain();
   EXPECT_EQ(rt::ui::appFocus(), f);
