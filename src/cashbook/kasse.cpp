@@ -11,6 +11,7 @@
 #include "common/names.h"
 #include "controls/getcol.h"
 #include "dialogs/recordeditor.h"
+#include "controls/recordlock.h"
 #include "dialogs/worktable.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -143,6 +144,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     return back();
   }
   db::areas().select(kWorkArea);
+  const bool readOnly = sv::dialogs::holdWithSource(kWorkArea, kBookArea);
   db::WorkArea& work = db::areas().area(kWorkArea);
   work.goBottom();
   while (work.recNo() < 20 && work.lastRec() < 20) sv::startup::Satzappend();
@@ -186,7 +188,10 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   bool lFlucht = false;
   const auto onKey = [&](int k, const ui::AppEventRecord& e) {
     const bool fromBrowse = browse && e.obj && e.obj == browse;
-    if ((k == key::Ctrl + key::Insert || k == key::alt('E')) && fromBrowse) {
+    const bool rowKey = k == key::Ctrl + key::Insert || k == key::alt('E') || k == key::Ctrl + key::Delete;
+    if (rowKey && fromBrowse && sv::controls::tellReadOnly(kWorkArea)) {
+      // A booking neither inserted nor deleted in a book that takes no writes.
+    } else if ((k == key::Ctrl + key::Insert || k == key::alt('E')) && fromBrowse) {
       form->SummenNull();
       form->Satzeinfg();
       browse->refreshAll();
@@ -220,10 +225,10 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     return true;
   };
   const auto onClose = [&] {
-    if (!lFlucht && !form->readyToWrite()) return false;
+    if (!lFlucht && !readOnly && !form->readyToWrite()) return false;
     // A write-back that failed (a full disk) wrote nothing: the window stays with the rows for
     // the next F10.
-    if (!lFlucht) try {
+    if (!lFlucht && !readOnly) try {
         // Refused while a booking is held elsewhere (Abbrechen): the rows stay too.
         if (form->BuchSchreiben().kept()) {
           if (browse) ui::setAppFocus(browse);

@@ -1,5 +1,7 @@
 #include "controls/recordlock.h"
 
+#include <map>
+
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
@@ -20,16 +22,44 @@ void tellDeleted(int area, std::uint32_t recno) {
   if (rt::lang::functionExists("SatzGeloescht")) rt::lang::callFunction("SatzGeloescht", args);
 }
 
-bool tellReadOnly(int area) {
+namespace {
+std::map<int, int>& sources() {
+  static std::map<int, int> m;
+  return m;
+}
+
+// The table whose refusal holds for typing into the area: its source's when that refuses.
+rt::db::WorkArea* refusingArea(int area) {
   rt::db::WorkArea* wa = rt::db::areas().find(area);
-  if (!wa || !wa->used()) return false;
+  if (!wa || !wa->used()) return nullptr;
+  if (wa->table().refusal()) return wa;
+  const auto it = sources().find(area);
+  if (it == sources().end()) return nullptr;
+  rt::db::WorkArea* source = rt::db::areas().find(it->second);
+  return source && source->used() && source->table().refusal() ? source : nullptr;
+}
+}  // namespace
+
+void typeAsInto(int workArea, int sourceArea) {
+  if (sourceArea > 0) sources()[workArea] = sourceArea;
+  else sources().erase(workArea);
+}
+
+const rt::Error* typingRefusal(int area) {
+  rt::db::WorkArea* wa = refusingArea(area);
+  return wa ? &*wa->table().refusal() : nullptr;
+}
+
+bool tellReadOnly(int area) {
+  rt::db::WorkArea* wa = refusingArea(area);
+  if (!wa) return false;
   const auto& why = wa->table().refusal();
-  if (!why) return false;
+  rt::db::WorkArea& typed = rt::db::areas().area(area);
   static std::string lastPath;
   static std::uint32_t lastRec = 0;
-  if (lastPath == wa->table().path() && lastRec == wa->recNo()) return true;
+  if (lastPath == wa->table().path() && lastRec == typed.recNo()) return true;
   lastPath = wa->table().path();
-  lastRec = wa->recNo();
+  lastRec = typed.recNo();
   std::string text = rt::ui::errorSentence(*why).toUtf8();
   // A journal's words say already how long; a damaged file is asked about at the next start.
   if (wa->table().damage()) text += " Sie kann bis zum nächsten Start nur gelesen werden.";

@@ -5,6 +5,8 @@
 // member or array element takes no lock. A record found deleted under the lock takes no write.
 #include <cstdint>
 
+#include "rt/value/error.h"
+
 namespace sv::controls {
 
 // Tells the user that a write found record recno of work area `area` deleted (SatzGeloescht where
@@ -15,6 +17,15 @@ void tellDeleted(int area, std::uint32_t recno);
 // save that cannot be completed): answers true and tells the user why once per record, in the
 // words of the refusal.
 bool tellReadOnly(int area);
+
+// Work area `workArea` holds a window's copy of the rows of `sourceArea` (0: none any more): the
+// typing into the copy is refused as the source's own would be, while the window's own copying
+// into it goes on.
+void typeAsInto(int workArea, int sourceArea);
+
+// Why typing into work area `area` is refused (its own table's or its source's refusal); null when
+// it is taken.
+const rt::Error* typingRefusal(int area);
 
 class RecordLock {
  public:

@@ -307,7 +307,7 @@ bool OZDialog::writeData() {
 
   // A table that takes no writes holds its entries read-only: the typing is dropped with one word
   // and the move that asked for this write goes ahead, as for a deleted record.
-  if (rt::db::WorkArea& wa = rt::db::areas().current(); wa.used() && wa.table().refusal()) {
+  if (sv::controls::typingRefusal(area::selected())) {
     bool dropped = false;
     for (const auto& c : changed) {
       const bool record = writesARecord(c);

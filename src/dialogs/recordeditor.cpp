@@ -5,6 +5,7 @@
 
 #include "common/names.h"
 #include "controls/datalink.h"
+#include "controls/recordlock.h"
 #include "dialogs/endtyping.h"
 #include "dialogs/tooltip.h"
 #include "rt/db/db.h"
@@ -72,6 +73,7 @@ void restoreFocus(const ui::WindowPtr& w) {
 bool appendBlankRecord(int area) {
   db::AreaGuard guard(area);
   db::WorkArea& wa = db::areas().current();
+  if (sv::controls::tellReadOnly(db::areas().selected())) return false;
   // The user would otherwise edit an existing record as the new one.
   if (!wa.used() || !wa.append()) {
     ui::msgBox(Text("Datensatz ist zur Zeit gesperrt"));
@@ -91,6 +93,7 @@ bool deleteShownRecord(const Value& oDlg1, int area, int thenSkip) {
   db::AreaGuard guard(area);
   db::WorkArea& wa = db::areas().current();
   if (!wa.used() || wa.eof()) return false;
+  if (sv::controls::tellReadOnly(db::areas().selected())) return false;
   const std::uint32_t rec = wa.recNo();
   const bool heldBefore = wa.isLocked(rec);
   Args lock{rt::lang::variableOrNil("oCB")};

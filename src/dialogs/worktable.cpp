@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "controls/recordlock.h"
 #include "rt/db/db.h"
 #include "rt/db/fileio.h"
 #include "rt/lang/lang.h"
@@ -62,7 +63,13 @@ bool claimMarker(const Marker& m, const Value& oDlg1, const std::function<bool(c
   }
 }
 
+bool holdWithSource(int workArea, int sourceArea) {
+  sv::controls::typeAsInto(workArea, sourceArea);
+  return sv::controls::typingRefusal(workArea) != nullptr;
+}
+
 void dropWorkTable(int area) {
+  sv::controls::typeAsInto(area, 0);
   rt::db::WorkArea& work = rt::db::areas().area(area);
   if (!work.used()) return;
   const std::string file = work.table().path();

@@ -42,6 +42,12 @@ bool claimMarker(const Marker& m, const rt::Value& oDlg1, const std::function<bo
 bool claimWorkTable(const Marker& m, const rt::Value& oDlg1, const rt::db::Layout& layout, int area,
                     const std::string& alias = {});
 
+// The work table of workArea is a copy of rows of sourceArea: when the source takes no writes
+// (damaged, or held by an unfinished save) typing into the window is refused at once with the
+// source's own word, not by the window's save after the user has typed. Answers whether the source
+// refuses (the window then has nothing to save). Ends with dropWorkTable.
+bool holdWithSource(int workArea, int sourceArea);
+
 // Gives the work table of the area up: closed and its file erased. Its rows are stored or given up
 // by now, so whatever the close meets does not keep the file (and with it the list taken).
 void dropWorkTable(int area);

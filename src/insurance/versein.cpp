@@ -314,6 +314,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
     return;
   }
   copyPolicies(s);
+  const bool readOnly = sv::dialogs::holdWithSource(kPolicyWorkArea, kVvArea);
   db::WorkArea& work = db::areas().area(kPolicyWorkArea);
   rt::lang::setVariable("nVSum", Value(paidSum(kPolicyWorkArea)));
   work.goTop();
@@ -430,7 +431,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
           return true;
         },
         [&] {
-          if (discard) return true;
+          if (discard || readOnly) return true;
           writeShown();
           if (nVSum() > kSumLimit) {
             sumMessage(oVEDA);

@@ -64,8 +64,11 @@ key F10"
   [kbbuch]="key Ctrl+Del
 key F10")
 declare -A LAST=([best]=Dritter [auftr]=Kerze [kbbuch]=Miete)
-# How the refused write is told: typing into the case is refused at once, a save by its error.
-declare -A REFUSED=([best]="Nur lesen" [auftr]=Fehler [kbbuch]=Fehler)
+# How the refused write is told: typing into the case and the cash book is refused at once, the
+# invoice's save by its error.
+declare -A REFUSED=([best]="Nur lesen" [auftr]=Fehler [kbbuch]="Nur lesen")
+# The answers to it: before the save where the typing is refused, after it where the save is.
+declare -A BEFORE=([kbbuch]="answer OK") AFTER=([best]="answer Abbrechen" [auftr]="answer Abbrechen")
 
 declare -A WANT=()
 for t in best auftr kbbuch; do WANT[$t]="$(records "$t")"; done
@@ -79,8 +82,9 @@ for t in best auftr kbbuch; do
     play <<P
 ${OPEN[$t]}
 answer No
+${BEFORE[$t]:-}
 ${SAVE[$t]}
-answer Abbrechen
+${AFTER[$t]:-}
 P
     [ "$RC" -le 1 ] || fail "$t ($kind): the program did not end in order"
     expect_text "@box Tabelle beschädigt | Die Tabelle $t.dbf ist beschädigt: "

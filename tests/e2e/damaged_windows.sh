@@ -1,0 +1,109 @@
+# A window that edits a copy of a shared list (the policies of a case, the cash book) over a table the user left
+# damaged ("Nein" at the start): typing into it is refused at once with the table's own word, as
+# for the case window, not by the window's save after the user typed; the window closes by F10,
+# Esc and the close button, the program ends in order, and the table stays byte for byte. "Ja"
+# takes the table and the typing is stored.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/save_fixtures.bash"
+new_installation
+policies_fixture
+cashbook_fixture
+WHOLE="$E2E_TMP/whole"
+cp -a "$INST" "$WHOLE"
+
+# cut TABLE: the end mark and the last byte of the last record gone.
+cut() {
+  /usr/bin/python3 - "$DATA$1" <<'PY'
+import sys
+p = sys.argv[1]
+b = open(p, "rb").read()
+if b[-1:] == b"\x1a": b = b[:-1]
+open(p, "wb").write(b[:-1])
+PY
+}
+name2() {
+  "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "vv", , .T.)' 'DbGoto(1)' "AllTrim(FieldGet(FieldPos('name2')))" 2>&1 | tail -1
+}
+
+# Each row: the table, the keys that open the window from the case window, the keys that type
+# into its first row, the way out (and its answer; in the cash book the first Esc leaves the cell
+# the Enter went on to).
+MY="$(date +%m.%Y)"
+ROWS=(
+  "kbbuch.dbf|press Kasse|answer OK\nkey Enter\ntype 06.$MY\nkey Enter|key F10"
+  "kbbuch.dbf|press Kasse|answer OK\nkey Enter\ntype 06.$MY\nkey Enter|key Esc\nanswer Yes\nkey Esc"
+  "kbbuch.dbf|press Kasse|answer OK\nkey Enter\ntype 06.$MY\nkey Enter|close"
+  "kbbuch.dbf|press Kasse|answer OK\nkey Ctrl+Del|key F10"
+  "vv.dbf|key Alt+G\npress Policen|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|key F10"
+  "vv.dbf|key Alt+G\npress Policen|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|answer Yes\nkey Esc"
+  "vv.dbf|key Alt+G\npress Policen|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|close"
+  "vv.dbf|key Alt+G\npress Policen|answer OK\nfocus name2\ntype Zweig Nord\nkey F10|"
+)
+for row in "${ROWS[@]}"; do
+  IFS='|' read -r table open typing out <<<"$row"
+  rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+  cut "$table"
+  before="$(sha256sum <"$DATA$table")"
+  play <<P
+answer No
+$(printf '%b' "$open")
+$(printf '%b' "$typing")
+$(printf '%b' "$out")
+dump
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_text "@box Tabelle beschädigt | Die Tabelle $table ist beschädigt: "
+  expect_text "@box Nur lesen | Die Tabelle $table ist beschädigt: der letzte Datensatz ist unvollständig. Sie kann bis zum nächsten Start nur gelesen werden. Die Eingabe wird nicht gespeichert. -> OK"
+  [ "$(grep -c '^@box Nur lesen' <<<"$OUT")" = 1 ] || fail "$row: the typing was refused more than once"
+  expect_no_text "@box Fehler"
+  # The window is closed: the dump shows the case window.
+  expect_text "@dialog Sorvanta  -  "
+  expect_no_text "@dialog Versicherungsanschreiben"
+  expect_no_text "@dialog K a s s e n b u c h"
+  [ "$(sha256sum <"$DATA$table")" = "$before" ] || fail "$row: $table changed although the user said no"
+done
+
+# "Ja": the table taken as it stands, the typing stored.
+rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+cut vv.dbf
+play <<'P'
+answer Yes
+key Alt+G
+press Policen
+focus name2
+type Zweig Nord
+key Tab
+key F10
+key F10
+answer Yes
+P
+expect_rc 0
+expect_no_text "@box Nur lesen"
+[ "$(name2)" = "Zweig Nord" ] || fail "after Ja the typing was not stored: $(name2)"
+
+rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+cut kbbuch.dbf
+play <<P
+press Kasse
+answer Yes
+key Enter
+type 06.$MY
+key Enter
+key Enter
+key Enter
+key Enter
+type Kerzen
+key Enter
+key Esc
+type 7
+key Enter
+key F10
+answer Yes
+key F10
+P
+expect_rc 0
+expect_no_text "@box Nur lesen"
+expect_in_table kbbuch "Kerzen"
+pass
