@@ -103,6 +103,47 @@ bestand|1.000|1000|
 bestand|1.5|1000|Die Zahl 1.5 ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern.
 T
 
+# A sum the case cannot hold reached by deleting a row, not by typing: F10 names the limit and
+# stores nothing; corrected, the rows and the case's sums are stored.
+play <<P
+focus cStringS
+type 123
+press suche Nr.
+key Alt+G
+press Policen
+mark browse 2
+focus &b_b_g
+key Ctrl+Y
+type -100.000
+key Tab
+mark browse 1
+focus &b_b_g
+key Ctrl+Y
+type 5.200.000
+key Tab
+mark browse 2
+press Löschen
+answer Yes
+key F10
+dump
+key Enter
+mark browse 1
+focus &b_b_g
+key Ctrl+Y
+type 5.000.000
+key Tab
+key F10
+answer Yes
+key F10
+P
+if [ "$RC" -ne 0 ]; then
+  fails+=("a deleted row: exit code $RC: $(grep -v 'raise()' <<<"$OUT" | tail -3)")
+elif ! grep -qxF "@label  höchstens 5.117.918,80!" <<<"$OUT"; then
+  fails+=("a deleted row: no message naming 5.117.918,80")
+elif [ "$(field vv 1 "Str(bez_betreu, 10, 2)")|$(field best 1 "Str(vers_sumeu, 11, 2)")" != "5000000.00|5000000.00" ]; then
+  fails+=("a deleted row: row 1 and the case's sum are not 5000000.00 after the correction")
+fi
+
 # ---- an impossible date: WINDOW|REFUSED|CORRECTED|AFTER: 31.02.2026 typed into the window's date
 # entry, then the lines REFUSED, a way out each must refuse with the box (its answers queued); the
 # entry still shows the date. Then 28 typed over the day and the lines CORRECTED store 28.02.2026;
