@@ -143,7 +143,8 @@ Value paidAmountCheck() {
     const double held = paidSum(kPolicyWorkArea);
     const double others = static_cast<double>(cents(held) - cents(work.fieldGet(pos).num())) / 100;
     const double sum = static_cast<double>(cents(others) + cents(typed.num())) / 100;
-    if (caseHolds(sum)) return Value(true);
+    // Above the paid amounts' own limit the close names that one and keeps the amount for correction.
+    if (caseHolds(sum) || sum > kSumLimit) return Value(true);
     const double limit = static_cast<double>(cents(heldLimit(held, sum)) - cents(others)) / 100;
     ui::msgBox(Text("Der Zahlbetrag passt nicht in die Summen des Auftrags: ") + limitText(limit, sum > held) + Text("."),
                Text("Zahl"));
