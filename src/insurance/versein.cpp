@@ -82,6 +82,85 @@ void sumMessage(const Value& oVEDA) {
                         Value(Text("A C H T U N G !")), oVEDA);
 }
 
+// The case record's sums that a paid sum gives, as the save writes them: field and value.
+std::vector<std::pair<int, double>> caseSums(db::WorkArea& best, double sum) {
+  const auto get = [&](const char* variable) {
+    const int pos = currencyField(best, variable);
+    return pos > 0 ? best.fieldGet(pos).num() : 0.0;
+  };
+  const double factor = var("xfaktor").num();
+  const bool dm = rt::allTrim(sv::dialogs::publicText("xdmeu")).bytes() == "D";
+  const double twin = factor == 0 ? 0 : (dm ? sum / factor : sum * factor);
+  std::vector<std::pair<int, double>> sums{{currencyField(best, "v_m"), sum},
+                                           {currencyField(best, "t_l"), get("r_s") - sum}};
+  if (!keepsTwins()) {
+    sums.emplace_back(currencyField(best, "v_mh"), twin);
+    sums.emplace_back(currencyField(best, "t_lh"), get("r_sh") - twin);
+  }
+  std::erase_if(sums, [](const auto& f) { return f.first <= 0; });
+  return sums;
+}
+
+// Whether the case record's fields hold the sums of a paid sum. They are no wider than the paid
+// amounts' sum allows in the primary currency, so in the other one (about twice as much in DM) and
+// as the balance they may not: the save would end in a write error.
+bool caseHolds(double sum) {
+  db::WorkArea& best = db::areas().area(1);
+  if (!best.used() || best.eof()) return true;
+  for (const auto& [pos, v] : caseSums(best, sum))
+    if (!db::numberFits(best.field(pos), v)) return false;
+  return true;
+}
+
+std::int64_t cents(double v) { return std::llround(v * 100); }
+
+// The largest (or, below, the smallest) paid sum the case holds, short of `sum`, which it does not.
+// What the case holds is a range, and a sum of nothing lies in it.
+double heldLimit(double held, double sum) {
+  std::int64_t good = caseHolds(held) ? cents(held) : 0, bad = cents(sum);
+  while (std::abs(bad - good) > 1) {
+    const std::int64_t mid = good + (bad - good) / 2;
+    (caseHolds(static_cast<double>(mid) / 100) ? good : bad) = mid;
+  }
+  return static_cast<double>(good) / 100;
+}
+
+Text limitText(double limit, bool above) {
+  return Text(above ? "höchstens " : "mindestens ") +
+         rt::allTrim(rt::transform(Value::number(limit, 16, 2), Text("9,999,999,999,999.99")));
+}
+
+// The paid amount entry's check: an amount the case's sums could not hold is refused with a word
+// naming the largest one the row may take; the entry keeps its old value.
+Value paidAmountCheck() {
+  return Value(rt::makeBlock([](Args& a) {
+    const auto entry = a.count() > 0 ? a[0].as<sv::controls::XbpGet>() : nullptr;
+    db::WorkArea& work = db::areas().area(kPolicyWorkArea);
+    const int pos = work.used() ? currencyField(work, "b_b_g") : 0;
+    if (!entry || pos <= 0 || work.eof()) return Value(true);
+    const Value typed = entry->engine && entry->engine->hasFocus() ? entry->engine->unTransform() : entry->value;
+    if (!typed.isNumber()) return Value(true);
+    const double held = paidSum(kPolicyWorkArea);
+    const double others = static_cast<double>(cents(held) - cents(work.fieldGet(pos).num())) / 100;
+    const double sum = static_cast<double>(cents(others) + cents(typed.num())) / 100;
+    // Above the paid amounts' own limit the close names that one and keeps the amount for correction.
+    if (caseHolds(sum) || sum > kSumLimit) return Value(true);
+    const double limit = static_cast<double>(cents(heldLimit(held, sum)) - cents(others)) / 100;
+    ui::msgBox(Text("Der Zahlbetrag passt nicht in die Summen des Auftrags: ") + limitText(limit, sum > held) + Text("."),
+               Text("Zahl"));
+    return Value(false);
+  }));
+}
+
+// A paid sum the case cannot hold met at the save (the rows changed otherwise, or the invoice sum
+// another workstation wrote meanwhile): nothing is written, the window stays.
+void caseSumsMessage(const Value& oVEDA, double sum) {
+  const double limit = heldLimit(0, sum);
+  sv::startup::ModalFen(Value(Text("Die Summe der Zahlbeträge ; passt nicht in die Summen des Auftrags: ; ") +
+                              limitText(limit, sum > limit) + Text("! ; Korrigieren Sie die ; falschen Beträge!")),
+                        Value(Text("A C H T U N G !")), oVEDA);
+}
+
 // A row holding nothing: no insurer key, no name and no amount.
 bool emptyRow(db::WorkArea& wa) {
   const bool blank = trimmed(wa.fieldGet(wa.fieldPos("verskz"))).empty() &&
@@ -202,22 +281,7 @@ void save(const Session& s, const Value& oCB) {
   db::areas().select(1);
   Args lock{oCB};
   rt::lang::callFunction("Satzsp", lock);
-  const auto put = [&](const char* variable, double v) {
-    if (const int pos = currencyField(best, variable); pos > 0) best.fieldPut(pos, Value(v));
-  };
-  const auto get = [&](const char* variable) {
-    const int pos = currencyField(best, variable);
-    return pos > 0 ? best.fieldGet(pos).num() : 0.0;
-  };
-  const double factor = var("xfaktor").num();
-  const bool dm = rt::allTrim(sv::dialogs::publicText("xdmeu")).bytes() == "D";
-  const double twin = factor == 0 ? 0 : (dm ? sum / factor : sum * factor);
-  put("v_m", sum);
-  put("t_l", get("r_s") - sum);
-  if (!keepsTwins()) {
-    put("v_mh", twin);
-    put("t_lh", get("r_sh") - twin);
-  }
+  for (const auto& [pos, v] : caseSums(best, sum)) best.fieldPut(pos, Value(v));
   best.commit();
   best.unlock(best.recNo());
   unit.commit();
@@ -352,6 +416,10 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
         if (auto w = form.SingleZeile.arr()[k].as<ui::Window>()) w->disable();
 
     const std::string paidField = rt::upper(rt::allTrim(sv::dialogs::publicText("b_b_g"))).bytes();
+    if (form.SingleZeile.isArray())
+      for (const Value& v : form.SingleZeile.arr())
+        if (auto entry = v.as<sv::controls::XbpGet>(); entry && fieldOf(entry) == paidField)
+          entry->validate = paidAmountCheck();
     ui::WindowPtr focused;
     Text focusText;
     // "Changed": the edit text differs from the one the entry showed when it took the focus.
@@ -440,16 +508,20 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
           // Written while the window still shows the rows: a write that failed (a full disk)
           // changed nothing, the window stays with what was typed and the next F10 writes it.
           const auto focus = ui::appFocus();
+          bool unheld = false;
           try {
             // Refused while another workstation holds a record: the window stays with the rows.
             if (sv::startup::RunSave(oVEDA, [&] {
                   // The case first, under its lock until the save is written.
                   const sv::cases::CaseHold order(oVEDA);
                   if (!order.alive()) return false;
+                  // Judged by the case as locked: its invoice sum may have changed meanwhile.
+                  if ((unheld = !caseHolds(nVSum()))) return false;
                   save(s, oVEDA);
                   return true;
                 }))
               return true;
+            if (unheld) caseSumsMessage(oVEDA, nVSum());
             editor.dropPendingCloses();
             sv::dialogs::restoreFocus(focus);
             return false;

@@ -1,9 +1,10 @@
 # What a user types into an amount or a date, key by key, is stored as it means or refused with a
-# word: a minus before an amount under 1 stays; an amount wider than its field is refused with a
-# box and the entry keeps its old value; an impossible date is refused with a box at every way out
-# of its entry (Tab, a click, the second click, F10, Esc answered "Ja", the close button, a button)
-# and stays for correction; corrected, it is stored. A birth after the death is named and gets no
-# age.
+# word: a minus before an amount under 1 stays; an amount wider than its field, or one that would
+# make the case's sums wider than theirs, is refused with a box naming the limit and the entry
+# keeps its old value; "1.000" in a whole number is 1000 and "1.5" is refused; an impossible date
+# is refused with a box at every way out of its entry (Tab, a click, the second click, F10, Esc
+# answered "Ja", the close button, a button) and stays for correction; corrected, it is stored. A
+# birth after the death is named and gets no age.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/insurance_fixture.bash"
 source "$(dirname "$0")/invoice.lib"
@@ -26,10 +27,22 @@ field() { # TABLE RECNO EXPRESSION: the value in the record as rtcli reads it
   "$RTCLI" eval --data "$DATA" "DbUseArea(.T., , \"$1\", , .F.)" "DbGoto($2)" "$3" 2>&1 | tail -1 | tr -d ' '
 }
 
-# ---- signed amounts under 1 and too wide ones: WINDOW|TYPED|STORED|BOX (BOX: the amount's refusal)
+# ---- signed amounts under 1, too wide ones, and whole numbers with a thousands sign:
+# WINDOW|TYPED|STORED|BOX (BOX: the text of the "Zahl" box refusing the number)
 reach_policen() { printf '%s\n' "focus cStringS" "type 123" "press suche Nr." "key Alt+G" "press Policen" "focus &b_b_g" "key Ctrl+Y" "type $1"; }
 leave_policen() { printf '%s\n' "key Tab" "key F10" "answer Yes" "key F10"; }
 stored_policen() { field vv 1 "Str(bez_betreu, 10, 2)"; }
+# The amount not left: F10 ends its typing.
+reach_policen_f10() { reach_policen "$1"; }
+leave_policen_f10() { printf '%s\n' "key F10" "answer Yes" "key F10"; }
+stored_policen_f10() { stored_policen; }
+# Article 500: its sale price, and its stock (a whole number).
+reach_artikel() { printf '%s\n' "key Alt+R" "press Artikel/Leistungen" "focus cArtLei" "type 500" "key Enter" "key Enter" "focus ${2:-&v_p_s}" "key Ctrl+Y" "type $1"; }
+leave_artikel() { printf '%s\n' "key Tab" "key F10" "answer Yes" "key F10"; }
+stored_artikel() { field art 1 "Str(vk_preiseu, 10, 2)"; }
+reach_bestand() { reach_artikel "$1" bestand; }
+leave_bestand() { leave_artikel; }
+stored_bestand() { field art 1 "Str(bestand, 8)"; }
 reach_rechnung() { reach_invoice 4712 "$1"; }
 reach_rechnung2() { reach_invoice 4713 "$1"; }
 leave_rechnung2() { leave_rechnung; }
@@ -42,13 +55,17 @@ stored_rechnung() {
   "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "auftr", , .F.)' 'DbGoBottom()' 'Str(betrageu, 10, 2)' 2>&1 | tail -1 | tr -d ' '
 }
 reach_kasse() {
-  printf '%s\n' "press Kasse" "key Enter" "type 01.$(date +%m.%Y)" "key Enter" "key Enter" "key Enter" "key Enter" \
+  printf '%s\n' "press ${2:-Kasse}" "key Enter" "type 01.$(date +%m.%Y)" "key Enter" "key Enter" "key Enter" "key Enter" \
     "type Gross" "key Enter" "key Esc" "type $1"
 }
 leave_kasse() { printf '%s\n' "key Enter" "key F10" "answer Yes" "key F10"; }
 stored_kasse() {
-  "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "kbbuch", , .F.)' 'DbGoBottom()' 'Str(einneu, 10, 2)' 2>&1 | tail -1 | tr -d ' '
+  "$RTCLI" eval --data "$DATA" "DbUseArea(.T., , \"${1:-kbbuch}\", , .F.)" 'DbGoBottom()' 'Str(einneu, 10, 2)' 2>&1 | tail -1 | tr -d ' '
 }
+# The second cash book, booking into ogbuch.
+reach_kasse2() { reach_kasse "$1" "Kasse 2"; }
+leave_kasse2() { leave_kasse; }
+stored_kasse2() { stored_kasse ogbuch; }
 while IFS='|' read -r window typed stored box; do
   play <<P
 $([ -n "$box" ] && echo "answer OK")
@@ -61,18 +78,71 @@ P
     fails+=("$window, '$typed': exit code $RC: $(tail -3 <<<"$OUT")")
   elif [ "$got" != "$stored" ]; then
     fails+=("$window, '$typed': stored $got, not $stored")
-  elif [ -n "$box" ] && ! grep -qF "@box Zahl | Die Zahl passt nicht in das Feld: höchstens $box. -> OK" <<<"$OUT"; then
-    fails+=("$window, '$typed': no box naming $box")
+  elif [ -n "$box" ] && ! grep -qxF "@box Zahl | $box -> OK" <<<"$OUT"; then
+    fails+=("$window, '$typed': no box '$box'")
   fi
 done <<'T'
 policen|-0,50|-0.50|
 policen|-,75|-0.75|
-policen|12.345.678,9|-0.75|9.999.999,99
+policen|12.345.678,9|-0.75|Die Zahl passt nicht in das Feld: höchstens 9.999.999,99.
+policen|5.000.000|5000000.00|
+policen|9.999.999,99|5000000.00|Der Zahlbetrag passt nicht in die Summen des Auftrags: höchstens 5.117.918,80.
+policen_f10|5.117.918,81|5000000.00|Der Zahlbetrag passt nicht in die Summen des Auftrags: höchstens 5.117.918,80.
+policen_f10|5.117.918,80|5117918.80|
 rechnung|-0,50|-0.50|
 rechnung2|-,75|-0.75|
-kasse|1.234.567,89|0.00|999999,99
+kasse|-,5|-0.50|
+kasse|1.234.567,89|-0.50|Die Zahl passt nicht in das Feld: höchstens 999999,99.
 kasse|999.999,99|999999.99|
+kasse2|-,75|-0.75|
+kasse2|1.234.567,89|-0.75|Die Zahl passt nicht in das Feld: höchstens 999999,99.
+kasse2|999.999,99|999999.99|
+artikel|-,5|-0.50|
+artikel|123.456,78|-0.50|Die Zahl passt nicht in das Feld: höchstens 99.999,99.
+bestand|1.000|1000|
+bestand|1.5|1000|Die Zahl 1.5 ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern.
 T
+
+# A sum the case cannot hold reached by deleting a row, not by typing: F10 names the limit and
+# stores nothing; corrected, the rows and the case's sums are stored.
+play <<P
+focus cStringS
+type 123
+press suche Nr.
+key Alt+G
+press Policen
+mark browse 2
+focus &b_b_g
+key Ctrl+Y
+type -100.000
+key Tab
+mark browse 1
+focus &b_b_g
+key Ctrl+Y
+type 5.200.000
+key Tab
+mark browse 2
+press Löschen
+answer Yes
+key F10
+dump
+key Enter
+mark browse 1
+focus &b_b_g
+key Ctrl+Y
+type 5.000.000
+key Tab
+key F10
+answer Yes
+key F10
+P
+if [ "$RC" -ne 0 ]; then
+  fails+=("a deleted row: exit code $RC: $(grep -v 'raise()' <<<"$OUT" | tail -3)")
+elif ! grep -qxF "@label  höchstens 5.117.918,80!" <<<"$OUT"; then
+  fails+=("a deleted row: no message naming 5.117.918,80")
+elif [ "$(field vv 1 "Str(bez_betreu, 10, 2)")|$(field best 1 "Str(vers_sumeu, 11, 2)")" != "5000000.00|5000000.00" ]; then
+  fails+=("a deleted row: row 1 and the case's sum are not 5000000.00 after the correction")
+fi
 
 # ---- an impossible date: WINDOW|REFUSED|CORRECTED|AFTER: 31.02.2026 typed into the window's date
 # entry, then the lines REFUSED, a way out each must refuse with the box (its answers queued); the
@@ -88,9 +158,19 @@ reach_stapel() {
     "key Home" "key Shift+End" "type 31.02.2026"
 }
 stored_stapel() { dump kbbuch | grep -qE "\|20260228\|.*Barvorlage Mustermann"; }
+# The date cell of the cash book's first row in the month shown (a new row in an empty month), and
+# of the second cash book (ogbuch); a February date lies outside the month, and Enter answers that
+# warning. Stored: one row more dated 28.02.2026.
+reach_kassed() { printf '%s\n' "press ${1:-Kasse}" "key Enter" "type 31.02.2026"; }
+reach_kasse2d() { reach_kassed "Kasse 2"; }
+dated() { dump "$1" | grep -c '|20260228|' || true; }
+stored_kassed() { [ "$(dated kbbuch)" -gt "$dated_before" ]; }
+stored_kasse2d() { [ "$(dated ogbuch)" -gt "$dated_before" ]; }
 while IFS='|' read -r window refused corrected after; do
   [ -n "$window" ] || continue
   [ "$window" = stapel ] && advance
+  dated_before="$(dated kbbuch)"
+  [ "$window" = kasse2d ] && dated_before="$(dated ogbuch)"
   play <<P
 $("reach_$window")
 $(printf '%b' "$refused")
@@ -105,7 +185,7 @@ P
     fails+=("$window, then $way: exit code $RC: $(grep -v 'raise()' <<<"$OUT" | tail -3)")
   elif ! grep -qxF "$box31" <<<"$OUT"; then
     fails+=("$window, then $way: no box for 31.02.2026")
-  elif ! grep -qE "^(bez_am|gestorben|dDatum)=31\.02\.2026" <<<"$OUT"; then
+  elif ! grep -qE "^(bez_am|gestorben|dDatum|@cell Datum)=31\.02\.2026" <<<"$OUT"; then
     fails+=("$window, then $way: the entry no longer shows 31.02.2026")
   elif ! "stored_$window"; then
     fails+=("$window, then $way: 28.02.2026 not stored after the correction")
@@ -124,6 +204,11 @@ gestorben|answer OK\nkey F10|answer Yes\nkey F10|
 gestorben|answer OK\nclose|answer Yes\nclose|
 stapel|answer OK\npress Kasse Summe|press Kasse Summe|close\nanswer Yes\nkey F10
 stapel|answer OK\nclose|press Kasse Summe\nclose|answer Yes\nkey F10
+kassed|answer OK\nkey Enter|key Enter\nkey Enter\nkey F10|answer Yes\nkey F10
+kassed|answer OK\nclose|close\nkey Enter|answer Yes\nkey F10
+kasse2d|answer OK\nkey Enter|key Enter\nkey Enter\nkey F10|answer Yes\nkey F10
+kasse2d|answer OK\nkey F10|key F10\nkey Enter|answer Yes\nkey F10
+kasse2d|answer OK\nclose|close\nkey Enter|answer Yes\nkey F10
 T
 
 # A German short date is read as it means: "1.5.26" books the batch on 01.05.2026.

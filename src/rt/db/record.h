@@ -51,5 +51,7 @@ Date dateFromKey(std::string_view s);       // empty date for blanks or junk
 // A number as right-aligned text of width and decimals, rounding half away from zero; empty
 // string when it does not fit.
 std::string formatNumber(double v, int width, int dec);
+// Whether the field can store the number as it is (not cut, no asterisks); any other field: true.
+inline bool numberFits(const FieldDesc& f, double v) { return f.type != 'N' || !formatNumber(v, f.len, f.dec).empty(); }
 
 }  // namespace rt::db
