@@ -2,7 +2,7 @@
 # cut-off copy, a disk or another program leaves it (the state before the start, not the behaviour
 # under test).
 
-# damage FILE KIND: cut1/cut2/block (bytes off its end, a table's end mark besides), grown (bytes past it), hdr+1/hdr-1 (the header
+# damage FILE KIND: cut1/cut2/cut5/block (bytes off its end, a table's end mark besides), grown (bytes past it), hdr+1/hdr-1 (the header
 # length one more or less), ptr (case 1235's note pointing past the end of best.dbt), text (replaced
 # by a text another program wrote), empty (emptied).
 damage() {
@@ -14,6 +14,7 @@ if path.endswith(".dbf") and kind.startswith("cut") and b[-1:] == b"\x1a":
     b = b[:-1]  # the end mark goes first: then bytes of the last record
 if kind == "cut1": b = b[:-1]
 elif kind == "cut2": b = b[:-2]
+elif kind == "cut5": b = b[:-5]
 elif kind == "block": b = b[:-512]
 elif kind == "cut1200": b = b[:1200]
 elif kind == "grown": b += b"GARBAGE"

@@ -84,6 +84,31 @@ expect_rc 0
 expect_line "@box Fehler | Die Datei kbtext.dbf ist keine Indexdatei und wird nicht durch einen Index ersetzt. -> Abbrechen"
 [ "$(sum kbtext.dbf)" = "$kb" ] || fail "kbtext.dbf was replaced by an index"
 
+# ---- The text sources the descriptions are made from, cut off inside their last line (bl_grp's
+# name cut to bl_gr, another sheet's): the rebuild the user starts in the case window is refused
+# naming the line, no description changes, and the window goes on.
+fresh
+damage bl_.toz cut5
+gr="$(sum bl_gr.dbf)" grp="$(sum bl_grp.dbf)" sbest="$(sum s_best.dbf)"
+play <<P
+key Alt+F11
+answer Yes
+dump
+key Enter
+$SEARCH 1235
+press suche Nr.
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+expect_line "@dialog A C H T U N G !"
+expect_text "bl_.toz, Zeile "
+expect_text "unvollständig: die Datei endet nach "
+expect_line "@record 2 1"
+[ "$(sum bl_gr.dbf)" = "$gr" ] && [ "$(sum bl_grp.dbf)" = "$grp" ] && [ "$(sum s_best.dbf)" = "$sbest" ] ||
+  fail "a description changed by a rebuild from a source cut off"
+
 # ---- The description tables: the case window's (read only while the window is built) and the
 # case sheet's (printed to a file) cut, cut by a block or grown, answered Nein and Ja.
 for desc in s_best.dbf bl_b.dbf; do
