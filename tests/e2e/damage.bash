@@ -2,6 +2,17 @@
 # cut-off copy, a disk or another program leaves it (the state before the start, not the behaviour
 # under test).
 
+# fresh: the installation as saved in BASE (by the script) before each row; sum/bytes FILE: a file
+# of the data directory's checksum and length.
+fresh() { rm -rf "$INST"; cp -a "$BASE" "$INST"; }
+sum() { sha256sum <"$DATA$1"; }
+bytes() { stat -c %s "$DATA$1"; }
+# The case window's search by number: these lines, then the number.
+SEARCH="focus cStringS
+key Home
+key Shift+End
+type"
+
 # damage FILE KIND: cut1/cut2/cut5/block (bytes off its end, a table's end mark besides), grown (bytes past it), hdr+1/hdr-1 (the header
 # length one more or less), ptr (case 1235's note pointing past the end of best.dbt), text (replaced
 # by a text another program wrote), empty (emptied).

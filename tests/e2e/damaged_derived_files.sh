@@ -13,13 +13,6 @@ seed_case 1235 Zweiter
 seed_case 1236 Dritter
 BASE="$E2E_TMP/base"
 cp -a "$INST" "$BASE"
-fresh() { rm -rf "$INST"; cp -a "$BASE" "$INST"; }
-sum() { sha256sum <"$DATA$1"; }
-bytes() { stat -c %s "$DATA$1"; }
-SEARCH="focus cStringS
-key Home
-key Shift+End
-type"
 # The user's next steps in the case window: a search by number, a move, a name typed and saved.
 STEPS="$SEARCH 1235
 press suche Nr.

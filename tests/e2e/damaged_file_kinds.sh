@@ -19,15 +19,8 @@ OUT="$("$SVCLI" eval --home "$INST" \
 seed_case 1236 Dritter
 BASE="$E2E_TMP/base"
 cp -a "$INST" "$BASE"
-fresh() { rm -rf "$INST"; cp -a "$BASE" "$INST"; }
-sum() { sha256sum <"$DATA$1"; }
-bytes() { stat -c %s "$DATA$1"; }
 # note N: the note of case N as stored.
 note() { "$RTCLI" eval --data "$DATA" "DbUseArea(.T., , 'best', , .T.)" "DbGoto($(($1 - 1233)))" "'<' + Trim(FieldGet(FieldPos('notiz'))) + '>'" 2>/dev/null | tail -1; }
-SEARCH="focus cStringS
-key Home
-key Shift+End
-type"
 
 # ---- The memo file of the open case table: a program text can neither replace nor erase it (nor
 # create the table anew over it), and the note typed afterwards is stored where the next start
