@@ -141,6 +141,9 @@ ParsedSource parseSource(Half h, const rt::db::Layout& layout, std::string_view 
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
     lines.push_back(l);
   }
+  // A last line that stops short with no line end nor end mark is a file cut off: padded, its name
+  // column would name another description (s_vv cut to s_v).
+  const bool cutShort = !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\x1A';
   if (!lines.empty() && !lines.back().empty() && lines.back().back() == '\x1A') lines.back().remove_suffix(1);
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
 
@@ -157,6 +160,9 @@ ParsedSource parseSource(Half h, const rt::db::Layout& layout, std::string_view 
     if (lines[i].size() > width)
       throw Refusal{at(h, lineNo), utf8("länger als das Format (" + std::to_string(lines[i].size()) +
                                         " statt höchstens " + std::to_string(width) + " Zeichen)")};
+    if (cutShort && i + 1 == lines.size() && lines[i].size() < width)
+      throw Refusal{at(h, lineNo), utf8("unvollständig: die Datei endet nach " + std::to_string(lines[i].size()) +
+                                        " der " + std::to_string(width) + " Zeichen dieser Zeile")};
     std::string rec = " ";
     rec.append(lines[i]);
     rec.resize(width + 1, ' ');

@@ -1,7 +1,14 @@
 #include "startup/access.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include "rt/db/db.h"
+#include "rt/db/ntx.h"
 #include "rt/lang/lang.h"
+#include "rt/ui/errors.h"
 #include "rt/value/error.h"
 
 namespace sv::startup::access {
@@ -76,8 +83,33 @@ bool openIfFree(const rt::Text& table) {
 void lockRecord() { call("Satzsperren"); }
 void unlockRecord() { call("Satzentsperren"); }
 
+namespace {
+// A file at an index's path is built over only when it is an index; one that is no index is set
+// aside under a name beside it (kept for whoever wants it), and the user is told either way.
+void judgeBeforeBuild(const std::string& path) {
+  const rt::db::IndexFileState state = rt::db::NtxIndex::judgeFile(path);
+  if (state.kind != rt::db::IndexFileState::Damaged && state.kind != rt::db::IndexFileState::Foreign) return;
+  std::string aside;
+  if (state.kind == rt::db::IndexFileState::Foreign) {
+    for (int k = 0; k < 100 && aside.empty(); ++k) {
+      const std::string name = path + (k ? "-" + std::to_string(k) : "") + ".unbrauchbar";
+      if (::access(name.c_str(), F_OK) == 0) continue;
+      if (::rename(path.c_str(), name.c_str()) != 0)
+        throw rt::osError(rt::ErrorCode::Create, "not an index file: it cannot be set aside", errno, "DbCreateIndex",
+                          path);
+      aside = name;
+    }
+  }
+  std::vector<rt::Value> clause;
+  if (!state.clause.empty()) clause.push_back(rt::Value(rt::Text::fromUtf8(state.clause)));
+  rt::ui::tellIndexRebuilt(rt::Error(rt::ErrorCode::Corruption, state.what, "DbCreateIndex", std::move(clause), path),
+                           current().table().path(), aside);
+}
+}  // namespace
+
 void buildIndex(const char* file, const char* tag, const char* key) {
   const std::string path = rt::db::indexPath(file);
+  judgeBeforeBuild(path);
   try {
     rt::lang::ErrorsToCaller direct;
     current().createIndex(path, tag ? tag : "", rt::Text(key), {}, false);

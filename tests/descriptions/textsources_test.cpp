@@ -92,6 +92,9 @@ TEST_F(SourcesTest, ReaderRefusesALineWithItsNumberAndColumn) {
        "\"   -\" ist keine rechtsbündige Zahl mit 4 Stellen und 0 Nachkommastellen"},
       {"no logical", Half::Screens, screen("s_a", "1", {{"TAB_STOP", "X"}}), "s_.toz, Zeile 1, Spalte TAB_STOP",
        "\"X\" ist kein logischer Wert (T, F, Y, N, ? oder leer)"},
+      {"a file cut off inside its last line", Half::Sheets,
+       sheet("bl_a") + "\r\n" + sheet("bl_grp").substr(0, sheet("bl_grp").size() - 3), "bl_.toz, Zeile 2",
+       "unvollständig: die Datei endet nach 266 der 269 Zeichen dieser Zeile"},
       {"number in a sheet", Half::Sheets, sheet("bl_a") + "\r\n" + sheet("bl_a", {{"ZEILE", "  1.234"}}),
        "bl_.toz, Zeile 2, Spalte ZEILE", "\"   1.234\" ist keine rechtsbündige Zahl mit 8 Stellen und 2 Nachkommastellen"},
   };

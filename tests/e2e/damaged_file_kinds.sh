@@ -9,6 +9,7 @@ source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/save_fixtures.bash"
 source "$(dirname "$0")/invoice.lib"
 source "$(dirname "$0")/journal_fixture.bash"
+source "$(dirname "$0")/damage.bash"
 new_installation
 OUT="$("$SVCLI" eval --home "$INST" \
   "DbAppend()" "FieldPut(FieldPos('auftrnr'), 1234)" "FieldPut(FieldPos('name'), 'Erster')" \
@@ -18,41 +19,8 @@ OUT="$("$SVCLI" eval --home "$INST" \
 seed_case 1236 Dritter
 BASE="$E2E_TMP/base"
 cp -a "$INST" "$BASE"
-fresh() { rm -rf "$INST"; cp -a "$BASE" "$INST"; }
-sum() { sha256sum <"$DATA$1"; }
-bytes() { stat -c %s "$DATA$1"; }
 # note N: the note of case N as stored.
 note() { "$RTCLI" eval --data "$DATA" "DbUseArea(.T., , 'best', , .T.)" "DbGoto($(($1 - 1233)))" "'<' + Trim(FieldGet(FieldPos('notiz'))) + '>'" 2>/dev/null | tail -1; }
-SEARCH="focus cStringS
-key Home
-key Shift+End
-type"
-
-# damage FILE KIND: cut1/cut2/block (bytes off its end, a table's end mark besides), grown (bytes past it), hdr+1/hdr-1 (the header
-# length one more or less), ptr (case 1235's note pointing past the end of best.dbt).
-damage() {
-  /usr/bin/python3 - "$DATA$1" "$2" <<'PY'
-import struct, sys
-path, kind = sys.argv[1], sys.argv[2]
-b = bytearray(open(path, "rb").read())
-if path.endswith(".dbf") and kind.startswith("cut") and b[-1:] == b"\x1a":
-    b = b[:-1]  # the end mark goes first: then bytes of the last record
-if kind == "cut1": b = b[:-1]
-elif kind == "cut2": b = b[:-2]
-elif kind == "block": b = b[:-512]
-elif kind == "cut1200": b = b[:1200]
-elif kind == "grown": b += b"GARBAGE"
-elif kind == "hdr+1": struct.pack_into("<H", b, 8, struct.unpack_from("<H", b, 8)[0] + 1)
-elif kind == "hdr-1": struct.pack_into("<H", b, 8, struct.unpack_from("<H", b, 8)[0] - 1)
-elif kind == "ptr":
-    h, l = struct.unpack_from("<HH", b, 8)
-    rec = h + l  # the second record; its memo field is the only one of ten digits
-    i = b.find(b"         4", rec, rec + l)
-    assert i > 0, "no memo pointer in record 2"
-    b[i:i + 10] = b"        99"
-open(path, "wb").write(b)
-PY
-}
 
 # ---- The memo file of the open case table: a program text can neither replace nor erase it (nor
 # create the table anew over it), and the note typed afterwards is stored where the next start
@@ -153,42 +121,6 @@ P
   expect_rc 0
   expect_no_text "beschädigt"
 done
-
-# ---- The case number index cut by 1 or 2 bytes or grown: the start goes on, the search finds
-# by it, moves and the end work, and the index is whole afterwards.
-for kind in cut1 cut2 grown; do
-  fresh
-  damage xauftrnr.ntx "$kind"
-  play <<P
-$SEARCH 1235
-press suche Nr.
-dump
-press > vor
-key F10
-answer Yes
-P
-  expect_rc 0
-  expect_line "@record 2 1"
-  "$RTCLI" ntx --data "$DATA" --check --table best xauftrnr.ntx >/dev/null || fail "xauftrnr.ntx ($kind) left damaged"
-done
-
-# ---- The case window's description table cut short: told naming it, left byte for byte, and the
-# window still searches and ends.
-fresh
-damage s_best.dbf cut2
-desc="$(sum s_best.dbf)"
-play <<P
-answer Abbrechen
-$SEARCH 1235
-press suche Nr.
-dump
-key F10
-answer Yes
-P
-expect_rc 0
-expect_text "@box Fehler | Die Tabelle s_best.dbf ist beschädigt: der letzte Datensatz ist unvollständig."
-expect_line "@record 2 1"
-[ "$(sum s_best.dbf)" = "$desc" ] || fail "s_best.dbf changed"
 
 # ---- The settings table of the start directory: left damaged, the start goes on reading it as it
 # stands and writes nothing into it; with no record left to read, the start ends naming it (never

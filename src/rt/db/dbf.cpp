@@ -123,12 +123,26 @@ void DbfTable::askAboutDamage() {
     if (!gDamageHandler || gLeftDamaged.count(path_)) return;
     ask = gDamageHandler;
   }
-  std::optional<bool> answer = ask(*damage_, !readOnly());
+  // A table read only (a description a window is built from) is asked all the same when its files
+  // may be written: Ja takes it as it stands through an open of its own.
+  const bool writable = !readOnly() || (::access(path_.c_str(), W_OK) == 0 &&
+                                        (memoPath_.empty() || ::access(memoPath_.c_str(), W_OK) == 0));
+  std::optional<bool> answer = ask(*damage_, writable);
   if (answer && *answer) {
-    takeAsItStands();
+    std::unique_ptr<DbfTable> writer;
+    if (readOnly()) writer = openUnasked(path_, OpenMode::Shared);
+    DbfTable& t = writer ? *writer : *this;
+    t.takeAsItStands();
     // A table taken whole may show its memo file's damage only now: asked about that too.
-    if (damage_ && memoDamaged_) answer = ask(*damage_, !readOnly());
-    if (answer && *answer) takeAsItStands();
+    if (t.damage_ && t.memoDamaged_) answer = ask(*t.damage_, true);
+    if (answer && *answer) t.takeAsItStands();
+    if (writer) {
+      writer.reset();
+      // Read again as the disk now holds it.
+      unmap();
+      readHeader();
+      if (!damage_ && memo_.isOpen()) judgeMemo();
+    }
   }
   if (answer && !*answer) {
     std::lock_guard g(gDamageLock);
@@ -217,6 +231,12 @@ std::unique_ptr<DbfTable> DbfTable::createNew(const std::string& path, const Lay
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode) {
+  std::unique_ptr<DbfTable> t = openUnasked(path, mode);
+  if (t->damage_) t->askAboutDamage();
+  return t;
+}
+
+std::unique_ptr<DbfTable> DbfTable::openUnasked(const std::string& path, OpenMode mode) {
   std::unique_ptr<DbfTable> t(new DbfTable);
   t->path_ = path;
   t->mode_ = mode;
@@ -237,7 +257,6 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, OpenMode mode)
     t->openMemo();
     t->judgeMemo();
   }
-  if (t->damage_) t->askAboutDamage();
   return t;
 }
 

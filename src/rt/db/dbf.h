@@ -84,6 +84,8 @@ class DbfTable final : public Table {
 
  private:
   DbfTable() = default;
+  // open without asking about damage (judged all the same).
+  static std::unique_ptr<DbfTable> openUnasked(const std::string& path, OpenMode mode);
   void readHeader();
   // The file's length in records: whole ones, the bytes of a cut one, or just the end mark.
   struct Length {
@@ -144,7 +146,8 @@ class DbfTable final : public Table {
 std::string memoPathFor(const std::string& dbfPath);
 
 // Asked when a table is opened whose length does not hold its header's records, with the error
-// that names the table and the damage. writable: the open could take the table as it stands.
+// that names the table and the damage. writable: the table could be taken as it stands (a read-only
+// open takes it so through an open of its own).
 // Answers true to take it so (see takeAsItStands), false to leave it read-only for the rest of the
 // process (not asked again), nullopt when nobody could be asked (asked again at the next open).
 // Without a handler a damaged table stays read-only and nothing is said.

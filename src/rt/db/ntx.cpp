@@ -950,7 +950,82 @@ std::vector<std::string> NtxIndex::check(std::uint32_t maxRecno) {
   return problems;
 }
 
+namespace {
+// The first bytes of an index header as this program writes them: a table, a memo file or a text
+// never reads so (a memo file's first block number may be 6, but its root offset is zero).
+bool looksLikeIndexHeader(const unsigned char* h, size_t n) {
+  if (n < 2 || (getU16(h) & 0xFF) != 6) return false;
+  if (n >= 8) {
+    const std::uint32_t root = getU32(h + 4);
+    if (root < NtxIndex::kPage || root % NtxIndex::kPage != 0) return false;
+  }
+  if (n >= 22) {
+    const unsigned keySize = getU16(h + 14), itemSize = getU16(h + 12), maxItems = getU16(h + 18);
+    if (keySize < 1 || keySize > 256 || itemSize != keySize + 8 || maxItems < 2) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool NtxIndex::mayBuildOver(const std::string& path) {
+  File f;
+  if (!f.open(path, false)) return true;  // missing; an unreadable one fails the build by itself
+  unsigned char h[32] = {};
+  const off_t size = f.size();
+  return size == 0 || looksLikeIndexHeader(h, f.readAt(0, h, sizeof h));
+}
+
+IndexFileState NtxIndex::judgeFile(const std::string& path) {
+  IndexFileState s;
+  {
+    File f;
+    if (!f.open(path, false)) {
+      if (errno != ENOENT) s.kind = IndexFileState::Whole;  // the build says what keeps it out
+      return s;
+    }
+    const off_t size = f.size();
+    unsigned char h[32] = {};
+    if (size == 0) {
+      s.kind = IndexFileState::Damaged;
+      s.clause = "die Datei ist leer";
+      s.what = "damaged index: the file is empty";
+      return s;
+    }
+    if (!looksLikeIndexHeader(h, f.readAt(0, h, sizeof h))) {
+      s.kind = IndexFileState::Foreign;
+      s.what = "not an index file";
+      return s;
+    }
+    if (size % kPage != 0) {
+      s.kind = IndexFileState::Damaged;
+      s.clause = "ihre Länge von " + std::to_string(size) + " Bytes ist kein Vielfaches der Seitengröße von " +
+                 std::to_string(kPage) + " Bytes (sie wurde gekürzt oder verlängert)";
+      s.what = "damaged index: " + std::to_string(size) + " bytes are no whole number of pages";
+      return s;
+    }
+  }
+  try {
+    std::vector<std::string> problems = open(path, OpenMode::ReadOnly)->check(0);
+    if (problems.empty()) {
+      s.kind = IndexFileState::Whole;
+      return s;
+    }
+    s.what = "damaged index: " + problems.front();
+  } catch (const Error& e) {
+    if (e.code() != ErrorCode::Corruption) {
+      s.kind = IndexFileState::Whole;  // in use, unreadable: the build says so
+      return s;
+    }
+    s.what = e.description();
+  }
+  s.kind = IndexFileState::Damaged;
+  s.clause = "ihre Seiten passen nicht zusammen";
+  return s;
+}
+
 void NtxIndex::build(const std::string& path, const NtxInfo& info, std::string keys, std::vector<std::uint32_t> recnos) {
+  if (!mayBuildOver(path))
+    throw Error(ErrorCode::Create, "not an index file: it is not replaced by one", "OrdCreate", {}, path);
   // Another process holding the old file open keeps it.
   {
     File old;

@@ -80,6 +80,13 @@ struct NtxInfo {
   bool unique = false;
 };
 
+// What lies at an index's path before an index is built over it.
+struct IndexFileState {
+  enum Kind { Missing, Whole, Damaged, Foreign } kind = Missing;
+  std::string clause;  // the damage as the user is told it ("ihre Länge ...")
+  std::string what;    // the same for the log
+};
+
 class NtxIndex {
  public:
   static constexpr int kPage = 1024;
@@ -89,6 +96,12 @@ class NtxIndex {
   // Writes a new index file from keys (keySize bytes each, flat) and their record numbers,
   // sorted here and built bottom-up; replaces path only when complete. A unique index keeps the
   // lowest record number of each key.
+  // Judges the file at path: missing, a whole index, a damaged one (cut short, grown, a tree
+  // that does not hold together) or a file that is no index at all (never built over).
+  static IndexFileState judgeFile(const std::string& path);
+  // Does the file at path (missing or empty: yes) begin with an index header?
+  static bool mayBuildOver(const std::string& path);
+  // Refuses (Create) a path that holds a file that is no index.
   static void build(const std::string& path, const NtxInfo& info, std::string keys,
                     std::vector<std::uint32_t> recnos);
   // The same, left under its temporary name (synced, held open) for the caller to publish: a pack

@@ -117,6 +117,8 @@ std::string sentenceOf(const Error& e) {
   if (startsWith(op, "Printer:") && !file.empty() && !endsWith(lower(file), ".pdf") &&
       (e.code() == ErrorCode::Write || e.code() == ErrorCode::Create))
     return "Der Drucker " + file + " kann nicht drucken.";
+  if (e.code() == ErrorCode::Create && startsWith(e.description(), "not an index file"))
+    return "Die Datei " + baseName(file) + " ist keine Indexdatei und wird nicht durch einen Index ersetzt.";
   switch (e.code()) {
     case ErrorCode::Open: return subject(file, op) + " kann nicht geöffnet werden.";
     case ErrorCode::Create:
@@ -258,6 +260,30 @@ std::optional<bool> askAboutDamagedTable(const Error& e, bool writable) {
   r.icon = mb::IconWarning;
   r.defaultButton = 2;
   return boxService().ask(r) == mb::AnsYes;
+}
+
+void tellIndexRebuilt(const Error& damage, const std::string& table, const std::string& aside) {
+  {
+    std::lock_guard lk(gMutex);
+    if (!gDamageTold.insert(damage.filename()).second) return;
+  }
+  const std::string name = baseName(damage.filename());
+  std::string text = aside.empty() ? sentenceOf(damage) + "\nSie wird"
+                                   : "Die Datei " + name + " ist keine Indexdatei. Sie wurde als " + baseName(aside) +
+                                         " beiseitegelegt, und die Indexdatei " + name + " wird";
+  text += " aus der Tabelle " + baseName(table) + " neu aufgebaut; dabei geht nichts verloren.";
+  rt::sys::ErrorReport log = rt::sys::reportOf(damage);
+  log.message = text;
+  rt::sys::writeErrorLog(log);
+  if (gInReport || !onGuiThread()) return;
+  BoxRequest r;
+  r.kind = BoxRequest::Message;
+  r.title = Text::fromUtf8("Indexdatei beschädigt");
+  r.text = Text::fromUtf8(text);
+  r.detail = Text::fromUtf8(detailOf(damage));
+  r.buttons = mb::Ok;
+  r.icon = mb::IconWarning;
+  boxService().ask(r);
 }
 
 void reportError(const Error& e) {

@@ -37,6 +37,9 @@ void addShutdownStep(std::function<void()> step);
 // logged once, and where the open could take it as it stands and a box can be shown, the user is
 // asked (true: take it so); otherwise shown once as an error, and nobody was asked (nullopt).
 std::optional<bool> askAboutDamagedTable(const Error& e, bool writable);
+// An index found damaged (damage: Corruption naming it, the clause as its argument) or no index at
+// all (set aside as aside) before it is built anew from its table: logged and shown once.
+void tellIndexRebuilt(const Error& damage, const std::string& table, const std::string& aside);
 // Plugs reportError into the language layer's error handler (and askAboutDamagedTable into the
 // database layer's).
 void installErrorHandler();

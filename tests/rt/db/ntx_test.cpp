@@ -1,6 +1,8 @@
 // NTX: the tree stays sound and ordered through builds, inserts and removals; seeks, orders and
 // index upkeep in work areas; damaged files fail clearly.
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -121,6 +123,55 @@ TEST_F(NtxTest, DamagedIndexesGiveAClearError) {
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), ErrorCode::Corruption) << c.what << ": " << e.what();
       EXPECT_NE(e.filename().find("d.ntx"), std::string::npos) << c.what;
+    }
+  }
+}
+
+// What lies at an index's path before one is built over it: an index cut, grown or emptied is
+// damaged (built over); a table, a memo file or a text is no index and is never built over.
+TEST_F(NtxTest, AFileIsJudgedBeforeAnIndexIsBuiltOverIt) {
+  const NtxInfo info{Text("name"), "", 10, 0, false};
+  NtxIndex::build(path("d.ntx"), info, std::string(30, 'a'), {1, 2, 3});
+  const std::string good = readFile("d.ntx");
+  std::string memo(512, '\0');
+  memo[0] = 6;  // its next free block
+  memo[16] = 3;
+  std::string table = good;
+  table[0] = 3;
+  using K = IndexFileState;
+  struct Case {
+    const char* what;
+    std::optional<std::string> bytes;
+    K::Kind kind;
+  } cases[] = {
+      {"missing", std::nullopt, K::Missing},
+      {"whole", good, K::Whole},
+      {"cut by a byte", good.substr(0, good.size() - 1), K::Damaged},
+      {"cut inside the header", good.substr(0, 500), K::Damaged},
+      {"grown", good + "GARBAGE", K::Damaged},
+      {"emptied", std::string(), K::Damaged},
+      {"a page cut off", good.substr(0, 1024), K::Damaged},
+      {"a table", table, K::Foreign},
+      {"a memo file", memo, K::Foreign},
+      {"a text", std::string("Notizen, kein Index\r\n"), K::Foreign},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path("d.ntx"));
+    if (c.bytes) writeFile("d.ntx", *c.bytes);
+    const IndexFileState s = NtxIndex::judgeFile(path("d.ntx"));
+    EXPECT_EQ(s.kind, c.kind) << s.what;
+    if (c.kind == K::Damaged) {
+      EXPECT_FALSE(s.clause.empty());
+    }
+    try {
+      NtxIndex::build(path("d.ntx"), info, std::string(20, 'b'), {1, 2});
+      EXPECT_NE(c.kind, K::Foreign) << "built over";
+      EXPECT_EQ(NtxIndex::judgeFile(path("d.ntx")).kind, K::Whole);
+    } catch (const Error& e) {
+      EXPECT_EQ(c.kind, K::Foreign) << e.what();
+      EXPECT_EQ(e.code(), ErrorCode::Create);
+      EXPECT_EQ(readFile("d.ntx"), *c.bytes);
     }
   }
 }
