@@ -36,7 +36,6 @@ namespace ev = rt::ui::ev;
 
 namespace {
 
-constexpr double kRebuildWait = 20;  // seconds
 constexpr const char* kDateKey = "str(year(datum),4)+str(month(datum),2)+str(day(datum),2)";
 
 Text dataDirectory() {
@@ -46,8 +45,9 @@ Text dataDirectory() {
 
 // Opens table shared in the selected area with index as its only order. The index is written anew
 // (a complete new file replacing the old one) while no other workstation has the table open, or
-// when it is missing or damaged; otherwise another workstation's index stays as it is.
-void openWithIndex(const Text& table, const char* index, const char* keyText) {
+// when it is missing or damaged; otherwise another workstation's index stays as it is. False:
+// another workstation holds the table alone for longer than it is waited for.
+bool openWithIndex(const Text& table, const char* index, const char* keyText) {
   db::WorkArea& wa = db::areas().current();
   const std::string indexFile = db::indexPath(index);
   try {
@@ -57,14 +57,8 @@ void openWithIndex(const Text& table, const char* index, const char* keyText) {
     // Held by another workstation or not there: the shared open below decides.
   }
   wa.close();
-  {
-    // Another workstation rebuilding the indexes holds the table alone for that moment, also under
-    // load for longer than the open's usual wait: it is waited for, not asked about.
-    sv::startup::QuietWait rebuild(kRebuildWait);
-    Args open{Value(table), Value(), Value(Text("S"))};
-    rt::lang::callFunction("DBaufmachen", open);
-  }
-  if (!wa.used()) return;
+  // Another workstation rebuilding the indexes holds the table alone for that moment.
+  if (!sv::startup::DBaufmachenAbwarten(Value(table), Value())) return false;
   try {
     rt::lang::ErrorsToCaller quiet;
     wa.ordListClear();
@@ -74,11 +68,19 @@ void openWithIndex(const Text& table, const char* index, const char* keyText) {
     wa.ordListClear();
     wa.createIndex(indexFile, "", Text(keyText), {}, false);
   }
+  return true;
 }
 
 }  // namespace
 
-void openCashBook(bool main) { openWithIndex(Text(main ? "kbbuch" : "ogbuch"), main ? "xkbbuch" : "xogbuch", kDateKey); }
+bool openCashBook(bool main) {
+  return openWithIndex(Text(main ? "kbbuch" : "ogbuch"), main ? "xkbbuch" : "xogbuch", kDateKey);
+}
+
+const Text& cashBookHeldText() {
+  static const Text t = Text::fromUtf8("Das Kassenbuch ist z.Zt. an einem anderen Arbeitsplatz gesperrt.");
+  return t;
+}
 
 void handKeysToColumns(const std::shared_ptr<ui::Browse>& browse) {
   if (!browse) return;
@@ -131,16 +133,19 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   };
   if (layout && !sv::dialogs::claimWorkTable(marker, oDlg1, *layout, kWorkArea, "kasstemp")) return back();
   db::areas().select(kTextArea);
-  openWithIndex(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", "txnr");
+  const bool texts = openWithIndex(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", "txnr");
   db::areas().select(kBookArea);
-  openCashBook(main);
-  if (!layout || !db::areas().area(kBookArea).used()) {
+  const bool held = !texts || !openCashBook(main);
+  if (!layout || held || !db::areas().area(kBookArea).used()) {
     db::areas().area(kTextArea).close();
     db::areas().area(kBookArea).close();
     if (layout) {
       db::areas().area(kWorkArea).close();
       db::eraseFile(db::tablePath(dataDirectory().bytes() + "kasstemp"));
     }
+    if (held)
+      sv::startup::ModalFen(Value(cashBookHeldText() + Text(" ; Bitte gleich noch einmal versuchen.")),
+                            Value(Text("A C H T U N G !")), oDlg1);
     return back();
   }
   db::areas().select(kWorkArea);

@@ -11,7 +11,10 @@ void KasseO(const rt::Value& cAuf, const rt::Value& oDlg1, const rt::Value& nFon
 
 // Opens the book kbbuch (main) or ogbuch shared in the selected area with its date index as the
 // only order: what the window and every other writer of a book open it with. The index is written
-// anew while no other workstation has the book open, or when it is missing or damaged.
-void openCashBook(bool main);
+// anew while no other workstation has the book open, or when it is missing or damaged. Another
+// workstation holding the book alone (rebuilding its index) is waited for quietly; false when it
+// still holds it then: nothing is open, and the caller tells the user with cashBookHeldText().
+bool openCashBook(bool main);
+const rt::Text& cashBookHeldText();
 
 }  // namespace sv::cashbook

@@ -529,8 +529,9 @@ bool XbpGetController::preValidate(const ObjectPtr& given) {
   if (destroyed_) return false;
   // A single-line entry that cannot be edited is passed over when the keys travel into it (they
   // have made it the current control already). A click into it leaves the current control where
-  // the user was: the entry keeps the focus and refuses what is typed.
-  if (thisXbp && derived(thisXbp, "XbpSle") && hasVar(thisXbp, "editable") && !thisXbp->getMember("editable").logical())
+  // the user was: the entry keeps the focus and refuses what is typed. The control left may have
+  // stopped taking typing on the way (its record deleted meanwhile): that is no travel either.
+  if (o && o == thisXbp && derived(o, "XbpSle") && hasVar(o, "editable") && !o->getMember("editable").logical())
     valid = false;
 
   if (valid) {

@@ -120,7 +120,7 @@ class OrderMarkers {
 
 // The cash book opened for appending as the cash book window opens it, in area 9 when that is
 // free, closed again at the end. A missing table is created with the structure every installation
-// has.
+// has. Held alone by another workstation for longer than it is waited for: not opened.
 class CashBookAppend {
  public:
   CashBookAppend() : before_(rt::db::areas().selected()) {
@@ -130,7 +130,7 @@ class CashBookAppend {
     rt::db::areas().select(area_);
     const std::string table = rt::db::tablePath((dataDir() + Text("kbbuch")).toUtf8());
     if (!std::filesystem::exists(table)) rt::db::createTable(table, sv::startup::layoutOf(*def));
-    sv::cashbook::openCashBook(true);
+    opened_ = sv::cashbook::openCashBook(true);
     rt::db::areas().select(before_);
   }
   ~CashBookAppend() {
@@ -140,6 +140,7 @@ class CashBookAppend {
   CashBookAppend(const CashBookAppend&) = delete;
   CashBookAppend& operator=(const CashBookAppend&) = delete;
   int area() const { return area_; }
+  bool opened() const { return opened_; }
 
   // Whether the expense field holds the amount (N 9,2 keeps at most 999999.99).
   bool fits(std::int64_t cents) {
@@ -169,7 +170,12 @@ class CashBookAppend {
  private:
   int before_;
   int area_ = 9;
+  bool opened_ = false;
 };
+
+void sayCashBookHeld(const Value& oDlg1) {
+  sv::startup::ModalFen(Value(sv::cashbook::cashBookHeldText() + Text(" ; nichts gebucht.")), Value(kTitle), oDlg1);
+}
 
 }  // namespace
 
@@ -631,6 +637,7 @@ Text tooWideText(std::int64_t cents) {
 RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
   std::vector<std::int64_t> refused;
   std::set<double> gone;
+  bool held = false;
   sv::startup::RunSave(oDlg1, [&] {
     refused.clear();
     gone.clear();
@@ -638,6 +645,8 @@ RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
     WorkArea& batch = areaOf(area());
     WorkArea& cases = areaOf(kCaseArea);
     CashBookAppend book;
+    held = !book.opened();
+    if (held) return false;
     // The bookings and the marks on their rows and lines are one unit: after a kill either all
     // are booked and marked or none, so a second run books nothing twice.
     rt::db::SaveUnit unit("kasse");
@@ -668,6 +677,7 @@ RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
     afterBooking(oDlg1);
     return true;
   });
+  if (held) sayCashBookHeld(oDlg1);
   for (double nr : gone) sv::cases::reportDeletedOrder(nr, oDlg1);
   for (std::int64_t amount : refused) sv::startup::ModalFen(Value(tooWideText(amount)), Value(kTitle), oDlg1);
   return *this;
@@ -706,9 +716,11 @@ Value RechFF::STAPsummezuKASSE(const Value& oDlg1, const Value& dDatum) {
     return nothing;
   }
   if (!sv::cases::orderAlive(*orders.begin(), oDlg1)) return nothing;
-  bool tooWide = false;
+  bool tooWide = false, held = false;
   const bool booked = sv::startup::RunSave(oDlg1, [&] {
     CashBookAppend book;
+    held = !book.opened();
+    if (held) return false;
     if (!book.fits(sum)) {
       tooWide = true;
       return false;
@@ -733,6 +745,7 @@ Value RechFF::STAPsummezuKASSE(const Value& oDlg1, const Value& dDatum) {
     afterBooking(oDlg1);
     return true;
   });
+  if (held) sayCashBookHeld(oDlg1);
   if (tooWide) sv::startup::ModalFen(Value(tooWideText(sum)), Value(kTitle), oDlg1);
   if (!booked) return nothing;
   return Value(rt::str(fromCents(sum), 9, 2));

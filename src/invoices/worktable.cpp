@@ -14,6 +14,7 @@
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
 #include "startup/modaldialog.h"
+#include "startup/modalfen.h"
 #include "startup/ombra_mainx.h"
 #include "startup/startup.h"
 #include "dialogs/scale.h"
@@ -37,6 +38,12 @@ const Text kInUse("Rechnung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbre
 
 void put(WorkArea& wa, const char* field, const Value& v) {
   if (const int p = wa.fieldPos(field)) wa.fieldPut(p, v);
+}
+
+void sayHeld(const char* table, const Value& oDlg1) {
+  sv::startup::ModalFen(Value(Text(table) + Text::fromUtf8(" ist z.Zt. in Benutzung (an einem anderen Arbeitsplatz). ; "
+                                                          "Bitte gleich noch einmal versuchen.")),
+                        Value(Text("A C H T U N G !")), oDlg1);
 }
 
 }  // namespace
@@ -126,7 +133,11 @@ bool InvoiceWork::open(const Text& cAuf, const Value& oDlg1, const EntryMode& mo
   if (!sv::dialogs::waitForWorkTable({name_, kInUse}, oDlg1)) return false;
 
   rt::db::areas().select(kSeriesArea);
-  sv::startup::DBaufmachen(Value("serie"), Value("xserie"), Value("S"));
+  // A workstation starting meanwhile packs the series alone for a moment.
+  if (!sv::startup::DBaufmachenAbwarten(Value("serie"), Value("xserie"))) {
+    sayHeld("serie", oDlg1);
+    return false;
+  }
   seriesOpened_ = true;
   rt::db::areas().select(kLineArea);
 
@@ -193,7 +204,10 @@ bool InvoiceWork::makeBatchTable(const Value& oDlg1) {
   const std::string structure = (textVariable("cDatver") + Text("StapStru")).toUtf8();
   rt::db::copyStructureExtended(lines, structure);
   rt::db::areas().select(kWorkArea);
-  sv::startup::DBaufmachen(Value("stapstru"), Value(), Value("S"));
+  if (!sv::startup::DBaufmachenAbwarten(Value("stapstru"), Value())) {
+    sayHeld("stapstru", oDlg1);
+    return false;
+  }
   WorkArea& stap = areaOf(kWorkArea);
   // ORIG_SATZ holds record numbers of auftr: five digits would stop at 99999.
   for (auto [name, len, dec] : {std::tuple{"KASS_BETR", 8, 2}, {"ORIG_SATZ", 10, 0}}) {

@@ -221,6 +221,13 @@ bool DBaufmachenOderZurueck(const Value& dat, const Value& ind, const Value& sch
   return openRetried(dat, ind, schalt, false);
 }
 
+bool DBaufmachenAbwarten(const Value& dat, const Value& ind) {
+  setPublic("vara", Value(false));
+  setPublic("upfehl", Value(0));
+  const Opened r = openAttempts(dat, false, std::max(gQuietWait, kOtherDeskHold), 0.1);
+  return r == Opened::Yes && finishOpen(ind);
+}
+
 int Satzsperren() { return retried(lockOnce, lockPass); }
 
 int Satzappend() { return retried(appendOnce, appendPass); }

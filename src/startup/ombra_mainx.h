@@ -20,6 +20,13 @@ int DBaufmachen(const rt::Value& dat, const rt::Value& ind, const rt::Value& sch
 // The same open for a window that can do without the table: No to "Weitermachen?" opens nothing
 // and answers false, so the caller goes back to where the user was. True: the table is open.
 bool DBaufmachenOderZurueck(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt);
+// How long another workstation may hold a shared table alone (its indexes rebuilt, the table
+// packed at its start) before this one gives up waiting for it: under load it can take seconds.
+inline constexpr double kOtherDeskHold = 20;
+// The shared open of a table that another workstation may hold alone for a moment: waited for
+// quietly up to kOtherDeskHold, never asked about. False when it is still held then (or failed
+// otherwise, as DBaufmachenOderZurueck): nothing is open and the caller says so in its own words.
+bool DBaufmachenAbwarten(const rt::Value& dat, const rt::Value& ind);
 // While one lives, an open, record lock or append that another workstation refuses is tried
 // quietly for the given seconds before "Weitermachen?" is asked (the start: another start packs
 // tables for a moment, a program killed a moment ago still holds its locks).

@@ -134,6 +134,8 @@ void MAIN() {
     const QuietWait starting(5.0);
     DatVerUm();
     DecPublic();
+    // In network operation another workstation may be rebuilding a shared table's indexes.
+    const QuietWait shared(access::beginsWith(rt::lang::variableOrNil("cLon"), "N") ? kOtherDeskHold : 5.0);
     RecoverSaves();
     maintainAtStart([] {
       INEUx();

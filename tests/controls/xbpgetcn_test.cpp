@@ -408,6 +408,27 @@ TEST_F(Keys, ARefusedFieldIsPassedInTheDirectionOfTravel) {
   EXPECT_EQ(rt::ui::appFocus(), e1);
 }
 
+// A click is no travel: the entry clicked keeps the focus though it cannot be edited, also when
+// the entry left stops taking typing as it is left (its record found deleted by the write).
+TEST_F(Keys, AClickIntoAnEntryThatCannotBeEditedKeepsTheFocusThere) {
+  for (bool leftLocked : {false, true}) {
+    SCOPED_TRACE(leftLocked);
+    TearDown();
+    SetUp();
+    e5->setEditable(false);
+    e1->postBlock = block([this, leftLocked](Args&) {
+      if (leftLocked) e1->setEditable(false);
+      return Value(true);
+    });
+    start(1);
+    rt::ui::setAppFocus(e5);
+    drain();
+    EXPECT_EQ(rt::ui::appFocus(), e5);
+    EXPECT_EQ(ctl->thisXbp, e5);
+    EXPECT_EQ(ctl->nCurrent, 5);
+  }
+}
+
 // ---------------------------------------------------------------- another dialog takes over
 
 // A second dialog with one field, made by a program (a button, a field's pre-validation): it is

@@ -7,7 +7,7 @@
 # Aufträge"); 500001/500002 and 600001/600002 are blocks of their own.
 leave_cases() {
   local nr args=()
-  for nr in 100001 $(seq 200001 200031) 500001 500002 600001 600002 999001 800001; do
+  for nr in 100001 $(seq 200001 200033) 500001 500002 600001 600002 999001 800001; do
     args+=("DbAppend()" "FieldPut(FieldPos('auftrnr'), $nr)" "FieldPut(FieldPos('name'), 'Name$nr')"
       "FieldPut(FieldPos('ansp_name'), 'Kunde$nr')" "FieldPut(FieldPos('strasse'), 'Gasse $nr')"
       "FieldPut(FieldPos('plz_ort'), 'Ort$nr')")
@@ -43,6 +43,7 @@ LEAVE_ROWS=(
   "Ehe-Partner mit dem Schließfeld geschlossen|200025|200026|OPEN key Alt+P/close/$(show_case 200026 | paste -sd/)|"
   "Getipptes, dann > vor|200027|200028|focus vorname/type Nachher/press > vor|typed"
   "Getipptes im Ehe-Partner, dann Esc|200029|200030|OPEN key Alt+P/focus eh_vname/type Nachher/key Esc/$(show_case 200030 | paste -sd/)|typed"
+  "Getipptes, dann Klick in PLZ/Ort und Feld|200032|200033|focus vorname/type Nachher/focus plz_ort/$(typed_into cStringF Ort200033 Feld | paste -sd/)/key Enter|typed"
 )
 
 # row_field ROW N: field N (1-5) of a row.

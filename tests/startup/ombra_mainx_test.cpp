@@ -255,6 +255,36 @@ TEST_F(AccessTest, TheStartTriesQuietlyBeforeItAsks) {
   }
 }
 
+// Another workstation's index rebuild holds the table alone: waited for every 0.1 s for up to
+// kOtherDeskHold and never asked about; still held then, nothing is open and the caller is told.
+TEST_F(AccessTest, AWaitedOpenNeverAsks) {
+  Peer& other = peer();
+  for (const int releaseAtWait : {3, 0}) {
+    SCOPED_TRACE(releaseAtWait);
+    ASSERT_EQ(other.ask('x'), 'K');
+    traced();
+    clock_->waits = 0;
+    clock_->onWait = [&](int n) {
+      if (n == releaseAtWait) other.ask('c');
+    };
+    const bool opened = DBaufmachenAbwarten(Value("t"), Value("xt"));
+    EXPECT_TRUE(boxes_->asked.empty());
+    if (releaseAtWait) {
+      EXPECT_TRUE(opened);
+      EXPECT_EQ(traced(), "open wait 0.1 open wait 0.1 open wait 0.1 open");
+      EXPECT_EQ(wa().alias(), "T");
+      EXPECT_EQ(wa().ordCount(), 1);
+      wa().close();
+    } else {
+      EXPECT_FALSE(opened);
+      EXPECT_FALSE(wa().used());
+      EXPECT_NEAR(clock_->waits * 0.1, kOtherDeskHold, 0.15);
+      clock_->onWait = {};
+      other.ask('c');
+    }
+  }
+}
+
 // No ends the program at once, but in order: every work area is committed and closed.
 TEST_F(AccessTest, NoEndsTheProgramWithEveryWorkAreaCommittedAndClosed) {
   Peer& other = peer();
