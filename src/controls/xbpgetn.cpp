@@ -172,7 +172,11 @@ Value XbpGet::getData(bool setOriginal) {
   // The link's own record is locked for the write in shared use; a lock held already stays.
   int area = dataLink.isBlock() ? dataLink.block()->recordArea() : -1;
   RecordLock lock(area);
-  if (lock.refused()) return value;  // not stored, and still shown as typed and not written
+  if (lock.refused()) {
+    // Not stored: the entry shows again what the record holds, as the user was told.
+    undo();
+    return value;
+  }
   value = rt::evalBlock(dataLink, Args{value});
   const bool readAfresh = lock.taken();
   lock.release();

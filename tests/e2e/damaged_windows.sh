@@ -65,6 +65,26 @@ P
   [ "$(sha256sum <"$DATA$table")" = "$before" ] || fail "$row: $table changed although the user said no"
 done
 
+# After the refusal the entry shows what the policy holds, not the typing that was not stored.
+rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+cut vv.dbf
+play <<'P'
+answer No
+key Alt+G
+press Policen
+answer OK
+focus name2
+type Zweig Nord
+key Tab
+dump
+key F10
+key F10
+answer Yes
+P
+expect_rc 0
+expect_line "name2="
+expect_no_text "Zweig Nord"
+
 # "Ja": the table taken as it stands, the typing stored.
 rm -rf "$INST"; cp -a "$WHOLE" "$INST"
 cut vv.dbf
