@@ -10,8 +10,8 @@
 #include "cashbook/kassff.h"
 #include "common/names.h"
 #include "controls/getcol.h"
-#include "dialogs/recordeditor.h"
 #include "controls/recordlock.h"
+#include "dialogs/recordeditor.h"
 #include "dialogs/worktable.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -194,7 +194,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   const auto onKey = [&](int k, const ui::AppEventRecord& e) {
     const bool fromBrowse = browse && e.obj && e.obj == browse;
     const bool rowKey = k == key::Ctrl + key::Insert || k == key::alt('E') || k == key::Ctrl + key::Delete;
-    if (rowKey && fromBrowse && sv::controls::tellReadOnly(kWorkArea)) {
+    if (rowKey && fromBrowse && sv::controls::tellReadOnly(kWorkArea, true)) {
       // A booking neither inserted nor deleted in a book that takes no writes.
     } else if ((k == key::Ctrl + key::Insert || k == key::alt('E')) && fromBrowse) {
       form->SummenNull();

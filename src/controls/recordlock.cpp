@@ -23,6 +23,10 @@ void tellDeleted(int area, std::uint32_t recno) {
 }
 
 namespace {
+// The record last told about: the further writes the same typing makes are refused quietly.
+std::string gToldPath;
+std::uint32_t gToldRec = 0;
+
 std::map<int, int>& sources() {
   static std::map<int, int> m;
   return m;
@@ -43,6 +47,9 @@ rt::db::WorkArea* refusingArea(int area) {
 void typeAsInto(int workArea, int sourceArea) {
   if (sourceArea > 0) sources()[workArea] = sourceArea;
   else sources().erase(workArea);
+  // A window opened anew tells again.
+  gToldPath.clear();
+  gToldRec = 0;
 }
 
 const rt::Error* typingRefusal(int area) {
@@ -50,16 +57,16 @@ const rt::Error* typingRefusal(int area) {
   return wa ? &*wa->table().refusal() : nullptr;
 }
 
-bool tellReadOnly(int area) {
+bool tellReadOnly(int area, bool always) {
   rt::db::WorkArea* wa = refusingArea(area);
   if (!wa) return false;
   const auto& why = wa->table().refusal();
   rt::db::WorkArea& typed = rt::db::areas().area(area);
-  static std::string lastPath;
-  static std::uint32_t lastRec = 0;
-  if (lastPath == wa->table().path() && lastRec == typed.recNo()) return true;
-  lastPath = wa->table().path();
-  lastRec = typed.recNo();
+  if (!always) {
+    if (gToldPath == wa->table().path() && gToldRec == typed.recNo()) return true;
+    gToldPath = wa->table().path();
+    gToldRec = typed.recNo();
+  }
   std::string text = rt::ui::errorSentence(*why).toUtf8();
   // A journal's words say already how long; a damaged file is asked about at the next start.
   if (wa->table().damage()) text += " Sie kann bis zum nächsten Start nur gelesen werden.";

@@ -16,7 +16,8 @@ void tellDeleted(int area, std::uint32_t recno);
 // The table of work area `area` takes no writes (damaged and left so by the user, or named by a
 // save that cannot be completed): answers true and tells the user why once per record, in the
 // words of the refusal.
-bool tellReadOnly(int area);
+// always: a command of the user's own (a new row, a deletion), told each time it is given.
+bool tellReadOnly(int area, bool always = false);
 
 // Work area `workArea` holds a window's copy of the rows of `sourceArea` (0: none any more): the
 // typing into the copy is refused as the source's own would be, while the window's own copying

@@ -73,7 +73,7 @@ void restoreFocus(const ui::WindowPtr& w) {
 bool appendBlankRecord(int area) {
   db::AreaGuard guard(area);
   db::WorkArea& wa = db::areas().current();
-  if (sv::controls::tellReadOnly(db::areas().selected())) return false;
+  if (sv::controls::tellReadOnly(db::areas().selected(), true)) return false;
   // The user would otherwise edit an existing record as the new one.
   if (!wa.used() || !wa.append()) {
     ui::msgBox(Text("Datensatz ist zur Zeit gesperrt"));
@@ -93,7 +93,7 @@ bool deleteShownRecord(const Value& oDlg1, int area, int thenSkip) {
   db::AreaGuard guard(area);
   db::WorkArea& wa = db::areas().current();
   if (!wa.used() || wa.eof()) return false;
-  if (sv::controls::tellReadOnly(db::areas().selected())) return false;
+  if (sv::controls::tellReadOnly(db::areas().selected(), true)) return false;
   const std::uint32_t rec = wa.recNo();
   const bool heldBefore = wa.isLocked(rec);
   Args lock{rt::lang::variableOrNil("oCB")};

@@ -14,6 +14,7 @@
 #include "cases/orderkey.h"
 #include "cases/suspension.h"
 #include "controls/datalink.h"
+#include "controls/recordlock.h"
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetn.h"
 #include "dialogs/ozdialogv.h"
@@ -545,6 +546,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
 // ---------------------------------------------------------------- VersNeu, VersEntf
 
 bool VersNeu(const Value& oDlg1) {
+  if (sv::controls::tellReadOnly(kPolicyWorkArea, true)) return true;
   const int selected = db::areas().selected();
   {
     sv::cases::NotifySuspension quiet(selected);
@@ -572,6 +574,7 @@ bool VersNeu(const Value& oDlg1) {
 }
 
 bool VersEntf(const Value& oDlg1) {
+  if (sv::controls::tellReadOnly(kPolicyWorkArea, true)) return false;
   if (ui::confirmBox(oDlg1.as<ui::Window>(), Text("Soll der Vers-Eintrag gelöscht werden?"),
                      Text("Versicherung löschen"), ui::mb::YesNo, ui::mb::IconQuestion) != ui::mb::AnsYes)
     return false;

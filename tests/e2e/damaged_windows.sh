@@ -85,6 +85,41 @@ expect_rc 0
 expect_line "name2="
 expect_no_text "Zweig Nord"
 
+# "Neu" and "Löschen" are refused each time they are given, and a window opened again tells again:
+# nothing the user asks for is dropped without a word.
+rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+cut vv.dbf
+before="$(sha256sum <"${DATA}vv.dbf")"
+play <<'P'
+answer No
+key Alt+G
+press Policen
+answer OK
+press Neu
+answer OK
+press Löschen
+answer OK
+press Löschen
+answer OK
+focus name2
+type Zweig
+key Tab
+key F10
+key Alt+G
+press Policen
+answer OK
+focus name2
+type Zweig Nord
+key Tab
+key F10
+key F10
+answer Yes
+P
+expect_rc 0
+[ "$(grep -c '^@box Nur lesen' <<<"$OUT")" = 5 ] || fail "Neu, Löschen twice and the typing of two openings: $(grep -c '^@box Nur lesen' <<<"$OUT") words, not 5"
+expect_no_text "Soll der Vers-Eintrag gelöscht werden?"
+[ "$(sha256sum <"${DATA}vv.dbf")" = "$before" ] || fail "vv.dbf changed although the user said no"
+
 # "Ja": the table taken as it stands, the typing stored.
 rm -rf "$INST"; cp -a "$WHOLE" "$INST"
 cut vv.dbf
