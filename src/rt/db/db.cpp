@@ -2,6 +2,7 @@
 
 #include "rt/db/saveunit.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -255,7 +256,15 @@ bool eraseFile(const std::string& path) {
     errno = EACCES;
     return false;
   }
-  // Holding the lock, nobody can open the file for use before it is gone.
+  // The file locked must still be the one the name leads to: between the open and the lock
+  // another eraser may have removed it and a new one (a marker just claimed) taken its name.
+  struct stat held {}, named {};
+  if (::fstat(f.fd(), &held) != 0 || ::stat(path.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+      held.st_ino != named.st_ino) {
+    errno = EACCES;
+    return false;
+  }
+  // Holding the lock, nobody can open the file for use before it is gone, nor erase it.
   if (::unlink(path.c_str()) != 0) return false;
   return true;
 }

@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 #include "rt/db/ntx.h"
@@ -347,6 +351,46 @@ TEST_F(LockTest, CreatingAnInUseMarkerHasExactlyOneWinnerAndNoGapForAnEraser) {
   EXPECT_FALSE(wa().used());
   for (auto& f : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(f.path().string().find(".svtmp"), std::string::npos) << f.path();
+}
+
+// A marker left by a dead program is taken over by erasing it and creating it anew: of several
+// processes doing so at once exactly one wins, every time (an eraser that opened the dead marker
+// must not remove the fresh one that took its name meanwhile). More racers than cores, so that
+// some are preempted between their open and their lock.
+TEST_F(LockTest, TakingOverADeadMarkerHasExactlyOneWinner) {
+  const Layout layout({{"A", 'C', 5, 0}});
+  auto racer = [&](Peer& p) {
+    const std::string file = path("marker.dbf");
+    for (char c; (c = p.hear()) == 'g';) {
+      (void)eraseFile(file);
+      const bool won = !fileExists(file) && createAndUseExclusive("marker", layout);
+      p.say(won ? 'W' : 'L');
+      if (won) {
+        p.hear();
+        areas().current().close();  // left behind as by a killed program
+        p.say('c');
+      }
+    }
+  };
+  std::vector<std::unique_ptr<Peer>> racers;
+  for (int i = 0; i < 24; ++i) racers.push_back(std::make_unique<Peer>(racer));
+  createTable("marker", layout);
+  for (int round = 0; round < 400; ++round) {
+    for (auto& r : racers) r->tell('g');
+    std::string said;
+    Peer* winner = nullptr;
+    for (auto& r : racers) {
+      said += r->listen();
+      if (said.back() == 'W') winner = r.get();
+    }
+    ASSERT_EQ(std::count(said.begin(), said.end(), 'W'), 1) << "round " << round << ": " << said;
+    winner->tell('r');
+    ASSERT_EQ(winner->listen(), 'c');
+  }
+  for (auto& r : racers) {
+    r->tell('q');
+    EXPECT_EQ(r->wait(), 0);
+  }
 }
 
 TEST_F(LockTest, TwoProcessesAppendingEndWithAllRecordsAndASoundIndex) {
