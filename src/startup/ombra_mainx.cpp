@@ -110,8 +110,8 @@ bool appendOnce() {
   rt::sys::quit(0);
 }
 
-bool userGoesOn(const Text& question = Text("Weitermachen?")) {
-  return rt::ui::confirmBox(rt::ui::appWindow(), question, "Datensatz ist schon gesperrt", rt::ui::mb::YesNo,
+bool userGoesOn(const Text& question = Text("Weitermachen?"), const Text& title = Text("Datensatz ist schon gesperrt")) {
+  return rt::ui::confirmBox(rt::ui::appWindow(), question, title, rt::ui::mb::YesNo,
                             rt::ui::mb::IconQuestion) == rt::ui::mb::AnsYes;
 }
 
@@ -154,19 +154,41 @@ bool REC_LOCK(double wait) { return pairedAttempts(wait, lockOnce); }
 bool ADD_REC(double wait) { return pairedAttempts(wait, appendOnce); }
 
 namespace {
+struct Question {
+  Text text;
+  Text title = Text("Datensatz ist schon gesperrt");
+  bool waitAgain = false;  // Yes waits quietly as long as before the question
+};
+
+// The operation the settings name; unknown before they are read.
+std::optional<bool> networkOperation() {
+  const Value lon = rt::lang::variableOrNil("cLon");
+  if (!lon.isText()) return std::nullopt;
+  return rt::allTrim(lon.text()).bytes().starts_with("N");
+}
+
 // The question says who keeps the table: the settings are held only by an open settings editor
 // (ask the workstation that has it open); a start in local operation is kept off by another
-// program on these data.
-Text refusedQuestion(const Value& dat) {
+// program on these data; a start in network operation by another workstation that has held the
+// table alone for longer than the quiet wait (an index rebuild), so Yes waits that long again.
+Question refusedQuestion(const Value& dat) {
   const std::string table = rt::lower(rt::allTrim(dat.isText() ? dat.text() : Text())).bytes();
   if (table == "mwstdat" || table == "mwstdat.dbf")
-    return Text::fromUtf8("Die Einstellungen sind an einem anderen Arbeitsplatz geöffnet (Formulare, "
-                          "Parameter).\nBitte dort das Fenster schließen lassen.\nWeitermachen?");
-  const Value lon = rt::lang::variableOrNil("cLon");
-  if (gQuietWait > 0 && lon.isText() && !rt::allTrim(lon.text()).bytes().starts_with("N"))
-    return Text::fromUtf8("Das Programm läuft schon (an diesem oder einem anderen Platz): im "
-                          "Einzelplatzbetrieb arbeitet nur ein Programm mit den Daten.\nWeitermachen?");
-  return Text("Weitermachen?");
+    return {Text::fromUtf8("Die Einstellungen sind an einem anderen Arbeitsplatz geöffnet (Formulare, "
+                           "Parameter).\nBitte dort das Fenster schließen lassen.\nWeitermachen?")};
+  const std::optional<bool> network = networkOperation();
+  if (gQuietWait > 0 && network == false)
+    return {Text::fromUtf8("Das Programm läuft schon (an diesem oder einem anderen Platz): im "
+                           "Einzelplatzbetrieb arbeitet nur ein Programm mit den Daten.\nWeitermachen?")};
+  if (gQuietWait > 0 && network == true) {
+    std::string name = table.substr(table.find_last_of("/\\") + 1);
+    if (!name.ends_with(".dbf")) name += ".dbf";
+    return {Text::fromUtf8("Die Tabelle " + name +
+                           " ist an einem anderen Arbeitsplatz gesperrt (dort werden vielleicht ihre "
+                           "Indexe neu aufgebaut).\nNochmal versuchen? Nein beendet das Programm."),
+            Text("Tabelle gesperrt"), true};
+  }
+  return {Text("Weitermachen?")};
 }
 
 bool finishOpen(const Value& ind);
@@ -183,11 +205,12 @@ bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool n
     if (r == Opened::Failed) return false;
     if (r == Opened::Yes) return finishOpen(ind);
   }
-  for (;;) {
-    const Opened r = openAttempts(dat, exclusive, 0.5);
+  for (bool asked = false;; asked = true) {
+    const Question q = refusedQuestion(dat);
+    const Opened r = asked && q.waitAgain ? openAttempts(dat, exclusive, gQuietWait, 0.1) : openAttempts(dat, exclusive, 0.5);
     if (r == Opened::Failed) return false;
     if (r == Opened::Yes) break;
-    if (!userGoesOn(refusedQuestion(dat))) {
+    if (!userGoesOn(q.text, q.title)) {
       if (noEnds) endProgram();
       return false;
     }

@@ -255,6 +255,30 @@ TEST_F(AccessTest, TheStartTriesQuietlyBeforeItAsks) {
   }
 }
 
+// A network start meeting a table another workstation still holds after the quiet wait names the
+// table and that workstation, not a locked record; Yes waits quietly as long again.
+TEST_F(AccessTest, ANetworkStartNamesTheHeldTableAndYesWaitsQuietlyAgain) {
+  Peer& other = peer();
+  ASSERT_EQ(other.ask('x'), 'K');
+  rt::lang::declarePublic("cLon", Value(Text("N")));
+  boxes_->answer(rt::ui::mb::AnsYes);
+  clock_->onWait = [&](int n) {
+    if (n == 4) other.ask('c');
+  };
+  {
+    const QuietWait starting(0.2);
+    DBaufmachen(Value("t"), Value("xt"), Value("S"));
+  }
+  EXPECT_EQ(traced(), "open wait 0.1 open wait 0.1 open wait 1 ask open wait 0.1 open");
+  EXPECT_EQ(wa().alias(), "T");
+  ASSERT_EQ(boxes_->asked.size(), 1u);
+  EXPECT_EQ(boxes_->asked[0].title, Text("Tabelle gesperrt"));
+  EXPECT_EQ(boxes_->asked[0].text.toUtf8(),
+            "Die Tabelle t.dbf ist an einem anderen Arbeitsplatz gesperrt (dort werden vielleicht ihre Indexe neu "
+            "aufgebaut).\nNochmal versuchen? Nein beendet das Programm.");
+  rt::lang::setVariable("cLon", Value(Text("L")));
+}
+
 // Another workstation's index rebuild holds the table alone: waited for every 0.1 s for up to
 // kOtherDeskHold and never asked about; still held then, nothing is open and the caller is told.
 TEST_F(AccessTest, AWaitedOpenNeverAsks) {
