@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cases/orderkey.h"
+#include "cases/scratch.h"
 #include "dialogs/worktable.h"
 #include "invoices/tables.h"
 #include "rt/db/copy.h"
@@ -201,13 +202,12 @@ bool InvoiceWork::fillInvoice(const Text& cAuf, const Value& oDlg1) {
 
 bool InvoiceWork::makeBatchTable(const Value& oDlg1) {
   WorkArea& lines = areaOf(kLineArea);
-  const std::string structure = (textVariable("cDatver") + Text("StapStru")).toUtf8();
+  // The structure is this program's own: in the shared data directory two workstations opening a
+  // batch at one moment rewrote it under each other (one met the other's open, or took its rows).
+  const std::string structure = (sv::cases::scratchDirectory() + Text("StapStru")).toUtf8();
   rt::db::copyStructureExtended(lines, structure);
   rt::db::areas().select(kWorkArea);
-  if (!sv::startup::DBaufmachenAbwarten(Value("stapstru"), Value())) {
-    sayHeld("stapstru", oDlg1);
-    return false;
-  }
+  rt::db::useArea(false, "", rt::db::tablePath(structure), "stapstru", false);
   WorkArea& stap = areaOf(kWorkArea);
   // ORIG_SATZ holds record numbers of auftr: five digits would stop at 99999.
   for (auto [name, len, dec] : {std::tuple{"KASS_BETR", 8, 2}, {"ORIG_SATZ", 10, 0}}) {

@@ -1,5 +1,6 @@
 // The invoice entry around its window: the mode by the sheet name, the price list, the work table
 // filled from the order's lines or a model, the batch table, the in-use marker and the teardown.
+#include "cases/scratch.h"
 #include "invoicefixture.h"
 #include "rt/db/copy.h"
 #include "rt/sys/program.h"
@@ -177,7 +178,9 @@ TEST_F(WorkTableTest, TheBatchTableHasTheCashFieldsAndBlankRows) {
   EXPECT_EQ(w13().lastRec(), 50u);
   EXPECT_TRUE(rt::empty(cell(50, "zeile")));
   work.reset();
-  EXPECT_TRUE(fs::exists(data() / "StapStru.dbf"));
+  // The structure it was made through is the program's own, never a file another workstation uses.
+  EXPECT_TRUE(fs::exists(sv::cases::scratchPath() / "StapStru.dbf"));
+  EXPECT_FALSE(fs::exists(data() / "StapStru.dbf"));
   EXPECT_FALSE(fs::exists(data() / "r_004711.dbf"));
 }
 
