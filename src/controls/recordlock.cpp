@@ -27,8 +27,8 @@ namespace {
 std::string gToldPath;
 std::uint32_t gToldRec = 0;
 
-std::map<int, int>& sources() {
-  static std::map<int, int> m;
+std::map<int, std::vector<int>>& sources() {
+  static std::map<int, std::vector<int>> m;
   return m;
 }
 
@@ -39,13 +39,15 @@ rt::db::WorkArea* refusingArea(int area) {
   if (wa->table().refusal()) return wa;
   const auto it = sources().find(area);
   if (it == sources().end()) return nullptr;
-  rt::db::WorkArea* source = rt::db::areas().find(it->second);
-  return source && source->used() && source->table().refusal() ? source : nullptr;
+  for (const int n : it->second)
+    if (rt::db::WorkArea* source = rt::db::areas().find(n); source && source->used() && source->table().refusal())
+      return source;
+  return nullptr;
 }
 }  // namespace
 
-void typeAsInto(int workArea, int sourceArea) {
-  if (sourceArea > 0) sources()[workArea] = sourceArea;
+void typeAsInto(int workArea, std::vector<int> sourceAreas) {
+  if (!sourceAreas.empty()) sources()[workArea] = std::move(sourceAreas);
   else sources().erase(workArea);
   // A window opened anew tells again.
   gToldPath.clear();

@@ -1,11 +1,14 @@
-# A window that edits a copy of a shared list (the policies of a case, the cash book) over a table the user left
+# A window that edits a copy of a shared list (the policies of a case, the cash book, an order's invoice) over a table the user left
 # damaged ("Nein" at the start): typing into it is refused at once with the table's own word, as
 # for the case window, not by the window's save after the user typed; the window closes by F10,
 # Esc and the close button, the program ends in order, and the table stays byte for byte. "Ja"
 # takes the table and the typing is stored.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/save_fixtures.bash"
+source "$(dirname "$0")/invoice.lib"
+source "$(dirname "$0")/damage.bash"
 new_installation
+invoice_fixture
 policies_fixture
 cashbook_fixture
 WHOLE="$E2E_TMP/whole"
@@ -26,18 +29,28 @@ name2() {
 }
 
 # Each row: the table, the keys that open the window from the case window, the keys that type
-# into its first row, the way out (and its answer; in the cash book the first Esc leaves the cell
-# the Enter went on to).
+# into its first row, the way out (and its answer; in the cash book and the invoice the first Esc
+# leaves the cell the Enter or Tab went on to). The invoice's typing replaces the article of its
+# first line; a line key is refused as typing is.
 MY="$(date +%m.%Y)"
+# The policies are case 123's, the invoice case 4711's.
+POLICIES="${SEARCH//$'\n'/\\n} 123\npress suche Nr.\nkey Alt+G\npress Policen"
+INVOICE="${SEARCH//$'\n'/\\n} 4711\npress suche Nr.\nkey Alt+R\npress Rechnung erstellen"
 ROWS=(
   "kbbuch.dbf|press Kasse|answer OK\nkey Enter\ntype 06.$MY\nkey Enter|key F10"
   "kbbuch.dbf|press Kasse|answer OK\nkey Enter\ntype 06.$MY\nkey Enter|key Esc\nanswer Yes\nkey Esc"
   "kbbuch.dbf|press Kasse|answer OK\nkey Enter\ntype 06.$MY\nkey Enter|close"
   "kbbuch.dbf|press Kasse|answer OK\nkey Ctrl+Del|key F10"
-  "vv.dbf|key Alt+G\npress Policen|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|key F10"
-  "vv.dbf|key Alt+G\npress Policen|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|answer Yes\nkey Esc"
-  "vv.dbf|key Alt+G\npress Policen|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|close"
-  "vv.dbf|key Alt+G\npress Policen|answer OK\nfocus name2\ntype Zweig Nord\nkey F10|"
+  "vv.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|key F10"
+  "vv.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|answer Yes\nkey Esc"
+  "vv.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|close"
+  "vv.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey F10|"
+  "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|key F10"
+  "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|key Esc\nanswer Yes\nkey Esc"
+  "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|close"
+  "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey F10|"
+  "auftr.dbf|$INVOICE|answer OK\nkey Ctrl+Del|key F10"
+  "auftr.dbf|$INVOICE|answer OK\nkey Alt+Ins|key Esc\nanswer No"
 )
 for row in "${ROWS[@]}"; do
   IFS='|' read -r table open typing out <<<"$row"
@@ -62,16 +75,16 @@ P
   expect_text "@dialog Sorvanta  -  "
   expect_no_text "@dialog Versicherungsanschreiben"
   expect_no_text "@dialog K a s s e n b u c h"
+  expect_no_text "@dialog Rechnung"
   [ "$(sha256sum <"$DATA$table")" = "$before" ] || fail "$row: $table changed although the user said no"
 done
 
 # After the refusal the entry shows what the policy holds, not the typing that was not stored.
 rm -rf "$INST"; cp -a "$WHOLE" "$INST"
 cut vv.dbf
-play <<'P'
+play <<P
 answer No
-key Alt+G
-press Policen
+$(printf '%b' "$POLICIES")
 answer OK
 focus name2
 type Zweig Nord
@@ -90,10 +103,9 @@ expect_no_text "Zweig Nord"
 rm -rf "$INST"; cp -a "$WHOLE" "$INST"
 cut vv.dbf
 before="$(sha256sum <"${DATA}vv.dbf")"
-play <<'P'
+play <<P
 answer No
-key Alt+G
-press Policen
+$(printf '%b' "$POLICIES")
 answer OK
 press Neu
 answer OK
@@ -105,8 +117,7 @@ focus name2
 type Zweig
 key Tab
 key F10
-key Alt+G
-press Policen
+$(printf '%b' "$POLICIES")
 answer OK
 focus name2
 type Zweig Nord
@@ -123,10 +134,9 @@ expect_no_text "Soll der Vers-Eintrag gelöscht werden?"
 # "Ja": the table taken as it stands, the typing stored.
 rm -rf "$INST"; cp -a "$WHOLE" "$INST"
 cut vv.dbf
-play <<'P'
+play <<P
 answer Yes
-key Alt+G
-press Policen
+$(printf '%b' "$POLICIES")
 focus name2
 type Zweig Nord
 key Tab
@@ -137,6 +147,60 @@ P
 expect_rc 0
 expect_no_text "@box Nur lesen"
 [ "$(name2)" = "Zweig Nord" ] || fail "after Ja the typing was not stored: $(name2)"
+
+# The invoice refused, the program goes on: another case and its invoice (told again, the typing
+# refused there too), the end, and the next start asks again.
+rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+cut auftr.dbf
+before="$(sha256sum <"${DATA}auftr.dbf")"
+play <<P
+answer No
+$(printf '%b' "$INVOICE")
+answer OK
+type 200
+key Tab
+key F10
+$SEARCH 123
+press suche Nr.
+key Alt+R
+answer No
+press Rechnung erstellen
+answer OK
+type 300
+key Tab
+key F10
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+[ "$(grep -c '^@box Nur lesen' <<<"$OUT")" = 2 ] || fail "the invoice of two cases: $(grep -c '^@box Nur lesen' <<<"$OUT") words, not 2"
+expect_line "auftrnr=   123"
+expect_no_text "@box Fehler"
+play <<'P'
+answer No
+P
+expect_rc 0
+expect_text "@box Tabelle beschädigt | Die Tabelle auftr.dbf ist beschädigt: "
+[ "$(sha256sum <"${DATA}auftr.dbf")" = "$before" ] || fail "auftr.dbf changed although the user said no"
+
+# "Ja": the invoice's typing is stored (the first line's article replaced).
+rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+cut auftr.dbf
+play <<P
+answer Yes
+$(printf '%b' "$INVOICE")
+type 200
+key Tab
+key F10
+key F10
+answer Yes
+P
+expect_rc 0
+expect_no_text "@box Nur lesen"
+OUT="$(dump auftr)"
+expect_no_text "Sarg Eiche"
+[ "$(grep -c "Urne Kupfer" <<<"$OUT")" = 2 ] || fail "after Ja the first line is not the typed article"
 
 rm -rf "$INST"; cp -a "$WHOLE" "$INST"
 cut kbbuch.dbf
