@@ -491,12 +491,12 @@ void RechEingabe(const Value& cAuf, const Value& oDlg1, const Value& nFontR, con
   // Once more with the marker claimed, under the case's lock: a deletion elsewhere either met the
   // marker or is seen here, never neither.
   if (mode.invoice && !sv::cases::caseAlive(oDlg1)) return;
-  // The save writes the lines, the case's sums and, unless the sheet leaves it, the stock.
-  if (mode.invoice) {
-    std::vector<int> written{kLineArea, kCaseArea};
-    if (movesStock(cDruck)) written.push_back(kArticleArea);
-    w.readOnly = sv::dialogs::holdWithSource(kWorkArea, std::move(written));
-  }
+  // The save writes the lines, the case's sums and, unless the sheet leaves it, the stock; every
+  // command of the batch writes the lines (the bookings mark them).
+  std::vector<int> written{kLineArea};
+  if (mode.invoice) written.push_back(kCaseArea);
+  if (mode.invoice && movesStock(cDruck)) written.push_back(kArticleArea);
+  w.readOnly = sv::dialogs::holdWithSource(kWorkArea, std::move(written));
   rt::lang::setVariable("cAuf3temp", Value(work.name()));
   rt::Array a3;
   for (const double r : work.a3()) a3.push_back(Value(r));

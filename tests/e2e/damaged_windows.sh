@@ -184,6 +184,38 @@ expect_rc 0
 expect_text "@box Tabelle beschädigt | Die Tabelle auftr.dbf ist beschädigt: "
 [ "$(sha256sum <"${DATA}auftr.dbf")" = "$before" ] || fail "auftr.dbf changed although the user said no"
 
+# The batch over the damaged lines: its typing is refused once, each command that writes the lines
+# (the integration, both bookings) each time it is given; nothing is booked, Esc leaves.
+rm -rf "$INST"; cp -a "$WHOLE" "$INST"
+cut auftr.dbf
+before="$(sha256sum <"${DATA}auftr.dbf")$(sha256sum <"${DATA}kbbuch.dbf")"
+play <<P
+answer No
+$SEARCH 4711
+press suche Nr.
+key Alt+R
+press Stapel Barvorlagen
+answer OK
+type 300
+key Tab
+press Aufträge übernehmen
+answer OK
+press Kasse je Zeile
+answer OK
+press Kasse Summe
+answer OK
+answer OK
+key Esc
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+[ "$(grep -c '^@box Nur lesen' <<<"$OUT")" = 4 ] || fail "the batch's typing and three commands: $(grep -c '^@box Nur lesen' <<<"$OUT") words, not 4"
+expect_no_text "@box Fehler"
+expect_no_text "@dialog Stapelverarbeitung"
+[ "$(sha256sum <"${DATA}auftr.dbf")$(sha256sum <"${DATA}kbbuch.dbf")" = "$before" ] || fail "the batch wrote although the lines are read-only"
+
 # "Ja": the invoice's typing is stored (the first line's article replaced).
 rm -rf "$INST"; cp -a "$WHOLE" "$INST"
 cut auftr.dbf
