@@ -8,6 +8,10 @@
 
 #include "rt/value/error.h"
 
+namespace rt::db {
+class Table;
+}
+
 namespace sv::controls {
 
 // Tells the user that a write found record recno of work area `area` deleted (SatzGeloescht where
@@ -24,6 +28,10 @@ bool tellReadOnly(int area, bool always = false);
 // `sourceAreas` (none: the copy is given up): the typing into the copy is refused as the first
 // refusing source's own would be, while the window's own copying into it goes on.
 void typeAsInto(int workArea, std::vector<int> sourceAreas);
+
+// Work area `workArea` holds a copy of `source`, which is closed before the copy is edited: the
+// refusal `source` had when it was read holds for the copy until typeAsInto(workArea, {}).
+void keepRefusal(int workArea, const rt::db::Table& source);
 
 // Why typing into work area `area` is refused (its own table's or its source's refusal); null when
 // it is taken.

@@ -68,6 +68,13 @@ bool holdWithSource(int workArea, std::vector<int> sourceAreas) {
   return sv::controls::typingRefusal(workArea) != nullptr;
 }
 
+bool holdAsRead(int workArea, const rt::db::Table& source) {
+  sv::controls::keepRefusal(workArea, source);
+  return source.refusal().has_value();
+}
+
+void releaseHold(int workArea) { sv::controls::typeAsInto(workArea, {}); }
+
 void dropWorkTable(int area) {
   sv::controls::typeAsInto(area, {});
   rt::db::WorkArea& work = rt::db::areas().area(area);

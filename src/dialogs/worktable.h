@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rt/db/record.h"
+#include "rt/db/table.h"
 #include "rt/db/workarea.h"
 #include "rt/value/value.h"
 
@@ -49,6 +50,12 @@ bool claimWorkTable(const Marker& m, const rt::Value& oDlg1, const rt::db::Layou
 // once with that table's own word, not by the window's save after the user has typed. Answers
 // whether one refuses (the window then has nothing to save). Ends with dropWorkTable.
 bool holdWithSource(int workArea, std::vector<int> sourceAreas);
+
+// As holdWithSource for a copy of source, a table read and closed before the window opens (the
+// series, a description): the refusal it had when it was read holds for the copy in workArea.
+// Ends with dropWorkTable or releaseHold.
+bool holdAsRead(int workArea, const rt::db::Table& source);
+void releaseHold(int workArea);
 
 // Gives the work table of the area up: closed and its file erased. Its rows are stored or given up
 // by now, so whatever the close meets does not keep the file (and with it the list taken).

@@ -1,4 +1,5 @@
-# A window that edits a copy of a shared list (the policies of a case, the cash book, an order's invoice) over a table the user left
+# A window that edits a copy of a shared list (the policies of a case, the cash book, an order's
+# invoice and its batch, the article series) over a table the user left
 # damaged ("Nein" at the start): typing into it is refused at once with the table's own word, as
 # for the case window, not by the window's save after the user typed; the window closes by F10,
 # Esc and the close button, the program ends in order, and the table stays byte for byte. "Ja"
@@ -11,6 +12,10 @@ new_installation
 invoice_fixture
 policies_fixture
 cashbook_fixture
+# Two lines of the article series (the cut takes the second).
+line() { echo "DbAppend(), FieldPut(FieldPos('zeile'),$1), FieldPut(FieldPos('art'),'$2'), FieldPut(FieldPos('b1'),'$3')"; }
+OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T.,,"serie",,.F.)' 'OrdListAdd("xserie")' "$(line 1 100 'Sarg Eiche')" \
+  "$(line 2 200 'Urne Kupfer')" 'DbCloseArea()' 2>&1)" || fail "seeding the series"
 WHOLE="$E2E_TMP/whole"
 cp -a "$INST" "$WHOLE"
 
@@ -51,6 +56,10 @@ ROWS=(
   "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey F10|"
   "auftr.dbf|$INVOICE|answer OK\nkey Ctrl+Del|key F10"
   "auftr.dbf|$INVOICE|answer OK\nkey Alt+Ins|key Esc\nanswer No"
+  "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\nfocus art\ntype 300\nkey Tab|key F10"
+  "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\nfocus art\ntype 300\nkey Tab|key Esc\nanswer Yes"
+  "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\nfocus art\ntype 300\nkey Tab|close"
+  "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\npress Neu|key Esc\nanswer Yes"
 )
 for row in "${ROWS[@]}"; do
   IFS='|' read -r table open typing out <<<"$row"
@@ -76,6 +85,7 @@ P
   expect_no_text "@dialog Versicherungsanschreiben"
   expect_no_text "@dialog K a s s e n b u c h"
   expect_no_text "@dialog Rechnung"
+  expect_no_text "@dialog Eingabe/Änderung von Artikel-Serien"
   [ "$(sha256sum <"$DATA$table")" = "$before" ] || fail "$row: $table changed although the user said no"
 done
 
