@@ -1,5 +1,5 @@
 # A window that edits a copy of a shared list (the policies of a case, the cash book, an order's
-# invoice and its batch, the article series) over a table the user left
+# invoice and its batch, the article series, the cash book's standard texts) over a table the user left
 # damaged ("Nein" at the start): typing into it is refused at once with the table's own word, as
 # for the case window, not by the window's save after the user typed; the window closes by F10,
 # Esc and the close button, the program ends in order, and the table stays byte for byte. "Ja"
@@ -16,6 +16,10 @@ cashbook_fixture
 line() { echo "DbAppend(), FieldPut(FieldPos('zeile'),$1), FieldPut(FieldPos('art'),'$2'), FieldPut(FieldPos('b1'),'$3')"; }
 OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T.,,"serie",,.F.)' 'OrdListAdd("xserie")' "$(line 1 100 'Sarg Eiche')" \
   "$(line 2 200 'Urne Kupfer')" 'DbCloseArea()' 2>&1)" || fail "seeding the series"
+# A second standard text of the cash book beside the shipped "10" (the cut takes it).
+OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T.,,"kbtext",,.F.)' 'OrdListAdd("xkbtext")' \
+  "DbAppend(), FieldPut(FieldPos('txnr'),'20'), FieldPut(FieldPos('tx'),'Kerzen')" 'DbCloseArea()' 2>&1)" \
+  || fail "seeding the standard texts"
 WHOLE="$E2E_TMP/whole"
 cp -a "$INST" "$WHOLE"
 
@@ -36,7 +40,8 @@ name2() {
 # Each row: the table, the keys that open the window from the case window, the keys that type
 # into its first row, the way out (and its answer; in the cash book and the invoice the first Esc
 # leaves the cell the Enter or Tab went on to). The invoice's typing replaces the article of its
-# first line; a line key is refused as typing is.
+# first line; a line key is refused as typing is; so is the typing while the articles, whose stock
+# the invoice's save moves, are damaged.
 MY="$(date +%m.%Y)"
 # The policies are case 123's, the invoice case 4711's.
 POLICIES="${SEARCH//$'\n'/\\n} 123\npress suche Nr.\nkey Alt+G\npress Policen"
@@ -56,10 +61,15 @@ ROWS=(
   "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey F10|"
   "auftr.dbf|$INVOICE|answer OK\nkey Ctrl+Del|key F10"
   "auftr.dbf|$INVOICE|answer OK\nkey Alt+Ins|key Esc\nanswer No"
+  "art.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|key F10"
   "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\nfocus art\ntype 300\nkey Tab|key F10"
   "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\nfocus art\ntype 300\nkey Tab|key Esc\nanswer Yes"
   "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\nfocus art\ntype 300\nkey Tab|close"
   "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\npress Neu|key Esc\nanswer Yes"
+  "kbtext.dbf|press Kasse\npress Standardtexte|answer OK\nmark browse 1\ntype 30\nkey Tab|key F10\nkey F10"
+  "kbtext.dbf|press Kasse\npress Standardtexte|answer OK\nmark browse 1\ntype 30\nkey Tab|key Esc\nanswer Yes\nkey F10"
+  "kbtext.dbf|press Kasse\npress Standardtexte|answer OK\nmark browse 1\ntype 30\nkey Tab|close\nkey F10"
+  "kbtext.dbf|press Kasse\npress Standardtexte|answer OK\npress Neu|key F10\nkey F10"
 )
 for row in "${ROWS[@]}"; do
   IFS='|' read -r table open typing out <<<"$row"
@@ -86,6 +96,7 @@ P
   expect_no_text "@dialog K a s s e n b u c h"
   expect_no_text "@dialog Rechnung"
   expect_no_text "@dialog Eingabe/Änderung von Artikel-Serien"
+  expect_no_text "@dialog Eingabe/Änderung von Standardtexten"
   [ "$(sha256sum <"$DATA$table")" = "$before" ] || fail "$row: $table changed although the user said no"
 done
 
