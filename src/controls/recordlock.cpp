@@ -36,14 +36,9 @@ std::map<int, std::vector<int>>& sources() {
   return m;
 }
 
-// The refusal of a source read and closed before its copy was edited.
-struct KeptRefusal {
-  rt::Error why;
-  std::string path;
-  bool damaged;
-};
-std::map<int, KeptRefusal>& kept() {
-  static std::map<int, KeptRefusal> m;
+// The refusals of sources read and closed before their copies were edited.
+std::map<int, ReadRefusal>& kept() {
+  static std::map<int, ReadRefusal> m;
   return m;
 }
 
@@ -85,8 +80,13 @@ void typeAsInto(int workArea, std::vector<int> sourceAreas) {
   gToldRec = 0;
 }
 
-void keepRefusal(int workArea, const rt::db::Table& source) {
-  if (source.refusal()) kept().insert_or_assign(workArea, KeptRefusal{*source.refusal(), source.path(), source.damage().has_value()});
+std::optional<ReadRefusal> refusalAsRead(const rt::db::Table& source) {
+  if (!source.refusal()) return std::nullopt;
+  return ReadRefusal{*source.refusal(), source.path(), source.damage().has_value()};
+}
+
+void keepRefusal(int workArea, std::optional<ReadRefusal> refusal) {
+  if (refusal) kept().insert_or_assign(workArea, std::move(*refusal));
   else kept().erase(workArea);
   gToldPath.clear();
   gToldRec = 0;

@@ -68,9 +68,10 @@ bool holdWithSource(int workArea, std::vector<int> sourceAreas) {
   return sv::controls::typingRefusal(workArea) != nullptr;
 }
 
-bool holdAsRead(int workArea, const rt::db::Table& source) {
-  sv::controls::keepRefusal(workArea, source);
-  return source.refusal().has_value();
+bool holdAsRead(int workArea, std::optional<sv::controls::ReadRefusal> refusal) {
+  const bool refused = refusal.has_value();
+  sv::controls::keepRefusal(workArea, std::move(refusal));
+  return refused;
 }
 
 void releaseHold(int workArea) { sv::controls::typeAsInto(workArea, {}); }

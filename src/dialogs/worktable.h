@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "controls/recordlock.h"
 #include "rt/db/record.h"
-#include "rt/db/table.h"
 #include "rt/db/workarea.h"
 #include "rt/value/value.h"
 
@@ -51,10 +51,10 @@ bool claimWorkTable(const Marker& m, const rt::Value& oDlg1, const rt::db::Layou
 // whether one refuses (the window then has nothing to save). Ends with dropWorkTable.
 bool holdWithSource(int workArea, std::vector<int> sourceAreas);
 
-// As holdWithSource for a copy of source, a table read and closed before the window opens (the
-// series, a description): the refusal it had when it was read holds for the copy in workArea.
-// Ends with dropWorkTable or releaseHold.
-bool holdAsRead(int workArea, const rt::db::Table& source);
+// As holdWithSource for a copy of a table read and closed before the window opens (the series, a
+// description): the refusal it had when it was read (sv::controls::refusalAsRead) holds for the
+// copy in workArea. Ends with dropWorkTable or releaseHold.
+bool holdAsRead(int workArea, std::optional<sv::controls::ReadRefusal> refusal);
 void releaseHold(int workArea);
 
 // Gives the work table of the area up: closed and its file erased. Its rows are stored or given up

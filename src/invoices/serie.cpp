@@ -9,6 +9,7 @@
 
 #include "cases/scratch.h"
 #include "common/names.h"
+#include "controls/recordlock.h"
 #include "dialogs/worktable.h"
 #include "invoices/artikel.h"
 #include "printing/lineprint.h"
@@ -176,7 +177,7 @@ bool SerienEingabe(const Value& oDlg1) {
   area.goTop();
   db::copyTo(area, copyFile);
   // A series that takes no writes (damaged, held by an unfinished save) is shown, not edited.
-  const bool readOnly = sv::dialogs::holdAsRead(kSerieArea, area.table());
+  const bool readOnly = sv::dialogs::holdAsRead(kSerieArea, sv::controls::refusalAsRead(area.table()));
   area.close();
   struct Files {
     std::string table, index;

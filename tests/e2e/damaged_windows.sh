@@ -1,9 +1,9 @@
 # A window that edits a copy of a shared list (the policies of a case, the cash book, an order's
-# invoice and its batch, the article series, the cash book's standard texts) over a table the user left
-# damaged ("Nein" at the start): typing into it is refused at once with the table's own word, as
-# for the case window, not by the window's save after the user typed; the window closes by F10,
-# Esc and the close button, the program ends in order, and the table stays byte for byte. "Ja"
-# takes the table and the typing is stored.
+# invoice and its batch, the article series, the cash book's standard texts, a description) over a
+# table the user left damaged ("Nein" at the start): typing into it is refused at once with the
+# table's own word, as for the case window, not by the window's save after the user typed; the
+# window closes by F10, Esc and the close button, the program ends in order, and the table stays
+# byte for byte. "Ja" takes the table and the typing is stored.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/save_fixtures.bash"
 source "$(dirname "$0")/invoice.lib"
@@ -70,6 +70,10 @@ ROWS=(
   "kbtext.dbf|press Kasse\npress Standardtexte|answer OK\nmark browse 1\ntype 30\nkey Tab|key Esc\nanswer Yes\nkey F10"
   "kbtext.dbf|press Kasse\npress Standardtexte|answer OK\nmark browse 1\ntype 30\nkey Tab|close\nkey F10"
   "kbtext.dbf|press Kasse\npress Standardtexte|answer OK\npress Neu|key F10\nkey F10"
+  "s_art.dbf|press Formulare\npress Masken\npress Bearbeiten|answer OK\nfocus TEXT\ntype X\nkey Tab|key F10\nkey Esc"
+  "s_art.dbf|press Formulare\npress Masken\npress Bearbeiten|answer OK\nfocus TEXT\ntype X\nkey Tab|key Esc\nkey Esc"
+  "s_art.dbf|press Formulare\npress Masken\npress Bearbeiten|answer OK\nfocus TEXT\ntype X\nkey Tab|close\nkey Esc"
+  "s_art.dbf|press Formulare\npress Masken\npress Bearbeiten|answer OK\npress Neu|key F10\nkey Esc"
 )
 for row in "${ROWS[@]}"; do
   IFS='|' read -r table open typing out <<<"$row"
@@ -97,6 +101,8 @@ P
   expect_no_text "@dialog Rechnung"
   expect_no_text "@dialog Eingabe/Änderung von Artikel-Serien"
   expect_no_text "@dialog Eingabe/Änderung von Standardtexten"
+  expect_no_text "@dialog Eingabe/Änderung von: "
+  expect_no_text "@dialog F O R M U L A R"
   [ "$(sha256sum <"$DATA$table")" = "$before" ] || fail "$row: $table changed although the user said no"
 done
 
