@@ -33,6 +33,24 @@ if b[-1:] == b"\x1a": b = b[:-1]
 open(p, "wb").write(b[:-1])
 PY
 }
+# fresh TABLE: the whole installation again, TABLE cut.
+fresh() { rm -rf "$INST"; cp -a "$WHOLE" "$INST"; cut "$1"; }
+# words: how many times the play's typing or commands were refused with "Nur lesen".
+words() { grep -c '^@box Nur lesen' <<<"$OUT" || true; }
+# taken TABLE OPEN TYPING: "Ja" to the cut TABLE, the window opened, typed into and saved with F10.
+taken() {
+  fresh "$1"
+  play <<P
+answer Yes
+$(printf '%b' "$2")
+$(printf '%b' "$3")
+key F10
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_no_text "@box Nur lesen"
+}
 name2() {
   "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "vv", , .T.)' 'DbGoto(1)' "AllTrim(FieldGet(FieldPos('name2')))" 2>&1 | tail -1
 }
@@ -77,8 +95,7 @@ ROWS=(
 )
 for row in "${ROWS[@]}"; do
   IFS='|' read -r table open typing out <<<"$row"
-  rm -rf "$INST"; cp -a "$WHOLE" "$INST"
-  cut "$table"
+    fresh "$table"
   before="$(sha256sum <"$DATA$table")"
   play <<P
 answer No
@@ -92,7 +109,7 @@ P
   expect_rc 0
   expect_text "@box Tabelle beschädigt | Die Tabelle $table ist beschädigt: "
   expect_text "@box Nur lesen | Die Tabelle $table ist beschädigt: der letzte Datensatz ist unvollständig. Sie kann bis zum nächsten Start nur gelesen werden. Die Eingabe wird nicht gespeichert. -> OK"
-  [ "$(grep -c '^@box Nur lesen' <<<"$OUT")" = 1 ] || fail "$row: the typing was refused more than once"
+  [ "$(words)" = 1 ] || fail "$row: the typing was refused more than once"
   expect_no_text "@box Fehler"
   # The window is closed: the dump shows the case window.
   expect_text "@dialog Sorvanta  -  "
@@ -107,8 +124,7 @@ P
 done
 
 # After the refusal the entry shows what the policy holds, not the typing that was not stored.
-rm -rf "$INST"; cp -a "$WHOLE" "$INST"
-cut vv.dbf
+fresh vv.dbf
 play <<P
 answer No
 $(printf '%b' "$POLICIES")
@@ -127,8 +143,7 @@ expect_no_text "Zweig Nord"
 
 # "Neu" and "Löschen" are refused each time they are given, and a window opened again tells again:
 # nothing the user asks for is dropped without a word.
-rm -rf "$INST"; cp -a "$WHOLE" "$INST"
-cut vv.dbf
+fresh vv.dbf
 before="$(sha256sum <"${DATA}vv.dbf")"
 play <<P
 answer No
@@ -154,31 +169,17 @@ key F10
 answer Yes
 P
 expect_rc 0
-[ "$(grep -c '^@box Nur lesen' <<<"$OUT")" = 5 ] || fail "Neu, Löschen twice and the typing of two openings: $(grep -c '^@box Nur lesen' <<<"$OUT") words, not 5"
+[ "$(words)" = 5 ] || fail "Neu, Löschen twice and the typing of two openings: $(words) words, not 5"
 expect_no_text "Soll der Vers-Eintrag gelöscht werden?"
 [ "$(sha256sum <"${DATA}vv.dbf")" = "$before" ] || fail "vv.dbf changed although the user said no"
 
 # "Ja": the table taken as it stands, the typing stored.
-rm -rf "$INST"; cp -a "$WHOLE" "$INST"
-cut vv.dbf
-play <<P
-answer Yes
-$(printf '%b' "$POLICIES")
-focus name2
-type Zweig Nord
-key Tab
-key F10
-key F10
-answer Yes
-P
-expect_rc 0
-expect_no_text "@box Nur lesen"
+taken vv.dbf "$POLICIES" "focus name2\ntype Zweig Nord\nkey Tab"
 [ "$(name2)" = "Zweig Nord" ] || fail "after Ja the typing was not stored: $(name2)"
 
 # The invoice refused, the program goes on: another case and its invoice (told again, the typing
 # refused there too), the end, and the next start asks again.
-rm -rf "$INST"; cp -a "$WHOLE" "$INST"
-cut auftr.dbf
+fresh auftr.dbf
 before="$(sha256sum <"${DATA}auftr.dbf")"
 play <<P
 answer No
@@ -201,7 +202,7 @@ key F10
 answer Yes
 P
 expect_rc 0
-[ "$(grep -c '^@box Nur lesen' <<<"$OUT")" = 2 ] || fail "the invoice of two cases: $(grep -c '^@box Nur lesen' <<<"$OUT") words, not 2"
+[ "$(words)" = 2 ] || fail "the invoice of two cases: $(words) words, not 2"
 expect_line "auftrnr=   123"
 expect_no_text "@box Fehler"
 play <<'P'
@@ -213,8 +214,7 @@ expect_text "@box Tabelle beschädigt | Die Tabelle auftr.dbf ist beschädigt: "
 
 # The batch over the damaged lines: its typing is refused once, each command that writes the lines
 # (the integration, both bookings) each time it is given; nothing is booked, Esc leaves.
-rm -rf "$INST"; cp -a "$WHOLE" "$INST"
-cut auftr.dbf
+fresh auftr.dbf
 before="$(sha256sum <"${DATA}auftr.dbf")$(sha256sum <"${DATA}kbbuch.dbf")"
 play <<P
 answer No
@@ -238,31 +238,18 @@ key F10
 answer Yes
 P
 expect_rc 0
-[ "$(grep -c '^@box Nur lesen' <<<"$OUT")" = 4 ] || fail "the batch's typing and three commands: $(grep -c '^@box Nur lesen' <<<"$OUT") words, not 4"
+[ "$(words)" = 4 ] || fail "the batch's typing and three commands: $(words) words, not 4"
 expect_no_text "@box Fehler"
 expect_no_text "@dialog Stapelverarbeitung"
 [ "$(sha256sum <"${DATA}auftr.dbf")$(sha256sum <"${DATA}kbbuch.dbf")" = "$before" ] || fail "the batch wrote although the lines are read-only"
 
 # "Ja": the invoice's typing is stored (the first line's article replaced).
-rm -rf "$INST"; cp -a "$WHOLE" "$INST"
-cut auftr.dbf
-play <<P
-answer Yes
-$(printf '%b' "$INVOICE")
-type 200
-key Tab
-key F10
-key F10
-answer Yes
-P
-expect_rc 0
-expect_no_text "@box Nur lesen"
+taken auftr.dbf "$INVOICE" "type 200\nkey Tab"
 OUT="$(dump auftr)"
 expect_no_text "Sarg Eiche"
 [ "$(grep -c "Urne Kupfer" <<<"$OUT")" = 2 ] || fail "after Ja the first line is not the typed article"
 
-rm -rf "$INST"; cp -a "$WHOLE" "$INST"
-cut kbbuch.dbf
+fresh kbbuch.dbf
 play <<P
 press Kasse
 answer Yes
