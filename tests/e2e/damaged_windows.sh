@@ -12,6 +12,7 @@ new_installation
 invoice_fixture
 policies_fixture
 cashbook_fixture
+seed_case 4712 Dritter  # the last case: a cut of best.dbf takes it, not the policies' or the invoice's
 # Two lines of the article series (the cut takes the second).
 line() { echo "DbAppend(), FieldPut(FieldPos('zeile'),$1), FieldPut(FieldPos('art'),'$2'), FieldPut(FieldPos('b1'),'$3')"; }
 OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T.,,"serie",,.F.)' 'OrdListAdd("xserie")' "$(line 1 100 'Sarg Eiche')" \
@@ -58,8 +59,8 @@ name2() {
 # Each row: the table, the keys that open the window from the case window, the keys that type
 # into its first row, the way out (and its answer; in the cash book and the invoice the first Esc
 # leaves the cell the Enter or Tab went on to). The invoice's typing replaces the article of its
-# first line; a line key is refused as typing is; so is the typing while the articles, whose stock
-# the invoice's save moves, are damaged.
+# first line; a line key is refused as typing is; so is the typing while a table the window's save
+# writes besides is damaged (the articles' stock for the invoice, the case's sums for the policies).
 MY="$(date +%m.%Y)"
 # The policies are case 123's, the invoice case 4711's.
 POLICIES="${SEARCH//$'\n'/\\n} 123\npress suche Nr.\nkey Alt+G\npress Policen"
@@ -73,6 +74,7 @@ ROWS=(
   "vv.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|answer Yes\nkey Esc"
   "vv.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|close"
   "vv.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey F10|"
+  "best.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|key F10"
   "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|key F10"
   "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|key Esc\nanswer Yes\nkey Esc"
   "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|close"
