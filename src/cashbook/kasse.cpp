@@ -149,7 +149,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     return back();
   }
   db::areas().select(kWorkArea);
-  const bool readOnly = sv::dialogs::holdWithSource(kWorkArea, kBookArea);
+  const bool readOnly = sv::dialogs::holdWithSource(kWorkArea, {kBookArea});
   db::WorkArea& work = db::areas().area(kWorkArea);
   work.goBottom();
   while (work.recNo() < 20 && work.lastRec() < 20) sv::startup::Satzappend();

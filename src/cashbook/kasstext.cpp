@@ -7,6 +7,7 @@
 
 #include "cashbook/kassff.h"
 #include "controls/getcol.h"
+#include "controls/recordlock.h"
 #include "dialogs/recordeditor.h"
 #include "dialogs/worktable.h"
 #include "printing/lineprint.h"
@@ -278,6 +279,8 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   privates.declare("cXsertemp", Value(cXsertemp));
   db::WorkArea& copy = db::areas().area(kCopyArea);
   copyRecords(texts, copy);
+  // Texts that take no writes (damaged, held by an unfinished save) are shown, not edited.
+  const bool readOnly = sv::dialogs::holdWithSource(kCopyArea, {kTextArea});
   copy.createIndex(db::indexPath((dir + cXsertemp).bytes()), "", Text("txnr"), {}, false);
   copy.goTop();
 
@@ -311,7 +314,7 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
     return true;
   };
   const auto onClose = [&] {
-    if (lFlucht) return true;
+    if (lFlucht || readOnly) return true;
     // The dialog stays while the table cannot be replaced: its texts are only in the copy.
     try {
       return saveTexts(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext");
@@ -332,6 +335,7 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
 // ---------------------------------------------------------------- the commands
 
 bool KassTextNeu(const Value& oDlg1) {
+  if (sv::controls::tellReadOnly(kCopyArea, true)) return true;
   db::AreaGuard sel(kCopyArea);
   db::WorkArea& copy = db::areas().current();
   if (!copy.used()) return true;

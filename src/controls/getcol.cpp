@@ -214,7 +214,8 @@ void XbpGetColumn::writeChanged(int row) {
   if (!xbpGet_ || !xbpGet_->changed) return;
   xbpGet_->vorigerWert = xbpGet_->original;
   xbpGet_->getData();
-  if (killer.isBlock()) {
+  // A refused cell fills nothing of its line from what was typed (an article, a price).
+  if (killer.isBlock() && !xbpGet_->writeRefused()) {
     // The other text cells of the row as they were before the killer, to see which it filled.
     std::vector<std::pair<std::shared_ptr<XbpGetColumn>, Value>> before;
     auto b = browser();

@@ -1,7 +1,11 @@
 #include "controls/recordlock.h"
 
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
+#include "rt/db/table.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
@@ -27,49 +31,84 @@ namespace {
 std::string gToldPath;
 std::uint32_t gToldRec = 0;
 
-std::map<int, int>& sources() {
-  static std::map<int, int> m;
+std::map<int, std::vector<int>>& sources() {
+  static std::map<int, std::vector<int>> m;
   return m;
 }
 
-// The table whose refusal holds for typing into the area: its source's when that refuses.
-rt::db::WorkArea* refusingArea(int area) {
+// The refusals of sources read and closed before their copies were edited.
+std::map<int, ReadRefusal>& kept() {
+  static std::map<int, ReadRefusal> m;
+  return m;
+}
+
+struct Refusal {
+  const rt::Error& why;
+  const std::string& path;
+  bool damaged;
+};
+
+std::optional<Refusal> refusalOf(const rt::db::Table& t) {
+  if (!t.refusal()) return std::nullopt;
+  return Refusal{*t.refusal(), t.path(), t.damage().has_value()};
+}
+
+// The refusal that holds for typing into the area: its own table's, else its sources'.
+std::optional<Refusal> refusing(int area) {
   rt::db::WorkArea* wa = rt::db::areas().find(area);
-  if (!wa || !wa->used()) return nullptr;
-  if (wa->table().refusal()) return wa;
-  const auto it = sources().find(area);
-  if (it == sources().end()) return nullptr;
-  rt::db::WorkArea* source = rt::db::areas().find(it->second);
-  return source && source->used() && source->table().refusal() ? source : nullptr;
+  if (!wa || !wa->used()) return std::nullopt;
+  if (auto own = refusalOf(wa->table())) return own;
+  if (const auto it = sources().find(area); it != sources().end())
+    for (const int n : it->second)
+      if (rt::db::WorkArea* source = rt::db::areas().find(n); source && source->used())
+        if (auto r = refusalOf(source->table())) return r;
+  if (const auto it = kept().find(area); it != kept().end())
+    return Refusal{it->second.why, it->second.path, it->second.damaged};
+  return std::nullopt;
 }
 }  // namespace
 
-void typeAsInto(int workArea, int sourceArea) {
-  if (sourceArea > 0) sources()[workArea] = sourceArea;
-  else sources().erase(workArea);
+void typeAsInto(int workArea, std::vector<int> sourceAreas) {
+  if (!sourceAreas.empty()) {
+    sources()[workArea] = std::move(sourceAreas);
+  } else {
+    sources().erase(workArea);
+    kept().erase(workArea);
+  }
   // A window opened anew tells again.
   gToldPath.clear();
   gToldRec = 0;
 }
 
+std::optional<ReadRefusal> refusalAsRead(const rt::db::Table& source) {
+  if (!source.refusal()) return std::nullopt;
+  return ReadRefusal{*source.refusal(), source.path(), source.damage().has_value()};
+}
+
+void keepRefusal(int workArea, std::optional<ReadRefusal> refusal) {
+  if (refusal) kept().insert_or_assign(workArea, std::move(*refusal));
+  else kept().erase(workArea);
+  gToldPath.clear();
+  gToldRec = 0;
+}
+
 const rt::Error* typingRefusal(int area) {
-  rt::db::WorkArea* wa = refusingArea(area);
-  return wa ? &*wa->table().refusal() : nullptr;
+  const auto r = refusing(area);
+  return r ? &r->why : nullptr;
 }
 
 bool tellReadOnly(int area, bool always) {
-  rt::db::WorkArea* wa = refusingArea(area);
-  if (!wa) return false;
-  const auto& why = wa->table().refusal();
+  const auto r = refusing(area);
+  if (!r) return false;
   rt::db::WorkArea& typed = rt::db::areas().area(area);
   if (!always) {
-    if (gToldPath == wa->table().path() && gToldRec == typed.recNo()) return true;
-    gToldPath = wa->table().path();
+    if (gToldPath == r->path && gToldRec == typed.recNo()) return true;
+    gToldPath = r->path;
     gToldRec = typed.recNo();
   }
-  std::string text = rt::ui::errorSentence(*why).toUtf8();
+  std::string text = rt::ui::errorSentence(r->why).toUtf8();
   // A journal's words say already how long; a damaged file is asked about at the next start.
-  if (wa->table().damage()) text += " Sie kann bis zum nächsten Start nur gelesen werden.";
+  if (r->damaged) text += " Sie kann bis zum nächsten Start nur gelesen werden.";
   text += " Die Eingabe wird nicht gespeichert.";
   rt::ui::msgBox(rt::Text::fromUtf8(text), rt::Text::fromUtf8("Nur lesen"));
   return true;

@@ -4,8 +4,15 @@
 // it) and released afterwards; a lock that was held already stays, and a link to a variable,
 // member or array element takes no lock. A record found deleted under the lock takes no write.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "rt/value/error.h"
+
+namespace rt::db {
+class Table;
+}
 
 namespace sv::controls {
 
@@ -19,10 +26,23 @@ void tellDeleted(int area, std::uint32_t recno);
 // always: a command of the user's own (a new row, a deletion), told each time it is given.
 bool tellReadOnly(int area, bool always = false);
 
-// Work area `workArea` holds a window's copy of the rows of `sourceArea` (0: none any more): the
-// typing into the copy is refused as the source's own would be, while the window's own copying
-// into it goes on.
-void typeAsInto(int workArea, int sourceArea);
+// Work area `workArea` holds a window's copy of rows whose save writes the tables of
+// `sourceAreas` (none: the copy is given up): the typing into the copy is refused as the first
+// refusing source's own would be, while the window's own copying into it goes on.
+void typeAsInto(int workArea, std::vector<int> sourceAreas);
+
+// Why a table took no writes when it was read: the refusal, its file, whether it was the file's
+// own damage (asked about again at the next start).
+struct ReadRefusal {
+  rt::Error why;
+  std::string path;
+  bool damaged = false;
+};
+std::optional<ReadRefusal> refusalAsRead(const rt::db::Table& source);
+
+// Work area `workArea` holds a copy of a table that is closed before the copy is edited: the
+// refusal the table had when it was read holds for the copy until typeAsInto(workArea, {}).
+void keepRefusal(int workArea, std::optional<ReadRefusal> refusal);
 
 // Why typing into work area `area` is refused (its own table's or its source's refusal); null when
 // it is taken.

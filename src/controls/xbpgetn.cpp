@@ -172,7 +172,8 @@ Value XbpGet::getData(bool setOriginal) {
   // The link's own record is locked for the write in shared use; a lock held already stays.
   int area = dataLink.isBlock() ? dataLink.block()->recordArea() : -1;
   RecordLock lock(area);
-  if (lock.refused()) {
+  writeRefused_ = lock.refused();
+  if (writeRefused_) {
     // Not stored: the entry shows again what the record holds, as the user was told.
     undo();
     return value;

@@ -77,6 +77,9 @@ class XbpGet : public rt::ui::Sle {
   bool setData(const rt::Value& v) override;  // SetData(xData)
   bool setData();                              // SetData(): from the data link
   rt::Value getData(bool setOriginal = true);
+  // The last getData found its record taking no writes (deleted, or its table read-only): the
+  // entry was undone and nothing may follow from the typing (a cell's killer).
+  bool writeRefused() const { return writeRefused_; }
   bool undo() override;
   void setEditBuffer(const rt::Value& text);
   bool clear();
@@ -125,6 +128,7 @@ class XbpGet : public rt::ui::Sle {
 
   rt::Value picture_;
   bool focusByRightClick_ = false;
+  bool writeRefused_ = false;
 };
 
 }  // namespace sv::controls

@@ -14,6 +14,7 @@
 #include "descriptions/formmgmt.h"
 #include "descriptions/sourceformat.h"
 #include "descriptions/textsources.h"
+#include "controls/recordlock.h"
 #include "dialogs/dialogff.h"
 #include "dialogs/recordeditor.h"
 #include "dialogs/worktable.h"
@@ -553,6 +554,8 @@ RunningEditor* gRunning = nullptr;
 struct TableRows {
   db::Layout layout;
   std::vector<std::vector<Value>> rows;
+  // A table that takes no writes (damaged, held by an unfinished save) is shown, not edited.
+  std::optional<sv::controls::ReadRefusal> refusal;
 };
 std::optional<TableRows> readTable(const Value& oDlg1, Variant v, const Text& cDatei, int area) {
   db::AreaGuard guard(area);
@@ -582,6 +585,7 @@ std::optional<TableRows> readTable(const Value& oDlg1, Variant v, const Text& cD
       wa.createIndex(db::indexPath("dFldPos"), "", Text("field_pos"), {}, false);
     }
     out.layout = wa.table().layout();
+    out.refusal = sv::controls::refusalAsRead(wa.table());
     for (wa.goTop(); !wa.eof(); wa.skip(1))
       if (!wa.deleted()) out.rows.push_back(currentRecord());
   } catch (const rt::Error& e) {
@@ -619,6 +623,7 @@ bool makeWorkCopy(const Value& oDlg1, const Text& cDatei, const TableRows& t) {
     }
     wa.commit();
     wa.goTop();
+    sv::dialogs::holdAsRead(kEditArea, t.refusal);
   } catch (const rt::Error& e) {
     const Text reason = ui::errorReason(e);
     return refuse(rt::rTrim(cDatei) + utf8(" kann nicht bearbeitet werden. ") +
@@ -766,7 +771,7 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
     return true;
   };
   const auto onClose = [&] {
-    if (lFlucht || variant == Variant::Neither) return true;
+    if (lFlucht || variant == Variant::Neither || sv::controls::typingRefusal(kEditArea)) return true;
     // What is typed into the current row counts when the editor saves; the close destroys the
     // window and its entries.
     if (editor.dialog->isCreated() && !editor.dialog->isDestroyed()) editor.dialog->writeData();
@@ -780,6 +785,7 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   // Esc is closed twice (here and by the entries' controller).
   editor.dropPendingCloses();
   editor.close();  // the form leaves the client list of area 16
+  sv::dialogs::releaseHold(kEditArea);
   db::areas().area(kEditArea).close();
   for (int a : orderAreas) db::areas().area(a).close();
   db::areas().select(areaBefore);
@@ -859,6 +865,7 @@ void focusNamedEntry(const Value& oDlg1, int number) {
 }
 
 bool FilesNeu(const Value& oDlg1) {
+  if (sv::controls::tellReadOnly(kEditArea, true)) return true;
   const bool indexed = db::areas().current().used() && db::areas().current().ordNumber() > 0;
   const bool hasFname = db::areas().current().used() && db::areas().current().fieldPos("fname") != 0;
   db::WorkArea& wa = db::areas().area(kEditArea);

@@ -63,13 +63,21 @@ bool claimMarker(const Marker& m, const Value& oDlg1, const std::function<bool(c
   }
 }
 
-bool holdWithSource(int workArea, int sourceArea) {
-  sv::controls::typeAsInto(workArea, sourceArea);
+bool holdWithSource(int workArea, std::vector<int> sourceAreas) {
+  sv::controls::typeAsInto(workArea, std::move(sourceAreas));
   return sv::controls::typingRefusal(workArea) != nullptr;
 }
 
+bool holdAsRead(int workArea, std::optional<sv::controls::ReadRefusal> refusal) {
+  const bool refused = refusal.has_value();
+  sv::controls::keepRefusal(workArea, std::move(refusal));
+  return refused;
+}
+
+void releaseHold(int workArea) { sv::controls::typeAsInto(workArea, {}); }
+
 void dropWorkTable(int area) {
-  sv::controls::typeAsInto(area, 0);
+  sv::controls::typeAsInto(area, {});
   rt::db::WorkArea& work = rt::db::areas().area(area);
   if (!work.used()) return;
   const std::string file = work.table().path();

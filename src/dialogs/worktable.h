@@ -4,7 +4,9 @@
 // existence tells every other workstation that the list is taken. Every marker is claimed here.
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "controls/recordlock.h"
 #include "rt/db/record.h"
 #include "rt/db/workarea.h"
 #include "rt/value/value.h"
@@ -42,11 +44,18 @@ bool claimMarker(const Marker& m, const rt::Value& oDlg1, const std::function<bo
 bool claimWorkTable(const Marker& m, const rt::Value& oDlg1, const rt::db::Layout& layout, int area,
                     const std::string& alias = {});
 
-// The work table of workArea is a copy of rows of sourceArea: when the source takes no writes
-// (damaged, or held by an unfinished save) typing into the window is refused at once with the
-// source's own word, not by the window's save after the user has typed. Answers whether the source
-// refuses (the window then has nothing to save). Ends with dropWorkTable.
-bool holdWithSource(int workArea, int sourceArea);
+// The work table of workArea is a copy of rows that the window's save writes into the tables of
+// sourceAreas (the rows' own table, and every table the save writes besides): when one of them
+// takes no writes (damaged, or held by an unfinished save) typing into the window is refused at
+// once with that table's own word, not by the window's save after the user has typed. Answers
+// whether one refuses (the window then has nothing to save). Ends with dropWorkTable.
+bool holdWithSource(int workArea, std::vector<int> sourceAreas);
+
+// As holdWithSource for a copy of a table read and closed before the window opens (the series, a
+// description): the refusal it had when it was read (sv::controls::refusalAsRead) holds for the
+// copy in workArea. Ends with dropWorkTable or releaseHold.
+bool holdAsRead(int workArea, std::optional<sv::controls::ReadRefusal> refusal);
+void releaseHold(int workArea);
 
 // Gives the work table of the area up: closed and its file erased. Its rows are stored or given up
 // by now, so whatever the close meets does not keep the file (and with it the list taken).

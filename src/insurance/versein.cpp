@@ -379,7 +379,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
     return;
   }
   copyPolicies(s);
-  const bool readOnly = sv::dialogs::holdWithSource(kPolicyWorkArea, kVvArea);
+  const bool readOnly = sv::dialogs::holdWithSource(kPolicyWorkArea, {kVvArea, 1});
   db::WorkArea& work = db::areas().area(kPolicyWorkArea);
   rt::lang::setVariable("nVSum", Value(paidSum(kPolicyWorkArea)));
   work.goTop();

@@ -8,6 +8,7 @@
 #include "cases/caseguard.h"
 #include "cases/suspension.h"
 #include "controls/getcol.h"
+#include "controls/recordlock.h"
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetn.h"
 #include "dialogs/endtyping.h"
@@ -67,6 +68,8 @@ struct InvoiceWindow {
   EntryMode mode;
   Text cDruck;
   double nV = 1;
+  // A table the save writes takes no writes: nothing typed is taken, so nothing is saved.
+  bool readOnly = false;
   std::shared_ptr<OZDialog> dialog;
   ui::WindowPtr drawingArea;
   std::shared_ptr<RechFF> form;
@@ -250,7 +253,7 @@ struct InvoiceWindow {
 
   // ---- the close: saving when it may, then the form goes
   bool acceptClose() const {
-    if (!variableTrue("lFlucht")) {
+    if (!variableTrue("lFlucht") && !readOnly) {
       if (!withinLimit()) return false;
       if (mode.invoice) {
         db::areas().select(kWorkArea);
@@ -278,6 +281,8 @@ struct KeyRow {
   std::function<bool(const W&, const T&)> when;
   std::function<void(const W&, const T&, int)> act;
   bool consumed;
+  // The action writes the lines: refused, with the word, while they are read-only.
+  bool writes = false;
 };
 
 bool seriesStepKey(int k, int plain) {
@@ -288,13 +293,13 @@ const std::vector<KeyRow>& keyRows() {
   static const std::vector<KeyRow> rows = {
       // 1
       {[](const W&, int k) { return k == key::Ctrl + key::Insert || k == key::alt('E'); },
-       [](const W&, const T& t) { return t.isBrowse; }, [](const W& w, const T&, int) { w.insertLine(); }, false},
+       [](const W&, const T& t) { return t.isBrowse; }, [](const W& w, const T&, int) { w.insertLine(); }, false, true},
       // 2
       {[](const W&, int k) { return k == key::Ctrl + key::Delete; }, [](const W&, const T& t) { return t.isBrowse; },
-       [](const W& w, const T&, int) { w.deleteLine(); }, false},
+       [](const W& w, const T&, int) { w.deleteLine(); }, false, true},
       // 3
       {[](const W&, int k) { return k == key::Alt + key::Insert; }, [](const W&, const T& t) { return t.isBrowse; },
-       [](const W& w, const T&, int) { w.pasteLine(); }, false},
+       [](const W& w, const T&, int) { w.pasteLine(); }, false, true},
       // 4
       {[](const W&, int k) { return k == key::Alt + key::Delete; }, [](const W&, const T& t) { return t.isBrowse; },
        [](const W& w, const T&, int) { w.copyLine(); }, false},
@@ -368,10 +373,10 @@ const std::vector<KeyRow>& keyRows() {
       // 18, 19
       {[](const W&, int k) { return seriesStepKey(k, key::F5); },
        [](const W& w, const T& t) { return t.obj && t.obj->hasMember("value") && w.column() == w.mode.nRS; },
-       [](const W& w, const T& t, int) { w.seriesLine(t, false); }, false},
+       [](const W& w, const T& t, int) { w.seriesLine(t, false); }, false, true},
       {[](const W&, int k) { return seriesStepKey(k, key::F6); },
        [](const W& w, const T& t) { return t.obj && t.obj->hasMember("value") && w.column() == w.mode.nRS; },
-       [](const W& w, const T& t, int) { w.seriesLine(t, true); }, false},
+       [](const W& w, const T& t, int) { w.seriesLine(t, true); }, false, true},
   };
   return rows;
 }
@@ -426,7 +431,9 @@ void runLoop(InvoiceWindow& w) {
       }
       for (const KeyRow& row : keyRows()) {
         if (!row.key(w, k) || !row.when(w, target)) continue;
-        if (k == key::F10) {
+        if (row.writes && sv::controls::tellReadOnly(kWorkArea, true)) {
+          pass = false;
+        } else if (k == key::F10) {
           pass = w.withinLimit();
           if (pass) row.act(w, target, k);
         } else {
@@ -484,6 +491,12 @@ void RechEingabe(const Value& cAuf, const Value& oDlg1, const Value& nFontR, con
   // Once more with the marker claimed, under the case's lock: a deletion elsewhere either met the
   // marker or is seen here, never neither.
   if (mode.invoice && !sv::cases::caseAlive(oDlg1)) return;
+  // The save writes the lines, the case's sums and, unless the sheet leaves it, the stock; every
+  // command of the batch writes the lines (the bookings mark them).
+  std::vector<int> written{kLineArea};
+  if (mode.invoice) written.push_back(kCaseArea);
+  if (mode.invoice && movesStock(cDruck)) written.push_back(kArticleArea);
+  w.readOnly = sv::dialogs::holdWithSource(kWorkArea, std::move(written));
   rt::lang::setVariable("cAuf3temp", Value(work.name()));
   rt::Array a3;
   for (const double r : work.a3()) a3.push_back(Value(r));

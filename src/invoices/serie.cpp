@@ -9,6 +9,7 @@
 
 #include "cases/scratch.h"
 #include "common/names.h"
+#include "controls/recordlock.h"
 #include "dialogs/worktable.h"
 #include "invoices/artikel.h"
 #include "printing/lineprint.h"
@@ -175,11 +176,14 @@ bool SerienEingabe(const Value& oDlg1) {
   }
   area.goTop();
   db::copyTo(area, copyFile);
+  // A series that takes no writes (damaged, held by an unfinished save) is shown, not edited.
+  const bool readOnly = sv::dialogs::holdAsRead(kSerieArea, sv::controls::refusalAsRead(area.table()));
   area.close();
   struct Files {
     std::string table, index;
     ~Files() {
       // The copy goes either way: a close that fails must not end the program.
+      sv::dialogs::releaseHold(kSerieArea);
       sv::dialogs::closeQuietly(kSerieArea);
       std::error_code ec;
       fs::remove(table, ec);
@@ -211,7 +215,7 @@ bool SerienEingabe(const Value& oDlg1) {
           return false;
         },
         [&] {
-          if (lFlucht) return true;
+          if (lFlucht || readOnly) return true;
           db::areas().select(kSerieArea);
           try {
             if (saveSeries(area)) return true;
@@ -233,11 +237,8 @@ bool SerienEingabe(const Value& oDlg1) {
 }
 
 bool SerieNeu(const Value& oDlg1) {
-  db::AreaGuard guard(kSerieArea);
-  db::WorkArea& copy = db::areas().current();
-  if (!copy.used() || !copy.append()) return true;
-  copy.goTop();
-  copy.skip(0);
+  if (!sv::dialogs::appendBlankRecord(kSerieArea)) return true;
+  db::WorkArea& copy = db::areas().area(kSerieArea);
   sv::dialogs::focusFieldEntry(oDlg1, copy.fieldPos("zeile"));
   return true;
 }

@@ -78,7 +78,7 @@ bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3
   WorkArea& work = areaOf(area());
   WorkArea& lines = areaOf(kLineArea);
   const double order = rt::val(cAuf.isText() ? cAuf.text() : Text()).num();
-  const bool moveStock = !(rt::upper(rt::trim(cDruck)) == Text("BL_VR"));
+  const bool moveStock = movesStock(cDruck);
   std::vector<std::uint32_t> remembered;
   if (a3.isArray())
     for (const Value& v : a3.arr())

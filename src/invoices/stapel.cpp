@@ -14,6 +14,7 @@
 #include "cases/scratch.h"
 #include "cases/suspension.h"
 #include "cashbook/kasse.h"
+#include "controls/recordlock.h"
 #include "dialogs/worktable.h"
 #include "invoices/rechff.h"
 #include "invoices/tables.h"
@@ -432,6 +433,9 @@ void RechFF::settleMarks(WorkArea& batch) {
 }
 
 Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
+  // The integration writes the lines, the orders' sums and the stock.
+  for (const int a : {area(), kCaseArea, kArticleArea})
+    if (sv::controls::tellReadOnly(a, true)) return Value();
   const Value cLon = rt::lang::variableOrNil("cLon");
   if (cLon.isText() && rt::trim(cLon.text()) == Text("N") &&
       sv::startup::ModalFen(Value(Text::fromUtf8("K E I N Benutzer darf jetzt ; während der Eingliederung ; Rechnungen  "
@@ -635,6 +639,7 @@ Text tooWideText(std::int64_t cents) {
 }  // namespace
 
 RechFF& RechFF::STAPzuKASSE(const Value& oDlg1, const Value& dDatum) {
+  if (sv::controls::tellReadOnly(area(), true)) return *this;
   std::vector<std::int64_t> refused;
   std::set<double> gone;
   bool held = false;
@@ -687,6 +692,7 @@ Value RechFF::STAPsummezuKASSE(const Value& oDlg1, const Value& dDatum) {
   const Value sszk = rt::lang::variableOrNil("sszk");
   if (!sszk.isNil() && !rt::empty(sszk)) return Value(1);
   const Value nothing(rt::str(0.0, 9, 2));
+  if (sv::controls::tellReadOnly(area(), true)) return nothing;
 
   rt::db::AreaGuard back(rt::db::areas().selected());
   WorkArea& batch = areaOf(area());

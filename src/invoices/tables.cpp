@@ -37,6 +37,8 @@ int firstTextField(const rt::db::WorkArea& wa) {
 
 Text lineNumber(double n) { return rt::str(n, 2, 0); }
 
+bool movesStock(const Text& cDruck) { return rt::upper(rt::trim(cDruck)) != Text("BL_VR"); }
+
 std::int64_t toCents(double amount) {
   // Thousandths first: the binary neighbour of a decimal such as 2.675 lies below it.
   const long long milli = std::llround(amount * 1000.0);

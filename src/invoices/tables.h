@@ -29,6 +29,8 @@ int firstTextField(const rt::db::WorkArea& wa);
 // Work area n, and a character field of its current record by name ("" without that field).
 rt::db::WorkArea& areaOf(int n);
 rt::Text fieldText(rt::db::WorkArea& wa, std::string_view name);
+// Whether saving an invoice printed on sheet cDruck moves the articles' stock (all but "BL_VR").
+bool movesStock(const rt::Text& cDruck);
 // A line number as zeile holds it: Str(n,2,0), right-aligned in two characters.
 rt::Text lineNumber(double n);
 

@@ -105,15 +105,12 @@ InvoiceWork::InvoiceWork() : areaBefore_(rt::db::areas().selected()), focusBefor
 InvoiceWork::~InvoiceWork() {
   try {
     if (created_) {
-      try {
-        areaOf(kWorkArea).close();
-      } catch (const rt::Error&) {
-        // What the table held is stored or given up by now: it goes all the same.
-      }
-      if (focusBefore_ && focusBefore_->isCreated() && !focusBefore_->isDestroyed())
-        rt::ui::setAppFocus(focusBefore_);
+      // What the table held is stored or given up by now: it goes all the same.
+      sv::dialogs::dropWorkTable(kWorkArea);
       const Text file = textVariable("cDatver") + name_ + Text(".dbf");
       rt::db::eraseFile(rt::sys::resolvePath(file, rt::sys::Base::Start, "FErase").string());
+      if (focusBefore_ && focusBefore_->isCreated() && !focusBefore_->isDestroyed())
+        rt::ui::setAppFocus(focusBefore_);
     }
     // Left open it would refuse the series editor its exclusive write-back.
     if (seriesOpened_) areaOf(kSeriesArea).close();

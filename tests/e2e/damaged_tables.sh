@@ -64,11 +64,11 @@ key F10"
   [kbbuch]="key Ctrl+Del
 key F10")
 declare -A LAST=([best]=Dritter [auftr]=Kerze [kbbuch]=Miete)
-# How the refused write is told: typing into the case and the cash book is refused at once, the
-# invoice's save by its error.
-declare -A REFUSED=([best]="Nur lesen" [auftr]=Fehler [kbbuch]="Nur lesen")
+# How the refused write is told: typing into the case, a line key in the invoice and the cash book
+# are refused at once.
+declare -A REFUSED=([best]="Nur lesen" [auftr]="Nur lesen" [kbbuch]="Nur lesen")
 # The answers to it: before the save where the typing is refused, after it where the save is.
-declare -A BEFORE=([kbbuch]="answer OK") AFTER=([best]="answer Abbrechen" [auftr]="answer Abbrechen")
+declare -A BEFORE=([auftr]="answer OK" [kbbuch]="answer OK") AFTER=([best]="answer Abbrechen")
 
 declare -A WANT=()
 for t in best auftr kbbuch; do WANT[$t]="$(records "$t")"; done
