@@ -162,6 +162,52 @@ P
   "$RTCLI" ntx --data "$DATA" --check --table best xauftrnr.ntx >/dev/null || fail "xauftrnr.ntx ($kind held) left damaged"
 done
 
+# ---- Program texts over the files of the open case window: its index is held (neither replaced nor
+# erased); its description, read only while the window is built, is written over. The next start
+# names it and offers to make it anew from the text sources: Nein keeps it byte for byte and the
+# program ends in order, Ja keeps it as s_best.bup and the window is whole again.
+fresh
+play <<P
+eval MemoWrit("daten\xauftrnr.ntx", "kaputt")
+eval FErase("daten\xauftrnr.ntx")
+eval MemoWrit("daten\s_best.dbf", "kaputt")
+$SEARCH 1235
+press suche Nr.
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+expect_line "= .F."
+expect_line "= -1"
+expect_line "@record 2 1"
+"$RTCLI" ntx --data "$DATA" --check --table best xauftrnr.ntx >/dev/null || fail "a program text changed the open index"
+written="$(sum s_best.dbf)"
+for answer in No Yes; do
+  play <<P
+answer $answer
+maybe OK Bildschirmbeschreibung
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_text "@box Screen/Blatt-Dateien erzeugen? | Die Tabelle s_best.dbf ist beschädigt."
+  expect_text "Die Datei bleibt als s_best.bup erhalten. Abbrechen mit <NEIN> -> $answer"
+  expect_no_text "@box Fehler"
+  [ "$answer" = Yes ] || [ "$(sum s_best.dbf)" = "$written" ] || fail "the description changed although the user said no"
+done
+[ "$(sha256sum <"${DATA}s_best.bup")" = "$written" ] || fail "the description written over was not kept as s_best.bup"
+play <<P
+$SEARCH 1236
+press suche Nr.
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+expect_no_text "beschädigt"
+expect_line "@record 3 1"
+
 # ---- A program text builds no index over a file that is no index (the cash book's texts, closed).
 fresh
 kb="$(sum kbtext.dbf)"
@@ -201,9 +247,10 @@ expect_line "@record 2 1"
   fail "a description changed by a rebuild from a source cut off"
 
 # ---- The description tables: the case window's (read only while the window is built) and the
-# case sheet's (printed to a file) cut, cut by a block or grown, answered Nein and Ja.
+# case sheet's (printed to a file) cut, cut by a block, grown, with a header length off by one or a
+# count past the end, answered Nein and Ja.
 for desc in s_best.dbf bl_b.dbf; do
-  for kind in cut1 cut2 block grown; do
+  for kind in cut1 cut2 block grown hdr+1 hdr-1 high; do
     [ "$desc" = bl_b.dbf ] && [ "$kind" != cut2 ] && continue
     for answer in No Yes; do
       fresh

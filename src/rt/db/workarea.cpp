@@ -213,7 +213,8 @@ auto WorkArea::soundOrders(F f) -> decltype(f()) {
 }
 
 int WorkArea::damagedOrder(const Error& e) const {
-  if (e.code() != ErrorCode::Corruption) return -1;
+  // Without anyone to tell (a tool, a test) the damage goes to the caller as it is.
+  if (e.code() != ErrorCode::Corruption || !damagedIndexNotice()) return -1;
   for (size_t i = 0; i < orders_.size(); ++i)
     if (orders_[i].ntx && !orders_[i].privateCopy && orders_[i].ntx->path() == e.filename()) return static_cast<int>(i);
   return -1;
@@ -1128,6 +1129,7 @@ void WorkArea::rewrite(const std::function<bool(const std::string&)>& keep) {
   for (auto& r : list) {
     Order o;
     o.ntx = NtxIndex::open(r.path, table_->mode());
+    o.path = r.path;
     o.key = std::move(r.key);
     o.plan = std::move(r.plan);
     orders_.push_back(std::move(o));
@@ -1267,7 +1269,7 @@ void WorkArea::ordListAdd(const std::string& path) {
     // Read after the index header: records appended meanwhile only make the table longer.
     o.ntx->requireMatches(table_->refreshCount(), "OrdListAdd");
   } catch (const Error& e) {
-    if (e.code() != ErrorCode::Corruption || e.filename() != path) throw;
+    if (e.code() != ErrorCode::Corruption || e.filename() != path || !damagedIndexNotice()) throw;
     o.ntx.reset();
     std::optional<Order> sound = recoverOrder(path, e, std::nullopt);
     if (!sound) return;  // told: the table is read in its natural order

@@ -53,7 +53,8 @@ void knowIndexKey(const std::string& file, const Text& key, const std::string& t
 // Told when an index of an open table was found damaged (at its open or in use) and dealt with:
 // built anew from the table (aside: where a file at its place that was no index was put), or left
 // as it is while another open holds the table (rebuilt false): this program then reads by a
-// private copy and refuses the table's writes until it is opened again.
+// private copy and refuses the table's writes until it is opened again. Without a notice the
+// damaged-index error goes to the caller.
 using DamagedIndexNotice =
     std::function<void(const Error& damage, const std::string& table, const std::string& aside, bool rebuilt)>;
 void setDamagedIndexNotice(DamagedIndexNotice notice);
