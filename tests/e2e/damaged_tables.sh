@@ -58,6 +58,14 @@ held_records() { /usr/bin/python3 -c 'import struct,sys; b=open(sys.argv[1],"rb"
 # Where each table is opened (the start opens the case and policy tables itself), a save that
 # writes into it, and the text of its last record.
 declare -A OPEN=([best]="" [auftr]="" [kbbuch]="press Kasse" [vv]="")
+# The policies of case 123 opened from the case window.
+POLICIES="focus cStringS
+key Home
+key Shift+End
+type 123
+press suche Nr.
+key Alt+G
+press Policen"
 declare -A SAVE=(
   [best]="focus name
 type Neuer Name
@@ -69,13 +77,7 @@ key Ctrl+Del
 key F10"
   [kbbuch]="key Ctrl+Del
 key F10"
-  [vv]="focus cStringS
-key Home
-key Shift+End
-type 123
-press suche Nr.
-key Alt+G
-press Policen
+  [vv]="$POLICIES
 answer OK
 focus name2
 type Zweig Nord
@@ -85,13 +87,7 @@ key F10
 key F10
 answer Yes")
 # What the user then types where "Ja" took the table, and finds stored.
-declare -A TAKEN=([vv]="focus cStringS
-key Home
-key Shift+End
-type 123
-press suche Nr.
-key Alt+G
-press Policen
+declare -A TAKEN=([vv]="$POLICIES
 focus name2
 type Zweig Nord
 key Tab

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <numeric>
 #include <unordered_set>
 
@@ -978,6 +979,17 @@ bool NtxIndex::mayBuildOver(const std::string& path) {
   unsigned char h[32] = {};
   const off_t size = f.size();
   return size == 0 || looksLikeIndexHeader(h, f.readAt(0, h, sizeof h));
+}
+
+std::string NtxIndex::setAside(const std::string& path, const char* op) {
+  for (int k = 0; k < 100; ++k) {
+    const std::string name = path + (k ? "-" + std::to_string(k) : "") + ".unbrauchbar";
+    if (::access(name.c_str(), F_OK) == 0) continue;
+    if (::rename(path.c_str(), name.c_str()) != 0)
+      throw osError(ErrorCode::Create, "not an index file: it cannot be set aside", errno, op, path);
+    return name;
+  }
+  throw Error(ErrorCode::Create, "not an index file: no free name to set it aside", op, {}, path);
 }
 
 std::optional<NtxInfo> NtxIndex::headerInfo(const std::string& path) {

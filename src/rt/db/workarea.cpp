@@ -162,17 +162,6 @@ std::string damageClause(const IndexFileState& st, const Error& damage) {
     return "sie passt nicht zum Stand ihrer Tabelle";
   return "ihre Seiten passen nicht zusammen";
 }
-// A file at an index's place that is no index is kept under a name beside it.
-std::string setAside(const std::string& path) {
-  for (int k = 0; k < 100; ++k) {
-    const std::string name = path + (k ? "-" + std::to_string(k) : "") + ".unbrauchbar";
-    if (::access(name.c_str(), F_OK) == 0) continue;
-    if (::rename(path.c_str(), name.c_str()) != 0)
-      throw osError(ErrorCode::Create, "not an index file: it cannot be set aside", errno, "OrdListAdd", path);
-    return name;
-  }
-  throw Error(ErrorCode::Create, "not an index file: no free name to set it aside", "OrdListAdd", {}, path);
-}
 }  // namespace
 
 void knowIndexKey(const std::string& file, const Text& key, const std::string& tag) {
@@ -279,7 +268,7 @@ std::optional<Order> WorkArea::recoverOrder(const std::string& path, const Error
       ~ShareAgain() { t.shareAgain(); }
     } shareAgain{*table_};
     try {
-      const std::string aside = state.kind == IndexFileState::Foreign ? setAside(path) : std::string();
+      const std::string aside = state.kind == IndexFileState::Foreign ? NtxIndex::setAside(path, "OrdListAdd") : std::string();
       std::string keys;
       std::vector<std::uint32_t> recnos;
       std::shared_ptr<const KeyPlan> plan = planFor(info->keyExpr, info->keySize);
