@@ -67,6 +67,7 @@ done
 # ---- In network operation, while the program holds the case table: the case number index replaced
 # or emptied by another program is met by the next search, told once naming it, built anew (what
 # was no index set aside byte for byte) and searched; the program never ends by it.
+fresh
 network_operation
 NET="$E2E_TMP/net"
 rm -rf "$NET"
