@@ -18,6 +18,7 @@
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/controls.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/menu.h"
@@ -89,13 +90,33 @@ void declarePrivates(rt::lang::PrivateFrame& p, double nV, int fields) {
 }
 
 // Step 4: the description must be there, or be made from both text sources.
+// A description that is no table any more (written over by another program) is offered to be made
+// anew as a missing one is; kept, the window is built from what can be read.
 bool descriptionReady(const Text& dataDir) {
-  if (fileInData(dataDir, "s_best.dbf")) return true;
+  Text damaged;
+  if (fileInData(dataDir, "s_best.dbf")) {
+    try {
+      rt::db::tableLayout("s_best");
+      return true;
+    } catch (const rt::Error& e) {
+      if (e.code() != rt::ErrorCode::Corruption) return true;
+      damaged = ui::errorSentence(e);
+    }
+  }
   if (fileInData(dataDir, "s_.toz") && fileInData(dataDir, "bl_.toz")) {
+    if (!damaged.empty()) {
+      const Text text = damaged + Text::fromUtf8("\nDie Datei bleibt als s_best.bup erhalten.\nAbbrechen mit <NEIN>");
+      if (call("ConfirmBox", {Value(ui::appWindow()), Value(text), Value("Screen/Blatt-Dateien erzeugen?"),
+                              Value(ui::mb::YesNo), Value(ui::mb::IconWarning), Value(2)})
+              .num() == ui::mb::AnsYes)
+        call("TXT_zu_DBF", {});
+      return true;
+    }
     if (!confirmed(Value(ui::appWindow()), "Screen/Blatt-Dateien erzeugen?")) return false;
     call("TXT_zu_DBF", {});
     return fileInData(dataDir, "s_best.dbf");
   }
+  if (!damaged.empty()) return true;
   call("ModalFen", {Value("Bildschirmbeschreibung fehlt! ; (Dateiname: s_.toz oder s_best.dbf) ; Das Programm "
                           "wird abgebrochen! "),
                     Value("A C H T U N G !"), Value(ui::appWindow())});

@@ -49,7 +49,7 @@ Text sortNotice(const Value& aIndex) {
     else if (v.isNumber()) name = rt::str(v);
     else name = v.text();
   } else if (order > 0) {
-    name = Text::fromUtf8(rt::db::baseName(wa.order(order).ntx->path()));
+    name = Text::fromUtf8(rt::db::baseName(wa.order(order).path));
   }
   const Text accent = Text::fromBytes("\xEF");
   return Text("Sortiert nach ") + accent + rt::rTrim(name) + accent + Text(".");

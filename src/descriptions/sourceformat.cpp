@@ -110,6 +110,8 @@ rt::db::Layout sourceLayout(Half h, const fs::path& dataDir) {
   try {
     l = rt::db::DbfTable::readLayout(found.string());
   } catch (const rt::Error& e) {
+    // Written over by another program: the rebuild keeps it as a backup and makes it anew.
+    if (e.code() == rt::ErrorCode::Corruption) return builtinLayout(h);
     throw Refusal{utf8("Vorlage " + found.filename().string()), utf8("nicht lesbar: " + e.description())};
   }
   if (l.hasMemo())

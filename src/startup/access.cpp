@@ -89,17 +89,8 @@ namespace {
 void judgeBeforeBuild(const std::string& path) {
   const rt::db::IndexFileState state = rt::db::NtxIndex::judgeFile(path);
   if (state.kind != rt::db::IndexFileState::Damaged && state.kind != rt::db::IndexFileState::Foreign) return;
-  std::string aside;
-  if (state.kind == rt::db::IndexFileState::Foreign) {
-    for (int k = 0; k < 100 && aside.empty(); ++k) {
-      const std::string name = path + (k ? "-" + std::to_string(k) : "") + ".unbrauchbar";
-      if (::access(name.c_str(), F_OK) == 0) continue;
-      if (::rename(path.c_str(), name.c_str()) != 0)
-        throw rt::osError(rt::ErrorCode::Create, "not an index file: it cannot be set aside", errno, "DbCreateIndex",
-                          path);
-      aside = name;
-    }
-  }
+  const std::string aside =
+      state.kind == rt::db::IndexFileState::Foreign ? rt::db::NtxIndex::setAside(path, "DbCreateIndex") : std::string();
   std::vector<rt::Value> clause;
   if (!state.clause.empty()) clause.push_back(rt::Value(rt::Text::fromUtf8(state.clause)));
   rt::ui::tellIndexRebuilt(rt::Error(rt::ErrorCode::Corruption, state.what, "DbCreateIndex", std::move(clause), path),

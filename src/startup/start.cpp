@@ -128,6 +128,12 @@ void MAIN() {
     gExitRegistered = true;
   }
   setUpEngines();
+  // An index found damaged while the program runs is built anew with the key it is made with here,
+  // also when its header is lost.
+  for (const MaintainedTable& t : maintainedTables())
+    for (const IndexDef& ix : t.indexes) rt::db::knowIndexKey(ix.file, rt::Text(ix.key), ix.tag ? ix.tag : "");
+  for (const IndexDef& ix : helpTipTable().indexes)
+    rt::db::knowIndexKey(ix.file, rt::Text(ix.key), ix.tag ? ix.tag : "");
   {
     // Desks switched on at the same moment: one start's pack is waited out by the other; a start
     // right after a crash finds the dead program's locks gone a moment later.

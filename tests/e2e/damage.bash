@@ -14,7 +14,7 @@ key Shift+End
 type"
 
 # damage FILE KIND: cut1/cut2/cut5/block (bytes off its end, a table's end mark besides), grown (bytes past it), hdr+1/hdr-1 (the header
-# length one more or less), ptr (case 1235's note pointing past the end of best.dbt), text (replaced
+# length one more or less), high (the header counting 2 records past the end), ptr (case 1235's note pointing past the end of best.dbt), text (replaced
 # by a text another program wrote), empty (emptied).
 damage() {
   /usr/bin/python3 - "$DATA$1" "$2" <<'PY'
@@ -31,6 +31,7 @@ elif kind == "cut1200": b = b[:1200]
 elif kind == "grown": b += b"GARBAGE"
 elif kind == "text": b = bytearray(b"Notizen zum Fall 1235, kein Index\r\n" * 40)
 elif kind == "empty": b = bytearray()
+elif kind == "high": struct.pack_into("<I", b, 4, struct.unpack_from("<I", b, 4)[0] + 2)
 elif kind == "hdr+1": struct.pack_into("<H", b, 8, struct.unpack_from("<H", b, 8)[0] + 1)
 elif kind == "hdr-1": struct.pack_into("<H", b, 8, struct.unpack_from("<H", b, 8)[0] - 1)
 elif kind == "ptr":

@@ -64,6 +64,151 @@ P
   expect_line "@record 3 1"
 done
 
+# ---- In network operation, while the program holds the case table: the case number index replaced
+# or emptied by another program is met by the next search, told once naming it, built anew (what
+# was no index set aside byte for byte) and searched; the program never ends by it.
+fresh
+network_operation
+NET="$E2E_TMP/net"
+rm -rf "$NET"
+cp -a "$INST" "$NET"
+for kind in text empty; do
+  rm -rf "$INST"
+  cp -a "$NET" "$INST"
+  bg_play A <<P
+wait $SIG/in_use_$kind
+answer OK
+$STEPS
+P
+  reach A "in_use_$kind"
+  damage xauftrnr.ntx "$kind"
+  before="$(sum xauftrnr.ntx)"
+  go "in_use_$kind"
+  bg_end A
+  expect_rc 0
+  expect_text "@box Indexdatei beschädigt | "
+  expect_text "aus der Tabelle best.dbf neu aufgebaut; dabei geht nichts verloren. -> OK"
+  [ "$(grep -c '^@box' <<<"$OUT")" = 2 ] || fail "$kind in use: another box than the notice and the exit question"
+  expect_line "@record 2 1"
+  expect_line "@record 3 1"
+  expect_in_table best "|DritterT "
+  "$RTCLI" ntx --data "$DATA" --check --table best xauftrnr.ntx >/dev/null || fail "xauftrnr.ntx ($kind in use) left damaged"
+  if [ "$kind" = text ]; then
+    [ "$(sha256sum <"${DATA}xauftrnr.ntx.unbrauchbar")" = "$before" ] || fail "the file set aside is not the one found"
+  fi
+done
+
+# ---- The same index damaged while another workstation holds the case table: the start, which leaves
+# that table to it, and this program cannot build the index anew. Told once naming the index and
+# why; the search and the moves go by the table, typing is refused with one word, and the index and
+# the table stay byte for byte. The next start alone builds it anew and stores the typing.
+for kind in cut2 block grown text empty; do
+  rm -rf "$INST"
+  cp -a "$NET" "$INST"
+  bg_play A <<P
+wait $SIG/held_$kind
+key F10
+answer Yes
+P
+  reach A "held_$kind"
+  damage xauftrnr.ntx "$kind"
+  ntx="$(sum xauftrnr.ntx)" best="$(sum best.dbf)"
+  play <<P
+answer OK
+$SEARCH 1235
+press suche Nr.
+dump
+press > vor
+dump
+focus name
+key End
+type T
+key Tab
+answer OK
+press < zurück
+dump
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_text "@box Indexdatei beschädigt | Die Indexdatei xauftrnr.ntx ist beschädigt: "
+  expect_text "Sie kann nicht neu aufgebaut werden, solange ein anderer Arbeitsplatz die Tabelle best.dbf geöffnet hat. Bis dahin sucht dieses Programm ohne sie"
+  [ "$(grep -c '^@box Indexdatei' <<<"$OUT")" = 1 ] || fail "$kind held: told more than once"
+  expect_text "@box Nur lesen | Die Indexdatei xauftrnr.ntx ist beschädigt und kann nicht neu aufgebaut werden, solange ein anderer Arbeitsplatz die Tabelle best.dbf geöffnet hat; bis dahin kann die Tabelle best.dbf hier nur gelesen werden. Die Eingabe wird nicht gespeichert. -> OK"
+  expect_no_text "@box Fehler"
+  expect_line "@record 2 1"
+  expect_line "@record 3 1"
+  expect_line "name=Zweiter"
+  [ "$(sum xauftrnr.ntx)" = "$ntx" ] || fail "$kind held: the index was changed under the other workstation"
+  [ "$(sum best.dbf)" = "$best" ] || fail "$kind held: the case table was written"
+  go "held_$kind"
+  bg_end A
+  expect_rc 0
+  play <<P
+answer OK
+$SEARCH 1236
+press suche Nr.
+dump
+focus name
+key End
+type T
+key Tab
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_text "@box Indexdatei beschädigt | "
+  expect_line "@record 3 1"
+  expect_in_table best "|DritterT "
+  "$RTCLI" ntx --data "$DATA" --check --table best xauftrnr.ntx >/dev/null || fail "xauftrnr.ntx ($kind held) left damaged"
+done
+
+# ---- Program texts over the files of the open case window: its index is held (neither replaced nor
+# erased); its description, read only while the window is built, is written over. The next start
+# names it and offers to make it anew from the text sources: Nein keeps it byte for byte and the
+# program ends in order, Ja keeps it as s_best.bup and the window is whole again.
+fresh
+play <<P
+eval MemoWrit("daten\xauftrnr.ntx", "kaputt")
+eval FErase("daten\xauftrnr.ntx")
+eval MemoWrit("daten\s_best.dbf", "kaputt")
+$SEARCH 1235
+press suche Nr.
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+expect_line "= .F."
+expect_line "= -1"
+expect_line "@record 2 1"
+"$RTCLI" ntx --data "$DATA" --check --table best xauftrnr.ntx >/dev/null || fail "a program text changed the open index"
+written="$(sum s_best.dbf)"
+for answer in No Yes; do
+  play <<P
+answer $answer
+maybe OK Bildschirmbeschreibung
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_text "@box Screen/Blatt-Dateien erzeugen? | Die Tabelle s_best.dbf ist beschädigt."
+  expect_text "Die Datei bleibt als s_best.bup erhalten. Abbrechen mit <NEIN> -> $answer"
+  expect_no_text "@box Fehler"
+  [ "$answer" = Yes ] || [ "$(sum s_best.dbf)" = "$written" ] || fail "the description changed although the user said no"
+done
+[ "$(sha256sum <"${DATA}s_best.bup")" = "$written" ] || fail "the description written over was not kept as s_best.bup"
+play <<P
+$SEARCH 1236
+press suche Nr.
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+expect_no_text "beschädigt"
+expect_line "@record 3 1"
+
 # ---- A program text builds no index over a file that is no index (the cash book's texts, closed).
 fresh
 kb="$(sum kbtext.dbf)"
@@ -103,9 +248,10 @@ expect_line "@record 2 1"
   fail "a description changed by a rebuild from a source cut off"
 
 # ---- The description tables: the case window's (read only while the window is built) and the
-# case sheet's (printed to a file) cut, cut by a block or grown, answered Nein and Ja.
+# case sheet's (printed to a file) cut, cut by a block, grown, with a header length off by one or a
+# count past the end, answered Nein and Ja.
 for desc in s_best.dbf bl_b.dbf; do
-  for kind in cut1 cut2 block grown; do
+  for kind in cut1 cut2 block grown hdr+1 hdr-1 high; do
     [ "$desc" = bl_b.dbf ] && [ "$kind" != cut2 ] && continue
     for answer in No Yes; do
       fresh

@@ -12,12 +12,14 @@ invoice_fixture
 seed_case 4712 Zweiter
 seed_case 4713 Dritter
 cashbook_fixture
+policies_fixture
 WHOLE="$E2E_TMP/whole"
 cp -a "$INST" "$WHOLE"
 
 # damage TABLE KIND: cut1/cut2 (the end mark and 1 or 2 bytes of the last record gone), record
 # (the last record gone), high (the header counts 2 more), low (2 fewer), nomark (the end mark gone),
-# junk (7 bytes of junk after the end mark), deleted (one more record, marked deleted: the start's
+# junk (7 bytes of junk after the end mark), block (512 bytes off the end), hdr+1/hdr-1 (the header
+# length one more or less than its fields), deleted (one more record, marked deleted: the start's
 # pack removes it).
 damage() {
   if [ "$2" = deleted ]; then
@@ -40,6 +42,8 @@ elif kind == "high": struct.pack_into("<I", b, 4, n + 2)
 elif kind == "low": struct.pack_into("<I", b, 4, n - 2)
 elif kind == "nomark": b = b[:end]
 elif kind == "junk": b += b"GARBAGE"
+elif kind == "block": b = b[:end - 512]
+elif kind in ("hdr+1", "hdr-1"): struct.pack_into("<H", b, 8, h + (1 if kind == "hdr+1" else -1))
 open(path, "wb").write(b)
 PY
 }
@@ -48,10 +52,20 @@ PY
 header_count() { /usr/bin/python3 -c 'import struct,sys; print(struct.unpack_from("<I", open(sys.argv[1],"rb").read(8), 4)[0])' "$DATA$1.dbf"; }
 size() { stat -c %s "$DATA$1.dbf"; }
 records() { dump "$1" 2>/dev/null | sed -n 's/^Records: //p'; }
+# The records the file holds, a cut last one counted.
+held_records() { /usr/bin/python3 -c 'import struct,sys; b=open(sys.argv[1],"rb").read(); h,l=struct.unpack_from("<HH",b,8); print(-(-(len(b)-h)//l))' "$DATA$1.dbf"; }
 
-# Where each table is opened (the start opens the case tables itself), a save that writes into it,
-# and the text of its last record.
-declare -A OPEN=([best]="" [auftr]="" [kbbuch]="press Kasse")
+# Where each table is opened (the start opens the case and policy tables itself), a save that
+# writes into it, and the text of its last record.
+declare -A OPEN=([best]="" [auftr]="" [kbbuch]="press Kasse" [vv]="")
+# The policies of case 123 opened from the case window.
+POLICIES="focus cStringS
+key Home
+key Shift+End
+type 123
+press suche Nr.
+key Alt+G
+press Policen"
 declare -A SAVE=(
   [best]="focus name
 type Neuer Name
@@ -62,22 +76,43 @@ press Rechnung erstellen
 key Ctrl+Del
 key F10"
   [kbbuch]="key Ctrl+Del
-key F10")
-declare -A LAST=([best]=Dritter [auftr]=Kerze [kbbuch]=Miete)
-# How the refused write is told: typing into the case, a line key in the invoice and the cash book
-# are refused at once.
-declare -A REFUSED=([best]="Nur lesen" [auftr]="Nur lesen" [kbbuch]="Nur lesen")
+key F10"
+  [vv]="$POLICIES
+answer OK
+focus name2
+type Zweig Nord
+key Tab
+dump
+key F10
+key F10
+answer Yes")
+# What the user then types where "Ja" took the table, and finds stored.
+declare -A TAKEN=([vv]="$POLICIES
+focus name2
+type Zweig Nord
+key Tab
+key F10
+key F10
+answer Yes")
+declare -A LAST=([best]=Dritter [auftr]=Kerze [kbbuch]=Miete [vv]=Allianz)
+# The damage each table is played with: the policies' table with the shapes of a broken copy that
+# the others meet as a cut or a count.
+declare -A KINDS=([best]="cut1 cut2 record high low junk" [auftr]="cut1 cut2 record high low junk"
+  [kbbuch]="cut1 cut2 record high low junk" [vv]="cut2 block junk hdr+1 hdr-1")
+# How the refused write is told: typing into the case, a line key in the invoice, the cash book and
+# the policies are refused at once.
+declare -A REFUSED=([best]="Nur lesen" [auftr]="Nur lesen" [kbbuch]="Nur lesen" [vv]="Nur lesen")
 # The answers to it: before the save where the typing is refused, after it where the save is.
 declare -A BEFORE=([auftr]="answer OK" [kbbuch]="answer OK") AFTER=([best]="answer Abbrechen")
 
 declare -A WANT=()
-for t in best auftr kbbuch; do WANT[$t]="$(records "$t")"; done
+for t in best auftr kbbuch vv; do WANT[$t]="$(records "$t")"; done
 
-for t in best auftr kbbuch; do
-  for kind in cut1 cut2 record high low junk; do
+for t in best auftr kbbuch vv; do
+  for kind in ${KINDS[$t]}; do
     rm -rf "$INST"; cp -a "$WHOLE" "$INST"
     damage "$t" "$kind"
-    before="$(sha256sum <"$DATA$t.dbf")" bytes="$(size "$t")"
+    before="$(sha256sum <"$DATA$t.dbf")" bytes="$(size "$t")" holds="$(held_records "$t")"
     # "Nein": the table stays as it is through the start and the save, which is refused.
     play <<P
 ${OPEN[$t]}
@@ -90,18 +125,28 @@ P
     expect_text "@box Tabelle beschädigt | Die Tabelle $t.dbf ist beschädigt: "
     expect_text "@box ${REFUSED[$t]} | Die Tabelle $t.dbf ist beschädigt: "
     [ "$(sha256sum <"$DATA$t.dbf")" = "$before" ] || fail "$t ($kind): the file changed although the user said no"
-    OUT="$(dump "$t" 2>&1)"
-    if [ "$kind" = junk ]; then expect_text "Damaged: 7 bytes after the end mark"
-    else expect_text "Damaged: the header counts $(header_count "$t") records"
+    if [ "$t" = vv ]; then
+      # The case's first policy shown as stored, not shifted; the typing not kept.
+      expect_line "name1=AOK Krankenkasse"
+      expect_line "verskz=KRK"
+      expect_no_text "name2=Zweig Nord"
     fi
+    OUT="$(dump "$t" 2>&1)"
+    case "$kind" in
+      junk) expect_text "Damaged: 7 bytes after the end mark" ;;
+      hdr*) expect_text "Damaged: the header length" ;;
+      *) expect_text "Damaged: the header counts $(header_count "$t") records" ;;
+    esac
     [ "$(sha256sum <"$DATA$t.dbf")" = "$before" ] || fail "$t ($kind): rtcli dump changed the file"
 
     # "Ja": taken as it stands, never shorter; then whole for every later start.
     play <<P
 ${OPEN[$t]}
 answer Yes
+${TAKEN[$t]:-}
 P
     expect_rc 0
+    [ -z "${TAKEN[$t]:-}" ] || expect_in_table "$t" "Zweig Nord"
     expect_text "@box Tabelle beschädigt | Die Tabelle $t.dbf ist beschädigt: "
     if [ "$kind" = junk ]; then
       # Junk is no record: the box says it is cut off, and only it is.
@@ -114,9 +159,9 @@ P
     OUT="$(dump "$t" 2>&1)"
     expect_no_text "Damaged:"
     kept="$(records "$t")" want=${WANT[$t]}
-    [ "$kind" != record ] || want=$((want - 1))  # the file holds one record less
+    [ "$kind" != record ] && [ "$kind" != block ] || want=$holds  # the file holds fewer records
     [ "$kept" -eq "$want" ] || fail "$t ($kind): $kept records taken, the file holds $want"
-    [ "$kind" = record ] || expect_text "${LAST[$t]}"
+    [ "$kind" = record ] || [ "$kind" = block ] || expect_text "${LAST[$t]}"
     expect_no_text "GARBAG"
     play <<<"${OPEN[$t]}"
     expect_rc 0

@@ -818,6 +818,13 @@ bool DbfTable::lockFile() {
 void DbfTable::unlockFile() {
   if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, kFileLockLen + 1);
 }
+bool DbfTable::takeAlone() {
+  if (mode_ == OpenMode::Exclusive) return true;
+  return mode_ == OpenMode::Shared && file_.tryLock(kShareByte, 1, true);
+}
+void DbfTable::shareAgain() {
+  if (mode_ == OpenMode::Shared) file_.tryLock(kShareByte, 1, false);
+}
 bool DbfTable::lockAppend() {
   if (mode_ == OpenMode::Exclusive) return true;
   // Appends hold this byte only for the moment of writing: wait briefly for another appender.

@@ -77,6 +77,8 @@ class DbfTable final : public Table {
   void unlockRecord(std::uint32_t recno) override;
   bool lockFile() override;
   void unlockFile() override;
+  bool takeAlone() override;
+  void shareAgain() override;
   bool lockAppend() override;
   void unlockAppend() override;
 

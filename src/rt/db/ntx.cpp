@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <numeric>
 #include <unordered_set>
 
@@ -200,6 +201,8 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode)
     throw Error(ErrorCode::Share, "index is in use by another process", "OrdListAdd", {}, path);
   ReadGuard g(*x, true);
   x->readHeader();
+  // Writers add whole pages under the lock held here: any other length was cut or grown outside.
+  if (x->end_ % kPage != 0) x->damaged(std::to_string(x->end_) + " bytes are no whole number of pages", "OrdListAdd");
   if (mode != OpenMode::Exclusive && x->file_.onLocalFileSystem()) {
     if (const void* p = x->file_.mapReadOnly(kPage)) x->headerMap_ = static_cast<const volatile unsigned char*>(p);
   }
@@ -252,6 +255,9 @@ void NtxIndex::readHeader() {
 bool NtxIndex::headerUnchanged() {
   unsigned char h[12];
   if (headerMap_) {
+    // A file cut short under the mapping (emptied by another program) would end the process on the
+    // first byte read: its header is then read, and found missing, the plain way.
+    if (file_.size() < kPage) return false;
     for (size_t i = 0; i < sizeof h; ++i) h[i] = headerMap_[i];
   } else {
     file_.readExact(0, h, sizeof h, "header");
@@ -973,6 +979,34 @@ bool NtxIndex::mayBuildOver(const std::string& path) {
   unsigned char h[32] = {};
   const off_t size = f.size();
   return size == 0 || looksLikeIndexHeader(h, f.readAt(0, h, sizeof h));
+}
+
+std::string NtxIndex::setAside(const std::string& path, const char* op) {
+  for (int k = 0; k < 100; ++k) {
+    const std::string name = path + (k ? "-" + std::to_string(k) : "") + ".unbrauchbar";
+    if (::access(name.c_str(), F_OK) == 0) continue;
+    if (::rename(path.c_str(), name.c_str()) != 0)
+      throw osError(ErrorCode::Create, "not an index file: it cannot be set aside", errno, op, path);
+    return name;
+  }
+  throw Error(ErrorCode::Create, "not an index file: no free name to set it aside", op, {}, path);
+}
+
+std::optional<NtxInfo> NtxIndex::headerInfo(const std::string& path) {
+  File f;
+  if (!f.open(path, false)) return std::nullopt;
+  unsigned char h[kPage] = {};
+  if (f.readAt(0, h, kPage) != static_cast<size_t>(kPage) || !looksLikeIndexHeader(h, kPage)) return std::nullopt;
+  NtxInfo info;
+  info.keySize = getU16(h + 14);
+  info.keyDec = getU16(h + 16);
+  size_t n = 0;
+  while (n < 256 && h[22 + n] != 0) ++n;
+  if (n == 0 || n == 256) return std::nullopt;
+  info.keyExpr = Text::fromBytes(std::string(reinterpret_cast<const char*>(h + 22), n));
+  info.unique = h[278] != 0;
+  for (size_t i = 0; i < 11 && h[536 + i] >= 0x20 && h[536 + i] < 0x7F; ++i) info.tag += static_cast<char>(h[536 + i]);
+  return info;
 }
 
 IndexFileState NtxIndex::judgeFile(const std::string& path) {

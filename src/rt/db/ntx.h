@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,6 +100,12 @@ class NtxIndex {
   // Judges the file at path: missing, a whole index, a damaged one (cut short, grown, a tree
   // that does not hold together) or a file that is no index at all (never built over).
   static IndexFileState judgeFile(const std::string& path);
+  // The key, tag and sizes of the header at path, when its first page still reads as an index
+  // header (the tree behind it may be damaged); nullopt otherwise.
+  static std::optional<NtxInfo> headerInfo(const std::string& path);
+  // A file at an index's place that is no index, kept under a free name beside it
+  // ("<name>.unbrauchbar"); answers that name. Throws rt::Error (Create, op) when it cannot be moved.
+  static std::string setAside(const std::string& path, const char* op);
   // Does the file at path (missing or empty: yes) begin with an index header?
   static bool mayBuildOver(const std::string& path);
   // Refuses (Create) a path that holds a file that is no index.

@@ -72,6 +72,11 @@ class Table {
   virtual void unlockFile() = 0;
   virtual bool lockAppend() = 0;
   virtual void unlockAppend() = 0;
+  // Shared use: this open alone on the file for a moment (no other workstation, no other work
+  // area), answered false when another open holds it; shareAgain gives that back. Exclusive use is
+  // alone already.
+  virtual bool takeAlone() { return mode_ == OpenMode::Exclusive; }
+  virtual void shareAgain() {}
 
  protected:
   Layout layout_;

@@ -1,8 +1,12 @@
 #include "rt/db/workarea.h"
 #include "rt/db/saveunit.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <tuple>
 
 #include "rt/db/paths.h"
@@ -125,6 +129,227 @@ int WorkAreas::byAlias(std::string_view alias) const {
 void WorkAreas::closeAll() {
   for (auto& [k, a] : areas_) a->close();
   selected_ = 1;
+}
+
+// ---- damaged indexes met while the table is open
+namespace {
+struct KnownKey {
+  Text key;
+  std::string tag;
+};
+std::map<std::string, KnownKey>& knownKeys() {
+  static std::map<std::string, KnownKey> keys;
+  return keys;
+}
+DamagedIndexNotice& damagedIndexNotice() {
+  static DamagedIndexNotice notice;
+  return notice;
+}
+std::string lowerName(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string stemOf(const std::string& path) {
+  std::string name = lowerName(baseName(path));
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+// The user's words for what is wrong with the file (the clause after "ist beschädigt:").
+std::string damageClause(const IndexFileState& st, const Error& damage) {
+  if (!st.clause.empty()) return st.clause;
+  if (st.kind == IndexFileState::Foreign || st.kind == IndexFileState::Missing) return "die Datei ist keine Indexdatei";
+  if (damage.description().find("does not belong") != std::string::npos)
+    return "sie passt nicht zum Stand ihrer Tabelle";
+  return "ihre Seiten passen nicht zusammen";
+}
+}  // namespace
+
+void knowIndexKey(const std::string& file, const Text& key, const std::string& tag) {
+  knownKeys()[stemOf(file)] = KnownKey{key, tag};
+}
+
+void setDamagedIndexNotice(DamagedIndexNotice notice) { damagedIndexNotice() = std::move(notice); }
+
+bool WorkArea::replaceDamaged(const Error& e) {
+  const int i = damagedOrder(e);
+  if (i < 0) return false;
+  const size_t k = static_cast<size_t>(i);
+  const NtxInfo info = orders_[k].ntx->info();
+  orders_[k].ntx.reset();  // our own open would keep the file from being replaced
+  std::optional<Order> sound;
+  try {
+    sound = recoverOrder(orders_[k].path, e, info);
+  } catch (...) {
+    orders_.erase(orders_.begin() + i);
+    if (focus_ == i + 1) focus_ = 0;
+    else if (focus_ > i + 1) --focus_;
+    cursor_.reset();
+    throw;
+  }
+  orders_[k] = std::move(*sound);
+  cursor_.reset();
+  return true;
+}
+
+template <class F>
+auto WorkArea::soundOrders(F f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const Error& e) {
+    if (!replaceDamaged(e)) throw;
+  }
+  return f();
+}
+
+int WorkArea::damagedOrder(const Error& e) const {
+  // Without anyone to tell (a tool, a test) the damage goes to the caller as it is.
+  if (e.code() != ErrorCode::Corruption || !damagedIndexNotice()) return -1;
+  for (size_t i = 0; i < orders_.size(); ++i)
+    if (orders_[i].ntx && !orders_[i].privateCopy && orders_[i].ntx->path() == e.filename()) return static_cast<int>(i);
+  return -1;
+}
+
+void WorkArea::updateKeys(size_t i, const std::function<void()>& update) {
+  try {
+    update();
+  } catch (const Error& e) {
+    // The order made anew comes from the table, which holds the record already: nothing to redo.
+    if (damagedOrder(e) != static_cast<int>(i) || !replaceDamaged(e)) throw;
+  }
+}
+
+namespace {
+// The area's record, kept while every record is read for an index and given back after.
+struct Spot {
+  std::uint32_t recno;
+  bool eof, bof;
+  std::string rec;
+};
+}  // namespace
+
+std::optional<Order> WorkArea::recoverOrder(const std::string& path, const Error& damage, std::optional<NtxInfo> known) {
+  const Spot spot{recno_, eof_, bof_, rec_};
+  auto back = [&] {
+    recno_ = spot.recno;
+    eof_ = spot.eof;
+    bof_ = spot.bof;
+    rec_ = spot.rec;
+    cursor_.reset();
+  };
+  std::optional<NtxInfo> info = known ? known : NtxIndex::headerInfo(path);
+  Expr key;
+  if (info) {
+    key = compileIndexKey(info->keyExpr, number_, path, "OrdListAdd");
+  } else if (auto it = knownKeys().find(stemOf(path)); it != knownKeys().end()) {
+    // The header is lost: the key the program makes it with, its size from the blank record.
+    key = compileIndexKey(it->second.key, number_, path, "OrdListAdd");
+    loadEof();
+    const Value proto = evalInArea(key);
+    back();
+    NtxInfo made;
+    made.keyExpr = it->second.key;
+    made.tag = it->second.tag;
+    if (proto.isText()) made.keySize = static_cast<int>(proto.text().size());
+    else if (proto.isNumber()) {
+      made.keySize = proto.width() > 0 ? proto.width() : 10 + (proto.dec() > 0 ? proto.dec() + 1 : 0);
+      made.keyDec = proto.dec() > 0 ? proto.dec() : 0;
+    } else if (proto.isDate()) made.keySize = 8;
+    else made.keySize = 1;
+    info = made;
+  }
+  const IndexFileState state = NtxIndex::judgeFile(path);
+  std::vector<Value> clause{Value(Text::fromUtf8(damageClause(state, damage)))};
+  const Error told(ErrorCode::Corruption, state.what.empty() ? damage.description() : state.what,
+                   damage.operation(), clause, path);
+  const DamagedIndexNotice& notice = damagedIndexNotice();
+  if (info && table_->takeAlone()) {
+    struct ShareAgain {
+      Table& t;
+      ~ShareAgain() { t.shareAgain(); }
+    } shareAgain{*table_};
+    try {
+      const std::string aside = state.kind == IndexFileState::Foreign ? NtxIndex::setAside(path, "OrdListAdd") : std::string();
+      std::string keys;
+      std::vector<std::uint32_t> recnos;
+      std::shared_ptr<const KeyPlan> plan = planFor(info->keyExpr, info->keySize);
+      try {
+        collectKeys(key, plan.get(), *info, keys, recnos);
+      } catch (...) {
+        back();
+        throw;
+      }
+      back();
+      NtxIndex::build(path, *info, std::move(keys), std::move(recnos));
+      Order o;
+      o.ntx = NtxIndex::open(path, table_->mode());
+      o.key = key;
+      o.plan = std::move(plan);
+      o.path = path;
+      if (notice) notice(told, table_->path(), aside, true);
+      return o;
+    } catch (const Error& e) {
+      // Another open of the index file itself: it is left as it is, as below.
+      if (e.code() != ErrorCode::Share) throw;
+    }
+  }
+  // Another workstation (or another area of this program) has the table open: its file is left as
+  // it is for whoever starts next without it. This program reads by a copy of its own and writes
+  // nothing into the table, whose index it could not keep.
+  if (!table_->refusal()) {
+    std::vector<Value> args = clause;
+    args.push_back(Value(Text::fromUtf8(std::filesystem::path(table_->path()).filename().string())));
+    table_->holdWrites(Error(ErrorCode::Corruption, told.description(), "IndexHeld", std::move(args), path));
+  }
+  if (notice) notice(told, table_->path(), {}, false);
+  if (!info) return std::nullopt;
+  Order o = privateOrder(path, *info);
+  back();
+  return o;
+}
+
+Order WorkArea::privateOrder(const std::string& path, const NtxInfo& info) {
+  static int made = 0;
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+  const std::string copy =
+      (dir / ("sv-index-" + std::to_string(::getpid()) + "-" + std::to_string(++made) + ".ntx")).string();
+  Order o;
+  o.key = compileIndexKey(info.keyExpr, number_, path, "OrdListAdd");
+  o.plan = planFor(info.keyExpr, info.keySize);
+  o.path = path;
+  o.privateCopy = true;
+  o.copiedOver = table_->refreshCount();
+  std::string keys;
+  std::vector<std::uint32_t> recnos;
+  collectKeys(o.key, o.plan.get(), info, keys, recnos);
+  NtxIndex::build(copy, info, std::move(keys), std::move(recnos));
+  try {
+    o.ntx = NtxIndex::open(copy, OpenMode::Exclusive);
+  } catch (...) {
+    ::unlink(copy.c_str());
+    throw;
+  }
+  ::unlink(copy.c_str());  // open, it lasts as long as the order; nothing is left behind
+  return o;
+}
+
+void WorkArea::freshenCopies() {
+  bool any = false;
+  for (const Order& o : orders_) any = any || o.privateCopy;
+  if (!any) return;
+  const std::uint32_t n = table_->refreshCount();
+  for (Order& o : orders_) {
+    if (!o.privateCopy || o.copiedOver == n) continue;
+    const Spot spot{recno_, eof_, bof_, rec_};
+    Order fresh = privateOrder(o.path, o.ntx->info());
+    recno_ = spot.recno;
+    eof_ = spot.eof;
+    bof_ = spot.bof;
+    rec_ = spot.rec;
+    cursor_.reset();
+    o = std::move(fresh);
+  }
 }
 
 // ---- WorkArea
@@ -309,8 +534,10 @@ void WorkArea::flush() {
   for (size_t i = 0; i < orders_.size(); ++i) {
     const std::string& nk = newKeys[i];
     if (i < oldKeys_.size() && nk == oldKeys_[i]) continue;
-    if (i < oldKeys_.size()) orders_[i].ntx->remove(oldKeys_[i], recno_);
-    orders_[i].ntx->insert(nk, recno_);
+    updateKeys(i, [&] {
+      if (i < oldKeys_.size()) orders_[i].ntx->remove(oldKeys_[i], recno_);
+      orders_[i].ntx->insert(nk, recno_);
+    });
     if (focus_ == static_cast<int>(i) + 1) cursor_ = NtxEntry{nk, recno_};
   }
   oldKeys_.clear();
@@ -385,6 +612,13 @@ NtxEntry WorkArea::currentEntry() {
 
 void WorkArea::top() {
   flush();
+  soundOrders([&] {
+    freshenCopies();
+    topWalk();
+  });
+}
+
+void WorkArea::topWalk() {
   bof_ = false;
   found_ = false;
   forwardSteps_ = backwardSteps_ = 0;
@@ -409,6 +643,13 @@ void WorkArea::top() {
 
 void WorkArea::bottom() {
   flush();
+  soundOrders([&] {
+    freshenCopies();
+    bottomWalk();
+  });
+}
+
+void WorkArea::bottomWalk() {
   bof_ = false;
   found_ = false;
   forwardSteps_ = backwardSteps_ = 0;
@@ -432,6 +673,10 @@ void WorkArea::bottom() {
 }
 
 bool WorkArea::forward() {
+  return soundOrders([&] { return forwardWalk(); });
+}
+
+bool WorkArea::forwardWalk() {
   if (eof_) return false;
   if (focus_ == 0) {
     std::uint32_t r = recno_;
@@ -457,6 +702,10 @@ bool WorkArea::forward() {
 }
 
 bool WorkArea::backward() {
+  return soundOrders([&] { return backwardWalk(); });
+}
+
+bool WorkArea::backwardWalk() {
   if (focus_ == 0) {
     std::uint32_t r = eof_ ? table_->refreshCount() + 1 : recno_;
     while (r > 1) {
@@ -611,6 +860,15 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   bool isSoft = soft.value_or(softSeekDefault());
   notify(kBeforeMove);
   flush();
+  soundOrders([&] {
+    freshenCopies();
+    return seekWalk(key, isSoft, last);
+  });
+  notify(kAfterMove);
+  return found_;
+}
+
+bool WorkArea::seekWalk(const Value& key, bool isSoft, bool last) {
   bof_ = false;
   found_ = false;
   Order& o = orders_[static_cast<size_t>(focus_ - 1)];
@@ -644,7 +902,6 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
     }
   }
   if (!done) loadEof();
-  notify(kAfterMove);
   return found_;
 }
 
@@ -694,7 +951,7 @@ double WorkArea::position() {
     std::uint32_t n = table_->refreshCount();
     return n <= 1 ? 0 : 100.0 * (recno_ - 1) / (n - 1);
   }
-  return 100.0 * orders_[static_cast<size_t>(focus_ - 1)].ntx->position(currentEntry());
+  return soundOrders([&] { return 100.0 * orders_[static_cast<size_t>(focus_ - 1)].ntx->position(currentEntry()); });
 }
 
 void WorkArea::goPosition(double percent) {
@@ -714,7 +971,8 @@ void WorkArea::goPosition(double percent) {
     }
   } else {
     NtxEntry e;
-    if (!orders_[static_cast<size_t>(focus_ - 1)].ntx->atPosition(percent / 100.0, e)) loadEof();
+    if (!soundOrders([&] { return orders_[static_cast<size_t>(focus_ - 1)].ntx->atPosition(percent / 100.0, e); }))
+      loadEof();
     else {
       load(e.recno);
       cursor_ = e;
@@ -778,7 +1036,7 @@ bool WorkArea::append() {
   cursor_.reset();
   for (size_t i = 0; i < orders_.size(); ++i) {
     std::string k = keyOf(static_cast<int>(i));
-    orders_[i].ntx->insert(k, n);
+    updateKeys(i, [&] { orders_[i].ntx->insert(k, n); });
     if (focus_ == static_cast<int>(i) + 1) cursor_ = NtxEntry{k, n};
   }
   areas().netErr = false;
@@ -827,7 +1085,7 @@ void WorkArea::rewrite(const std::function<bool(const std::string&)>& keep) {
     std::vector<std::uint32_t> recnos;
   };
   std::vector<Rebuilt> list;
-  for (auto& o : orders_) list.push_back({o.ntx->path(), o.ntx->info(), o.key, o.plan, {}, {}});
+  for (auto& o : orders_) list.push_back({o.path, o.ntx->info(), o.key, o.plan, {}, {}});
   std::vector<TempFile> files;
   {
     AreaGuard g(number_);
@@ -860,6 +1118,7 @@ void WorkArea::rewrite(const std::function<bool(const std::string&)>& keep) {
   for (auto& r : list) {
     Order o;
     o.ntx = NtxIndex::open(r.path, table_->mode());
+    o.path = r.path;
     o.key = std::move(r.key);
     o.plan = std::move(r.plan);
     orders_.push_back(std::move(o));
@@ -993,11 +1252,22 @@ void WorkArea::ordListAdd(const std::string& path) {
   flush();
   OpenMode m = table_->mode();
   Order o;
-  o.ntx = NtxIndex::open(path, m);
-  // Read after the index header: records appended meanwhile only make the table longer.
-  o.ntx->requireMatches(table_->refreshCount(), "OrdListAdd");
-  o.key = compileIndexKey(o.ntx->info().keyExpr, number_, path, "OrdListAdd");
-  o.plan = planFor(o.ntx->info().keyExpr, o.ntx->info().keySize);
+  o.path = path;
+  try {
+    o.ntx = NtxIndex::open(path, m);
+    // Read after the index header: records appended meanwhile only make the table longer.
+    o.ntx->requireMatches(table_->refreshCount(), "OrdListAdd");
+  } catch (const Error& e) {
+    if (e.code() != ErrorCode::Corruption || e.filename() != path || !damagedIndexNotice()) throw;
+    o.ntx.reset();
+    std::optional<Order> sound = recoverOrder(path, e, std::nullopt);
+    if (!sound) return;  // told: the table is read in its natural order
+    o = std::move(*sound);
+  }
+  if (!o.key) {
+    o.key = compileIndexKey(o.ntx->info().keyExpr, number_, path, "OrdListAdd");
+    o.plan = planFor(o.ntx->info().keyExpr, o.ntx->info().keySize);
+  }
   orders_.push_back(std::move(o));
   if (focus_ == 0 && orders_.size() == 1) {
     focus_ = 1;
@@ -1025,7 +1295,7 @@ int WorkArea::ordSetFocus(int n) {
 
 int WorkArea::ordSetFocus(std::string_view name) {
   for (size_t i = 0; i < orders_.size(); ++i) {
-    if (namesEqual(orders_[i].ntx->info().tag, name) || namesEqual(baseName(orders_[i].ntx->path()), name))
+    if (namesEqual(orders_[i].ntx->info().tag, name) || namesEqual(baseName(orders_[i].path), name))
       return ordSetFocus(static_cast<int>(i) + 1);
   }
   return focus_;
@@ -1034,7 +1304,7 @@ int WorkArea::ordSetFocus(std::string_view name) {
 std::string WorkArea::orderName(int n) const {
   if (n < 1 || n > static_cast<int>(orders_.size())) return {};
   const auto& o = orders_[static_cast<size_t>(n - 1)];
-  return o.ntx->info().tag.empty() ? baseName(o.ntx->path()) : o.ntx->info().tag;
+  return o.ntx->info().tag.empty() ? baseName(o.path) : o.ntx->info().tag;
 }
 
 // The keys of every record for an index of info, read in large chunks (index creation runs over
@@ -1121,7 +1391,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
                 op, {Value(keyTextIn)}, path);
   // The same file open in this area is closed first and replaced.
   for (size_t i = 0; i < orders_.size(); ++i) {
-    if (orders_[i].ntx->path() == path) {
+    if (orders_[i].path == path) {
       orders_.erase(orders_.begin() + static_cast<long>(i));
       if (focus_ == static_cast<int>(i) + 1) focus_ = 0;
       else if (focus_ > static_cast<int>(i) + 1) --focus_;
@@ -1136,6 +1406,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
   NtxIndex::build(path, info, std::move(keys), std::move(recnos));
   Order o;
   o.ntx = NtxIndex::open(path, table_->mode());
+  o.path = path;
   o.key = std::move(key);
   o.plan = std::move(plan);
   orders_.push_back(std::move(o));
@@ -1266,7 +1537,8 @@ void WorkArea::reposition(std::uint32_t recno, bool atEnd) {
 
 std::vector<std::string> WorkArea::indexPaths() const {
   std::vector<std::string> out;
-  for (const Order& o : orders_) out.push_back(o.ntx->path());
+  for (const Order& o : orders_)
+    if (!o.privateCopy) out.push_back(o.path);
   return out;
 }
 

@@ -40,7 +40,24 @@ struct Order {
   std::unique_ptr<NtxIndex> ntx;
   Expr key;
   std::shared_ptr<const KeyPlan> plan;  // the key made from the record bytes, when it has a common form
+  std::string path;                     // the index file of the data directory the order stands for
+  // A damaged index another open keeps from being built anew is read through a private copy made
+  // from the table (ntx, its file already unlinked), made again when the table has grown.
+  bool privateCopy = false;
+  std::uint32_t copiedOver = 0;  // the table's record count the copy was made over
 };
+
+// The key of an index the program makes itself, by its file name (without extension, any case): an
+// index found damaged with its header lost is built anew from it.
+void knowIndexKey(const std::string& file, const Text& key, const std::string& tag = {});
+// Told when an index of an open table was found damaged (at its open or in use) and dealt with:
+// built anew from the table (aside: where a file at its place that was no index was put), or left
+// as it is while another open holds the table (rebuilt false): this program then reads by a
+// private copy and refuses the table's writes until it is opened again. Without a notice the
+// damaged-index error goes to the caller.
+using DamagedIndexNotice =
+    std::function<void(const Error& damage, const std::string& table, const std::string& aside, bool rebuilt)>;
+void setDamagedIndexNotice(DamagedIndexNotice notice);
 
 class WorkArea {
  public:
@@ -169,6 +186,19 @@ class WorkArea {
   // built anew over every record: as a new file when no other open holds it, else inside the file
   // (inPlace). The caller holds the table still (its file lock).
   void rebuildIndex(const std::string& path, bool inPlace);
+  // A damaged index met in use is dealt with (see setDamagedIndexNotice) and the step run once more.
+  template <class F>
+  auto soundOrders(F f) -> decltype(f());
+  // The order of this area whose index file an error names as damaged (0-based), -1 for none.
+  int damagedOrder(const Error& e) const;
+  // The damaged order an error names made sound again; false when the error names none.
+  bool replaceDamaged(const Error& e);
+  // The order for the damaged index at path: built anew from the table when this open is alone on
+  // it, else a private copy with the table's writes refused; nullopt when its key is not known.
+  std::optional<Order> recoverOrder(const std::string& path, const Error& damage, std::optional<NtxInfo> known);
+  // A private copy made again when the table has more records than it was made over.
+  void freshenCopies();
+  Order privateOrder(const std::string& path, const NtxInfo& info);
   // Back on a record (or at the end) without notifications, nothing held in the buffer.
   void reposition(std::uint32_t recno, bool atEnd);
   std::vector<std::string> indexPaths() const;
@@ -201,6 +231,12 @@ class WorkArea {
   void bottom();
   bool forward();   // to the next visible record; false (at EOF) when none
   bool backward();  // to the previous visible record; false when none
+  void topWalk();
+  void bottomWalk();
+  bool forwardWalk();
+  bool backwardWalk();
+  bool seekWalk(const Value& key, bool isSoft, bool last);
+  void updateKeys(size_t i, const std::function<void()>& update);
   Value evalInArea(const Expr& e);
 
   int number_;

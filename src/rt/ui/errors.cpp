@@ -111,6 +111,12 @@ std::string sentenceOf(const Error& e) {
     if (!tables.empty()) s += " Unverändert bleiben: " + tables + ".";
     return s;
   }
+  // Writes refused while an index of the table is damaged and another workstation keeps it from
+  // being built anew. args: the clause, then the table.
+  if (op == "IndexHeld" && e.args().size() >= 2 && e.args()[1].isText())
+    return "Die Indexdatei " + baseName(file) + " ist beschädigt und kann nicht neu aufgebaut werden, solange ein "
+           "anderer Arbeitsplatz die Tabelle " + e.args()[1].text().toUtf8() + " geöffnet hat; bis dahin kann die "
+           "Tabelle " + e.args()[1].text().toUtf8() + " hier nur gelesen werden.";
   if (op == "RecoverSaveMissing")
     return "Eine abgebrochene Speicherung wurde nur für die vorhandenen Tabellen beendet; es fehlt: " + namesOf(e) + ".";
   // A printer carries its name where a file carries its path.
@@ -262,16 +268,13 @@ std::optional<bool> askAboutDamagedTable(const Error& e, bool writable) {
   return boxService().ask(r) == mb::AnsYes;
 }
 
-void tellIndexRebuilt(const Error& damage, const std::string& table, const std::string& aside) {
+namespace {
+// An index's damage and what became of it: logged and shown once per file.
+void tellIndex(const Error& damage, const std::string& text) {
   {
     std::lock_guard lk(gMutex);
     if (!gDamageTold.insert(damage.filename()).second) return;
   }
-  const std::string name = baseName(damage.filename());
-  std::string text = aside.empty() ? sentenceOf(damage) + "\nSie wird"
-                                   : "Die Datei " + name + " ist keine Indexdatei. Sie wurde als " + baseName(aside) +
-                                         " beiseitegelegt, und die Indexdatei " + name + " wird";
-  text += " aus der Tabelle " + baseName(table) + " neu aufgebaut; dabei geht nichts verloren.";
   rt::sys::ErrorReport log = rt::sys::reportOf(damage);
   log.message = text;
   rt::sys::writeErrorLog(log);
@@ -284,6 +287,25 @@ void tellIndexRebuilt(const Error& damage, const std::string& table, const std::
   r.buttons = mb::Ok;
   r.icon = mb::IconWarning;
   boxService().ask(r);
+}
+}  // namespace
+
+void tellIndexRebuilt(const Error& damage, const std::string& table, const std::string& aside) {
+  const std::string name = baseName(damage.filename());
+  std::string text = aside.empty() ? sentenceOf(damage) + "\nSie wird"
+                                   : "Die Datei " + name + " ist keine Indexdatei. Sie wurde als " + baseName(aside) +
+                                         " beiseitegelegt, und die Indexdatei " + name + " wird";
+  text += " aus der Tabelle " + baseName(table) + " neu aufgebaut; dabei geht nichts verloren.";
+  tellIndex(damage, text);
+}
+
+void tellIndexKept(const Error& damage, const std::string& table) {
+  const std::string name = baseName(table);
+  tellIndex(damage, sentenceOf(damage) + "\nSie kann nicht neu aufgebaut werden, solange ein anderer Arbeitsplatz "
+                                         "die Tabelle " + name + " geöffnet hat. Bis dahin sucht dieses Programm ohne "
+                                         "sie, und die Tabelle " + name + " kann hier nur gelesen werden. Der "
+                                         "nächste Start, an dem kein anderer Arbeitsplatz mit ihr arbeitet, baut sie "
+                                         "neu auf; dabei geht nichts verloren.");
 }
 
 void reportError(const Error& e) {

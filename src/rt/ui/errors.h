@@ -40,6 +40,9 @@ std::optional<bool> askAboutDamagedTable(const Error& e, bool writable);
 // An index found damaged (damage: Corruption naming it, the clause as its argument) or no index at
 // all (set aside as aside) before it is built anew from its table: logged and shown once.
 void tellIndexRebuilt(const Error& damage, const std::string& table, const std::string& aside);
+// The same for an index another workstation keeps from being built anew (it holds its table): this
+// program searches without it and only reads the table until it is opened again.
+void tellIndexKept(const Error& damage, const std::string& table);
 // Plugs reportError into the language layer's error handler (and askAboutDamagedTable into the
 // database layer's).
 void installErrorHandler();

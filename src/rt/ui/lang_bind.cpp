@@ -4,6 +4,7 @@
 
 #include "rt/db/dbf.h"
 #include "rt/db/saveunit.h"
+#include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/binding.h"
 #include "rt/ui/boxes.h"
@@ -25,6 +26,10 @@ void installErrorHandler() {
   });
   rt::db::setUnfinishedSaveReporter([](const Error& e) { reportError(e); });
   rt::db::setDamagedTableHandler(askAboutDamagedTable);
+  rt::db::setDamagedIndexNotice([](const Error& damage, const std::string& table, const std::string& aside, bool rebuilt) {
+    if (rebuilt) tellIndexRebuilt(damage, table, aside);
+    else tellIndexKept(damage, table);
+  });
 }
 
 namespace {

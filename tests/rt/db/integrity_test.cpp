@@ -328,5 +328,93 @@ TEST_F(IntegrityTest, AnIndexOfAnotherStateOfItsTableIsRefusedUntilRebuilt) {
   EXPECT_EQ(wa().ordCount(), 1);
 }
 
+// With someone to tell, a damaged index met in use is dealt with, never left to end the step: built
+// anew from the table when this open is alone on it (a cycle found by a walk, a file cut short),
+// else read through a private copy while the table takes no writes and the file stays as it is.
+TEST_F(IntegrityTest, ADamagedIndexIsBuiltAnewWhenAloneElseReadByACopyWithTheTableReadOnly) {
+  createTable("t", Layout({{"NAME", 'C', 8, 0}}));
+  useArea(false, "", "t", "", false);
+  for (const char* k : {"T1", "T2", "T3", "T4"}) {
+    wa().append();
+    put("NAME", Value(k));
+  }
+  auto key = [this] { return get("NAME"); };
+  wa().createIndex(path("t.ntx"), "", Text("NAME"), key, false);
+  wa().close();
+  const std::string sound = readFile("t.ntx");
+  struct Told {
+    std::string file, table;
+    bool rebuilt;
+  };
+  std::vector<Told> told;
+  setDamagedIndexNotice([&](const Error& e, const std::string& table, const std::string&, bool rebuilt) {
+    told.push_back({e.filename(), table, rebuilt});
+  });
+  setExprCompiler([key](const Text&, int) -> Expr { return key; });
+  std::vector<std::string> walked;
+  auto walk = [&] {
+    walked.clear();
+    for (wa().goTop(); !wa().eof(); wa().skip()) walked.push_back(getS("NAME"));
+  };
+  const std::vector<std::string> all{"T1      ", "T2      ", "T3      ", "T4      "};
+  for (const char* damage : {"keys out of order", "cut short"}) {
+    SCOPED_TRACE(damage);
+    std::string ntx = sound;
+    if (std::string(damage) == "cut short") ntx.resize(ntx.size() - 2);
+    else ntx.replace(ntx.find("T3      "), 8, "TZ      ");
+    writeFile("t.ntx", ntx);
+    told.clear();
+    useArea(false, "", "t", "", false);
+    wa().ordListAdd(path("t.ntx"));
+    walk();
+    EXPECT_EQ(walked, all);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].file, path("t.ntx"));
+    EXPECT_TRUE(told[0].rebuilt);
+    EXPECT_TRUE(wa().seek(Value("T3")));
+    wa().close();
+    EXPECT_TRUE(NtxIndex::open(path("t.ntx"), OpenMode::ReadOnly)->check(4).empty());
+  }
+
+  // Another open of the table (as another workstation's) keeps the file from being replaced.
+  std::string cut = sound;
+  cut.resize(cut.size() - 2);
+  writeFile("t.ntx", cut);
+  told.clear();
+  useArea(false, "", "t", "other", true);
+  areas().select(2);
+  useArea(false, "", "t", "", true);
+  wa().ordListAdd(path("t.ntx"));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_FALSE(told[0].rebuilt);
+  EXPECT_EQ(wa().ordCount(), 1);
+  EXPECT_TRUE(wa().seek(Value("T3")));
+  EXPECT_EQ(wa().recNo(), 3u);
+  walk();
+  EXPECT_EQ(walked, all);
+  wa().goTo(1);
+  ASSERT_TRUE(wa().rlock());
+  try {
+    put("NAME", Value("X"));
+    ADD_FAILURE() << "a write into a table whose index could not be kept";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.operation(), "IndexHeld");
+    EXPECT_EQ(e.filename(), path("t.ntx"));
+  }
+  EXPECT_THROW(wa().append(), Error);
+  // The copy is made again when the other open appends.
+  areas().select(1);
+  ASSERT_TRUE(wa().append());
+  put("NAME", Value("T0"));
+  wa().unlock();
+  areas().select(2);
+  EXPECT_TRUE(wa().seek(Value("T0")));
+  EXPECT_EQ(wa().recNo(), 5u);
+  EXPECT_EQ(readFile("t.ntx"), cut);
+  areas().closeAll();
+  setExprCompiler({});
+  setDamagedIndexNotice({});
+}
+
 }  // namespace
 }  // namespace rt::db::test
