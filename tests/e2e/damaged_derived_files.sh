@@ -25,6 +25,19 @@ type T
 key Tab
 key F10
 answer Yes"
+# quiet_start: the next start says nothing of damage and the search finds the third case.
+quiet_start() {
+  play <<P
+$SEARCH 1236
+press suche Nr.
+dump
+key F10
+answer Yes
+P
+  expect_rc 0
+  expect_no_text "beschädigt"
+  expect_line "@record 3 1"
+}
 
 # ---- The case number index: cut, grown, emptied or replaced by another program's text. The start
 # says so once, naming the file and its table; the search finds by the index built anew, and the
@@ -52,16 +65,7 @@ P
   expect_line "@record 3 1"
   expect_in_table best "|DritterT "
   "$RTCLI" ntx --data "$DATA" --check --table best xauftrnr.ntx >/dev/null || fail "xauftrnr.ntx ($kind) left damaged"
-  play <<P
-$SEARCH 1236
-press suche Nr.
-dump
-key F10
-answer Yes
-P
-  expect_rc 0
-  expect_no_text "beschädigt"
-  expect_line "@record 3 1"
+  quiet_start
 done
 
 # ---- In network operation, while the program holds the case table: the case number index replaced
@@ -198,16 +202,7 @@ P
   [ "$answer" = Yes ] || [ "$(sum s_best.dbf)" = "$written" ] || fail "the description changed although the user said no"
 done
 [ "$(sha256sum <"${DATA}s_best.bup")" = "$written" ] || fail "the description written over was not kept as s_best.bup"
-play <<P
-$SEARCH 1236
-press suche Nr.
-dump
-key F10
-answer Yes
-P
-expect_rc 0
-expect_no_text "beschädigt"
-expect_line "@record 3 1"
+quiet_start
 
 # ---- A program text builds no index over a file that is no index (the cash book's texts, closed).
 fresh
