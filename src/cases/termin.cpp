@@ -6,6 +6,7 @@
 #include "common/names.h"
 #include "controls/datalink.h"
 #include "controls/mpbutton.h"
+#include "controls/recordlock.h"
 #include "controls/xbpgetcn.h"
 #include "controls/xbpgetn.h"
 #include "dialogs/ozdialogv.h"
@@ -122,6 +123,7 @@ bool TerminNeu(const Value& oDlg1) {
   db::AreaGuard area(kTermArea);
   db::WorkArea& term = db::areas().current();
   if (!term.used()) return true;
+  if (sv::controls::tellReadOnly(kTermArea, true)) return true;
   if (!term.append() && !term.append()) {
     // The user would otherwise type over an existing appointment as if it were the new one.
     Args say{Value(Text("Neuer Termin kann z.Zt. nicht angelegt werden!"))};

@@ -8,6 +8,7 @@
 #include "cases/suspension.h"
 #include "cases/termin.h"
 #include "cases/terminshared.h"
+#include "controls/recordlock.h"
 #include "dialogs/worktable.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -100,6 +101,7 @@ void TerminEintrag(const Args& a, Layout layout) {
   termin::openTerm(Text("term"), timeFirst ? 0 : 2);
   db::WorkArea& term = db::areas().area(kTermArea);
   if (!term.used()) return;
+  if (sv::controls::tellTableReadOnly(kTermArea, "Die Termine werden nicht eingetragen.")) return;
   const int tx = term.fieldPos("tx");
   const int datum = term.fieldPos("datum");
   const int kz = term.fieldPos("kennz");

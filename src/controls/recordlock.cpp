@@ -97,7 +97,27 @@ const rt::Error* typingRefusal(int area) {
   return r ? &r->why : nullptr;
 }
 
-bool tellReadOnly(int area, bool always) {
+namespace {
+void sayReadOnly(const Refusal& r, const char* consequence) {
+  std::string text = rt::ui::errorSentence(r.why).toUtf8();
+  // A journal's words say already how long; a damaged file is asked about at the next start.
+  if (r.damaged) text += " Sie kann bis zum nächsten Start nur gelesen werden.";
+  text += " ";
+  text += consequence;
+  rt::ui::msgBox(rt::Text::fromUtf8(text), rt::Text::fromUtf8("Nur lesen"));
+}
+}  // namespace
+
+bool tellTableReadOnly(int area, const char* consequence) {
+  rt::db::WorkArea* wa = rt::db::areas().find(area);
+  if (!wa || !wa->used()) return false;
+  const auto r = refusalOf(wa->table());
+  if (!r) return false;
+  sayReadOnly(*r, consequence);
+  return true;
+}
+
+bool tellReadOnly(int area, bool always, const char* consequence) {
   const auto r = refusing(area);
   if (!r) return false;
   rt::db::WorkArea& typed = rt::db::areas().area(area);
@@ -106,11 +126,7 @@ bool tellReadOnly(int area, bool always) {
     gToldPath = r->path;
     gToldRec = typed.recNo();
   }
-  std::string text = rt::ui::errorSentence(r->why).toUtf8();
-  // A journal's words say already how long; a damaged file is asked about at the next start.
-  if (r->damaged) text += " Sie kann bis zum nächsten Start nur gelesen werden.";
-  text += " Die Eingabe wird nicht gespeichert.";
-  rt::ui::msgBox(rt::Text::fromUtf8(text), rt::Text::fromUtf8("Nur lesen"));
+  sayReadOnly(*r, consequence);
   return true;
 }
 

@@ -24,7 +24,11 @@ void tellDeleted(int area, std::uint32_t recno);
 // save that cannot be completed): answers true and tells the user why once per record, in the
 // words of the refusal.
 // always: a command of the user's own (a new row, a deletion), told each time it is given.
-bool tellReadOnly(int area, bool always = false);
+// consequence: what does not happen, in the user's words.
+bool tellReadOnly(int area, bool always = false, const char* consequence = "Die Eingabe wird nicht gespeichert.");
+
+// As tellReadOnly for a table open in work area `area` by itself (no copy): told each time.
+bool tellTableReadOnly(int area, const char* consequence);
 
 // Work area `workArea` holds a window's copy of rows whose save writes the tables of
 // `sourceAreas` (none: the copy is given up): the typing into the copy is refused as the first

@@ -191,6 +191,8 @@ struct InvoiceWindow {
 
   // ---- rows 13, 14: the sheet through the preview
   void print() const {
+    // Lines that cannot be read would be missing from the invoice and its total.
+    if (mode.invoice && sv::controls::tellTableReadOnly(kLineArea, "Die Rechnung wird nicht gedruckt.")) return;
     const Value nAnz = rt::lang::variableOrNil("nAnz");
     sv::printing::PrintCall call;
     call.cDatei = cDruck;

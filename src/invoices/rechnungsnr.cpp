@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "controls/recordlock.h"
 #include "dialogs/worktable.h"
 #include "printing/sheetrows.h"
 #include "rt/db/db.h"
@@ -225,6 +226,12 @@ Text counterMode(const char* field, double value) {
   const int nextre = c.fieldPos("nextre");
   if (c.eof() || nextre == 0) return kBlanks;
 
+  // Over a table left read-only no number is drawn: nothing could keep it, and a print that went
+  // out with it would be numbered twice.
+  if (field && !filled(cases->fieldGet(fieldPos)))
+    for (const int a : {cases->number(), c.number()})
+      if (sv::controls::tellTableReadOnly(a, "Die Rechnung wird nicht gedruckt.")) return noNumber();
+
   std::optional<HeldLock> caseLock;
   if (field) caseLock.emplace(*cases, cases->recNo());
   HeldLock counterLock(c, c.recNo());
@@ -238,7 +245,7 @@ Text counterMode(const char* field, double value) {
   // numbered this invoice meanwhile.
 
   double next = c.fieldGet(nextre).num();
-  if (value > 10000 && value <= kCounterMax && !counterRefusal(value)) {
+  if (value > 10000 && value <= kCounterMax && !counterRefusal(value) && !c.table().refusal()) {
     next = static_cast<double>(static_cast<long>(value));
     c.fieldPut(nextre, Value(next));
   }

@@ -1,6 +1,9 @@
 // Saving an invoice: the work table written back onto the order's lines, the articles' stock
 // moved, the part totals stored; the invoice date of a part and the undo of an unconfirmed entry.
 #include <array>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "cases/articles.h"
 #include "cases/caseguard.h"
@@ -34,6 +37,38 @@ bool belongsTo(WorkArea& lines, double order) {
 
 constexpr int kMaxLines = 99;
 
+// The articles' turnover moves of the save below, in its order (a line kept goes back, then out
+// as typed; a line no longer typed goes back), checked against the turnover's field before
+// anything is written. Answers false when the save must not go on; restart gets the articles the
+// user chose to begin anew.
+bool turnoverFits(WorkArea& work, WorkArea& lines, double order, const std::vector<std::uint32_t>& remembered,
+                  const Value& oDlg1, std::set<std::string>& restart) {
+  sv::cases::TurnoverCheck check(sv::cases::Turnover::Primary);
+  sv::cases::NotifySuspension quietWork(work.number());
+  sv::cases::NotifySuspension quietLines(lines.number());
+  const std::uint32_t workHere = work.recNo(), linesHere = lines.recNo();
+  const int kennz = work.fieldPos("kennz");
+  std::size_t n = 0;
+  for (work.goTop(); !work.eof(); work.skip(1)) {
+    if (!kennz || rt::empty(work.fieldGet(kennz))) continue;
+    ++n;
+    if (n <= remembered.size()) {
+      lines.goTo(remembered[n - 1]);
+      if (belongsTo(lines, order)) check.move(lines, sv::cases::LineMove::Back);
+    }
+    check.move(work, sv::cases::LineMove::Out);
+  }
+  for (std::size_t i = n; i < remembered.size(); ++i) {
+    lines.goTo(remembered[i]);
+    if (belongsTo(lines, order)) check.move(lines, sv::cases::LineMove::Back);
+  }
+  work.goTo(workHere);
+  lines.goTo(linesHere);
+  if (!check.confirm(oDlg1)) return false;
+  restart = check.restart();
+  return true;
+}
+
 }  // namespace
 
 RechFF& RechFF::ArtikelMehr(const Value& oDlg1, int nA, double nM) {
@@ -57,6 +92,16 @@ bool RechFF::RechnungSpeichern(const Value& oDlg1, const Text& cDruck, const Val
     nSummeK = sums[0], nSumme = sums[1], nSumme0 = sums[2], nSumme1 = sums[3], nSumme2 = sums[4], nSumme3 = sums[5];
     if (work.used()) work.goTo(here);
   };
+  std::set<std::string> restart;
+  if (movesStock(cDruck) && work.used() && lines.used()) {
+    std::vector<std::uint32_t> remembered;
+    if (a3.isArray())
+      for (const Value& v : a3.arr())
+        if (v.isNumber()) remembered.push_back(static_cast<std::uint32_t>(v.num()));
+    const double order = rt::val(cAuf.isText() ? cAuf.text() : Text()).num();
+    if (!turnoverFits(work, lines, order, remembered, oDlg1, restart)) return false;
+  }
+  const sv::cases::RestartTurnovers restarting(std::move(restart));
   try {
     const bool saved = sv::startup::RunSave(oDlg1, [&] {
       // The case first, under its lock until the save is written: deleted meanwhile, nothing goes.

@@ -191,7 +191,7 @@ Question refusedQuestion(const Value& dat) {
   return {Text("Weitermachen?")};
 }
 
-bool finishOpen(const Value& ind);
+bool finishOpen(const Value& dat, const Value& ind);
 
 // No to "Weitermachen?": endProgram, or false when the caller goes back instead.
 bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool noEnds) {
@@ -203,7 +203,7 @@ bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool n
   if (gQuietWait > 0) {
     const Opened r = openAttempts(dat, exclusive, gQuietWait, 0.1);
     if (r == Opened::Failed) return false;
-    if (r == Opened::Yes) return finishOpen(ind);
+    if (r == Opened::Yes) return finishOpen(dat, ind);
   }
   for (bool asked = false;; asked = true) {
     const Question q = refusedQuestion(dat);
@@ -215,10 +215,21 @@ bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool n
       return false;
     }
   }
-  return finishOpen(ind);
+  return finishOpen(dat, ind);
 }
 
-bool finishOpen(const Value& ind) {
+bool isSettings(const Value& dat) {
+  const std::string table = rt::lower(rt::allTrim(dat.isText() ? dat.text() : Text())).bytes();
+  const std::string name = table.substr(table.find_last_of("/\\") + 1);
+  return name == "mwstdat" || name == "mwstdat.dbf";
+}
+
+bool finishOpen(const Value& dat, const Value& ind) {
+  // The settings are one record nothing goes on without: left damaged with that record cut, it is
+  // read as far as the file holds it (the user chose read-only use, and writes stay refused).
+  if (area().used() && isSettings(dat) && area().table().refusal() && area().lastRec() == 0 &&
+      area().table().readCutRecord())
+    area().goTop();
   if (!ind.isNil()) {
     try {
       rt::db::WorkArea& a = area();
@@ -248,7 +259,7 @@ bool DBaufmachenAbwarten(const Value& dat, const Value& ind) {
   setPublic("vara", Value(false));
   setPublic("upfehl", Value(0));
   const Opened r = openAttempts(dat, false, std::max(gQuietWait, kOtherDeskHold), 0.1);
-  return r == Opened::Yes && finishOpen(ind);
+  return r == Opened::Yes && finishOpen(dat, ind);
 }
 
 int Satzsperren() { return retried(lockOnce, lockPass); }

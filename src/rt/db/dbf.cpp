@@ -368,6 +368,7 @@ void DbfTable::judgeLength() {
   file_.readExact(4, c, 4, "header");
   const std::uint32_t said = getU32(c);
   const Length l = length();
+  cutRec_ = 0;
   const std::uint64_t held = l.whole + (l.cut ? 1 : 0);
   count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, l.whole));
   damage_.reset();
@@ -571,11 +572,29 @@ std::uint32_t DbfTable::refreshCount() {
   off_t fsize = file_.size();
   std::uint64_t fit = static_cast<std::uint64_t>(fsize - headerLen_) / layout_.recordLength();
   count_ = n > fit ? static_cast<std::uint32_t>(fit) : n;
+  if (cutRec_ && count_ + 1 == cutRec_) count_ = cutRec_;
   return count_;
+}
+
+bool DbfTable::readCutRecord() {
+  if (!damage_ || memoDamaged_) return false;
+  const Length l = length();
+  unsigned char c[4];
+  file_.readExact(4, c, 4, "header");
+  if (!l.cut || count_ != l.whole || getU32(c) <= l.whole) return false;
+  cutRec_ = static_cast<std::uint32_t>(l.whole + 1);
+  cutBytes_ = l.rest;
+  count_ = cutRec_;
+  return true;
 }
 
 bool DbfTable::read(std::uint32_t recno, std::string& rec) {
   if (recno < 1 || recno > count_) return false;
+  if (recno == cutRec_) {
+    rec.assign(static_cast<size_t>(layout_.recordLength()), ' ');
+    file_.readExact(recordOffset(recno), rec.data(), static_cast<size_t>(cutBytes_), "record");
+    return true;
+  }
   if (!gathered_.empty()) {
     const auto it = gathered_.find(recno);
     if (it != gathered_.end()) {
@@ -600,6 +619,7 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
   }
   flushWrites();
   n = std::min(n, count_ - recno + 1);
+  if (cutRec_ && recno + n > cutRec_) return Table::readMany(recno, n, out);
   out.resize(static_cast<size_t>(n) * static_cast<size_t>(layout_.recordLength()));
   file_.readExact(recordOffset(recno), out.data(), out.size(), "record");
   return n;

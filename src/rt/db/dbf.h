@@ -79,6 +79,7 @@ class DbfTable final : public Table {
   void unlockFile() override;
   bool takeAlone() override;
   void shareAgain() override;
+  bool readCutRecord() override;
   bool lockAppend() override;
   void unlockAppend() override;
 
@@ -137,6 +138,9 @@ class DbfTable final : public Table {
   std::string memoPath_;
   std::string header_;  // the header bytes as found (kept on rewrite)
   std::uint32_t count_ = 0;
+  // readCutRecord: the number of the cut record read padded, and how many of its bytes exist.
+  std::uint32_t cutRec_ = 0;
+  std::uint64_t cutBytes_ = 0;
   std::uint32_t headerLen_ = 0;        // where the records begin: the end of the field descriptors
   std::uint32_t statedHeaderLen_ = 0;  // the header's own length (damage when it differs)
   bool memoDamaged_ = false;  // the notes of some records cannot be read; told when opened

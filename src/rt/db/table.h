@@ -77,6 +77,10 @@ class Table {
   // alone already.
   virtual bool takeAlone() { return mode_ == OpenMode::Exclusive; }
   virtual void shareAgain() {}
+  // A table left damaged whose cut last record is needed to go on at all (the settings): that
+  // record is read as far as the file holds it, blanks for the rest. Writes stay refused. Answers
+  // whether there was such a record.
+  virtual bool readCutRecord() { return false; }
 
  protected:
   Layout layout_;
