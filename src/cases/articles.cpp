@@ -1,5 +1,6 @@
 #include "cases/articles.h"
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -86,7 +87,7 @@ void TurnoverCheck::move(WorkArea& line, LineMove move) {
   r.high = std::max(r.high, r.now);
 }
 
-bool TurnoverCheck::confirm(const Value& owner) {
+bool TurnoverCheck::confirm(const Value& owner, const char* with, const char* notDone) {
   rt::db::AreaGuard g(kArticles);
   WorkArea& art = rt::db::areas().area(kArticles);
   if (!art.used()) return true;
@@ -106,16 +107,16 @@ bool TurnoverCheck::confirm(const Value& owner) {
     const double reached = r.high > top ? r.high : r.low;
     std::string text = "Der Umsatz von Artikel " + rt::allTrim(Text::fromBytes(key)).toUtf8() +
                        (name.empty() ? std::string() : " \"" + name.toUtf8() + "\"") + " steht bei " +
-                       amountText(r.start).toUtf8() + " und käme mit dieser Rechnung auf " + amountText(reached).toUtf8() +
+                       amountText(r.start).toUtf8() + " und käme " + with + " auf " + amountText(reached).toUtf8() +
                        "; das Feld fasst " + (r.high > top ? "höchstens " + amountText(top).toUtf8()
                                                             : "mindestens " + amountText(bottom).toUtf8()) + ".";
     if (high > top || low < bottom) {
-      rt::ui::msgBox(Text::fromUtf8(text + " Die Rechnung wird nicht gespeichert; bitte die Beträge prüfen."),
-                     Text("Umsatz"));
+      std::string refused = notDone;
+      if (!refused.empty()) refused[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(refused[0])));
+      rt::ui::msgBox(Text::fromUtf8(text + " " + refused + "; bitte die Beträge prüfen."), Text("Umsatz"));
       return false;
     }
-    text += "\nSoll der Umsatz des Artikels mit dieser Rechnung bei 0,00 neu beginnen? Bei Nein wird die Rechnung "
-            "nicht gespeichert.";
+    text += std::string("\nSoll der Umsatz des Artikels ") + with + " bei 0,00 neu beginnen? Bei Nein: " + notDone + ".";
     const auto window = owner.as<rt::ui::Window>();
     if (rt::ui::confirmBox(window ? window : rt::ui::appWindow(), Text::fromUtf8(text), Text("Umsatz"), rt::ui::mb::YesNo,
                            rt::ui::mb::IconQuestion) != rt::ui::mb::AnsYes)

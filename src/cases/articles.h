@@ -31,8 +31,10 @@ class TurnoverCheck {
   void move(rt::db::WorkArea& line, LineMove move);
   // true when every turnover fits, or the user chose to begin the turnover of each article that
   // would not fit anew at 0,00 (done by the save's moveArticle, see restartTurnovers); false when
-  // the user keeps the turnover: nothing may be saved. owner: the window the question belongs to.
-  bool confirm(const rt::Value& owner);
+  // the user keeps the turnover: nothing may be saved. owner: the window the question belongs to;
+  // with: what moves the turnover ("mit dieser Rechnung"); notDone: what then does not happen
+  // ("die Rechnung wird nicht gespeichert").
+  bool confirm(const rt::Value& owner, const char* with, const char* notDone);
   // The articles the user chose to begin anew.
   std::set<std::string> restart() const;
 

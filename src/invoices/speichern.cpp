@@ -64,7 +64,7 @@ bool turnoverFits(WorkArea& work, WorkArea& lines, double order, const std::vect
   }
   work.goTo(workHere);
   lines.goTo(linesHere);
-  if (!check.confirm(oDlg1)) return false;
+  if (!check.confirm(oDlg1, "mit dieser Rechnung", "die Rechnung wird nicht gespeichert")) return false;
   restart = check.restart();
   return true;
 }

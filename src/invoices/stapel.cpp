@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "cases/articles.h"
 #include "cases/caseguard.h"
 #include "cases/orderkey.h"
 #include "cases/scratch.h"
@@ -541,6 +542,18 @@ Value RechFF::STAPzuAUFTR(const Value& oDlg1) {
     // The lines, their articles' stock and the orders' sums are one unit: after a kill or a full
     // disk either all of the run is written or none of it (docs/db.md).
     // The batch rows' marks too: a second press reads them to find what is integrated already.
+    // The articles' turnover as the run will move it, checked before anything is written.
+    sv::cases::TurnoverCheck turnover(sv::cases::Turnover::Primary);
+    for (const Step& st : steps) {
+      if (st.orig) {
+        lines.goTo(st.orig);
+        turnover.move(lines, sv::cases::LineMove::Back);
+      }
+      batch.goTo(st.row);
+      turnover.move(batch, sv::cases::LineMove::Out);
+    }
+    if (!turnover.confirm(oDlg1, "mit diesen Zeilen", "die Zeilen werden nicht eingegliedert")) return false;
+    const sv::cases::RestartTurnovers restarting(turnover.restart());
     rt::db::SaveUnit unit("stapel");
     for (int a : {kLineArea, kCaseArea, kArticleArea, batch.number()}) unit.cover(a);
     for (Step& st : steps) {
