@@ -17,6 +17,10 @@ using rt::Text;
 using rt::Value;
 namespace db = rt::db;
 
+namespace {
+constexpr int kSumWidth = 16;
+}  // namespace
+
 void KassFF::SortTx(const Value& xi) {
   // Only the two key fields: the name never reaches a program text.
   const Text key = xi.isText() ? rt::lower(rt::allTrim(xi.text())) : Text();
@@ -59,14 +63,20 @@ void KassFF::SortTx(const Value& xi) {
   // The last call's table may still be open in area 18.
   db::WorkArea& sorted = db::areas().area(kSortArea);
   sorted.close();
-  db::copyStructure(work, "kbsort");
+  const AmountFields f = AmountFields::primary();
+  // The book's amount columns as wide as a period's sums can grow (a booking's own field is not).
+  std::vector<db::FieldDesc> fields = work.table().layout().fields();
+  for (db::FieldDesc& d : fields)
+    if (d.type == 'N' && (rt::upper(Text::fromUtf8(d.name)) == rt::upper(f.income) ||
+                          rt::upper(Text::fromUtf8(d.name)) == rt::upper(f.expense)))
+      d.len = kSumWidth;
+  db::createTable("kbsort", db::Layout(std::move(fields)), {}, "DbCopyStruct");
   {
     db::AreaGuard sel(kSortArea);
     db::useArea(false, "", "kbsort", "kbsort", false);
   }
   if (!sorted.used()) return;
 
-  const AmountFields f = AmountFields::primary();
   const int wIn = f.income.empty() ? 0 : work.fieldPos(f.income.view());
   const int wOut = f.expense.empty() ? 0 : work.fieldPos(f.expense.view());
   const int sIn = f.income.empty() ? 0 : sorted.fieldPos(f.income.view());
