@@ -1,5 +1,7 @@
 #include "insurance/vollmacht.h"
 
+#include <string>
+
 #include "insurance/insurance.h"
 #include "insurance/verwandt.h"
 #include "printing/lineprint.h"
@@ -24,6 +26,28 @@ Value fieldOf(db::WorkArea& wa, const char* name) {
 }
 Text trimmed(const Value& v) { return v.isText() ? rt::rTrim(v.text()) : Text(); }
 void say(int row, int col, const Value& v) { sv::printing::Sage(Value(row), Value(col), v); }
+
+// The characters a line of the form holds in its font.
+constexpr std::size_t kLineWidth = 83;
+
+// A text from column col on kept on the sheet: what does not fit goes onto the next line, broken
+// after a blank or a hyphen where there is one (a word longer than the line is cut).
+void sayWrapped(int row, int col, const Text& text) {
+  const std::size_t room = kLineWidth - static_cast<std::size_t>(col);
+  std::string rest = text.bytes();
+  for (int line = 0; line < 2 && !rest.empty(); ++line) {
+    std::size_t cut = rest.size();
+    if (line == 0 && rest.size() > room) {
+      const std::size_t at = rest.find_last_of(" -", room);
+      cut = at != std::string::npos && at > 0 ? (rest[at] == '-' ? at + 1 : at) : room;
+    }
+    if (cut > room) cut = room;
+    std::string piece = rest.substr(0, cut);
+    rest = rest.substr(cut);
+    rest.erase(0, rest.find_first_not_of(' ') == std::string::npos ? rest.size() : rest.find_first_not_of(' '));
+    say(row + line, col, Value(Text::fromBytes(std::move(piece))));
+  }
+}
 
 void fullForm(db::WorkArea& insurer) {
   db::WorkArea& best = db::areas().area(1);
@@ -58,8 +82,9 @@ void shortForm() {
   db::WorkArea& best = db::areas().area(1);
   const auto c = [&](const char* f) { return trimmed(fieldOf(best, f)); };
   sv::printing::Drucker_anW(Value(2));
-  say(19, 30, Value(c("vorname") + Text(" ") + c("name")));
-  say(21, 30, Value(c("strasse") + Text(", ") + c("plz_ort")));
+  // Each fills its line and the free one below it.
+  sayWrapped(19, 30, c("vorname") + Text(" ") + c("name"));
+  sayWrapped(21, 30, c("strasse") + Text(", ") + c("plz_ort"));
   say(27, 12, Value(rt::today()));
 }
 
