@@ -1,5 +1,6 @@
 #include "descriptions/listings.h"
 
+#include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "printing/lineprint.h"
+#include "rt/db/db.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/print/printer.h"
@@ -20,6 +22,7 @@ using rt::Text;
 using rt::Value;
 namespace db = rt::db;
 namespace lp = sv::printing;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -71,6 +74,16 @@ struct Listing {
   bool (*block)(db::WorkArea& wa, double r);
 };
 
+// The description the rows are of: the editor edits a work copy of it under a name of its own,
+// the description's name is the editor's cDatei.
+Text described(db::WorkArea& wa) {
+  if (fs::path(wa.table().path()) == fs::path(db::tablePath("s_temp"))) {
+    const Value name = rt::lang::variableOrNil("cDatei");
+    if (name.isText() && !rt::allTrim(name.text()).empty()) return rt::allTrim(name.text());
+  }
+  return Text::fromUtf8(wa.alias());
+}
+
 void print(const Listing& l) {
   db::WorkArea& wa = db::areas().current();
   if (!wa.used()) return;
@@ -80,7 +93,7 @@ void print(const Listing& l) {
   wa.suspendNotifications();
   lp::Drucker_anW(Value(2));
   wa.goTop();
-  say(2, 8, Value(Text::fromUtf8(l.title) + Text::fromUtf8(wa.alias())));
+  say(2, 8, Value(Text::fromUtf8(l.title) + described(wa)));
   double line = 6;
   bool printed = false;
   while (!wa.eof()) {
