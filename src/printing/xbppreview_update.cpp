@@ -109,7 +109,9 @@ XbpPreview& XbpPreview::UPDATE(std::optional<int> nPageno) {
     if (id.isNumber() && id.num() == 0) continue;
     drawPageArea(id);
   }
-  nPagePos = pages;
+  // The view opens on the first page and stays on the page shown when drawn again.
+  nPagePos = std::clamp(page, 1, std::max(pages, 1));
+  if (pages > 0) drawPage();
   renewCounter();
   if (oPagePos) oPagePos->invalidateRect();
   return *this;
