@@ -83,8 +83,12 @@ void takeTypedTextProgram(db::WorkArea& settings, const Text& shown, const std::
   const Text typed = entry ? rt::allTrim(*entry) : shown;
   Text refusal;
   if (typed.bytes() == shown.bytes()) {
-  } else if (!typed.empty() && rt::sys::isInterpreter(typed.toUtf8())) {
+  } else if (const auto judged = typed.empty() ? rt::sys::ProgramJudgement::Usable : rt::sys::judgeProgram(typed.toUtf8());
+             judged == rt::sys::ProgramJudgement::RunsFiles) {
     refusal = Text("Das Programm ; ") + typed + Text(" ; führt Dateien als Befehle aus ; und wird nicht als Textprogramm verwendet.");
+  } else if (judged == rt::sys::ProgramJudgement::WithinReach) {
+    refusal = Text("Das Programm ; ") + typed +
+              Text(" ; liegt in einem Verzeichnis, in das Programmtexte schreiben können, ; und wird nicht als Textprogramm verwendet.");
   } else {
     try {
       sv::startup::chooseTextProgram(typed);

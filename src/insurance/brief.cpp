@@ -334,7 +334,9 @@ bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, con
   const auto executable = rt::sys::findProgram(program.toUtf8());
   // It starts in a directory of its own, so nothing a program text wrote is its input.
   const auto directory = rt::sys::chosenProgramDirectory();
-  const bool refused = !executable || !directory || rt::sys::isInterpreter(program.toUtf8());
+  // Judged again: what program texts can reach may have changed since the choice.
+  const bool refused =
+      !executable || !directory || rt::sys::judgeProgram(program.toUtf8()) != rt::sys::ProgramJudgement::Usable;
   const rt::sys::ProgramResult started =
       refused ? rt::sys::ProgramResult{}
               : rt::sys::runProgram(executable->string(), {fs::absolute(file).string()}, false, *directory);

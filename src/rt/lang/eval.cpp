@@ -1,6 +1,8 @@
 // Evaluation of the compiled tree, blocks and references.
 #include <algorithm>
+#include <atomic>
 
+#include "rt/lang/inspect.h"
 #include "rt/lang/nodes.h"
 
 namespace rt::lang::detail {
@@ -11,8 +13,11 @@ namespace {
 constexpr int kMaxDepth = 1000;
 thread_local int tDepth = 0;
 
+std::atomic<std::uint64_t> gRuns{0};
+
 struct DepthGuard {
   DepthGuard() {
+    gRuns.fetch_add(1, std::memory_order_relaxed);
     if (++tDepth > kMaxDepth) {
       --tDepth;
       throw Error(ErrorCode::Generic, "Program texts nested too deeply (endless recursion?)");
@@ -428,6 +433,56 @@ BlockPtr blockOf(const CodePtr& code) {
 }  // namespace rt::lang::detail
 
 namespace rt::lang {
+
+std::uint64_t programTextRuns() { return detail::gRuns.load(std::memory_order_relaxed); }
+
+namespace {
+void collectCalls(const detail::Node* n, std::vector<std::string>& out) {
+  using namespace detail;
+  if (!n) return;
+  const auto args = [&](const std::vector<Arg>& a) {
+    for (const Arg& x : a) collectCalls(x.node.get(), out);
+  };
+  if (auto* c = dynamic_cast<const Call*>(n)) {
+    if (std::find(out.begin(), out.end(), c->name) == out.end()) out.push_back(c->name);
+    args(c->args);
+  } else if (auto* x = dynamic_cast<const ArrayLit*>(n)) {
+    for (const auto& i : x->items) collectCalls(i.get(), out);
+  } else if (auto* x = dynamic_cast<const BlockLit*>(n)) {
+    for (const auto& i : x->body) collectCalls(i.get(), out);
+  } else if (auto* x = dynamic_cast<const List*>(n)) {
+    for (const auto& i : x->items) collectCalls(i.get(), out);
+  } else if (auto* x = dynamic_cast<const AliasField*>(n)) {
+    collectCalls(x->area.get(), out), collectCalls(x->nameExpr.get(), out);
+  } else if (auto* x = dynamic_cast<const AliasExpr*>(n)) {
+    collectCalls(x->area.get(), out), collectCalls(x->expr.get(), out);
+  } else if (auto* x = dynamic_cast<const Macro*>(n)) {
+    collectCalls(x->text.get(), out);
+  } else if (auto* x = dynamic_cast<const MacroCall*>(n)) {
+    collectCalls(x->nameExpr.get(), out), args(x->args);
+  } else if (auto* x = dynamic_cast<const IIf*>(n)) {
+    collectCalls(x->cond.get(), out), collectCalls(x->then.get(), out), collectCalls(x->otherwise.get(), out);
+  } else if (auto* x = dynamic_cast<const Send*>(n)) {
+    collectCalls(x->object.get(), out), args(x->args);
+  } else if (auto* x = dynamic_cast<const Index*>(n)) {
+    collectCalls(x->base.get(), out), collectCalls(x->index.get(), out);
+  } else if (auto* x = dynamic_cast<const Unary*>(n)) {
+    collectCalls(x->x.get(), out);
+  } else if (auto* x = dynamic_cast<const Binary*>(n)) {
+    collectCalls(x->a.get(), out), collectCalls(x->b.get(), out);
+  } else if (auto* x = dynamic_cast<const Logic*>(n)) {
+    collectCalls(x->a.get(), out), collectCalls(x->b.get(), out);
+  } else if (auto* x = dynamic_cast<const Assign*>(n)) {
+    collectCalls(x->target.get(), out), collectCalls(x->value.get(), out);
+  }
+}
+}  // namespace
+
+std::vector<std::string> calledFunctions(const CodePtr& code) {
+  std::vector<std::string> out;
+  if (code) collectCalls(code->root.get(), out);
+  return out;
+}
 
 RefPtr fieldRef(int area, std::string_view name) { return std::make_shared<detail::FieldRef>(area, std::string(name)); }
 RefPtr memberRef(const ObjectPtr& object, std::string_view name) {

@@ -1,5 +1,6 @@
 #include "rt/sys/process.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,11 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -190,29 +195,120 @@ std::string buildId(const fs::path& p) {
   return head.substr(at + note.size(), 20);
 }
 
-// The same bytes, or nearly: a copy of a program with a few bytes changed, added or cut off at its
-// end.
-bool nearlySameContent(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  const auto sa = fs::file_size(a, ec);
-  if (ec) return false;
-  const auto sb = fs::file_size(b, ec);
-  if (ec || (sa > sb ? sa - sb : sb - sa) > 4096) return false;
-  std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
-  if (!x || !y) return false;
-  // Small files (scripts) only when they are the same.
-  const std::uintmax_t common = std::min(sa, sb), allowed = common < 4096 ? 0 : common / 1000;
-  if (common < 4096 && sa != sb) return false;
-  std::uintmax_t differing = 0;
-  std::vector<char> bx(1 << 16), by(1 << 16);
-  for (std::uintmax_t done = 0; done < common;) {
-    const auto n = static_cast<std::streamsize>(std::min<std::uintmax_t>(bx.size(), common - done));
-    if (!x.read(bx.data(), n) || !y.read(by.data(), n)) return false;
-    for (std::streamsize i = 0; i < n; ++i)
-      if (bx[static_cast<std::size_t>(i)] != by[static_cast<std::size_t>(i)] && ++differing > allowed) return false;
-    done += static_cast<std::uintmax_t>(n);
+// What an executable file is made of, as far as it tells what it does: the libraries it links, the
+// names of its dynamic symbols (those it offers and those it uses) and its code.
+struct Shape {
+  bool elf = false;
+  bool readable = false;  // an ELF file whose make-up could be read
+  std::set<std::string> needed;
+  std::set<std::string> symbols;
+  std::uint64_t code = 0;  // a hash over its executable sections
+  bool operator==(const Shape&) const = default;
+};
+
+std::string wholeFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::string data(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+  in.seekg(0);
+  in.read(data.data(), static_cast<std::streamsize>(data.size()));
+  data.resize(static_cast<std::size_t>(in.gcount()));
+  return data;
+}
+
+template <class Ehdr, class Shdr, class Sym, class Dyn>
+void readShape(const std::string& f, Shape& s) {
+  const auto fits = [&](std::uint64_t off, std::uint64_t len) { return off <= f.size() && len <= f.size() - off; };
+  if (!fits(0, sizeof(Ehdr))) return;
+  Ehdr eh;
+  std::memcpy(&eh, f.data(), sizeof eh);
+  if (eh.e_shentsize != sizeof(Shdr) || eh.e_shnum == 0 || !fits(eh.e_shoff, std::uint64_t(eh.e_shnum) * sizeof(Shdr)))
+    return;
+  std::vector<Shdr> sh(eh.e_shnum);
+  std::memcpy(sh.data(), f.data() + eh.e_shoff, sh.size() * sizeof(Shdr));
+  const auto text = [&](const Shdr& strtab, std::uint64_t at) -> std::optional<std::string> {
+    if (strtab.sh_type != SHT_STRTAB || !fits(strtab.sh_offset, strtab.sh_size) || at >= strtab.sh_size) return std::nullopt;
+    const char* b = f.data() + strtab.sh_offset + at;
+    return std::string(b, strnlen(b, strtab.sh_size - at));
+  };
+  std::uint64_t h = 1469598103934665603ull, codeBytes = 0;
+  for (const Shdr& x : sh) {
+    if (x.sh_type == SHT_NOBITS || !fits(x.sh_offset, x.sh_size)) continue;
+    if (x.sh_type == SHT_PROGBITS && (x.sh_flags & SHF_EXECINSTR)) {
+      h = (h ^ std::hash<std::string_view>{}(std::string_view(f).substr(x.sh_offset, x.sh_size))) * 1099511628211ull;
+      codeBytes += x.sh_size;
+    } else if ((x.sh_type == SHT_DYNSYM || x.sh_type == SHT_DYNAMIC) && x.sh_link < sh.size()) {
+      const Shdr& strtab = sh[x.sh_link];
+      if (x.sh_type == SHT_DYNSYM) {
+        for (std::uint64_t at = x.sh_offset; at + sizeof(Sym) <= x.sh_offset + x.sh_size; at += sizeof(Sym)) {
+          Sym sym;
+          std::memcpy(&sym, f.data() + at, sizeof sym);
+          if (auto name = text(strtab, sym.st_name); name && !name->empty()) s.symbols.insert(*name);
+        }
+      } else {
+        for (std::uint64_t at = x.sh_offset; at + sizeof(Dyn) <= x.sh_offset + x.sh_size; at += sizeof(Dyn)) {
+          Dyn d;
+          std::memcpy(&d, f.data() + at, sizeof d);
+          if (d.d_tag == DT_NULL) break;
+          if (d.d_tag == DT_NEEDED)
+            if (auto name = text(strtab, d.d_un.d_val)) s.needed.insert(*name);
+        }
+      }
+    }
   }
-  return true;
+  s.code = codeBytes ? h : 0;
+  s.readable = true;
+}
+
+// Shapes are kept while the file stays as it was: the installed interpreters are looked at on
+// every judgement.
+Shape shapeOf(const fs::path& p) {
+  static std::mutex m;
+  static std::map<fs::path, std::pair<std::array<std::int64_t, 3>, Shape>> known;
+  struct stat st{};
+  if (::stat(p.c_str(), &st) != 0) return {};
+  const std::array<std::int64_t, 3> stamp{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                                          static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+  {
+    std::lock_guard lock(m);
+    if (auto it = known.find(p); it != known.end() && it->second.first == stamp) return it->second.second;
+  }
+  Shape s;
+  const std::string f = wholeFile(p);
+  if (f.size() >= EI_NIDENT && f.compare(0, 4, ELFMAG, SELFMAG) == 0) {
+    s.elf = true;
+    if (f[EI_DATA] == ELFDATA2LSB && f[EI_CLASS] == ELFCLASS64) readShape<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, Elf64_Dyn>(f, s);
+    else if (f[EI_DATA] == ELFDATA2LSB && f[EI_CLASS] == ELFCLASS32) readShape<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, Elf32_Dyn>(f, s);
+  }
+  std::lock_guard lock(m);
+  known[p] = {stamp, s};
+  return s;
+}
+
+// A program that carries an interpreter: it links one's library, or offers or uses the entry
+// points through which one runs a script.
+bool carriesInterpreter(const Shape& s) {
+  static const std::array<std::string_view, 21> libraries = {
+      "libperl", "libpython", "libruby", "liblua", "libluajit", "libtcl", "libjim", "libguile", "libnode", "libjvm",
+      "libphp", "libjulia", "libmono", "libR.so", "libmozjs", "libgjs", "libv8", "libecl", "libgauche", "libchicken",
+      "libpypy"};
+  static const std::array<std::string_view, 13> entries = {"Perl_", "PL_", "Py_", "PyRun_", "luaL_", "ruby_", "rb_eval",
+                                                           "Tcl_", "scm_", "jl_", "zend_", "php_execute", "mrb_"};
+  for (const std::string& n : s.needed)
+    for (std::string_view l : libraries)
+      if (n.starts_with(l)) return true;
+  for (const std::string& n : s.symbols)
+    for (std::string_view e : entries)
+      if (n.starts_with(e)) return true;
+  return false;
+}
+
+// The same program as another: the same code, or the same libraries and dynamic symbols (a copy
+// with its notes changed or bytes added keeps both).
+bool sameProgram(const Shape& a, const Shape& b) {
+  if (!a.readable || !b.readable) return false;
+  if (a.code && a.code == b.code) return true;
+  return !a.symbols.empty() && a.needed == b.needed && a.symbols == b.symbols;
 }
 
 // FNV-1a, for a file name per installation.
@@ -241,7 +337,7 @@ fs::path choicesFile() {
 
 // A place a program text could write through the path rules is no place for a choice it must
 // not make.
-bool withinReachOfProgramTexts(const fs::path& p) {
+bool reachableByPathRules(const fs::path& p) {
   try {
     resolvePath(Text::fromUtf8(p.string()), Base::Start, "chosenProgram");
     return true;
@@ -285,15 +381,68 @@ bool isInterpreter(const std::string& program) {
   const auto real = findProgram(program);
   if (!real) return false;
   if (ofInterpreterFamily(real->filename().string())) return true;
+  const Shape shape = shapeOf(*real);
+  if (!shape.elf) return false;  // a script: its interpreter runs it, the argument stays data
+  // An ELF file whose make-up cannot be read cannot be told from one: not taken.
+  if (!shape.readable || carriesInterpreter(shape)) return true;
   // The same program under another name: a link, a hard link or a copy of an installed one, also
-  // with bytes changed.
+  // with its notes changed or bytes added.
   const std::optional<FileKey> key = fileKey(*real);
   const std::string id = buildId(*real);
   for (const fs::path& known : installedInterpreters())
     if (known == *real || (key && fileKey(known) == key) || (!id.empty() && buildId(known) == id) ||
-        nearlySameContent(known, *real))
+        sameProgram(shapeOf(known), shape))
       return true;
   return false;
+}
+
+bool withinReachOfProgramTexts(const fs::path& file) {
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(fs::absolute(file, ec), ec);
+  if (ec) return true;
+  const auto inside = [&](const fs::path& dir) {
+    std::error_code e;
+    const fs::path root = fs::weakly_canonical(dir, e);
+    if (e || root.empty()) return false;
+    const auto [r, f] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return r == root.end() || (std::next(r) == root.end() && r->empty());
+  };
+  std::vector<fs::path> roots = dataDirectories();
+  roots.push_back(startDirectory());
+  roots.push_back(drivesRoot());
+  if (const fs::path temp = fs::temp_directory_path(ec); !ec) roots.push_back(temp);
+  for (const fs::path& r : roots)
+    if (inside(r)) return true;
+  return reachableByPathRules(real);
+}
+
+ProgramJudgement judgeProgram(const std::string& program) {
+  const auto real = findProgram(program);
+  if (!real) return ProgramJudgement::Missing;
+  if (withinReachOfProgramTexts(*real)) return ProgramJudgement::WithinReach;
+  if (isInterpreter(program)) return ProgramJudgement::RunsFiles;
+  // A script's interpreter is judged as the program (a script runs through the first one only).
+  std::ifstream in(*real, std::ios::binary);
+  std::string line;
+  if (!std::getline(in, line) || !line.starts_with("#!")) return ProgramJudgement::Usable;
+  std::stringstream words(line.substr(2));
+  std::string interpreter;
+  words >> interpreter;
+  if (interpreter.empty() || interpreter.front() != '/') return ProgramJudgement::RunsFiles;
+  const auto runner = findProgram(interpreter);
+  if (!runner) return ProgramJudgement::Missing;
+  if (withinReachOfProgramTexts(*runner)) return ProgramJudgement::WithinReach;
+  if (shapeOf(*runner).elf == false) return ProgramJudgement::RunsFiles;
+  if (withoutVersion(runner->filename().string()) == "env") {
+    // "env NAME": the program it finds on the search path.
+    std::string named;
+    while (words >> named && named.front() == '-') {
+    }
+    const auto target = named.empty() ? std::nullopt : findProgram(named);
+    if (!target) return ProgramJudgement::Missing;
+    if (withinReachOfProgramTexts(*target)) return ProgramJudgement::WithinReach;
+  }
+  return ProgramJudgement::Usable;
 }
 
 std::optional<fs::path> chosenProgramDirectory() {
@@ -303,16 +452,30 @@ std::optional<fs::path> chosenProgramDirectory() {
   std::error_code ec;
   fs::create_directories(base, ec);
   ::chmod(base.c_str(), 0700);
-  if (ec || withinReachOfProgramTexts(base)) return std::nullopt;
-  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) ::rmdir(it->path().c_str());
-  std::string templ = (base / "XXXXXX").string();
+  if (ec || reachableByPathRules(base)) return std::nullopt;
+  std::array<char, 256> host{};
+  if (::gethostname(host.data(), host.size() - 1) != 0 || !host[0]) std::strcpy(host.data(), "localhost");
+  std::string machine(host.data());
+  std::replace(machine.begin(), machine.end(), '/', '_');
+  // "<machine>-<pid>-XXXXXX": an empty one of an ended process of this machine is left over.
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(machine + "-")) continue;
+    const std::string rest = name.substr(machine.size() + 1);
+    const auto dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || rest.find_first_not_of("0123456789") != dash) continue;
+    const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      ::rmdir(it->path().c_str());
+  }
+  std::string templ = (base / (machine + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
   if (!::mkdtemp(templ.data())) return std::nullopt;
   return fs::path(templ);
 }
 
 std::optional<std::string> chosenProgram(const std::string& role) {
   const fs::path file = choicesFile();
-  if (file.empty() || withinReachOfProgramTexts(file)) return std::nullopt;
+  if (file.empty() || reachableByPathRules(file)) return std::nullopt;
   for (const auto& [r, program] : readChoices(file))
     if (r == role) return program;
   return std::nullopt;
@@ -322,7 +485,7 @@ void setChosenProgram(const std::string& role, const std::string& program) {
   const fs::path file = choicesFile();
   if (file.empty())
     throw Error(ErrorCode::Create, "No home directory to keep the choice of program in", "setChosenProgram");
-  if (withinReachOfProgramTexts(file))
+  if (reachableByPathRules(file))
     throw Error(ErrorCode::Create, "The choice of program would be within reach of program texts", "setChosenProgram", {},
                 file.string());
   if (program.find('\n') != std::string::npos || role.find('\t') != std::string::npos)

@@ -22,8 +22,10 @@ struct ProgramResult {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, bool wait,
                          const std::filesystem::path& directory = {});
 // A new empty directory for a chosen program to start in, beside the choices and out of reach of
-// program texts, so no file they wrote (a Makefile, a script) is its input. Empty ones left by
-// earlier starts are removed. nullopt when there is no such place.
+// program texts, so no file they wrote (a Makefile, a script) is its input. It is named after this
+// machine and process: the empty ones of processes of this machine that have ended are removed,
+// never another running program's (desks may share one configuration). nullopt when there is no
+// such place.
 std::optional<std::filesystem::path> chosenProgramDirectory();
 // The same with code page 850 texts, converted at this boundary.
 ProgramResult runProgramText(const Text& program, const std::vector<Text>& args, bool wait);
@@ -33,13 +35,24 @@ ProgramResult runProgramText(const Text& program, const std::vector<Text>& args,
 std::optional<std::filesystem::path> findProgram(const std::string& program);
 // Whether the program would run a file named as its argument as a program or as commands: a
 // shell, a script interpreter or a launcher. Judged by the executable itself (links followed): its
-// name without version ("python3.11" and "perl5.36-x86_64-linux-gnu" are python and perl), and
-// the file itself against the interpreters installed on the machine, those under versioned names
-// too (a link, a hard link, a renamed or changed copy of one is that interpreter). Programs that
+// name without version ("python3.11" and "perl5.36-x86_64-linux-gnu" are python and perl), what
+// it links (an interpreter's library or entry points), and what it is against the interpreters
+// installed on the machine, those under versioned names too (a link, a hard link, a renamed copy,
+// a copy with its notes changed or bytes added keeps the code and symbols of one). An ELF file
+// whose make-up cannot be read counts as one. Programs that
 // run their argument through an interpreter or build from their working directory's files (test
 // runners, build tools) count as interpreters. A script (#!) is a program of its own: its
 // interpreter runs the script, and the argument stays data. Unknown programs: false.
 bool isInterpreter(const std::string& program);
+// Whether a file lies where program texts can write: the start directory, the drives root, the
+// data directories, the temporary directory (their scratch directories) or below one of them,
+// links followed.
+bool withinReachOfProgramTexts(const std::filesystem::path& file);
+// What may be started as a program the user chose: it exists; neither it nor, for a script, the
+// interpreter its #! line names (and the program an "env" there looks up) lies within reach of
+// program texts; it is no interpreter, and a script's interpreter is an executable file.
+enum class ProgramJudgement { Usable, Missing, WithinReach, RunsFiles };
+ProgramJudgement judgeProgram(const std::string& program);
 
 // The outside program the user chose for a role ("textprog") in the settings dialog. Kept per
 // user and installation under $XDG_CONFIG_HOME (default ~/.config)/sorvanta, outside every

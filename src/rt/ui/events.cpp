@@ -450,7 +450,7 @@ void dispatchAppEvent(const AppEventRecord& e) {
     // key a program posted to a window behind the dialog never reaches the dialog's entries.
     auto focus = e.event == ev::Keyboard && e.typed ? appFocus() : nullptr;
     if (!focus || focus == w || blockedByModal(focus)) return;
-    dispatchAppEvent(AppEventRecord{e.event, e.mp1, e.mp2, focus, true});
+    dispatchAppEvent(AppEventRecord{e.event, e.mp1, e.mp2, focus, true, e.fromKeyText});
     return;
   }
   // A loop nested in a focus handler (a field's validation that runs a modal dialog) dispatches
@@ -485,7 +485,7 @@ void dispatchAppEvent(const AppEventRecord& e) {
 
 void postKeyEvent(int code, const std::shared_ptr<Window>& target) {
   if (const Text typed = keyText(code); !typed.empty()) {
-    for (unsigned char c : typed.bytes()) post(AppEventRecord{ev::Keyboard, Value(int(c)), Value(), target, true});
+    for (unsigned char c : typed.bytes()) post(AppEventRecord{ev::Keyboard, Value(int(c)), Value(), target, true, true});
     return;
   }
   post(AppEventRecord{ev::Keyboard, Value(code), Value(), target, true});

@@ -66,6 +66,8 @@ struct AppEventRecord {
   ObjectPtr obj;
   // Given at the keyboard (postKeyEvent), not posted by a program: only such input is the user's.
   bool typed = false;
+  // One of the characters a key's text (a function key's) stands for: typed, but not by the user.
+  bool fromKeyText = false;
 };
 
 // Reads the next event of this thread's queue, waiting while the queue is empty. timeout > 0 ends

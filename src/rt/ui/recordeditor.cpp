@@ -1,5 +1,6 @@
 #include "rt/ui/recordeditor.h"
 
+#include "rt/lang/inspect.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/binding.h"
 #include "rt/ui/keys.h"
@@ -112,11 +113,15 @@ void RecordEditor::readRecord() {
   for (std::size_t i = 0; i < entries_.size(); ++i) origins_[i].seen = entries_[i]->text();
 }
 
-void RecordEditor::noteChanges(const AppEventRecord* typedKey) {
+void RecordEditor::noteChanges(const AppEventRecord* typedKey, bool programTextRan) {
   for (std::size_t i = 0; i < entries_.size() && i < origins_.size(); ++i) {
     const Text now = entries_[i]->text();
     if (now.bytes() == origins_[i].seen.bytes()) continue;
-    const bool user = typedKey && typedKey->typed && typedKey->event == ev::Keyboard && typedKey->obj == entries_[i];
+    // A program text run inside the user's key (a callback, a handler) may have written anything,
+    // and a function key types the text it was given: only what the runtime's own handling of a
+    // key the user typed did counts.
+    const bool user = typedKey && !programTextRan && typedKey->typed && !typedKey->fromKeyText && typedKey->event == ev::Keyboard &&
+                      typedKey->obj == entries_[i];
     (user ? origins_[i].byUser : origins_[i].byOther) = true;
     origins_[i].seen = now;
   }
@@ -179,8 +184,9 @@ void RecordEditor::display() {
       }
     }
     noteChanges(nullptr);  // changed between events: not by the user's keys
+    const std::uint64_t runsBefore = rt::lang::programTextRuns();
     dispatchAppEvent(e);
-    noteChanges(&e);
+    noteChanges(&e, rt::lang::programTextRuns() != runsBefore);
   }
   noteChanges(nullptr);
   writeBack();

@@ -32,7 +32,8 @@ class RecordEditor : public Dialog {
   const std::vector<std::shared_ptr<Sle>>& entries() const { return entries_; }
   // What the user typed into the entry of field `pos` (1-based) since the record was shown: nullopt when the entry
   // was changed by nothing, or by anything but keys typed into it (keys a program posted, a
-  // program setting its data), as the editor saw between its events.
+  // program setting its data, anything a program text run while a typed key was handled wrote), as
+  // the editor saw between its events.
   std::optional<Text> typedByUser(int pos) const;
 
   static constexpr int Top = 1, Prev = 2, Next = 3, Bottom = 4;
@@ -47,7 +48,7 @@ class RecordEditor : public Dialog {
     bool byUser = false, byOther = false;
   };
   std::vector<Origin> origins_;  // per entry, since readRecord
-  void noteChanges(const AppEventRecord* typedKey);
+  void noteChanges(const AppEventRecord* typedKey, bool programTextRan = false);
 };
 
 }  // namespace rt::ui

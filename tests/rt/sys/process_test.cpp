@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "rt/value/error.h"
@@ -117,6 +120,108 @@ TEST_F(Programs, AChosenProgramIsKeptOutsideTheReachOfProgramTexts) {
   fs::copy(root / "config" / "sorvanta", start / "conf" / "sorvanta", fs::copy_options::recursive);
   EXPECT_EQ(chosenProgram("textprog"), std::nullopt);
   restore();
+}
+
+// A copy stays what it was however its notes are changed and bytes are added: judged by its code,
+// its libraries and its symbols, not by nearness of bytes.
+TEST_F(Programs, ChangedCopiesAreKnownByWhatTheyAre) {
+  const auto changedCopy = [&](const fs::path& from, const std::string& name) {
+    std::ifstream in(from, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::string note("\x04\0\0\0\x14\0\0\0\x03\0\0\0GNU\0", 16);
+    if (const auto at = bytes.find(note); at != std::string::npos)
+      for (std::size_t i = at + note.size(); i < at + note.size() + 20 && i < bytes.size(); ++i) bytes[i] ^= 0x5a;
+    bytes.append(5000, '\0');
+    const fs::path to = root / name;
+    std::ofstream(to, std::ios::binary) << bytes;
+    ::chmod(to.c_str(), 0755);
+    return to.string();
+  };
+  struct Case {
+    const char* program;
+    bool interpreter;
+  };
+  const Case cases[] = {{"perl", true}, {"dash", true}, {"bash", true}, {"make", true}, {"gawk", true},
+                        {"ls", false},  {"ed", false},  {"cat", false}};
+  int tried = 0;
+  for (const Case& c : cases) {
+    const auto real = findProgram(c.program);
+    if (!real) continue;
+    ++tried;
+    EXPECT_EQ(isInterpreter(changedCopy(*real, std::string("kopie-") + c.program)), c.interpreter) << c.program;
+  }
+  if (!tried) GTEST_SKIP() << "none of the programs installed";
+}
+
+// A program, or a script's interpreter, that program texts could write over is not started.
+TEST_F(Programs, ProgramsWithinReachOfProgramTextsAreNotStarted) {
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  fs::create_directories(root / "tmp");
+  ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
+  const auto script = [&](const fs::path& p, const std::string& interpreter) {
+    touch(p, "#!" + interpreter + "\necho \"$1\"\n");
+    ::chmod(p.c_str(), 0755);
+    return p.string();
+  };
+  fs::create_directories(start / "daten");
+  rt::sys::registerDataDirectory(rt::Text::fromUtf8((start / "daten").string() + "/"));
+  fs::create_directories(root / "data2");
+  rt::sys::registerDataDirectory(rt::Text::fromUtf8((root / "data2").string() + "/"));
+  const std::string shell = findProgram("sh").value_or("/bin/sh").string();
+  fs::copy_file(shell, start / "mysh");
+  ::chmod((start / "mysh").c_str(), 0755);
+  fs::create_symlink(script(start / "inner.sh", "/bin/sh"), root / "link-inside");
+  struct Case {
+    std::string program;
+    ProgramJudgement judged;
+  };
+  const Case cases[] = {
+      {script(root / "bin" / "stand-in", "/bin/sh"), ProgramJudgement::Usable},
+      {script(start / "brief.sh", "/bin/sh"), ProgramJudgement::WithinReach},
+      {"brief.sh", ProgramJudgement::Missing},  // a bare name is looked up on the search path only
+      {"./brief.sh", ProgramJudgement::WithinReach},
+      {script(start / "daten" / "brief.sh", "/bin/sh"), ProgramJudgement::WithinReach},
+      {script(root / "data2" / "brief.sh", "/bin/sh"), ProgramJudgement::WithinReach},
+      {script(root / "tmp" / "brief.sh", "/bin/sh"), ProgramJudgement::WithinReach},
+      {(root / "link-inside").string(), ProgramJudgement::WithinReach},
+      {script(root / "bin" / "via-inside", (start / "mysh").string()), ProgramJudgement::WithinReach},
+      {script(root / "bin" / "via-script", (root / "bin" / "stand-in").string()), ProgramJudgement::RunsFiles},
+      {script(root / "bin" / "via-env", "/usr/bin/env sh"), ProgramJudgement::Usable},
+      {"perl", ProgramJudgement::RunsFiles},
+      {"kein-solches-programm", ProgramJudgement::Missing},
+  };
+  for (const Case& c : cases) EXPECT_EQ(judgeProgram(c.program), c.judged) << c.program;
+  if (before) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+}
+
+// Desks that share one configuration each start their text program in a directory of their own;
+// only the empty ones of ended processes go.
+TEST_F(Programs, StartDirectoriesOfOtherRunningProgramsStay) {
+  const char* before = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = before ? before : "";
+  ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+  const auto first = chosenProgramDirectory();
+  ASSERT_TRUE(first);
+  const std::string name = first->filename().string();
+  const std::string machine = name.substr(0, name.find('-' + std::to_string(::getpid()) + '-'));
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  const fs::path base = first->parent_path();
+  const fs::path living = base / (machine + "-1-abcdef"), dead = base / (machine + "-" + std::to_string(ended) + "-abcdef"),
+                 elsewhere = base / ("anderer-rechner-" + std::to_string(ended) + "-abcdef");
+  for (const fs::path& d : {living, dead, elsewhere}) fs::create_directories(d);
+  const auto second = chosenProgramDirectory();
+  ASSERT_TRUE(second);
+  EXPECT_NE(*first, *second);
+  EXPECT_TRUE(fs::is_directory(*first));  // this process's own, as another of its letters may use it
+  EXPECT_TRUE(fs::is_directory(living));
+  EXPECT_TRUE(fs::is_directory(elsewhere));
+  EXPECT_FALSE(fs::exists(dead));
+  if (before) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

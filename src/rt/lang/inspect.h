@@ -1,0 +1,19 @@
+#pragma once
+// What the runtime can tell about program texts without running them, and whether any ran.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rt/lang/lang.h"
+
+namespace rt::lang {
+
+// How many times program text has run so far (compiled code and blocks, nested runs each): what
+// changed while none ran was done by the runtime's own code alone.
+std::uint64_t programTextRuns();
+
+// The functions a compiled text calls by name, as written, each once in order of appearance (a
+// name a macro computes is not known before the run).
+std::vector<std::string> calledFunctions(const CodePtr& code);
+
+}  // namespace rt::lang
