@@ -56,7 +56,11 @@ bool openWithIndex(const Text& table, const char* index, const char* keyText) {
   } catch (const rt::Error&) {
     // Held by another workstation or not there: the shared open below decides.
   }
-  wa.close();
+  try {
+    // Nothing of the table was written: a close that fails loses nothing.
+    wa.close();
+  } catch (const rt::Error&) {
+  }
   // Another workstation rebuilding the indexes holds the table alone for that moment.
   if (!sv::startup::DBaufmachenAbwarten(Value(table), Value())) return false;
   try {
@@ -131,7 +135,29 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     db::areas().select(areaBefore);
     restoreFocus(focusBefore);
   };
-  if (layout && !sv::dialogs::claimWorkTable(marker, oDlg1, *layout, kWorkArea, "kasstemp")) return back();
+  const Text notOpened = Text::fromUtf8("Das Kassenbuch wurde nicht geöffnet");
+  try {
+    if (layout && !sv::dialogs::claimWorkTable(marker, oDlg1, *layout, kWorkArea, "kasstemp")) return back();
+  } catch (const rt::Error& err) {
+    sv::dialogs::closeQuietly(kWorkArea);
+    sv::dialogs::tellWriteFailed(err, notOpened, false);
+    return back();
+  }
+  // However the window ends (an error on its way out included), the marker and the work table are
+  // given back: "Kasse" opens again in this program.
+  struct GiveBack {
+    int areaBefore;
+    ui::WindowPtr focus;
+    bool done = false;
+    ~GiveBack() {
+      if (done) return;
+      sv::dialogs::closeQuietly(kTextArea);
+      sv::dialogs::closeQuietly(kBookArea);
+      sv::dialogs::dropWorkTable(kWorkArea);
+      db::areas().select(areaBefore);
+      restoreFocus(focus);
+    }
+  } giveBack{areaBefore, focusBefore};
   db::areas().select(kTextArea);
   const bool texts = openWithIndex(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", "txnr");
   db::areas().select(kBookArea);
@@ -146,14 +172,20 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     if (held)
       sv::startup::ModalFen(Value(cashBookHeldText() + Text(" ; Bitte gleich noch einmal versuchen.")),
                             Value(Text("A C H T U N G !")), oDlg1);
+    giveBack.done = true;
     return back();
   }
   db::areas().select(kWorkArea);
   const bool readOnly = sv::dialogs::holdWithSource(kWorkArea, {kBookArea});
   db::WorkArea& work = db::areas().area(kWorkArea);
-  work.goBottom();
-  while (work.recNo() < 20 && work.lastRec() < 20) sv::startup::Satzappend();
-  work.goTop();
+  try {
+    work.goBottom();
+    while (work.recNo() < 20 && work.lastRec() < 20) sv::startup::Satzappend();
+    work.goTop();
+  } catch (const rt::Error& err) {
+    sv::dialogs::tellWriteFailed(err, notOpened, false);
+    return;
+  }
 
   sv::dialogs::RecordEditor::Spec spec;
   spec.title = Text("K a s s e n b u c h");
@@ -196,19 +228,25 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     const bool rowKey = k == key::Ctrl + key::Insert || k == key::alt('E') || k == key::Ctrl + key::Delete;
     if (rowKey && fromBrowse && sv::controls::tellReadOnly(kWorkArea, true)) {
       // A booking neither inserted nor deleted in a book that takes no writes.
-    } else if ((k == key::Ctrl + key::Insert || k == key::alt('E')) && fromBrowse) {
-      form->SummenNull();
-      form->Satzeinfg();
+    } else if (rowKey && fromBrowse) {
+      const bool del = k == key::Ctrl + key::Delete;
+      try {
+        form->SummenNull();
+        form->Satzeinfg(del);
+      } catch (const rt::Error& err) {
+        sv::dialogs::tellWriteFailed(err, Text(del ? "Die Zeile wurde nicht entfernt" : "Die neue Zeile wurde nicht eingefügt"));
+      }
       browse->refreshAll();
-    } else if (k == key::Ctrl + key::Delete && fromBrowse) {
-      form->SummenNull();
-      form->Satzeinfg(true);
-      browse->refreshAll();
+      ui::setAppFocus(browse);
     } else if (k == key::Enter && browse && !fromBrowse) {
       ui::postAppEvent(ev::Keyboard, Value(browse->colPos() < browse->colCount() ? key::Tab : 10), Value(), e.obj);
       return false;
     } else if (k == 10 && browse) {
-      sv::dialogs::addRowAfterLast(kWorkArea);
+      if (sv::dialogs::addRowAfterLast(kWorkArea) == sv::dialogs::RowAdd::Failed) {
+        browse->refreshAll();
+        ui::setAppFocus(browse);
+        return true;
+      }
       browse->refreshAll();
       // A row without its date keeps the cursor in its date cell.
       if (!browse->down() && browse->held()) return true;
@@ -249,11 +287,20 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   };
   const auto onStart = [&] {
     const rt::Date first = KassFF::MonAnf(rt::today());
-    form->BuchLesen(Value(first), Value(rt::Date{KassFF::MonAnf(rt::Date{first.jd + 35}).jd - 1}));
+    try {
+      form->BuchLesen(Value(first), Value(rt::Date{KassFF::MonAnf(rt::Date{first.jd + 35}).jd - 1}));
+    } catch (const rt::Error& err) {
+      // Nothing typed yet: the window goes, with the word why.
+      sv::dialogs::tellWriteFailed(err, notOpened, false);
+      lFlucht = true;
+      ui::postAppEvent(ev::Close, Value(), Value(), dlg);
+      return;
+    }
     if (browse) ui::setAppFocus(browse);
   };
   editor.run(Text("f1_ka.dbf"), onKey, onClose, onStart);
   editor.close();
+  giveBack.done = true;
   sv::dialogs::dropWorkTable(kWorkArea);
   const auto closeTables = [] {
     db::areas().area(kTextArea).close();

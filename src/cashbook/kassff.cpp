@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cases/caseguard.h"
+#include "dialogs/worktable.h"
 #include "rt/db/db.h"
 #include "rt/ui/browse.h"
 #include "rt/lang/lang.h"
@@ -214,31 +215,45 @@ KassFF& KassFF::Satzeinfg(bool lDel) {
   if (!work.used()) return *this;
   const std::uint32_t at = work.recNo();
   work.suspendNotifications();
-  sv::startup::Satzappend();
-  const Value blank = SatzLese();
-  const std::uint32_t last = work.lastRec();
-  std::vector<Value> rows;
-  rows.reserve(last + 1);
-  for (std::uint32_t r = 1; r <= last; ++r) {
-    work.goTo(r);
-    if (work.deleted()) continue;
-    if (r == at) {
-      if (lDel) continue;
-      rows.push_back(blank);
+  struct Shown {
+    KassFF& f;
+    db::WorkArea& wa;
+    ~Shown() {
+      f.SummenSet();
+      wa.resumeNotifications();
     }
-    rows.push_back(SatzLese());
-  }
-  work.zap();
-  for (const Value& row : rows) {
-    sv::startup::Satzappend();
+  } shown{*this, work};
+  const auto put = [&](const Value& row) {
     const auto& v = row.arr();
     for (std::size_t i = 0; i < v.size(); ++i) work.fieldPut(static_cast<int>(i + 1), v[i]);
     SummenNach(work.number(), Value(0));
-  }
-  work.commit();
-  SummenSet();
-  work.goTo(at);
-  work.resumeNotifications();
+  };
+  sv::dialogs::changeRows(
+      work,
+      [&] {
+        sv::startup::Satzappend();
+        const Value blank = SatzLese();
+        const std::uint32_t last = work.lastRec();
+        std::vector<Value> rows;
+        rows.reserve(last + 1);
+        for (std::uint32_t r = 1; r <= last; ++r) {
+          work.goTo(r);
+          if (work.deleted()) continue;
+          if (r == at) {
+            if (lDel) continue;
+            rows.push_back(blank);
+          }
+          rows.push_back(SatzLese());
+        }
+        work.zap();
+        for (const Value& row : rows) {
+          sv::startup::Satzappend();
+          put(row);
+        }
+        work.commit();
+        work.goTo(at);
+      },
+      [&] { SummenNull(); }, put);
   return *this;
 }
 

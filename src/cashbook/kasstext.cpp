@@ -350,7 +350,17 @@ bool KassTextNeu(const Value& oDlg1) {
     col->hiliteRow(browse->rowPos(), false);
     col->killRead();
   }
-  copy.append();
+  try {
+    copy.append();
+  } catch (const rt::Error& err) {
+    // The row typed before stays the row shown: the next typing goes where it went before.
+    sv::dialogs::tellWriteFailed(err, Text("Die neue Zeile wurde nicht angelegt"));
+    if (browse && !browse->isDestroyed()) {
+      browse->refreshAll();
+      ui::setAppFocus(browse);
+    }
+    return true;
+  }
   copy.goTop();
   copy.skip(0);
   // The entry named after txnr when the form has one; else the new row's first cell.

@@ -9,11 +9,13 @@
 #include "dialogs/endtyping.h"
 #include "dialogs/tooltip.h"
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/controls.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
 
@@ -249,7 +251,27 @@ RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(
   firstEntry_ = spec.firstEntry;
   holdEntries_ = spec.holdEntriesWithoutRecord;
   anyWindowCloseEnds_ = spec.anyWindowCloseEnds;
+  storedAs_ = spec.storedAs;
+  area_ = spec.area;
   if (spec.focusBack) focusBefore_ = *spec.focusBack;
+}
+
+bool RecordEditor::storeInPlace() const {
+  if (!storedAs_) return true;
+  db::WorkArea& wa = db::areas().area(area_);
+  if (!wa.used()) return true;
+  try {
+    db::SaveUnit unit(storedAs_);
+    unit.cover(area_);
+    wa.commit();
+    unit.commit();
+    return true;
+  } catch (const rt::Error& e) {
+    ui::confirmBox(drawingArea, Text("Der Datensatz wurde nicht gespeichert: ") + ui::errorText(e) +
+                                    Text(" Das Eingegebene bleibt im Fenster."),
+                   Text("A C H T U N G !"), ui::mb::Ok, ui::mb::IconWarning);
+    return false;
+  }
 }
 
 void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseHook& onClose,
@@ -274,6 +296,7 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     const ui::AppEventRecord e = ui::appEvent();
     if (anyWindowCloseEnds_ && e.event == ui::ev::Close && std::dynamic_pointer_cast<ui::Window>(e.obj)) {
       if (!discard_ && !endTyping()) continue;
+      if (!discard_ && !storeInPlace()) continue;
       if (!discard_ && onClose && !onClose()) continue;
       break;
     }
@@ -298,6 +321,7 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     const bool closing = e.event == ui::ev::Close &&
                          (anyWindowCloseEnds_ || !e.obj || e.obj == dialog || e.obj == drawingArea);
     if (pass && closing && !discard_ && !endTyping()) pass = false;
+    if (pass && closing && !discard_ && !storeInPlace()) pass = false;
     if (pass && closing && onClose && !onClose()) pass = false;
     if (closing && !pass) discard_ = false;
     if (pass && closing && discard_) dialog->dropTypingAtNextClose();

@@ -156,6 +156,10 @@ class RecordEditor {
     int extraHeight = 0;
     // Whether a controller reads the entries (none where a browse takes the keys).
     bool entryController = true;
+    // An editor of the table's own records (no work copy): the name of its save. A close that
+    // keeps the typing (F10, Esc answered Yes, the close button) first stores the shown record
+    // through a save unit, whole or not at all; one that fails says so and the window stays.
+    const char* storedAs = nullptr;
   };
   // Builds everything, the controller's read included. The caller has declared the privates
   // (drawingVars, "oSle0", "oSle") and selected and opened spec.area.
@@ -210,6 +214,10 @@ class RecordEditor {
   bool holdEntries_ = true;
   bool anyWindowCloseEnds_ = false;
   bool entryController_ = true;
+  // The shown record stored (Spec::storedAs); false, told, when it was not.
+  bool storeInPlace() const;
+  const char* storedAs_ = nullptr;
+  int area_ = 0;
   bool closed_ = false;
   bool leaving_ = false;  // leave() was called by the key hook now running
   bool discard_ = false;  // the close asked for by leave(false)

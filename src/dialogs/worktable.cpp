@@ -88,9 +88,21 @@ void dropWorkTable(int area) {
   rt::db::eraseFile(file);
 }
 
-bool addRowAfterLast(int area, const std::function<void(rt::db::WorkArea&)>& fill) {
+void tellWriteFailed(const rt::Error& e, const Text& what, bool typingStays) {
+  Text reason = rt::ui::errorReason(e);
+  if (reason.empty()) reason = rt::ui::errorSentence(e);
+  Text text = what + Text(": ") + reason;
+  if (typingStays) text = text + Text(" Das Eingegebene bleibt im Fenster.");
+  rt::sys::ErrorReport log = rt::sys::reportOf(e);
+  log.message = text.toUtf8();
+  rt::sys::writeErrorLog(log);
+  rt::ui::confirmBox(rt::ui::appFocus() ? rt::ui::appFocus() : rt::ui::appWindow(), text, Text("A C H T U N G !"),
+                     rt::ui::mb::Ok, rt::ui::mb::IconWarning);
+}
+
+RowAdd addRowAfterLast(int area, const std::function<void(rt::db::WorkArea&)>& fill) {
   rt::db::WorkArea& work = rt::db::areas().area(area);
-  if (!work.used()) return false;
+  if (!work.used()) return RowAdd::NotLast;
   const std::uint32_t row = work.recNo();
   const bool empty = work.eof();
   work.suspendNotifications();
@@ -98,18 +110,70 @@ bool addRowAfterLast(int area, const std::function<void(rt::db::WorkArea&)>& fil
     rt::db::WorkArea& wa;
     ~Resume() { wa.resumeNotifications(); }
   } resume{work};
-  if (!empty) {
-    work.skip(1);
-    const bool last = work.eof();
-    work.goTo(row);
-    if (!last) return false;
+  std::uint32_t added = 0;
+  try {
+    if (!empty) {
+      work.skip(1);
+      const bool last = work.eof();
+      work.goTo(row);
+      if (!last) return RowAdd::NotLast;
+    }
+    rt::db::AreaGuard selected(area);
+    if (!work.append()) return RowAdd::NotLast;
+    added = work.recNo();
+    if (fill) fill(work);
+    // Past the end (no row shown) the new row is the one to type into.
+    if (!empty) work.goTo(row);
+    return RowAdd::Added;
+  } catch (const rt::Error& e) {
+    // A row appended and not filled is no row of the window: marked deleted, it is not shown.
+    try {
+      if (added && work.recNo() == added) {
+        work.deleteRecord();
+        work.commit();
+      }
+      if (!empty) work.goTo(row);
+    } catch (const rt::Error&) {
+    }
+    tellWriteFailed(e, Text("Die neue Zeile wurde nicht angelegt"));
+    return RowAdd::Failed;
   }
-  rt::db::AreaGuard selected(area);
-  if (!work.append()) return false;
-  if (fill) fill(work);
-  // Past the end (no row shown) the new row is the one to type into.
-  if (!empty) work.goTo(row);
-  return true;
+}
+
+void changeRows(rt::db::WorkArea& work, const std::function<void()>& change, const std::function<void()>& restart,
+                const std::function<void(const Value& row)>& restore) {
+  const std::uint32_t at = work.recNo();
+  std::vector<Value> before;
+  const std::uint32_t last = work.lastRec();
+  for (std::uint32_t r = 1; r <= last; ++r) {
+    work.goTo(r);
+    if (work.deleted()) continue;
+    rt::Array row;
+    for (int i = 1; i <= work.fieldCount(); ++i) row.push_back(work.fieldGet(i));
+    before.push_back(Value::array(std::move(row)));
+  }
+  work.goTo(at);
+  try {
+    change();
+  } catch (const rt::Error&) {
+    try {
+      work.zap();
+      if (restart) restart();
+      for (const Value& row : before) {
+        if (!work.append()) break;
+        restore(row);
+      }
+      work.commit();
+    } catch (const rt::Error& again) {
+      rt::sys::ErrorReport log = rt::sys::reportOf(again);
+      rt::sys::writeErrorLog(log);
+    }
+    try {
+      work.goTo(at);
+    } catch (const rt::Error&) {
+    }
+    throw;
+  }
 }
 
 void closeQuietly(int area) noexcept {

@@ -61,12 +61,26 @@ void releaseHold(int workArea);
 // by now, so whatever the close meets does not keep the file (and with it the list taken).
 void dropWorkTable(int area);
 
+// A write a window makes besides its save (a row added, its work table filled) failed: logged and
+// said in a box of its own, never the error dialog, with the word that what was typed stays in the
+// window (typingStays false: a window that did not open). what: "Die neue Zeile wurde nicht angelegt".
+void tellWriteFailed(const rt::Error& e, const rt::Text& what, bool typingStays = true);
+
+enum class RowAdd { Added, NotLast, Failed };
+
 // Enter in the last row a window shows: a blank row is appended after it (fill puts what a new row
 // starts with) and the area stays on its row. Rows marked deleted are not shown and do not count,
 // so the next line goes into a new row whatever a failed save left marked. Past the end (an empty
-// table) the area goes to the new row. Answers whether a row was added; false when the row has
-// another after it or the append was refused.
-bool addRowAfterLast(int area, const std::function<void(rt::db::WorkArea&)>& fill = {});
+// table) the area goes to the new row. NotLast when the row has another after it or the append was
+// refused. Failed: the write failed and was told (tellWriteFailed); the rows are as before, the
+// area on its row.
+RowAdd addRowAfterLast(int area, const std::function<void(rt::db::WorkArea&)>& fill = {});
+
+// Runs change, which puts the rows of the work table anew (emptied and appended: a row inserted or
+// deleted). A write that fails puts the rows back as they were (those not marked deleted: restart,
+// then each appended and handed to restore) and is thrown on; the area is on its row again.
+void changeRows(rt::db::WorkArea& work, const std::function<void()>& change, const std::function<void()>& restart,
+                const std::function<void(const rt::Value& row)>& restore);
 
 // Closes the table of the area on a way out that must not throw (a destructor): a close that fails
 // is logged and said once (only logged while another error is on its way to the user); the area

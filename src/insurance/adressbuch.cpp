@@ -95,6 +95,7 @@ bool AdressEingabe(const Value& oDlg1) {
   spec.number = {"Suche Kennz.:", 291, 5, cKz, Value(Text("cAdrKz")), 160, 80, 240, 70};
   spec.desc = Text("s_vers");
   spec.makeForm = [](const FormArgs& fa) { return AdressFF::make(fa); };
+  spec.storedAs = "adressen";
   {
     sv::dialogs::RecordEditor editor(oDlg1, spec);
     // The key check, on leaving the key entry and for validateAll; and once more at the write.

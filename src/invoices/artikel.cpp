@@ -57,8 +57,9 @@ bool ArtikelEingabe(const Value& oDlg1) {
   for (const char* name : {"oCB", "oALDA", "oSle0", "oSle"}) privates.declare(name);
   db::areas().select(kArtArea);
 
-  const auto spec = articleEditorSpec(Text::fromUtf8("Eingabe/Änderung von Artikeln/Leistungen"), kArtArea, "oALDA",
-                                      Text("s_art"), [](const FormArgs& fa) { return ArtikelFF::make(fa); });
+  auto spec = articleEditorSpec(Text::fromUtf8("Eingabe/Änderung von Artikeln/Leistungen"), kArtArea, "oALDA",
+                                Text("s_art"), [](const FormArgs& fa) { return ArtikelFF::make(fa); });
+  spec.storedAs = "artikel";
   {
     sv::dialogs::RecordEditor editor(oDlg1, spec);
     if (editor.form->SingleZeile.isArray() && !editor.form->SingleZeile.arr().empty())

@@ -123,26 +123,34 @@ struct InvoiceWindow {
   }
 
   // ---- rows 1-4: lines inserted, deleted, copied and pasted
-  void insertLine() const {
+  // A line inserted or deleted whose write fails leaves the lines as they were, with the word.
+  void changeLines(const char* failed, const std::function<void()>& change) const {
     db::areas().select(kWorkArea);
-    form->SummenNull();
-    form->Satzeinfg(false);
+    try {
+      form->SummenNull();
+      change();
+    } catch (const rt::Error& err) {
+      sv::dialogs::tellWriteFailed(err, Text(failed));
+    }
     refresh();
+    focusBrowse();
+  }
+  void insertLine() const {
+    changeLines("Die neue Zeile wurde nicht eingefügt", [&] { form->Satzeinfg(false); });
   }
   void deleteLine() const {
-    db::areas().select(kWorkArea);
-    form->SummenNull();
-    form->aZeile = form->Satzlese();
-    form->Satzeinfg(true);
-    refresh();
+    changeLines("Die Zeile wurde nicht entfernt", [&] {
+      const Value line = form->Satzlese();
+      form->Satzeinfg(true);
+      form->aZeile = line;
+    });
   }
   void pasteLine() const {
-    db::areas().select(kWorkArea);
-    form->SummenNull();
-    form->Satzeinfg(false);
-    form->SatzSchreibe(form->aZeile);
-    form->SummenNach(kWorkArea, true, nullptr, std::nullopt);
-    refresh();
+    changeLines("Die Zeile wurde nicht eingefügt", [&] {
+      form->Satzeinfg(false);
+      form->SatzSchreibe(form->aZeile);
+      form->SummenNach(kWorkArea, true, nullptr, std::nullopt);
+    });
   }
   void copyLine() const {
     db::areas().select(kWorkArea);
@@ -152,11 +160,16 @@ struct InvoiceWindow {
   // ---- row 10: Enter in the last column goes on to the first cell of the next line, adding a
   // line at the end of the table.
   void newLineStep() const {
-    sv::dialogs::addRowAfterLast(kWorkArea, [](db::WorkArea& work) {
+    const auto added = sv::dialogs::addRowAfterLast(kWorkArea, [](db::WorkArea& work) {
       if (const int z = work.fieldPos("zeile")) work.fieldPut(z, Value(lineNumber(work.recNo())));
       work.commit();
       work.unlock();
     });
+    if (added == sv::dialogs::RowAdd::Failed) {
+      refresh();
+      focusBrowse();
+      return;
+    }
     if (!browse) return;
     browse->refreshAll();
     browse->down();

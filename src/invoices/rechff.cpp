@@ -1,6 +1,7 @@
 #include "invoices/rechff.h"
 
 #include "cases/suspension.h"
+#include "dialogs/worktable.h"
 #include "invoices/stapel.h"
 #include "invoices/tables.h"
 #include "rt/db/db.h"
@@ -130,34 +131,45 @@ RechFF& RechFF::Satzeinfg(bool del) {
   WorkArea& wa = rt::db::areas().current();
   sv::cases::NotifySuspension quiet(wa.number());
   const std::uint32_t nRec = wa.recNo();
-  sv::startup::Satzappend();
-  const Value blank = Satzlese();
-  std::vector<Value> rows;
-  const std::uint32_t last = wa.lastRec();
-  rows.reserve(last + 1);
-  for (std::uint32_t r = 1; r <= last; ++r) {
-    wa.goTo(r);
-    if (wa.deleted()) continue;
-    if (r == nRec) {
-      if (del) continue;
-      rows.push_back(blank);
-    }
-    rows.push_back(Satzlese());
-  }
-  wa.zap();
   const bool numbered = areaOf(area()).fieldPos("zeile") != 0;
   const int z = wa.fieldPos("zeile");
-  for (const Value& row : rows) {
-    sv::startup::Satzappend();
+  const auto put = [&](const Value& row) {
     for (int i = 1; i <= wa.fieldCount(); ++i) wa.fieldPut(i, row.arr()[static_cast<std::size_t>(i - 1)]);
     if (numbered && z) wa.fieldPut(z, Value(lineNumber(wa.recNo())));
     SummenNach(wa.number(), false, nullptr, std::nullopt);
-  }
-  wa.commit();
-  wa.unlock();
-  if (isBatchTable()) recountCash();
-  SummenSet();
-  wa.goTo(nRec);
+  };
+  struct Shown {
+    RechFF& f;
+    ~Shown() { f.SummenSet(); }
+  } shown{*this};
+  sv::dialogs::changeRows(
+      wa,
+      [&] {
+        sv::startup::Satzappend();
+        const Value blank = Satzlese();
+        std::vector<Value> rows;
+        const std::uint32_t last = wa.lastRec();
+        rows.reserve(last + 1);
+        for (std::uint32_t r = 1; r <= last; ++r) {
+          wa.goTo(r);
+          if (wa.deleted()) continue;
+          if (r == nRec) {
+            if (del) continue;
+            rows.push_back(blank);
+          }
+          rows.push_back(Satzlese());
+        }
+        wa.zap();
+        for (const Value& row : rows) {
+          sv::startup::Satzappend();
+          put(row);
+        }
+        wa.commit();
+        wa.unlock();
+        if (isBatchTable()) recountCash();
+        wa.goTo(nRec);
+      },
+      [&] { SummenNull(); }, put);
   return *this;
 }
 

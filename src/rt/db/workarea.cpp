@@ -1014,6 +1014,9 @@ bool WorkArea::append() {
     appendLocked = true;
   }
   std::uint32_t n;
+  // A failed append leaves the area on its record as it was: what is typed next goes into that
+  // record, never into a blank buffer written over it.
+  std::string before = rec_;
   try {
     if (table_->shared() && !fileLocked_) {
       // The new record is locked alone, as a single record lock replaces the others.
@@ -1028,6 +1031,7 @@ bool WorkArea::append() {
     }
   } catch (...) {
     if (appendLocked) table_->unlockAppend();
+    rec_ = std::move(before);
     throw;
   }
   if (appendLocked) table_->unlockAppend();

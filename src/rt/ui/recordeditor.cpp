@@ -1,8 +1,13 @@
 #include "rt/ui/recordeditor.h"
 
+#include <chrono>
+#include <thread>
+
 #include "rt/lang/inspect.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/binding.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
 
@@ -139,19 +144,45 @@ bool RecordEditor::writeBack() {
   bool any = false;
   for (const auto& e : entries_) any = any || e->changed;
   if (!any) return true;
-  if (!call("RLock").logical()) return false;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    if (!entries_[i]->changed) continue;
-    call("FieldPut", Args{Value(int(i) + 1), parsed(entries_[i]->text(), types_[i])});
-    entries_[i]->changed = false;
+  // Another workstation writing the record holds its lock a moment: waited for without a word.
+  bool locked = call("RLock").logical();
+  for (int i = 0; i < 50 && !locked; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    locked = call("RLock").logical();
   }
-  call("DbCommit");
+  if (!locked) return false;
+  try {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i]->changed) call("FieldPut", Args{Value(int(i) + 1), parsed(entries_[i]->text(), types_[i])});
+    call("DbCommit");
+  } catch (...) {
+    try {
+      call("DbUnlock");
+    } catch (...) {
+    }
+    throw;
+  }
+  for (const auto& e : entries_) e->changed = false;
   call("DbUnlock");
   return true;
 }
 
+bool RecordEditor::stored() {
+  Text word;
+  try {
+    if (writeBack()) return true;
+    word = Text::fromUtf8("Der Datensatz ist an einem anderen Arbeitsplatz gesperrt. Die Eingaben sind nicht "
+                          "gespeichert; bitte gleich noch einmal versuchen.");
+  } catch (const Error& e) {
+    word = Text::fromUtf8("Die Eingaben sind nicht gespeichert: ") + errorText(e);
+  }
+  confirmBox(selfWindow(), word, Text("A C H T U N G !"), mb::Ok, mb::IconWarning);
+  if (!entries_.empty()) setAppFocus(entries_.front());
+  return false;
+}
+
 void RecordEditor::moveRecord(int how) {
-  writeBack();
+  if (!stored()) return;
   InArea in(area_);
   switch (how) {
     case Top: call("DbGoTop"); break;
@@ -173,23 +204,28 @@ void RecordEditor::display() {
   if (!entries_.empty()) setAppFocus(entries_.front());
   for (;;) {
     AppEventRecord e = appEvent();
-    if (e.event == ev::Close && e.obj == self()) break;
-    if (e.event == ev::Keyboard) {
+    bool end = e.event == ev::Close && e.obj == self();
+    if (!end && e.event == ev::Keyboard) {
       const int k = int(e.mp1.num());
       // F10 ends it as Esc and the close do, writing what the entries show.
-      if (k == key::Esc || k == key::F10) break;
+      end = k == key::Esc || k == key::F10;
       if (k == key::PgDn || k == key::PgUp) {
+        noteChanges(nullptr);
         moveRecord(k == key::PgDn ? Next : Prev);
         continue;
       }
+    }
+    if (end) {
+      noteChanges(nullptr);
+      // Not stored: the editor stays with what was typed.
+      if (stored()) break;
+      continue;
     }
     noteChanges(nullptr);  // changed between events: not by the user's keys
     const std::uint64_t runsBefore = rt::lang::programTextRuns();
     dispatchAppEvent(e);
     noteChanges(&e, rt::lang::programTextRuns() != runsBefore);
   }
-  noteChanges(nullptr);
-  writeBack();
   setModalState(modal::None);
 }
 

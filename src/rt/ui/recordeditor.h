@@ -23,8 +23,11 @@ class RecordEditor : public Dialog {
   void create() override;
   // Shows the editor (application-modal) and reads events until it is closed.
   void display();
-  // Writes changed entries to the current record; false when the record could not be locked.
+  // Writes changed entries to the current record; false when the record stayed locked by another
+  // workstation for some seconds. A write that fails throws; the entries keep what was typed.
   bool writeBack();
+  // writeBack, and when it did not store, the word why (the entries keep what was typed).
+  bool stored();
   // Shows the current record.
   void readRecord();
   // Moves the record pointer (after writing back): "top", "prev", "next", "bottom".
