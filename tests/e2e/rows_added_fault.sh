@@ -1,5 +1,5 @@
-# A row added by a window outside its save (the cash book's Enter in the last cell of its last row
-# and Ctrl+Ins, the standard texts' "Neu") and the cash book's opening, each met by a full disk or
+# A row added by a window outside its save (the cash book's Enter in the last cell of its last row,
+# also after "Monat", and Ctrl+Ins, the standard texts' "Neu") and the cash book's opening, each met by a full disk or
 # a write error at its file operations: the window stays with what was typed and says so, never
 # with the error dialog; the user's next step (F10, the same button again) stores every typed item
 # once, as with room on the disk; and "Kasse" opens again in the same program.
@@ -88,6 +88,29 @@ key Ctrl+PgDn
 key Home
 key Enter
 $(booking 08 Schleife 20)" "key Enter" "dump
+key F10
+press Kasse
+dump
+key F10"
+
+# The same after "Monat" stored the bookings typed before and read the month again.
+monat_check() { enter_check "$1"; }
+rows_table monat "press Kasse
+key Ctrl+PgUp
+key Down
+key Down
+key Down
+key Down
+key Down
+key Enter
+$(booking 06 Kerzen 8,15)
+key Enter
+key Esc
+press Monat
+key Ctrl+PgDn
+key Home
+key Enter
+$(booking 07 Laterne 12)" "key Enter" "dump
 key F10
 press Kasse
 dump

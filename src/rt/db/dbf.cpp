@@ -642,7 +642,7 @@ void DbfTable::write(std::uint32_t recno, const std::string& rec) {
 void DbfTable::flushWrites() {
   if (gathered_.empty()) return;
   std::map<std::uint32_t, std::string> pending;
-  pending.swap(gathered_);
+  pending.swap(gathered_);  // taken whole: a failure drops them and is reported once
   gatheredBytes_ = 0;
   const size_t len = static_cast<size_t>(layout_.recordLength());
   std::string run;
@@ -651,24 +651,16 @@ void DbfTable::flushWrites() {
     if (!run.empty()) file_.writeAt(start, run.data(), run.size());
     run.clear();
   };
-  try {
-    for (const auto& [recno, rec] : pending) {
-      const off_t off = recordOffset(recno);
-      const off_t end = start + static_cast<off_t>(run.size());
-      if (!run.empty() && (off - end > kGap || run.size() >= kMaxRun || !mapped(end, static_cast<size_t>(off - end))))
-        put();
-      if (run.empty()) start = off;
-      else run.append(map_ + end, static_cast<size_t>(off - end));
-      run.append(rec, 0, len);
-    }
-    put();
-  } catch (...) {
-    // Kept for the next write (the runs written are written again): the rows a window typed into
-    // its work table are not lost by one failed write.
-    for (auto& [recno, rec] : pending)
-      if (gathered_.try_emplace(recno, std::move(rec)).second) gatheredBytes_ += len;
-    throw;
+  for (const auto& [recno, rec] : pending) {
+    const off_t off = recordOffset(recno);
+    const off_t end = start + static_cast<off_t>(run.size());
+    if (!run.empty() && (off - end > kGap || run.size() >= kMaxRun || !mapped(end, static_cast<size_t>(off - end))))
+      put();
+    if (run.empty()) start = off;
+    else run.append(map_ + end, static_cast<size_t>(off - end));
+    run.append(rec, 0, len);
   }
+  put();
 }
 
 void DbfTable::writeCount(std::uint32_t n) {

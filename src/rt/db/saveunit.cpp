@@ -634,12 +634,14 @@ void SaveUnit::release() noexcept {
 }
 
 void SaveUnit::undo(std::size_t applied) noexcept {
+  std::vector<WorkArea*> touched;
   for (std::size_t i = applied + 1; i-- > 0;) {
     if (i >= images_.size()) continue;
     Image& im = *images_[i];
     if (im.written == 0) continue;
     WorkArea* wa = areaOn(im.table);
     if (!wa) continue;
+    if (std::find(touched.begin(), touched.end(), wa) == touched.end()) touched.push_back(wa);
     try {
       std::string back = im.appended ? im.after : im.before;
       if (im.appended) back[0] = '*';  // an appended record cannot be taken back: it goes deleted
@@ -649,6 +651,7 @@ void SaveUnit::undo(std::size_t applied) noexcept {
     } catch (...) {
     }
   }
+  for (WorkArea* wa : touched) wa->rebuildOrdersInPlace();
 }
 
 void SaveUnit::commit() {

@@ -1313,6 +1313,43 @@ std::string WorkArea::orderName(int n) const {
 
 // The keys of every record for an index of info, read in large chunks (index creation runs over
 // whole tables at every start).
+void WorkArea::rebuildOrdersInPlace() noexcept {
+  if (!table_ || orders_.empty() || table_->readOnly()) return;
+  const bool take = table_->shared() && !fileLocked_;
+  try {
+    if (take && !table_->lockFile()) return;
+  } catch (...) {
+    return;
+  }
+  const std::uint32_t at = recno_;
+  const bool atEnd = eof_;
+  for (auto& o : orders_) {
+    if (o.privateCopy) continue;
+    try {
+      std::string keys;
+      std::vector<std::uint32_t> recnos;
+      collectKeys(o.key, o.plan.get(), o.ntx->info(), keys, recnos);
+      o.ntx->rebuildInPlace(std::move(keys), std::move(recnos));
+    } catch (...) {
+      // Left as it is: the next open of the index finds it damaged and builds it anew.
+    }
+  }
+  if (take) {
+    try {
+      // The file lock's release takes the record locks with it: they are this open's again.
+      table_->unlockFile();
+      for (auto r : locks_) table_->lockRecord(r);
+    } catch (...) {
+    }
+  }
+  cursor_.reset();
+  try {
+    if (atEnd || at == 0) loadEof();
+    else load(at);
+  } catch (...) {
+  }
+}
+
 void WorkArea::collectKeys(const Expr& key, const KeyPlan* plan, const NtxInfo& info, std::string& keys,
                            std::vector<std::uint32_t>& recnos) {
   std::uint32_t n = table_->refreshCount();

@@ -182,6 +182,11 @@ class WorkArea {
   // Recovery: the open indexes hold the current record under its key exactly once, and not under
   // the key of before.
   void repairKeys(const std::string& before);
+  // Save unit: after a failed save was taken back, the open indexes are written anew from the
+  // table inside their files: a write that failed halfway through an index leaves it out of step
+  // with the table whatever the keys of the records say. Nothing when another workstation keeps
+  // the table from being held still (its next open finds what is left).
+  void rebuildOrdersInPlace() noexcept;
   // Recovery: the index file at path (not opened in this area; its header must be readable) is
   // built anew over every record: as a new file when no other open holds it, else inside the file
   // (inPlace). The caller holds the table still (its file lock).
