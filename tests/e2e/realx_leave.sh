@@ -2,8 +2,8 @@
 # date left by Tab, Enter, a click into another entry or a click on "> vor" over a stored date is
 # refused by one box; whatever answers it (Enter, Esc, a click on OK, its letter), the entry keeps
 # the focus, no move is made, and the correction typed next is stored in the same case. After
-# "Nein" to the exit question the window takes the keyboard again (Alt+L, a typed name). Each row
-# is played bare and under a window manager. Skipped only when no X server can start.
+# "Nein" to the exit question the window takes the keyboard again (Alt+L, a typed name). The same
+# for an appointment's date. Each row is played bare and under a window manager. Skipped only when no X server can start.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -46,8 +46,11 @@ declare -A AT=()
 TITLE=""
 learn_places() {
   rm -rf "$E2E_TMP/where"; cp -a "$INST" "$E2E_TMP/where"
-  OUT="$(cd "$E2E_TMP/where" && QT_QPA_PLATFORM=xcb timeout -k 5 120 "$OMBRAX" --play <(printf '%s\n' "dump" "where gestorben" "where vorname" "where > vor") 2>&1)" || fail "where: $OUT"
+  OUT="$(cd "$E2E_TMP/where" && QT_QPA_PLATFORM=xcb timeout -k 5 120 "$OMBRAX" --play <(printf '%s\n' "dump" \
+    "where gestorben" "where vorname" "where > vor" "where Termine" "press Termine" "dump" "where Neu" "key Esc") 2>&1)" ||
+    fail "where: $OUT"
   TITLE="$(sed -n 's/^@dialog //p' <<<"$OUT" | head -1)"
+  TERMINE="$(sed -n 's/^@dialog //p' <<<"$OUT" | sed -n 2p)"
   local line name x y
   while read -r line; do
     name="${line#@where }"; y="${name##* }"; name="${name% *}"; x="${name##* }"; AT["${name% *}"]="$x $y"
@@ -76,6 +79,14 @@ gone_window() { # the window titled $1 is not shown (up to 10 s)
     sleep 0.1
   done
   return 1
+}
+# Waits (up to 10 s) until window $1 has the keyboard; notes it when it does not get it.
+await_focus() {
+  for _ in $(seq 100); do
+    [ "$(xdotool getwindowfocus -f 2>/dev/null || true)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  note "the window does not get the keyboard back"
 }
 click_at() { # WINDOW NAME: a click in the middle of the named control
   xdotool mousemove --window "$1" ${AT[$2]} click 1
@@ -148,6 +159,7 @@ run_rows() {
       click*) click_at "$WIN" "${way#click }" ;;
     esac
     answer_box Datum "$answer" || { end_program || true; continue; }
+    await_focus "$WIN"
     # The entry has the keyboard, its cursor at its start: the correction goes into it.
     xdotool type 28022026
     xdotool key Tab
@@ -157,6 +169,31 @@ run_rows() {
     got="$(field 2 'DToS(gestorben)')"
     [ -z "$(tr -d ' ' <<<"$got")" ] || note "4712 holds the death date '$got', not none"
   done <<<"$ROWS"
+}
+
+# The appointments: a new one's date 30.02.2026 left by Tab; the box answered once; the correction
+# stored.
+run_appointment_rows() {
+  local answer
+  for answer in Enter letter; do
+    ROW="$1, appointments, box answered by $answer"
+    rm -rf "$BASE"; cp -a "$INST.fresh" "$BASE"
+    start_program || { end_program || true; continue; }
+    click_at "$WIN" Termine
+    local tw
+    tw="$(await_window "^$TERMINE\$" | head -1)" || { note "the appointments did not come"; end_program || true; continue; }
+    click_at "$tw" Neu
+    xdotool type 30022026
+    xdotool key Tab
+    answer_box Datum "$answer" || { end_program || true; continue; }
+    await_focus "$tw"
+    xdotool type 28022026
+    xdotool key Tab
+    xdotool key Escape
+    gone_window "^$TERMINE\$" || note "the appointments stay open after Esc"
+    if ! end_program; then note "the program did not end (a box came back)"; continue; fi
+    "$RTCLI" dump --data "$DATA" term | grep -q '|20260228|' || note "no appointment on 28.02.2026 stored"
+  done
 }
 
 # The exit question answered "Nein" (by its letter, by Esc), then Alt+L asks about deleting the
@@ -174,9 +211,11 @@ run_exit_rows() {
       Esc) xdotool key Escape ;;
     esac
     gone_window '^Programm sofort beenden\.$' || note "the exit question stays"
+    await_focus "$WIN"
     xdotool key alt+l
     if await_window 'löschen\?$' >/dev/null; then xdotool key n; gone_window 'löschen\?$' || note "the delete question stays"
     else note "Alt+L asked nothing"; fi
+    await_focus "$WIN"
     click_at "$WIN" vorname
     xdotool key ctrl+y
     xdotool type Erika
@@ -190,12 +229,14 @@ run_exit_rows() {
 cp -a "$BASE" "$INST.fresh"
 learn_places
 run_rows bare
+run_appointment_rows bare
 run_exit_rows bare
 if command -v openbox >/dev/null; then
   openbox >"$E2E_TMP/wm.log" 2>&1 &
   WMPID=$!
   learn_places
   run_rows "window manager"
+  run_appointment_rows "window manager"
   run_exit_rows "window manager"
 else
   echo "note: no window manager installed, the rows ran bare only"
