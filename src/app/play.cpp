@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <QWidget>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,7 +44,7 @@ namespace ui = rt::ui;
 using rt::Text;
 using rt::Value;
 
-enum class Kind { Key, Type, Answer, Maybe, Choose, Boxes, Focus, Press, Pick, Mark, Close, Uncover, Eval, Dump, Wait };
+enum class Kind { Key, Type, Answer, Maybe, Choose, Boxes, Focus, Press, Pick, Mark, Close, Uncover, Eval, Dump, Wait, Where };
 
 struct Command {
   int line = 0;
@@ -180,6 +182,20 @@ std::optional<Command> parse(int line, const std::string& text, std::string& why
     c.kind = name == "focus" ? Kind::Focus : Kind::Press;
     if (!needs("a name")) return std::nullopt;
     c.word = arg;
+  } else if (name == "where") {
+    // "where NAME" or "where browse N": where a test on a real display clicks.
+    c.kind = Kind::Where;
+    if (!needs("a name")) return std::nullopt;
+    c.word = arg;
+    if (const std::size_t cut = arg.find_last_of(" \t"); arg.starts_with("browse ") && cut != std::string::npos) {
+      const std::string n = arg.substr(cut + 1);
+      if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1) {
+        why = "where browse needs a row number";
+        return std::nullopt;
+      }
+      c.word = "browse";
+      c.item = std::stoi(n);
+    }
   } else if (name == "pick" || name == "mark") {
     c.kind = name == "pick" ? Kind::Pick : Kind::Mark;
     const std::size_t cut = arg.find_last_of(" \t");
@@ -339,6 +355,7 @@ class Player {
   template <class T>
   std::shared_ptr<T> find(const Command& c, const char* what, bool shown);
   void dump(const Command& c);
+  void where(const Command& c);
 
   std::size_t next_ = 0;    // the command to run next
   std::size_t keyPos_ = 0;  // keys of that command already typed
@@ -482,9 +499,42 @@ void Player::run(const Command& c) {
     case Kind::Dump:
       dump(c);
       break;
+    case Kind::Where:
+      where(c);
+      break;
     default:
       break;
   }
+}
+
+// The middle of a control (or of a browse row's first cell) from the top left corner of its
+// frame's inside, in the display's pixels: what a click on a real display aims at.
+void Player::where(const Command& c) {
+  ui::WindowPtr w;
+  QPoint at;
+  if (c.word == "browse") {
+    std::shared_ptr<ui::Browse> browse;
+    if (const auto dlg = activeDialog()) {
+      for (const auto& x : windowsOf(dlg)) {
+        browse = std::dynamic_pointer_cast<ui::Browse>(x);
+        if (browse && browse->isVisible()) break;
+        browse.reset();
+      }
+    }
+    if (!browse) fail(c.line, "no browse in the active dialog");
+    if (c.item > browse->rowCount()) fail(c.line, "the browse shows " + std::to_string(browse->rowCount()) + " rows");
+    const ui::Rect r = browse->cellRect(c.item, 1);
+    w = browse;
+    at = QPoint(r.left + r.width() / 2, browse->currentSize().h - 1 - (r.bottom + r.height() / 2));
+  } else {
+    w = find<ui::Window>(c, "control", true);
+    if (w->widget()) at = w->widget()->rect().center();
+  }
+  QWidget* widget = w ? w->widget() : nullptr;
+  if (!widget) fail(c.line, "the control \"" + c.word + "\" is not shown");
+  const QPoint p = widget->mapTo(widget->window(), at);
+  std::printf("@where %s %d %d\n", c.item > 0 ? ("browse " + std::to_string(c.item)).c_str() : c.word.c_str(), p.x(), p.y());
+  std::fflush(stdout);
 }
 
 void Player::dump(const Command& c) {

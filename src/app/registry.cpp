@@ -9,6 +9,7 @@
 #include "cases/cases.h"
 #include "cases/termin.h"
 #include "cashbook/cashbook.h"
+#include "dialogs/endtyping.h"
 #include "controls/bitview.h"
 #include "controls/flexstatic.h"
 #include "controls/mget.h"
@@ -45,6 +46,7 @@ void registerAll() {
   sv::controls::registerBitView();
   sv::controls::registerFlexStatic();
   sv::dialogs::registerDialogClasses();
+  sv::dialogs::guardBrowseClicks();
   sv::dialogs::registerFormClasses();
   sv::dialogs::registerRecordEditWindow();
   sv::cases::registerFunctions();

@@ -591,6 +591,9 @@ bool XbpGetController::postValidate(const ObjectPtr& given) {
       lastXbp = thisXbp = o;
       nCurrent = focusIndex(o);
       focusTo(o);
+      // The click or key that left it is cancelled with all it began: a button's activation
+      // queued behind the focus change would otherwise run over the refused entry.
+      ui::dropPendingInput();
     }
   }
   if (exitIs(ExitKey)) exitState = Value(ExitLeft);
@@ -645,7 +648,11 @@ XbpGetController& XbpGetController::setDisplayFocus() {
   ObjectPtr w = oWindow;
   runRecorded(w, SlotSetDisplayFocus);
   if (destroyed_) return *this;
-  return setInputFocus();
+  setInputFocus();
+  // Back in the window, the next way out of the entry is the user's again: a click away from it
+  // is checked and written like a key.
+  if (!destroyed_ && exitIs(ExitInactive)) exitState = Value(ExitKey);
+  return *this;
 }
 
 XbpGetController& XbpGetController::killDisplayFocus() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "controls/mbrowse.h"
 #include "controls/recordlock.h"
@@ -231,7 +233,7 @@ void XbpGet::home() {
 
 bool XbpGet::badEntry() {
   if (!engine) return false;
-  if (engine->type() == 'N') return engine->hasFocus() && engine->openGroup();
+  if (engine->type() == 'N') return engine->hasFocus() && (engine->openGroup() || engine->notANumber());
   if (engine->type() != 'D') return false;
   if (engine->hasFocus()) {
     if (engine->badDate()) return true;
@@ -247,22 +249,50 @@ bool XbpGet::preValidate() {
   return preBlock.isBlock() ? rt::evalBlock(preBlock, Args{Value(self())}).logical() : true;
 }
 
+namespace {
+// Why a date typed is none: a part left out ("12.12." has no year), else it does not exist.
+Text missingDateParts(const Text& shown) {
+  static const char* const names[] = {"der Tag", "der Monat", "das Jahr"};
+  std::vector<std::string> missing;
+  std::size_t part = 0, digits = 0;
+  for (char c : shown.bytes() + ".") {
+    if (c == '.' || c == '/' || c == '-') {
+      if (!digits && part < 3) missing.push_back(names[part]);
+      ++part;
+      digits = 0;
+    } else if (c >= '0' && c <= '9') {
+      ++digits;
+    }
+  }
+  if (part != 3 || missing.empty()) return Text(" gibt es nicht.");
+  std::string said = missing[0];
+  for (std::size_t i = 1; i < missing.size(); ++i) said += (i + 1 == missing.size() ? " und " : ", ") + missing[i];
+  return Text::fromUtf8(" ist unvollständig: es fehl" + std::string(missing.size() > 1 ? "en " : "t ") + said + ".");
+}
+}  // namespace
+
 bool XbpGet::refuseBadEntry() {
   if (!badEntry()) return false;
   if (engine->type() == 'N') {
-    // The buffer shows only the digits before the thousands sign: storing them would change the
-    // number without a word. The entry shows the value it had again.
-    rt::ui::msgBox(Text("Die Zahl ") + engine->openGroupText() +
-                       Text(" ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern."),
-                   Text("Zahl"));
+    // The buffer shows only the digits before the thousands sign (or before the key that could
+    // not be read): storing them would change the number without a word. The entry shows the
+    // value it had again.
+    if (engine->notANumber())
+      rt::ui::msgBox(Text("Die Eingabe ") + engine->runText() +
+                         Text(" ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die "
+                              "Tausender. Bitte die Zahl neu eingeben."),
+                     Text("Zahl"));
+    else
+      rt::ui::msgBox(Text("Die Zahl ") + engine->openGroupText() +
+                         Text(" ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern."),
+                     Text("Zahl"));
     engine->dropTyping();
     synchronize();
     home();
     return true;
   }
-  rt::ui::msgBox(Text("Das Datum ") + rt::allTrim(editBuffer().isText() ? editBuffer().text() : Text()) +
-                     Text(" gibt es nicht. Bitte berichtigen."),
-                 Text("Datum"));
+  const Text shown = rt::allTrim(editBuffer().isText() ? editBuffer().text() : Text());
+  rt::ui::msgBox(Text("Das Datum ") + shown + missingDateParts(shown) + Text(" Bitte berichtigen."), Text("Datum"));
   home();
   return true;
 }
@@ -555,7 +585,7 @@ void XbpGet::typeChar(unsigned char c, Mark m, bool ins) {
   // without a sign.
   if (g.tooWide()) {
     // The entry shows the value it had again; the user learns why the typing did not count.
-    rt::ui::msgBox(Text("Die Zahl passt nicht in das Feld: höchstens ") + g.widest() + Text("."), Text("Zahl"));
+    rt::ui::msgBox(Text("Die Zahl passt nicht in das Feld: ") + g.bound(g.runNegative()) + Text("."), Text("Zahl"));
   } else if (g.rejected()) {
     rt::ui::tone(1000);
   }

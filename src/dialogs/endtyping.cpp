@@ -5,6 +5,7 @@
 #include "controls/getcol.h"
 #include "controls/xbpgetn.h"
 #include "rt/ui/controls.h"
+#include "rt/ui/dialog.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 
@@ -64,7 +65,10 @@ bool refuseImpossibleDate(const rt::ui::WindowPtr& window) {
 
 bool endTyping(const rt::ui::WindowPtr& window) {
   if (!alive(window)) return true;
-  if (refuseImpossibleDate(window)) return false;
+  if (refuseImpossibleDate(window)) {
+    rt::ui::dropPendingInput();
+    return false;
+  }
   const bool outer = std::exchange(gEnding, true);
   struct Restore {
     bool v;
@@ -98,6 +102,20 @@ bool endTyping(const rt::ui::WindowPtr& window) {
   // Entered again: the window may stay (a way out that refuses) and the entry then takes typing.
   if (alive(entry)) entry->handleEvent(rt::ui::ev::SetInputFocus, {}, {});
   return true;
+}
+
+void guardBrowseClicks() {
+  rt::ui::setLeaveGuard([](const rt::ui::AppEventRecord& e) {
+    if (gEnding) return true;
+    // The frame that holds the browse: the typing in it ends before the row changes.
+    auto top = std::dynamic_pointer_cast<rt::ui::Window>(e.obj);
+    for (int depth = 0; top && !std::dynamic_pointer_cast<rt::ui::Dialog>(top) && depth < 64; ++depth) {
+      auto up = top->parent();
+      if (!up || std::dynamic_pointer_cast<rt::ui::Desktop>(up)) break;
+      top = up;
+    }
+    return !top || endTyping(top);
+  });
 }
 
 }  // namespace sv::dialogs

@@ -34,4 +34,8 @@ bool endTypingBefore(const rt::ui::AppEventRecord& e, const rt::ui::WindowPtr& w
 // for a way out, as if the user had left the list with Esc; the search belongs to moving on.
 bool endingTyping();
 
+// A click into a browse's rows is a way out of the entry or cell being typed into in its window:
+// the typing ends (and an impossible date refuses the click) before the row changes.
+void guardBrowseClicks();
+
 }  // namespace sv::dialogs

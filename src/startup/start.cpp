@@ -228,22 +228,22 @@ void DatumDifferenz(rt::Date earlier, rt::Date later, const rt::Text& cDiff) {
   const Value owner = rt::lang::variableOrNil("oCB");
   rt::db::AreaGuard guard(area);
   // A birth after the death, or an age the field cannot hold, is no age: the pair is named and the
-  // age is not written (a negative age, or a file error for a too wide one, would be).
-  const int age = calendarAge(earlier, later);
+  // age is cleared (a negative age, or a file error for a too wide one, would be written; the age
+  // of the dates before would contradict the new ones).
+  int age = calendarAge(earlier, later);
   const int pos = access::current().fieldPos(name.toUtf8());
   const int width = pos > 0 ? access::current().field(pos).len : 0;
   const rt::Text pair = rt::dToC(earlier) + rt::Text(" und Sterbedatum ") + rt::dToC(later);
   if (!earlier.empty() && !later.empty() && earlier.jd > later.jd) {
     rt::ui::msgBox(rt::Text("Das Geburtsdatum ") + rt::dToC(earlier) + rt::Text(" liegt nach dem Sterbedatum ") +
-                       rt::dToC(later) + rt::Text(". Das Alter wird nicht eingetragen."),
+                       rt::dToC(later) + rt::Text(". Das Alter bleibt leer."),
                    rt::Text("Alter"));
-    return;
-  }
-  if (width > 0 && rt::str(static_cast<double>(age), width, 0).bytes().find('*') != std::string::npos) {
+    age = 0;
+  } else if (width > 0 && rt::str(static_cast<double>(age), width, 0).bytes().find('*') != std::string::npos) {
     rt::ui::msgBox(rt::Text("Geburtsdatum ") + pair + rt::Text(" ergeben ") + rt::allTrim(rt::str(Value(age))) +
-                       rt::Text(" Jahre: zu viele für das Feld Alter. Das Alter wird nicht eingetragen."),
+                       rt::Text(" Jahre: zu viele für das Feld Alter. Das Alter bleibt leer."),
                    rt::Text("Alter"));
-    return;
+    age = 0;
   }
   access::call("Satzsp", {owner});
   access::putField(name.toUtf8(), Value(age));

@@ -251,6 +251,7 @@ TEST_F(Field, AnAmountRefusesWhatItCannotTakeWithATone) {
       {"@E 999,999.99", "12345678,9", "     25,00", 25, 3, "Die Zahl passt nicht in das Feld: höchstens 999.999,99.|"},
       {"@E 99,999.99", "100000", "    25,00", 25, 0, "Die Zahl passt nicht in das Feld: höchstens 99.999,99.|"},
       {"999", "1234", " 25", 25, 0, "Die Zahl passt nicht in das Feld: höchstens 999.|"},
+      {"@E 9,999.99", "-10.000", "   25,00", 25, 0, "Die Zahl passt nicht in das Feld: mindestens -999,99.|"},
       {"999.99", "1x", "1  ,", 1, 1, ""},
       {"@E 999,999.99", "123456,78", "123.456,78", 123456.78, 0, ""},
       {"@E 999,999.99", "3.500,50", "  3.500,50", 3500.5, 0, ""},

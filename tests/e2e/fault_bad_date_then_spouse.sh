@@ -21,7 +21,7 @@ answer Yes
 key F10
 P
 expect_rc 0
-expect_line "@box Datum | Das Datum 91.  . gibt es nicht. Bitte berichtigen. -> OK"
+expect_line "@box Datum | Das Datum 91.  . ist unvollständig: es fehlen der Monat und das Jahr. Bitte berichtigen. -> OK"
 expect_line "@dialog Ehe-Partner :"
 expect_line "eh_anr=Karl"
 expect_line "geb_datum=  .  ."

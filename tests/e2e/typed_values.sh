@@ -1,10 +1,13 @@
 # What a user types into an amount or a date, key by key, is stored as it means or refused with a
 # word: a minus before an amount under 1 stays; an amount wider than its field, or one that would
 # make the case's sums wider than theirs, is refused with a box naming the limit and the entry
-# keeps its old value; "1.000" in a whole number is 1000 and "1.5" is refused; an impossible date
-# is refused with a box at every way out of its entry (Tab, a click, the second click, F10, Esc
-# answered "Ja", the close button, a button) and stays for correction; corrected, it is stored. A
-# birth after the death is named and gets no age.
+# keeps its old value; "1.000" in a whole number is 1000 and "1.5" is refused, as is what is no
+# German number ("1,200.50", a date); a negative too wide is refused naming the lowest value; a
+# value left by a click after a window opened from its own was closed is stored; an impossible
+# date is refused with a box at every way out of its entry (Tab, a click, the second click, F10,
+# Esc answered "Ja", the close button, a button, the page keys, a click into a browse's rows) and
+# stays for correction; corrected, it is stored. A birth after the death is named and clears the
+# age.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/insurance_fixture.bash"
 source "$(dirname "$0")/invoice.lib"
@@ -40,6 +43,10 @@ stored_policen_f10() { stored_policen; }
 reach_artikel() { printf '%s\n' "key Alt+R" "press Artikel/Leistungen" "focus cArtLei" "type 500" "key Enter" "key Enter" "focus ${2:-&v_p_s}" "key Ctrl+Y" "type $1"; }
 leave_artikel() { printf '%s\n' "key Tab" "key F10" "answer Yes" "key F10"; }
 stored_artikel() { field art 1 "Str(vk_preiseu, 10, 2)"; }
+# Reached after the search (a window opened from the articles window) and left by a click.
+reach_artikel_klick() { reach_artikel "$1"; }
+leave_artikel_klick() { printf '%s\n' "focus bestand" "key F10" "answer Yes" "key F10"; }
+stored_artikel_klick() { stored_artikel; }
 reach_bestand() { reach_artikel "$1" bestand; }
 leave_bestand() { leave_artikel; }
 stored_bestand() { field art 1 "Str(bestand, 8)"; }
@@ -92,13 +99,18 @@ policen_f10|5.117.918,80|5117918.80|
 rechnung|-0,50|-0.50|
 rechnung2|-,75|-0.75|
 kasse|-,5|-0.50|
-kasse|1.234.567,89|-0.50|Die Zahl passt nicht in das Feld: höchstens 999999,99.
+kasse|1.234.567,89|-0.50|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
+kasse|1,200.50|-0.50|Die Eingabe 1,200.50 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
+kasse|08.12.2026|-0.50|Die Eingabe 08.12.2026 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
 kasse|999.999,99|999999.99|
 kasse2|-,75|-0.75|
-kasse2|1.234.567,89|-0.75|Die Zahl passt nicht in das Feld: höchstens 999999,99.
+kasse2|12,50,5|-0.75|Die Eingabe 12,50,5 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
+kasse2|1.234.567,89|-0.75|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
 kasse2|999.999,99|999999.99|
 artikel|-,5|-0.50|
 artikel|123.456,78|-0.50|Die Zahl passt nicht in das Feld: höchstens 99.999,99.
+artikel|-10.000|-0.50|Die Zahl passt nicht in das Feld: mindestens -9.999,99.
+artikel_klick|7|7.00|
 bestand|1.000|1000|
 bestand|1.5|1000|Die Zahl 1.5 ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern.
 T
@@ -201,6 +213,16 @@ gestorben|answer OK\nkey Tab|key Tab|answer Yes\nkey F10
 gestorben|answer OK\nfocus beruf\nanswer OK\nfocus beruf|focus beruf|answer Yes\nkey F10
 gestorben|answer OK\npress > vor|key Tab\npress > vor\npress < zurück|answer Yes\nkey F10
 gestorben|answer OK\nkey F10|answer Yes\nkey F10|
+gestorben|answer OK\nkey PgDn|key Tab\nkey PgDn\nkey PgUp|answer Yes\nkey F10
+gestorben|answer OK\nkey Ctrl+PgDn|key Tab|answer Yes\nkey F10
+gestorben|answer OK\nkey Shift+PgDn|key Tab|answer Yes\nkey F10
+gestorben|answer OK\nkey PgUp|key Tab|answer Yes\nkey F10
+gestorben|answer OK\nkey Ctrl+PgUp|key Tab|answer Yes\nkey F10
+gestorben|answer OK\nkey Shift+PgUp|key Tab|answer Yes\nkey F10
+bezahlt|answer OK\nmark browse 1|key Tab|key F10\nanswer Yes\nkey F10
+stapel|answer OK\nmark browse 1|press Kasse Summe|close\nanswer Yes\nkey F10
+stapel|answer OK\nmark browse 2|press Kasse Summe|close\nanswer Yes\nkey F10
+kassed|answer OK\nmark browse 1|key Enter\nkey Enter\nkey F10|answer Yes\nkey F10
 gestorben|answer OK\nclose|answer Yes\nclose|
 stapel|answer OK\npress Kasse Summe|press Kasse Summe|close\nanswer Yes\nkey F10
 stapel|answer OK\nclose|press Kasse Summe\nclose|answer Yes\nkey F10
@@ -230,7 +252,8 @@ key F10
 P
 [ "$RC" -eq 0 ] && dump kbbuch | grep -qE "\|20260501\|.*Barvorlage Mustermann" || fails+=("'1.5.26' not booked on 01.05.2026 (exit $RC)")
 
-# A birth after the death: both dates named, no negative age; then an age too wide for its field.
+# A birth after the death: both dates named, the age of the dates before (94) cleared; then an
+# age too wide for its field.
 play <<P
 focus cStringS
 type 123
@@ -241,6 +264,11 @@ key Shift+End
 type 03.12.25
 key Tab
 focus geb_datum
+type 01.05.1931
+key Tab
+focus geb_datum
+key Home
+key Shift+End
 type 01.05.26
 answer OK
 key Tab
@@ -255,13 +283,13 @@ key F10
 P
 if [ "$RC" -ne 0 ]; then
   fails+=("birth after death: exit code $RC: $(grep -v 'raise()' <<<"$OUT" | tail -2)")
-elif ! grep -qxF "@box Alter | Das Geburtsdatum 01.05.2026 liegt nach dem Sterbedatum 03.12.2025. Das Alter wird nicht eingetragen. -> OK" <<<"$OUT"; then
+elif ! grep -qxF "@box Alter | Das Geburtsdatum 01.05.2026 liegt nach dem Sterbedatum 03.12.2025. Das Alter bleibt leer. -> OK" <<<"$OUT"; then
   fails+=("birth after death: no box naming both dates")
 elif ! grep -qF "@box Alter | Geburtsdatum 01.01.0001 und Sterbedatum 03.12.2025 ergeben 2024 Jahre" <<<"$OUT"; then
   fails+=("an age of 2024 years: no box")
 fi
 age="$(field best 1 alter)"
-[ "$age" -ge 0 ] 2>/dev/null || fails+=("a birth after the death stored the age '$age'")
+[ "$age" = 0 ] || fails+=("a birth after the death left the age '$age'")
 
 ((${#fails[@]} == 0)) || { OUT="$(printf '%s\n' "${fails[@]}")"; fail "${#fails[@]} typed values changed or dropped"; }
 pass

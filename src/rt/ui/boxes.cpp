@@ -1,6 +1,8 @@
 #include "rt/ui/boxes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -133,7 +135,18 @@ class QtBoxes : public BoxService {
       QTimer::singleShot(0, &box, [&typeFrom, i] { typeFrom(i + 1); });
     };
     if (!keys.empty()) QTimer::singleShot(0, &box, [&typeFrom] { typeFrom(0); });
+    // The window the user was in gets the keyboard back when the box closes: without a window
+    // manager nobody else gives it, and keys meant for the next box would reach no window (or
+    // an entry of it under the pointer).
+    const QPointer<QWidget> windowBefore = QApplication::activeWindow();
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     box.exec();
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (windowBefore && windowBefore->isVisible() && (!modal || modal == windowBefore)) {
+      windowBefore->activateWindow();
+      if (focusBefore && focusBefore->isVisible() && focusBefore->window() == windowBefore)
+        focusBefore->setFocus(Qt::ActiveWindowFocusReason);
+    }
     if (unanswered) return -1;
     for (const auto& [b, answer] : buttons)
       if (box.clickedButton() == b) return answer;

@@ -180,20 +180,16 @@ void installEventBridge() {
   bridge->setParent(qApp);
   qApp->installEventFilter(bridge);
   QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
-    // The focus went to a window that is not ours (a standard box, another program): none of
-    // ours is the active window any more.
-    if (!now) {
-      if (!QApplication::activeWindow()) noteActiveWindow(nullptr);
-      return;
-    }
+    // The focus went to a window that is not ours (a standard box the program asks with, another
+    // program) or to none: the control that had it is not left. The box gives it back when it
+    // closes; counting its coming and going as leaving would check the control again behind
+    // every answer (and a refusal would ask again, for ever).
+    if (!now) return;
     // A menu that is open (or the menu bar) takes the keys for a while; the focus of the
     // runtime stays where it was, as it does while a menu of a frame is open.
     if (now->window()->windowType() == Qt::Popup) return;
     Window* w = windowOfWidget(now);
-    if (!w) {
-      noteActiveWindow(nullptr);
-      return;
-    }
+    if (!w) return;
     if (w->isDestroyed() || dynamic_cast<MenuBar*>(w)) return;
     noteFocus(w->selfWindow(), true);
   });

@@ -172,7 +172,7 @@ class BrowseWidget : public QWidget {
     if (e->button() != Qt::LeftButton) return;
     const QPoint q = e->position().toPoint();
     const auto [row, col] = b_->cellFromPos({q.x(), b_->currentSize().h - 1 - q.y()});
-    if (row > 0) postAppEvent(ev::BrowseItemMarked, Value::array({Value(row), Value(col)}), Value(), b_->selfWindow());
+    if (row > 0) postUserEvent(ev::BrowseItemMarked, Value::array({Value(row), Value(col)}), Value(), b_->selfWindow());
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     const QPoint q = e->position().toPoint();

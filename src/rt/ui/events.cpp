@@ -23,6 +23,7 @@
 #include <thread>
 #include <utility>
 
+#include "rt/ui/browse.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/helplabel.h"
 #include "rt/ui/internal.h"
@@ -332,6 +333,10 @@ void postAppEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
   post(AppEventRecord{event, std::move(mp1), std::move(mp2), std::move(obj)});
 }
 
+void postUserEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
+  post(AppEventRecord{event, std::move(mp1), std::move(mp2), std::move(obj), true});
+}
+
 int appEvent(Value& mp1, Value& mp2, ObjectPtr& obj, double timeout) {
   AppEventRecord e = appEvent(timeout);
   mp1 = std::move(e.mp1);
@@ -427,6 +432,25 @@ void clearAppEvents() {
 }
 
 namespace {
+bool userInput(int event);
+}
+
+namespace {
+LeaveGuard& leaveGuard() {
+  static LeaveGuard guard;
+  return guard;
+}
+}  // namespace
+
+void setLeaveGuard(LeaveGuard guard) { leaveGuard() = std::move(guard); }
+
+void dropPendingInput() {
+  ThreadQueue& q = currentQueue();
+  std::lock_guard lk(q.m);
+  std::erase_if(q.q, [](const AppEventRecord& e) { return userInput(e.event); });
+}
+
+namespace {
 bool blockedByModal(const std::shared_ptr<Window>& w);
 
 // What the user gives a window: while a modal dialog is open, the frames it was opened over get
@@ -445,6 +469,11 @@ bool userInput(int event) {
 }  // namespace
 
 void dispatchAppEvent(const AppEventRecord& e) {
+  if (e.event == ev::BrowseItemMarked && e.typed && leaveGuard() && std::dynamic_pointer_cast<Browse>(e.obj) &&
+      !leaveGuard()(e)) {
+    dropPendingInput();
+    return;
+  }
   if (auto w = std::dynamic_pointer_cast<Window>(e.obj); w && userInput(e.event) && blockedByModal(w)) {
     // A key typed ahead goes where the keyboard is now, as it would have waited for the dialog. A
     // key a program posted to a window behind the dialog never reaches the dialog's entries.

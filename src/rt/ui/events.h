@@ -77,6 +77,9 @@ AppEventRecord appEvent(double timeout = 0);
 // Appends an event. Events for windows go to the GUI thread's queue, others to the caller's.
 // Safe from any thread.
 void postAppEvent(int event, Value mp1 = {}, Value mp2 = {}, ObjectPtr obj = nullptr);
+// The same for what the user gives with the mouse (a click into a browse's rows): marked as the
+// user's, as a key from the keyboard is.
+void postUserEvent(int event, Value mp1, Value mp2, ObjectPtr obj);
 // The code of the next waiting event without removing it; 0 when the queue is empty.
 int nextAppEvent(Value* mp1 = nullptr, Value* mp2 = nullptr, ObjectPtr* obj = nullptr);
 // The event read last by the calling thread, or by the GUI thread when guiThread is true. Off
@@ -112,6 +115,15 @@ void callOnGuiThread(std::function<void()> fn);
 // Waiting events of the calling thread (tests and clearing loops).
 std::size_t pendingAppEvents();
 void clearAppEvents();
+// Drops the waiting keys, clicks and button activations of the calling thread: after a refused
+// leave, the press that began the move (a click given as press, then release and activation)
+// must not finish it.
+void dropPendingInput();
+// Asked before a user's click into a browse's rows changes its row (a way out of the entry being typed
+// into, which the row change would pass by when the browse takes no focus): false keeps the row,
+// and the click with what is queued behind it is dropped. None by default.
+using LeaveGuard = std::function<bool(const AppEventRecord&)>;
+void setLeaveGuard(LeaveGuard guard);
 // Passes an event to its object's handleEvent (the default work); an event without a window
 // object runs the application-wide key handler of a key, if any. Errors in callbacks go to the
 // error handler and do not escape.

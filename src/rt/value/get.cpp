@@ -725,8 +725,9 @@ void Get::typeNumber(unsigned char c, bool insertMode) {
     void_ = false;
     runSep_ = 0;
     runAfter_.clear();
-    runWhole_ = runJoined_ = runNeg_ = false;
+    runWhole_ = runJoined_ = runNeg_ = runBroken_ = false;
     runBase_ = 0;
+    runTyped_.clear();
   }
   const unsigned char dec = static_cast<unsigned char>(decimalSign());
   const unsigned char grp = dec == ',' ? '.' : ',';
@@ -737,9 +738,13 @@ void Get::typeNumber(unsigned char c, bool insertMode) {
   }
   typeOut_ = false;
   rejected_ = false;
+  if (!void_ || runBroken_) runTyped_ += static_cast<char>(c);
   // What follows a refused key cannot be read with it ("3.50,1"): refused as well.
-  auto refuse = [&] { rejected_ = void_ = true; };
-  if (void_) return refuse();
+  auto refuse = [&] { rejected_ = void_ = runBroken_ = true; };
+  if (void_) {
+    rejected_ = true;
+    return;
+  }
   const int decimals = mask_.decimal >= 0 ? mask_.decimals : 0;
   auto group = [&](const std::string& digits) { return runBase_ * 1000 + std::stod(digits); };
   if (sep) {
@@ -850,6 +855,25 @@ bool Get::signBeforeDigits() {
   return false;
 }
 
+Text Get::bound(bool negative) const {
+  int slots = 0;
+  for (int i = 0; i < (mask_.decimal >= 0 ? mask_.decimal : size()); ++i)
+    slots += mask_.pos[i].kind == Slot::Digit;
+  const int width = original_.isNumber() && original_.width() > 0 ? original_.width() : 0;
+  const int dec = std::max(0, original_.isNumber() && original_.dec() >= 0 ? std::min(original_.dec(), mask_.decimals) : mask_.decimals);
+  if (width > 0) slots = std::min(slots, width - (dec > 0 ? dec + 1 : 0));
+  // The minus takes a place: of the field, or of the picture, whichever is the narrower.
+  if (negative) --slots;
+  slots = std::max(0, slots);
+  std::string whole(static_cast<std::size_t>(slots), '9');
+  if (whole.empty()) whole = "0";
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ".");
+  std::string s = negative ? "mindestens -" : "höchstens ";
+  s += whole;
+  if (dec > 0) s += "," + std::string(static_cast<std::size_t>(dec), '9');
+  return Text::fromUtf8(s);
+}
+
 Text Get::widest() const {
   int slots = 0;
   for (int i = 0; i < (mask_.decimal >= 0 ? mask_.decimal : size()); ++i)
@@ -863,6 +887,7 @@ Text Get::widest() const {
 
 void Get::voidRun() {
   tooWide_ = true;
+  if (buffer_ && buf().find('-') != std::string::npos) runNeg_ = true;
   buffer_ = shown(mask_, original_);
   pos_ = std::max(1, firstEditable());
   changed_ = false;

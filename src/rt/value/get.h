@@ -98,6 +98,14 @@ class Get {
   // with the value it had again.
   bool openGroup() const;
   Text openGroupText() const;
+  // Keys typed into a number that leave no German number ("1,200.50", a date, "12,50,5"): the
+  // buffer shows only the part before the refused key. The keys as typed.
+  bool notANumber() const { return type_ == 'N' && buffer_ && run_ && runBroken_; }
+  Text runText() const { return Text::fromBytes(runTyped_); }
+  // The field's bound a too wide number passed, in German form: "höchstens 999.999,99" or, for a
+  // negative one, "mindestens -9.999,99".
+  Text bound(bool negative) const;
+  bool runNegative() const { return runNeg_; }
   void dropTyping();
 
   // The picture's formatting of a value (what setFocus puts in the buffer).
@@ -174,6 +182,8 @@ class Get {
   bool runJoined_ = false;  // the digits after the thousands sign are whole places now
   double runBase_ = 0;      // the whole value when the thousands sign was typed
   bool runNeg_ = false;
+  bool runBroken_ = false;  // a key of the run could not be read as part of a German number
+  std::string runTyped_;    // the keys of the run as typed
 };
 
 }  // namespace rt

@@ -397,7 +397,7 @@ TEST_P(NumberPictures, TypedNumberIsStoredAsItMeansOrRefused) {
     if (b.get.typeOut()) b.get.setPos(b.get.pos() + 1);  // as the entry moves past the end
   }
   // Leaving the entry: digits still waiting after a thousands sign are refused, not dropped.
-  const bool open = b.get.openGroup();
+  const bool open = b.get.openGroup() || b.get.notANumber();
   if (open) b.get.dropTyping();
   b.get.toDecPos();
   b.get.assign();
@@ -413,6 +413,9 @@ INSTANTIATE_TEST_SUITE_P(
         Typed{"@E 99,999.99", 10, 2, "-0,01", -0.01, false}, Typed{"@E 99,999.99", 10, 2, "-80,5", -80.5, false},
         Typed{"@E 99,999.99", 10, 2, "0", 0, false}, Typed{"@E 99,999.99", 10, 2, "99.999,99", 99999.99, false},
         Typed{"@E 99,999.99", 10, 2, "999.999,99", 7, true}, Typed{"@E 99,999.99", 10, 2, "100000", 7, true},
+        // No German number: a second separator, a date typed into an amount.
+        Typed{"@E 99,999.99", 10, 2, "1,200.50", 7, true}, Typed{"@E 99,999.99", 10, 2, "08.12.2026", 7, true},
+        Typed{"@E 99,999.99", 10, 2, "12,50,5", 7, true}, Typed{"@E 99,999.99", 10, 2, "1.200,50", 1200.5, false},
         Typed{"@E 9,999,999.99", 11, 2, "-0,99", -0.99, false}, Typed{"@E 9,999,999.99", 11, 2, "0,00", 0, false},
         Typed{"@E 9,999,999.99", 11, 2, "9.999.999,99", 9999999.99, false},
         Typed{"@E 9,999,999.99", 11, 2, "-123.456,78", -123456.78, false},
