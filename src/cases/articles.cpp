@@ -133,8 +133,9 @@ std::set<std::string> TurnoverCheck::restart() const {
   return keys;
 }
 
-RestartTurnovers::RestartTurnovers(std::set<std::string> keys) { restarting() = std::move(keys); }
+RestartTurnovers::RestartTurnovers(std::set<std::string> keys) : keys_(std::move(keys)) { restarting() = keys_; }
 RestartTurnovers::~RestartTurnovers() { restarting().clear(); }
+void RestartTurnovers::again() const { restarting() = keys_; }
 
 void moveArticle(WorkArea& line, LineMove move, const Value& owner, double count, Turnover turnover) {
   const int keyPos = line.fieldPos("zugr_z_st");

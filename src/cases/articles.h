@@ -30,7 +30,7 @@ class TurnoverCheck {
   // The move moveArticle would make for the line's current record.
   void move(rt::db::WorkArea& line, LineMove move);
   // true when every turnover fits, or the user chose to begin the turnover of each article that
-  // would not fit anew at 0,00 (done by the save's moveArticle, see restartTurnovers); false when
+  // would not fit anew at 0,00 (done by the save's moveArticle, see RestartTurnovers); false when
   // the user keeps the turnover: nothing may be saved. owner: the window the question belongs to;
   // with: what moves the turnover ("mit dieser Rechnung"); notDone: what then does not happen
   // ("die Rechnung wird nicht gespeichert").
@@ -53,8 +53,13 @@ class RestartTurnovers {
  public:
   explicit RestartTurnovers(std::set<std::string> keys);
   ~RestartTurnovers();
+  // A save tried again (its first try undone) begins them anew again.
+  void again() const;
   RestartTurnovers(const RestartTurnovers&) = delete;
   RestartTurnovers& operator=(const RestartTurnovers&) = delete;
+
+ private:
+  std::set<std::string> keys_;
 };
 
 }  // namespace sv::cases

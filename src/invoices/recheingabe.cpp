@@ -464,6 +464,22 @@ void runLoop(InvoiceWindow& w) {
   }
 }
 
+// A line of this order cut short in a damaged lines table is not shown: said at the opening, so
+// that the window's total is not taken for the order's.
+void tellCutLine(double order) {
+  db::WorkArea& lines = areaOf(kLineArea);
+  if (!lines.used()) return;
+  const std::string cut = lines.table().cutRecordBytes();
+  const int pos = lines.fieldPos("auftrnr");
+  if (cut.empty() || pos == 0) return;
+  const db::FieldDesc& f = lines.field(pos);
+  // A cut before its order number may be any order's line.
+  const std::size_t from = static_cast<std::size_t>(f.offset), len = static_cast<std::size_t>(f.len);
+  if (cut.size() >= from + len && rt::val(Text::fromBytes(cut.substr(from, len))).num() != order) return;
+  sv::controls::tellTableReadOnly(
+      kLineArea, "Eine unvollständige Zeile gehört zu diesem Auftrag: Sie fehlt in der Rechnung und in ihrer Summe.");
+}
+
 }  // namespace
 
 void RechEingabe(const Value& cAuf, const Value& oDlg1, const Value& nFontR, const Value& cDruckV) {
@@ -512,6 +528,7 @@ void RechEingabe(const Value& cAuf, const Value& oDlg1, const Value& nFontR, con
   if (mode.invoice) written.push_back(kCaseArea);
   if (mode.invoice && movesStock(cDruck)) written.push_back(kArticleArea);
   w.readOnly = sv::dialogs::holdWithSource(kWorkArea, std::move(written));
+  if (mode.invoice) tellCutLine(rt::val(cAuf.isText() ? cAuf.text() : rt::str(cAuf, 6, 0)).num());
   rt::lang::setVariable("cAuf3temp", Value(work.name()));
   rt::Array a3;
   for (const double r : work.a3()) a3.push_back(Value(r));

@@ -104,6 +104,7 @@ bool RechFF::RechnungSpeichern(const Value& oDlg1, const Text& cDruck, const Val
   const sv::cases::RestartTurnovers restarting(std::move(restart));
   try {
     const bool saved = sv::startup::RunSave(oDlg1, [&] {
+      restarting.again();
       // The case first, under its lock until the save is written: deleted meanwhile, nothing goes.
       const sv::cases::CaseHold order(oDlg1);
       return order.alive() && saveInvoice(oDlg1, cDruck, a3);

@@ -123,18 +123,19 @@ P
 done
 
 # ---- The settings table of the start directory: left damaged, the start goes on reading it as it
-# stands and writes nothing into it; with no record left to read, the start ends naming it (never
-# a table it could not find for want of its settings).
-for kind in high cut1; do
+# stands (its one record cut short as far as the file holds it) and writes nothing into it; with
+# no record left to read at all, the start ends naming it (never a table it could not find for
+# want of its settings).
+for kind in high cut1 empty; do
   fresh
-  cp "${INST}/mwstdat.dbf" "$E2E_TMP/mwstdat.keep"
-  if [ "$kind" = high ]; then
-    /usr/bin/python3 -c 'import struct,sys; p=sys.argv[1]; b=bytearray(open(p,"rb").read()); struct.pack_into("<I",b,4,struct.unpack_from("<I",b,4)[0]+2); open(p,"wb").write(b)' "${INST}/mwstdat.dbf"
-  else
-    DATA="$INST/" damage mwstdat.dbf cut1
-  fi
+  case $kind in
+    high) /usr/bin/python3 -c 'import struct,sys; p=sys.argv[1]; b=bytearray(open(p,"rb").read()); struct.pack_into("<I",b,4,struct.unpack_from("<I",b,4)[0]+2); open(p,"wb").write(b)' "${INST}/mwstdat.dbf" ;;
+    cut1) DATA="$INST/" damage mwstdat.dbf cut1 ;;
+    # The header only, counting its record: nothing of the record is there.
+    empty) /usr/bin/python3 -c 'import struct,sys; p=sys.argv[1]; b=open(p,"rb").read(); open(p,"wb").write(b[:struct.unpack_from("<H",b,8)[0]])' "${INST}/mwstdat.dbf" ;;
+  esac
   settings="$(sha256sum <"${INST}/mwstdat.dbf")"
-  if [ "$kind" = high ]; then
+  if [ "$kind" != empty ]; then
     play <<P
 answer No
 $SEARCH 1235
@@ -145,10 +146,11 @@ answer Yes
 P
     expect_rc 0
     expect_line "name=Zweiter"
+    expect_no_text "@box Fehler"
   else
     play <<<"answer No
 answer Abbrechen"
-    expect_line "@box Fehler | Die Tabelle mwstdat.dbf ist beschädigt: der letzte Datensatz ist unvollständig. -> Abbrechen"
+    expect_line "@box Fehler | Die Tabelle mwstdat.dbf ist beschädigt: die Datei enthält nur 0 der 1 Datensatz. -> Abbrechen"
     expect_no_text "best.dbf"
   fi
   expect_text "@box Tabelle beschädigt | Die Tabelle mwstdat.dbf ist beschädigt: "

@@ -1,5 +1,6 @@
 # Printing, the appointments and the settings over a table the user left damaged ("Nein" at the
-# start): an invoice whose lines or case cannot be written is not printed and draws no number, the
+# start): an invoice whose lines or case cannot be written is not printed and draws no number (a
+# line of its own that cannot be read is said when it opens), the
 # appointments refuse "Neu", typing and "Termine eintragen" with the read-only word, and settings
 # whose one record was cut still let the program start and end in order. Nothing is written, no
 # error dialog comes, the program goes on.
@@ -29,8 +30,9 @@ unchanged() { for f in "${!before[@]}"; do [ "$(sum "$f")" = "${before[$f]}" ] |
 
 # The invoice over its lines (the cut takes Kerze) and over the cases: refused, nothing numbered.
 # The lines are refused at Alt+D, before the preview; the case when printing draws the number.
-for row in "auftr.dbf||" "best.dbf|choose $PDF|key F10"; do
-  IFS='|' read -r table chooser preview <<<"$row"
+# The cut line of the case is said at the opening, its total is not taken for the case's.
+for row in "auftr.dbf|answer OK||" "best.dbf||choose $PDF|key F10"; do
+  IFS='|' read -r table opening chooser preview <<<"$row"
   fresh
   damage "$table" cut1
   remember "$table" best.dbf mwstdat.dbf
@@ -38,6 +40,7 @@ for row in "auftr.dbf||" "best.dbf|choose $PDF|key F10"; do
   play <<P
 answer No
 $INVOICE
+$opening
 $chooser
 key Alt+D
 answer OK
@@ -49,6 +52,7 @@ answer Yes
 P
   expect_rc 0
   expect_text "@box Nur lesen | Die Tabelle $table $READONLY Die Rechnung wird nicht gedruckt."
+  [ -z "$opening" ] || expect_text "@box Nur lesen | Die Tabelle $table $READONLY Eine unvollständige Zeile gehört zu diesem Auftrag: Sie fehlt in der Rechnung und in ihrer Summe. -> OK"
   expect_no_text "@box Fehler"
   expect_text "@dialog Sorvanta  -  "
   [ ! -e "$PDF" ] || fail "$table: an invoice was printed: $(pdftotext -layout "$PDF" - | grep -E 'Nr\.|Gesamt')"

@@ -102,8 +102,10 @@ declare -A KINDS=([best]="cut1 cut2 record high low junk" [auftr]="cut1 cut2 rec
 # How the refused write is told: typing into the case, a line key in the invoice, the cash book and
 # the policies are refused at once.
 declare -A REFUSED=([best]="Nur lesen" [auftr]="Nur lesen" [kbbuch]="Nur lesen" [vv]="Nur lesen")
-# The answers to it: before the save where the typing is refused, after it where the save is.
-declare -A BEFORE=([auftr]="answer OK" [kbbuch]="answer OK") AFTER=([best]="answer Abbrechen")
+# The answers to it: before the save where the typing is refused, after it where the save is. The
+# invoice says besides, when it opens, whether the cut record is a line of its order.
+declare -A BEFORE=([auftr]="maybe OK gehört zu diesem Auftrag
+maybe OK Die Eingabe wird nicht gespeichert" [kbbuch]="answer OK") AFTER=([best]="answer Abbrechen")
 
 declare -A WANT=()
 for t in best auftr kbbuch vv; do WANT[$t]="$(records "$t")"; done
@@ -124,6 +126,7 @@ P
     [ "$RC" -le 1 ] || fail "$t ($kind): the program did not end in order"
     expect_text "@box Tabelle beschädigt | Die Tabelle $t.dbf ist beschädigt: "
     expect_text "@box ${REFUSED[$t]} | Die Tabelle $t.dbf ist beschädigt: "
+    [ "$t" != auftr ] || expect_text "Die Eingabe wird nicht gespeichert. -> OK"
     [ "$(sha256sum <"$DATA$t.dbf")" = "$before" ] || fail "$t ($kind): the file changed although the user said no"
     if [ "$t" = vv ]; then
       # The case's first policy shown as stored, not shifted; the typing not kept.

@@ -75,12 +75,12 @@ ROWS=(
   "vv.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|close"
   "vv.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey F10|"
   "best.dbf|$POLICIES|answer OK\nfocus name2\ntype Zweig Nord\nkey Tab|key F10"
-  "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|key F10"
-  "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|key Esc\nanswer Yes\nkey Esc"
-  "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|close"
-  "auftr.dbf|$INVOICE|answer OK\ntype 200\nkey F10|"
-  "auftr.dbf|$INVOICE|answer OK\nkey Ctrl+Del|key F10"
-  "auftr.dbf|$INVOICE|answer OK\nkey Alt+Ins|key Esc\nanswer No"
+  "auftr.dbf|$INVOICE\nanswer OK|answer OK\ntype 200\nkey Tab|key F10"
+  "auftr.dbf|$INVOICE\nanswer OK|answer OK\ntype 200\nkey Tab|key Esc\nanswer Yes\nkey Esc"
+  "auftr.dbf|$INVOICE\nanswer OK|answer OK\ntype 200\nkey Tab|close"
+  "auftr.dbf|$INVOICE\nanswer OK|answer OK\ntype 200\nkey F10|"
+  "auftr.dbf|$INVOICE\nanswer OK|answer OK\nkey Ctrl+Del|key F10"
+  "auftr.dbf|$INVOICE\nanswer OK|answer OK\nkey Alt+Ins|key Esc\nanswer No"
   "art.dbf|$INVOICE|answer OK\ntype 200\nkey Tab|key F10"
   "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\nfocus art\ntype 300\nkey Tab|key F10"
   "serie.dbf|key Alt+R\npress Artikel-Serien|answer OK\nfocus art\ntype 300\nkey Tab|key Esc\nanswer Yes"
@@ -111,7 +111,13 @@ P
   expect_rc 0
   expect_text "@box Tabelle beschädigt | Die Tabelle $table ist beschädigt: "
   expect_text "@box Nur lesen | Die Tabelle $table ist beschädigt: der letzte Datensatz ist unvollständig. Sie kann bis zum nächsten Start nur gelesen werden. Die Eingabe wird nicht gespeichert. -> OK"
-  [ "$(words)" = 1 ] || fail "$row: the typing was refused more than once"
+  # The invoice says at its opening that a line of its order was cut (the cut takes 4711's last).
+  if [ "$table" = auftr.dbf ]; then
+    expect_text "@box Nur lesen | Die Tabelle auftr.dbf ist beschädigt: der letzte Datensatz ist unvollständig. Sie kann bis zum nächsten Start nur gelesen werden. Eine unvollständige Zeile gehört zu diesem Auftrag: Sie fehlt in der Rechnung und in ihrer Summe. -> OK"
+    [ "$(words)" = 2 ] || fail "$row: the typing was refused more than once"
+  else
+    [ "$(words)" = 1 ] || fail "$row: the typing was refused more than once"
+  fi
   expect_no_text "@box Fehler"
   # The window is closed: the dump shows the case window.
   expect_text "@dialog Sorvanta  -  "
@@ -180,12 +186,14 @@ taken vv.dbf "$POLICIES" "focus name2\ntype Zweig Nord\nkey Tab"
 [ "$(name2)" = "Zweig Nord" ] || fail "after Ja the typing was not stored: $(name2)"
 
 # The invoice refused, the program goes on: another case and its invoice (told again, the typing
-# refused there too), the end, and the next start asks again.
+# refused there too; its opening says nothing, the cut line is not its own), the end, and the next
+# start asks again.
 fresh auftr.dbf
 before="$(sha256sum <"${DATA}auftr.dbf")"
 play <<P
 answer No
 $(printf '%b' "$INVOICE")
+answer OK
 answer OK
 type 200
 key Tab
@@ -204,7 +212,7 @@ key F10
 answer Yes
 P
 expect_rc 0
-[ "$(words)" = 2 ] || fail "the invoice of two cases: $(words) words, not 2"
+[ "$(words)" = 3 ] || fail "the invoice of two cases (the cut line 4711's): $(words) words, not 3"
 expect_line "auftrnr=   123"
 expect_no_text "@box Fehler"
 play <<'P'

@@ -576,6 +576,15 @@ std::uint32_t DbfTable::refreshCount() {
   return count_;
 }
 
+std::string DbfTable::cutRecordBytes() {
+  if (!damage_ || memoDamaged_) return {};
+  const Length l = length();
+  if (!l.cut) return {};
+  std::string rec(static_cast<size_t>(l.rest), ' ');
+  file_.readExact(recordOffset(static_cast<std::uint32_t>(l.whole + 1)), rec.data(), rec.size(), "record");
+  return rec;
+}
+
 bool DbfTable::readCutRecord() {
   if (!damage_ || memoDamaged_) return false;
   const Length l = length();

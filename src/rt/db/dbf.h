@@ -80,6 +80,7 @@ class DbfTable final : public Table {
   bool takeAlone() override;
   void shareAgain() override;
   bool readCutRecord() override;
+  std::string cutRecordBytes() override;
   bool lockAppend() override;
   void unlockAppend() override;
 

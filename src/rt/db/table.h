@@ -81,6 +81,9 @@ class Table {
   // record is read as far as the file holds it, blanks for the rest. Writes stay refused. Answers
   // whether there was such a record.
   virtual bool readCutRecord() { return false; }
+  // The bytes of a damaged table's cut last record as far as the file holds them (its deletion
+  // flag first), to tell whose record it was; empty when no record is cut.
+  virtual std::string cutRecordBytes() { return {}; }
 
  protected:
   Layout layout_;
