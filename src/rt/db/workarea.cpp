@@ -871,6 +871,7 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
 bool WorkArea::seekWalk(const Value& key, bool isSoft, bool last) {
   bof_ = false;
   found_ = false;
+  unreadable_ = 0;
   Order& o = orders_[static_cast<size_t>(focus_ - 1)];
   NtxIndex& x = *o.ntx;
   std::string k = seekKey(o, key);
@@ -899,6 +900,8 @@ bool WorkArea::seekWalk(const Value& key, bool isSoft, bool last) {
         done = found_ || isSoft;
         break;
       }
+      // Named by the index, but its table cannot give it (cut from outside, told then).
+      if (eof_ && !unreadable_ && matches(e)) unreadable_ = e.recno;
     }
   }
   if (!done) loadEof();

@@ -308,6 +308,28 @@ void tellIndexKept(const Error& damage, const std::string& table) {
                                          "neu auf; dabei geht nichts verloren.");
 }
 
+void tellTableChanged(const Error& damage) {
+  {
+    std::lock_guard lk(gMutex);
+    if (!gDamageTold.insert(damage.filename() + " (changed)").second) return;
+  }
+  const std::string text = sentenceOf(damage) +
+                           "\nSie kann bis zum nächsten Start nur gelesen werden; in sie wird nichts geschrieben. Der "
+                           "nächste Start prüft sie und fragt, wenn sie beschädigt ist.";
+  rt::sys::ErrorReport log = rt::sys::reportOf(damage);
+  log.message = text;
+  rt::sys::writeErrorLog(log);
+  if (gInReport || !onGuiThread()) return;
+  BoxRequest r;
+  r.kind = BoxRequest::Message;
+  r.title = Text::fromUtf8("Tabelle beschädigt");
+  r.text = Text::fromUtf8(text);
+  r.detail = Text::fromUtf8(detailOf(damage));
+  r.buttons = mb::Ok;
+  r.icon = mb::IconWarning;
+  boxService().ask(r);
+}
+
 void reportError(const Error& e) {
   if (e.reported) return;
   e.reported = true;
