@@ -781,7 +781,7 @@ void DbfTable::flushWrites() {
   if (gathered_.empty()) return;
   watchName();
   watch(0);
-  refuseIfDamaged("DbCommit");
+  if (changed_) refuseIfDamaged("DbCommit");
   std::map<std::uint32_t, std::string> pending;
   pending.swap(gathered_);  // taken whole: a failure drops them and is reported once
   gatheredBytes_ = 0;
