@@ -752,9 +752,9 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
   out.resize(static_cast<size_t>(n) * len);
   const size_t got = file_.readAt(recordOffset(recno), out.data(), out.size());
   if (got < out.size()) {
+    // Never fewer records than asked for as if the table ended there (an index built of them).
     if (!changed_) tableChanged(file_.size(), recno + static_cast<std::uint32_t>(got / len));
-    n = static_cast<std::uint32_t>(got / len);
-    out.resize(static_cast<size_t>(n) * len);
+    refuseIfDamaged("DbUseArea");
   }
   return n;
 }
