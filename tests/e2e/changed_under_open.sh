@@ -1,4 +1,4 @@
-# The case table, its memo file and its number index cut, emptied or grown by another program while
+# The case table, its memo file and its number index cut, emptied, grown or replaced by another program while
 # the case window holds them, then a search, a move, typing and F10, in local and in network
 # operation. The program never ends by it. A changed table or memo file is told once as damage,
 # naming the file and the record, and the window goes on read-only: nothing is written into either
@@ -25,12 +25,14 @@ change() {
     cut) truncate -s "$3" "$DATA$1" ;;
     empty) truncate -s 0 "$DATA$1" ;;
     grown) printf 'GARBAGE' >>"$DATA$1" ;;
+    replaced) cp -p "$DATA$1" "$DATA$1.neu" && mv "$DATA$1.neu" "$DATA$1" ;;
   esac
 }
 
 for op in local net; do
-  for row in "best.dbf cut 4096" "best.dbf empty" "best.dbf grown" "best.dbt cut 1024" "best.dbt empty" \
-    "best.dbt grown" "xauftrnr.ntx cut 1536" "xauftrnr.ntx empty" "xauftrnr.ntx grown"; do
+  for row in "best.dbf cut 4096" "best.dbf empty" "best.dbf grown" "best.dbf replaced" "best.dbt cut 1024" \
+    "best.dbt empty" "best.dbt grown" "best.dbt replaced" "xauftrnr.ntx cut 1536" "xauftrnr.ntx empty" \
+    "xauftrnr.ntx grown"; do
     set -- $row
     file=$1 kind=$2 tag="${op}_${1%%.*}_${1##*.}_$2"
     rm -rf "$INST"
@@ -71,14 +73,16 @@ P
       continue
     fi
     expect_text "@box Tabelle beschädigt | Die Tabelle best.dbf ist beschädigt: "
-    if [ "$file" = best.dbf ]; then
+    if [ "$kind" = replaced ]; then
+      expect_text "wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht."
+    elif [ "$file" = best.dbf ]; then
       expect_text "sie wurde während der Arbeit von einem anderen Programm"
     else
       expect_text "ihre Memodatei best.dbt wurde während der Arbeit von einem anderen Programm"
     fi
     expect_text "Sie kann bis zum nächsten Start nur gelesen werden; in sie wird nichts geschrieben."
     [ "$(grep -c '^@box Tabelle beschädigt' <<<"$OUT")" = 1 ] || fail "$tag: told more than once"
-    if [ "$file" = best.dbf ] && [ "$kind" != grown ]; then
+    if [ "$file" = best.dbf ] && [ "$kind" = cut -o "$kind" = empty ]; then
       expect_line "@notice Auftrag kann nicht angezeigt werden: die Tabelle ist beschädigt."
     else
       expect_text "@box Nur lesen | Die Tabelle best.dbf ist beschädigt: "

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <ctime>
 #include <mutex>
@@ -135,6 +136,14 @@ bool DbfTable::changedUnder(off_t size) const {
 
 void DbfTable::watch(std::uint32_t recno) {
   if (changed_) return;
+  // Whether the names still lead to the files: looked at now and then, not at every record of a
+  // long run (a look at a name costs more than one at a length).
+  const auto now = std::chrono::steady_clock::now();
+  if (now - nameLooked_ >= std::chrono::milliseconds(200)) {
+    nameLooked_ = now;
+    watchName();
+    if (changed_) return;
+  }
   const off_t size = file_.size();
   if (size == knownSize_) return;
   if (changedUnder(size)) return tableChanged(size, recno);

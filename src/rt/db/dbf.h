@@ -23,6 +23,7 @@
 // starts at a block and ends with 0x1A 0x1A (one 0x1A is accepted); the DBF field holds the
 // block number right-aligned in ten characters, blank when there is no memo.
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -79,6 +80,7 @@ class DbfTable final : public Table {
   bool lockFile() override;
   void unlockFile() override;
   bool takeAlone() override;
+  void lookAtFiles() override { watchName(); }
   void shareAgain() override;
   bool lockAppend() override;
   void unlockAppend() override;
@@ -144,6 +146,7 @@ class DbfTable final : public Table {
   void endsAsCounted();
   void memoChanged(off_t size, std::uint32_t recno, off_t note);
   void wrote(off_t end) { knownSize_ = std::max(knownSize_, end); }
+  std::chrono::steady_clock::time_point nameLooked_{};
   off_t knownSize_ = 0;      // the file's length as last judged, grown by this open's own writes
   off_t knownMemoSize_ = 0;  // the same for the memo file
   bool changed_ = false;

@@ -76,6 +76,8 @@ class Table {
   // area), answered false when another open holds it; shareAgain gives that back. Exclusive use is
   // alone already.
   virtual bool takeAlone() { return mode_ == OpenMode::Exclusive; }
+  // Before a move the user makes: whether the files are still the ones opened (see DbfTable).
+  virtual void lookAtFiles() {}
   virtual void shareAgain() {}
 
  protected:

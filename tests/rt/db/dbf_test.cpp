@@ -547,6 +547,42 @@ TEST_F(DbfTest, AFileChangedUnderAnOpenIsDamageAndNeverWritten) {
   setChangedTableNotice({});
 }
 
+// A table or memo file replaced by another program (a copy renamed over it) under an open: found
+// at the next read a moment later or at the next write, told, and nothing written into either.
+TEST_F(DbfTest, AFileReplacedUnderAnOpenIsFoundBeforeAWrite) {
+  int told = 0;
+  std::string clause;
+  setChangedTableNotice([&](const Error& e) {
+    ++told;
+    clause = e.args()[0].text().toUtf8();
+  });
+  for (const OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared})
+    for (const char* file : {"t.dbf", "t.dbt"}) {
+      SCOPED_TRACE(std::string(file) + (mode == OpenMode::Shared ? " shared" : " alone"));
+      DbfTable::create(path("t.dbf"), people());
+      auto t = DbfTable::open(path("t.dbf"), mode);
+      ASSERT_TRUE(t->lockAppend());
+      t->append(people().blankRecord());
+      t->unlockAppend();
+      std::string rec;
+      ASSERT_TRUE(t->read(1, rec));
+      writeFile("copy", readFile(file));
+      std::filesystem::rename(path("copy"), path(file));
+      const std::string table = readFile("t.dbf"), notes = readFile("t.dbt");
+      told = 0;
+      ::usleep(250000);
+      EXPECT_TRUE(t->read(1, rec));
+      EXPECT_EQ(told, 1);
+      EXPECT_NE(clause.find("ersetzt oder gelöscht"), std::string::npos) << clause;
+      EXPECT_THROW(t->write(1, rec), Error);
+      EXPECT_THROW(t->writeMemo({}, Text("neu")), Error);
+      t.reset();
+      EXPECT_EQ(readFile("t.dbf"), table);
+      EXPECT_EQ(readFile("t.dbt"), notes);
+    }
+  setChangedTableNotice({});
+}
+
 // A whole table read by a second open of its own while the first has it: both read, neither
 // takes the other's appends for a change from outside.
 TEST_F(DbfTest, AppendsOfAnotherOpenAreNoChange) {
