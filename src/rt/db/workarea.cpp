@@ -612,7 +612,7 @@ NtxEntry WorkArea::currentEntry() {
 
 void WorkArea::top() {
   flush();
-  table_->lookAtFiles();
+  if (table_) table_->lookAtFiles();
   soundOrders([&] {
     freshenCopies();
     topWalk();
@@ -644,7 +644,7 @@ void WorkArea::topWalk() {
 
 void WorkArea::bottom() {
   flush();
-  table_->lookAtFiles();
+  if (table_) table_->lookAtFiles();
   soundOrders([&] {
     freshenCopies();
     bottomWalk();
@@ -833,7 +833,7 @@ void WorkArea::goTo(std::uint32_t recno) {
   requireUsed("DbGoto");
   notify(kBeforeMove);
   flush();
-  table_->lookAtFiles();
+  if (table_) table_->lookAtFiles();
   found_ = false;
   bof_ = false;
   if (recno > table_->count()) table_->refreshCount();
@@ -863,7 +863,7 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   bool isSoft = soft.value_or(softSeekDefault());
   notify(kBeforeMove);
   flush();
-  table_->lookAtFiles();
+  if (table_) table_->lookAtFiles();
   soundOrders([&] {
     freshenCopies();
     return seekWalk(key, isSoft, last);
