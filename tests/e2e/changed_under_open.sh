@@ -93,6 +93,37 @@ P
   done
 done
 
+# Typing into the note of a case after its memo file was cut: refused with the read-only word, and
+# no note is written over the gap (where the cut notes of other cases would run into it).
+for op in local net; do
+  rm -rf "$INST"
+  if [ "$op" = local ]; then cp -a "$LOCAL" "$INST"; else cp -a "$NET" "$INST"; fi
+  bg_play A <<P
+$SEARCH 1006
+press suche Nr.
+wait $SIG/note_$op
+maybe OK Tabelle beschädigt
+maybe OK Nur lesen
+$SEARCH 1005
+press suche Nr.
+key Alt+N
+key Ctrl+End
+type  NACHTRAG
+key PgDn
+key F10
+answer Yes
+P
+  reach A "note_$op"
+  change best.dbt cut 1024
+  case="$(sum best.dbf)" notes="$(sum best.dbt)"
+  go "note_$op"
+  bg_end A
+  expect_rc 0
+  expect_text "@box Tabelle beschädigt | Die Tabelle best.dbf ist beschädigt: ihre Memodatei best.dbt wurde während der Arbeit von einem anderen Programm gekürzt; die Notiz von Datensatz 6 kann nicht gelesen werden."
+  expect_text "@box Nur lesen | Die Tabelle best.dbf ist beschädigt: ihre Memodatei best.dbt "
+  [ "$(sum best.dbf)" = "$case" ] && [ "$(sum best.dbt)" = "$notes" ] || fail "note_$op: written after the cut"
+done
+
 # The search for a case its cut table cannot give says so, naming the record; the next start asks
 # about the table as about any damaged one.
 rm -rf "$INST"
