@@ -124,6 +124,47 @@ P
   [ "$(sum best.dbf)" = "$case" ] && [ "$(sum best.dbt)" = "$notes" ] || fail "note_$op: written after the cut"
 done
 
+# Typing into a case, then its table or memo file cut from outside, then F10 (or Esc and "Ja"):
+# the save is refused in the read-only word, the window stays with the typing, no error dialog,
+# nothing written into either file, and the program goes on.
+for row in "best.dbf f10" "best.dbf esc" "best.dbt f10" "best.dbt esc"; do
+  set -- $row
+  file=$1 way=$2 tag="typed_${1##*.}_$2"
+  rm -rf "$INST"
+  cp -a "$LOCAL" "$INST"
+  if [ "$way" = f10 ]; then leave="key F10"; else leave='key Esc'; fi
+  bg_play A <<P
+$SEARCH 1005
+press suche Nr.
+focus name
+key End
+type T
+key Tab
+wait $SIG/$tag
+$leave
+maybe OK Tabelle beschädigt
+maybe OK Nur lesen
+maybe No Programm sofort beenden
+dump
+key F10
+maybe OK Nur lesen
+maybe Yes Programm sofort beenden
+P
+  reach A "$tag"
+  change "$file" cut 1024
+  case="$(sum best.dbf)" notes="$(sum best.dbt)"
+  go "$tag"
+  bg_end A
+  [ -n "${E2E_SHOW:-}" ] && { echo "== $tag"; grep -E "^@box|^@notice|^ *name" <<<"$OUT"; }
+  expect_rc 0
+  expect_no_text "@box Fehler"
+  expect_no_text "Beenden"
+  expect_text "@box Tabelle beschädigt | Die Tabelle best.dbf ist beschädigt: "
+  expect_text "@box Nur lesen | Die Tabelle best.dbf ist beschädigt: "
+  expect_line "name=FuenfterT"
+  [ "$(sum best.dbf)" = "$case" ] && [ "$(sum best.dbt)" = "$notes" ] || fail "$tag: written after the cut"
+done
+
 # The search for a case its cut table cannot give says so, naming the record; the next start asks
 # about the table as about any damaged one.
 rm -rf "$INST"

@@ -773,6 +773,8 @@ void DbfTable::write(std::uint32_t recno, const std::string& rec) {
   if (mode_ != OpenMode::Exclusive) {
     watchName();
     watch(0);
+    // A record goes with its notes: none is written beside a memo file changed from outside.
+    watchMemo(0);
   }
   refuseIfDamaged("DbCommit");
   if (recno < 1 || recno > count_ || rec.size() != static_cast<size_t>(layout_.recordLength()))
@@ -790,6 +792,7 @@ void DbfTable::flushWrites() {
   if (gathered_.empty()) return;
   watchName();
   watch(0);
+  watchMemo(0);
   if (changed_) refuseIfDamaged("DbCommit");
   std::map<std::uint32_t, std::string> pending;
   pending.swap(gathered_);  // taken whole: a failure drops them and is reported once
@@ -832,6 +835,7 @@ std::uint32_t DbfTable::append(const std::string& rec) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, path_);
   watchName();
   watch(0);
+  watchMemo(0);
   refuseIfDamaged("DbAppend");
   refreshCount();
   endsAsCounted();

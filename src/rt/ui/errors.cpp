@@ -330,6 +330,18 @@ void tellTableChanged(const Error& damage) {
   boxService().ask(r);
 }
 
+namespace {
+// A write refused because its table was told damaged in this process (at its open, or found
+// changed under it by another program since).
+bool refusedAsDamaged(const Error& e) {
+  if (e.code() != ErrorCode::Corruption) return false;
+  static const std::set<std::string> writes{"DbCommit", "DbAppend", "FieldPut", "DbPack"};
+  if (!writes.count(e.operation())) return false;
+  std::lock_guard lk(gMutex);
+  return gDamageTold.count(e.filename() + " (changed)") || gDamageTold.count(e.filename());
+}
+}  // namespace
+
 void reportError(const Error& e) {
   if (e.reported) return;
   e.reported = true;
@@ -340,6 +352,26 @@ void reportError(const Error& e) {
   writeLog(e);
   // No dialog off the GUI thread, and none over the dialog of an earlier error: the log has it.
   if (gInReport || !onGuiThread()) return;
+  if (refusedAsDamaged(e)) {
+    // The damage was told already: the save is refused in the read-only word, never with a way to
+    // end the program, and what the user typed stays in the window.
+    BoxRequest r;
+    r.kind = BoxRequest::Message;
+    r.title = Text::fromUtf8("Nur lesen");
+    r.text = Text::fromUtf8(sentenceOf(e) + " Sie kann bis zum nächsten Start nur gelesen werden. Die Eingabe wird "
+                                            "nicht gespeichert.");
+    r.buttons = mb::Ok;
+    r.icon = mb::IconWarning;
+    gInReport = true;
+    try {
+      boxService().ask(r);
+    } catch (...) {
+      gInReport = false;
+      throw;
+    }
+    gInReport = false;
+    return;
+  }
   gInReport = true;
   int answer = mb::ErrCancel;
   try {
