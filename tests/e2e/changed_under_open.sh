@@ -45,6 +45,7 @@ wait $SIG/$tag
 maybe OK Tabelle beschädigt
 maybe OK Indexdatei beschädigt
 maybe OK Nur lesen
+maybe OK Datensatz nicht lesbar
 $SEARCH 1005
 press suche Nr.
 dump
@@ -84,6 +85,7 @@ P
     [ "$(grep -c '^@box Tabelle beschädigt' <<<"$OUT")" = 1 ] || fail "$tag: told more than once"
     if [ "$file" = best.dbf ] && [ "$kind" = cut -o "$kind" = empty ]; then
       expect_line "@notice Auftrag kann nicht angezeigt werden: die Tabelle ist beschädigt."
+      expect_text "@box Datensatz nicht lesbar | Der gesuchte Datensatz 5 der Tabelle best.dbf kann nicht angezeigt werden"
     else
       expect_text "@box Nur lesen | Die Tabelle best.dbf ist beschädigt: "
     fi
@@ -165,7 +167,8 @@ P
   [ "$(sum best.dbf)" = "$case" ] && [ "$(sum best.dbt)" = "$notes" ] || fail "$tag: written after the cut"
 done
 
-# The search for a case its cut table cannot give says so, naming the record; the next start asks
+# The search for a case its cut table cannot give says so, naming the record (the first in the
+# damage, a later one in a box of its own); the next start asks
 # about the table as about any damaged one.
 rm -rf "$INST"
 cp -a "$LOCAL" "$INST"
@@ -175,6 +178,7 @@ press suche Nr.
 wait $SIG/search
 answer OK
 $SEARCH 1005
+answer OK
 press suche Nr.
 dump
 key F10
@@ -187,6 +191,7 @@ bg_end A
 expect_rc 0
 expect_text "gekürzt und enthält nur noch 1 der 6 Datensätze; Datensatz 4 kann nicht gelesen werden."
 expect_text "Auftrag kann nicht angezeigt werden: die Tabelle ist beschädigt."
+expect_text "@box Datensatz nicht lesbar | Der gesuchte Datensatz 5 der Tabelle best.dbf kann nicht angezeigt werden: die Tabelle ist beschädigt. -> OK"
 play <<P
 answer No
 key F10

@@ -129,6 +129,24 @@ void setChangedTableNotice(ChangedTableNotice notice) {
   gChangedNotice = std::move(notice);
 }
 
+namespace {
+UnreadableRecordNotice gUnreadableNotice;
+}  // namespace
+
+void setUnreadableRecordNotice(UnreadableRecordNotice notice) {
+  std::lock_guard g(gDamageLock);
+  gUnreadableNotice = std::move(notice);
+}
+
+void tellUnreadableRecord(const Error& damage, std::uint32_t recno) {
+  UnreadableRecordNotice notice;
+  {
+    std::lock_guard g(gDamageLock);
+    notice = gUnreadableNotice;
+  }
+  if (notice) notice(damage, recno);
+}
+
 bool DbfTable::changedUnder(off_t size) const {
   // Nobody else writes a table held alone; in shared use the others only ever append.
   return mode_ == OpenMode::Exclusive ? size != knownSize_ : size < knownSize_;

@@ -183,4 +183,10 @@ void setDamagedTableHandler(DamagedTableHandler handler);
 using ChangedTableNotice = std::function<void(const Error& damage)>;
 void setChangedTableNotice(ChangedTableNotice notice);
 
+// Told when a search found a record by its key that its damaged table (told before) cannot give,
+// with the table's damage and the record.
+using UnreadableRecordNotice = std::function<void(const Error& damage, std::uint32_t recno)>;
+void setUnreadableRecordNotice(UnreadableRecordNotice notice);
+void tellUnreadableRecord(const Error& damage, std::uint32_t recno);
+
 }  // namespace rt::db

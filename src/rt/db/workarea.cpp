@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "rt/db/dbf.h"
 #include "rt/db/paths.h"
 #include "rt/db/record.h"
 #include "rt/db/settings.h"
@@ -864,10 +865,13 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   notify(kBeforeMove);
   flush();
   if (table_) table_->lookAtFiles();
+  // Damage found by this search names the record it could not read already.
+  const bool toldBefore = table_ && table_->damage().has_value();
   soundOrders([&] {
     freshenCopies();
     return seekWalk(key, isSoft, last);
   });
+  if (unreadable_ && toldBefore && table_->damage()) tellUnreadableRecord(*table_->damage(), unreadable_);
   notify(kAfterMove);
   return found_;
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -341,6 +342,24 @@ bool refusedAsDamaged(const Error& e) {
   return gDamageTold.count(e.filename() + " (changed)") || gDamageTold.count(e.filename());
 }
 }  // namespace
+
+void tellRecordUnreadable(const Error& damage, std::uint32_t recno) {
+  const std::string text = "Der gesuchte Datensatz " + std::to_string(recno) + " der Tabelle " +
+                           std::filesystem::path(damage.filename()).filename().string() +
+                           " kann nicht angezeigt werden: die Tabelle ist beschädigt.";
+  rt::sys::ErrorReport log = rt::sys::reportOf(damage);
+  log.message = text;
+  rt::sys::writeErrorLog(log);
+  if (gInReport || !onGuiThread()) return;
+  BoxRequest r;
+  r.kind = BoxRequest::Message;
+  r.title = Text::fromUtf8("Datensatz nicht lesbar");
+  r.text = Text::fromUtf8(text);
+  r.detail = Text::fromUtf8(detailOf(damage));
+  r.buttons = mb::Ok;
+  r.icon = mb::IconWarning;
+  boxService().ask(r);
+}
 
 void reportError(const Error& e) {
   if (e.reported) return;
