@@ -190,8 +190,11 @@ Text Fallsuche(BestFF& form, const Value& cSuchArt, const Value& cKreis) {
     wa.skip(0);
     setAuf(rt::padL(Value(text), 6));
     if (!seekOrder(wa, Value(value))) {
+      // A case its table cannot give (cut by another program, told then) is no case missing.
+      const bool unreadable = wa.seekUnreadable() != 0;
       wa.goTo(remembered);
-      const Text message("Auftrag nicht vorhanden.");
+      const Text message(unreadable ? Text::fromUtf8("Auftrag kann nicht angezeigt werden: die Tabelle ist beschädigt.")
+                                    : Text("Auftrag nicht vorhanden."));
       form.Letzte30(form.thisTab, rt::lang::getVariable("cAuf"), Value(message),
                     Value::array({Value(20), Value(550)}));
       return message;

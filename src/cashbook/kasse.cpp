@@ -161,8 +161,10 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   db::areas().select(kTextArea);
   const bool texts = openWithIndex(Text(main ? "kbtext" : "ogtext"), main ? "xkbtext" : "xogtext", "txnr");
   db::areas().select(kBookArea);
-  const bool held = !texts || !openCashBook(main);
-  if (!layout || held || !db::areas().area(kBookArea).used()) {
+  const bool opened = texts && openCashBook(main);
+  // Only another workstation's hold is "held": a table that failed to open was told already.
+  const bool held = !opened && sv::startup::lastOpenHeld();
+  if (!layout || !opened || !db::areas().area(kBookArea).used()) {
     db::areas().area(kTextArea).close();
     db::areas().area(kBookArea).close();
     if (layout) {

@@ -255,10 +255,17 @@ bool DBaufmachenOderZurueck(const Value& dat, const Value& ind, const Value& sch
   return openRetried(dat, ind, schalt, false);
 }
 
+namespace {
+bool gLastOpenHeld = false;
+}  // namespace
+
+bool lastOpenHeld() { return gLastOpenHeld; }
+
 bool DBaufmachenAbwarten(const Value& dat, const Value& ind) {
   setPublic("vara", Value(false));
   setPublic("upfehl", Value(0));
   const Opened r = openAttempts(dat, false, std::max(gQuietWait, kOtherDeskHold), 0.1);
+  gLastOpenHeld = r == Opened::Refused;
   return r == Opened::Yes && finishOpen(dat, ind);
 }
 

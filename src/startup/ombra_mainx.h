@@ -27,6 +27,9 @@ inline constexpr double kOtherDeskHold = 20;
 // quietly up to kOtherDeskHold, never asked about. False when it is still held then (or failed
 // otherwise, as DBaufmachenOderZurueck): nothing is open and the caller says so in its own words.
 bool DBaufmachenAbwarten(const rt::Value& dat, const rt::Value& ind);
+// Whether the last DBaufmachenAbwarten that failed was refused by another workstation's hold (true)
+// or failed for another reason, told already (a damaged or missing table).
+bool lastOpenHeld();
 // While one lives, an open, record lock or append that another workstation refuses is tried
 // quietly for the given seconds before "Weitermachen?" is asked (the start: another start packs
 // tables for a moment, a program killed a moment ago still holds its locks).

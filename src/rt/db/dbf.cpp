@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <ctime>
 #include <mutex>
@@ -116,6 +117,152 @@ void setDamagedTableHandler(DamagedTableHandler handler) {
   gDamageHandler = std::move(handler);
 }
 
+namespace {
+ChangedTableNotice gChangedNotice;
+std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string bytesText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " Byte" : " Bytes"); }
+std::string recordsText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " Datensatz" : " Datensätze"); }
+}  // namespace
+
+void setChangedTableNotice(ChangedTableNotice notice) {
+  std::lock_guard g(gDamageLock);
+  gChangedNotice = std::move(notice);
+}
+
+namespace {
+UnreadableRecordNotice gUnreadableNotice;
+}  // namespace
+
+void setUnreadableRecordNotice(UnreadableRecordNotice notice) {
+  std::lock_guard g(gDamageLock);
+  gUnreadableNotice = std::move(notice);
+}
+
+void tellUnreadableRecord(const Error& damage, std::uint32_t recno) {
+  UnreadableRecordNotice notice;
+  {
+    std::lock_guard g(gDamageLock);
+    notice = gUnreadableNotice;
+  }
+  if (notice) notice(damage, recno);
+}
+
+bool DbfTable::changedUnder(off_t size) const {
+  // Nobody else writes a table held alone; in shared use the others only ever append.
+  return mode_ == OpenMode::Exclusive ? size != knownSize_ : size < knownSize_;
+}
+
+void DbfTable::watch(std::uint32_t recno) {
+  if (changed_) return;
+  // Whether the names still lead to the files: looked at now and then, not at every record of a
+  // long run (a look at a name costs more than one at a length).
+  const auto now = std::chrono::steady_clock::now();
+  if (now - nameLooked_ >= std::chrono::milliseconds(200)) {
+    nameLooked_ = now;
+    watchName();
+    if (changed_) return;
+  }
+  const off_t size = file_.size();
+  if (size == knownSize_) return;
+  if (changedUnder(size)) return tableChanged(size, recno);
+  if (mappable_ && size > static_cast<off_t>(headerLen_)) {
+    // Grown in shared use: by appends of others, unless bytes stand after the end mark of the
+    // counted records (an append overwrites that mark before the file grows past it). Judged only
+    // where every process sees one page cache, and only while the count holds still.
+    unsigned char c[4], mark = 0;
+    file_.readExact(4, c, 4, "header");
+    const std::uint32_t said = getU32(c);
+    const off_t end = recordOffset(said + 1);
+    if (size > end + 1 && file_.readAt(end, &mark, 1) == 1 && mark == 0x1A) {
+      file_.readExact(4, c, 4, "header");
+      if (getU32(c) == said) {
+        knownSize_ = end + 1;
+        return tableChanged(size, recno);
+      }
+    }
+  }
+  knownSize_ = size;
+}
+
+void DbfTable::watchName() {
+  if (changed_) return;
+  if (!stillNamed(file_))
+    markChanged("sie wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht",
+                "the file was replaced or erased under this open", 0, true);
+  else if (memo_.isOpen() && !stillNamed(memo_))
+    markChanged("ihre Memodatei " + fileNameOf(memoPath_) +
+                    " wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht",
+                "the memo file was replaced or erased under this open", 0, true);
+}
+
+void DbfTable::tableChanged(off_t size, std::uint32_t recno) {
+  const std::uint64_t recLen = static_cast<std::uint64_t>(layout_.recordLength());
+  std::string clause;
+  if (size == 0) {
+    clause = "sie wurde während der Arbeit von einem anderen Programm geleert";
+  } else if (size < knownSize_) {
+    const std::uint64_t whole =
+        size > static_cast<off_t>(headerLen_) ? (static_cast<std::uint64_t>(size) - headerLen_) / recLen : 0;
+    clause = "sie wurde während der Arbeit von einem anderen Programm gekürzt und enthält nur noch " +
+             std::to_string(std::min<std::uint64_t>(whole, count_)) + " der " + recordsText(count_);
+  } else if (size == knownSize_) {
+    clause = "sie wurde während der Arbeit von einem anderen Programm verändert";
+  } else {
+    clause = "sie wurde während der Arbeit von einem anderen Programm um " +
+             bytesText(static_cast<std::uint64_t>(size - knownSize_)) + " verlängert, die zu keinem Datensatz gehören";
+  }
+  const bool readable = recno == 0 || recordOffset(recno) + static_cast<off_t>(recLen) <= size;
+  markChanged(clause,
+              "the file is " + std::to_string(size) + " bytes long under this open, which knew " +
+                  std::to_string(knownSize_),
+              recno, readable);
+}
+
+void DbfTable::watchMemo(std::uint32_t recno, off_t note) {
+  if (changed_ || !memo_.isOpen()) return;
+  const off_t size = memo_.size();
+  if (size == knownMemoSize_) return;
+  // Notes are written in whole blocks: a length grown to no whole block came from outside.
+  const bool changed = mode_ == OpenMode::Exclusive ? true : size < knownMemoSize_ || size % kMemoBlock != 0;
+  if (changed) return memoChanged(size, recno, note);
+  knownMemoSize_ = size;
+}
+
+void DbfTable::memoChanged(off_t size, std::uint32_t recno, off_t note) {
+  std::string clause = "ihre Memodatei " + fileNameOf(memoPath_) + " wurde während der Arbeit von einem anderen Programm ";
+  if (size == 0) clause += "geleert";
+  else if (size < knownMemoSize_) clause += "gekürzt";
+  else clause += "um " + bytesText(static_cast<std::uint64_t>(size - knownMemoSize_)) + " verlängert";
+  // The note being read: still readable when it ends inside the file.
+  if (recno && note > 0 && (note >= size || !memoEndsBefore(memo_, note, size)))
+    clause += "; die Notiz von Datensatz " + std::to_string(recno) + " kann nicht gelesen werden";
+  markChanged(clause,
+              "the memo file is " + std::to_string(size) + " bytes long under this open, which knew " +
+                  std::to_string(knownMemoSize_),
+              0, true);
+}
+
+void DbfTable::markChanged(const std::string& clause, const std::string& what, std::uint32_t recno, bool readable) {
+  std::string c = clause;
+  if (!readable) c += "; Datensatz " + std::to_string(recno) + " kann nicht gelesen werden";
+  changed_ = true;
+  damage_.emplace(ErrorCode::Corruption, "damaged table: " + what, "DbUseArea",
+                  std::vector<Value>{Value(Text::fromUtf8(c))}, path_);
+  // Never written into a file that is no longer the one they belong to.
+  gathered_.clear();
+  gatheredBytes_ = 0;
+  // What is still in the file is read the plain way from now on: a mapping faults past the end.
+  unmap();
+  mappable_ = false;
+  ChangedTableNotice notice;
+  {
+    std::lock_guard g(gDamageLock);
+    gLeftDamaged.insert(path_);  // asked about at the next start, not by another open of this one
+    notice = gChangedNotice;
+  }
+  if (notice) notice(*damage_);
+}
+
 void DbfTable::askAboutDamage() {
   DamagedTableHandler ask;
   {
@@ -226,6 +373,7 @@ std::unique_ptr<DbfTable> DbfTable::createNew(const std::string& path, const Lay
     memo->publish();
     t->memoPath_ = memo->target();
     t->memo_ = memo->release();
+    t->knownMemoSize_ = t->memo_.size();
   }
   return t;
 }
@@ -371,6 +519,7 @@ void DbfTable::judgeLength() {
   cutRec_ = 0;
   const std::uint64_t held = l.whole + (l.cut ? 1 : 0);
   count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, l.whole));
+  knownSize_ = l.size;
   damage_.reset();
   if (statedHeaderLen_ != headerLen_) {
     const std::string clause = "die Länge ihres Dateikopfs (" + std::to_string(statedHeaderLen_) +
@@ -486,6 +635,7 @@ void DbfTable::judgeMemo() {
   memoDamaged_ = false;
   if (!memo_.isOpen()) return;
   const off_t size = memo_.size();
+  knownMemoSize_ = size;
   std::vector<std::uint32_t> lost;
   std::uint64_t lastStart = 0;
   std::vector<std::pair<std::uint32_t, std::uint64_t>> notes;  // record, first block
@@ -565,7 +715,9 @@ void DbfTable::fillMemo() {
 }
 
 std::uint32_t DbfTable::refreshCount() {
-  if (mode_ == OpenMode::Exclusive) return count_;
+  if (mode_ == OpenMode::Exclusive || changed_) return count_;
+  watch(0);
+  if (changed_) return count_;
   unsigned char c[4];
   file_.readExact(4, c, 4, "header");
   std::uint32_t n = getU32(c);
@@ -597,6 +749,23 @@ bool DbfTable::readCutRecord() {
   return true;
 }
 
+void DbfTable::endsAsCounted() {
+  if (changed_) return;
+  // Under the append lock (or alone) no append is half-way: the file ends where its count says,
+  // or one whole record later where an append died before its count.
+  unsigned char c[4];
+  file_.readExact(4, c, 4, "header");
+  const std::uint32_t said = getU32(c);
+  const off_t size = file_.size();
+  if (size < static_cast<off_t>(headerLen_)) return tableChanged(size, 0);
+  const Length l = length();
+  if ((l.whole == said && !l.cut) || (l.endMark && l.whole == static_cast<std::uint64_t>(said) + 1)) return;
+  const off_t expected = recordOffset(said + 1) + 1;
+  if (size < expected - 1) knownSize_ = std::max(knownSize_, expected - 1);
+  else knownSize_ = std::min(knownSize_, expected);
+  tableChanged(size, 0);
+}
+
 bool DbfTable::read(std::uint32_t recno, std::string& rec) {
   if (recno < 1 || recno > count_) return false;
   if (recno == cutRec_) {
@@ -612,13 +781,18 @@ bool DbfTable::read(std::uint32_t recno, std::string& rec) {
     }
   }
   const size_t len = static_cast<size_t>(layout_.recordLength());
-  if (mapped(recordOffset(recno), len)) {
-    rec.assign(map_ + recordOffset(recno), len);
-    return true;
-  }
+  lastRead_ = recno;
+  watch(recno);
   rec.resize(len);
-  file_.readExact(recordOffset(recno), rec.data(), rec.size(), "record");
-  return true;
+  if (mapped(recordOffset(recno), len)) {
+    if (copyMapped(rec.data(), map_ + recordOffset(recno), len)) return true;
+    // Cut between the look at its length and the copy.
+    tableChanged(file_.size(), recno);
+  }
+  // A record that is no longer in the file is none (its table is told damaged).
+  if (file_.readAt(recordOffset(recno), rec.data(), len) == len) return true;
+  if (!changed_) tableChanged(file_.size(), recno);
+  return false;
 }
 
 std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::string& out) {
@@ -627,15 +801,28 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
     return 0;
   }
   flushWrites();
+  watch(recno);
   n = std::min(n, count_ - recno + 1);
   if (cutRec_ && recno + n > cutRec_) return Table::readMany(recno, n, out);
-  out.resize(static_cast<size_t>(n) * static_cast<size_t>(layout_.recordLength()));
-  file_.readExact(recordOffset(recno), out.data(), out.size(), "record");
+  const size_t len = static_cast<size_t>(layout_.recordLength());
+  out.resize(static_cast<size_t>(n) * len);
+  const size_t got = file_.readAt(recordOffset(recno), out.data(), out.size());
+  if (got < out.size()) {
+    // Never fewer records than asked for as if the table ended there (an index built of them).
+    if (!changed_) tableChanged(file_.size(), recno + static_cast<std::uint32_t>(got / len));
+    refuseIfDamaged("DbUseArea");
+  }
   return n;
 }
 
 void DbfTable::write(std::uint32_t recno, const std::string& rec) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbCommit", {}, path_);
+  if (mode_ != OpenMode::Exclusive) {
+    watchName();
+    watch(0);
+    // A record goes with its notes: none is written beside a memo file changed from outside.
+    watchMemo(0);
+  }
   refuseIfDamaged("DbCommit");
   if (recno < 1 || recno > count_ || rec.size() != static_cast<size_t>(layout_.recordLength()))
     throw Error(ErrorCode::Write, "write beyond the table", "DbCommit", {}, path_);
@@ -650,6 +837,10 @@ void DbfTable::write(std::uint32_t recno, const std::string& rec) {
 
 void DbfTable::flushWrites() {
   if (gathered_.empty()) return;
+  watchName();
+  watch(0);
+  watchMemo(0);
+  if (changed_) refuseIfDamaged("DbCommit");
   std::map<std::uint32_t, std::string> pending;
   pending.swap(gathered_);  // taken whole: a failure drops them and is reported once
   gatheredBytes_ = 0;
@@ -665,8 +856,16 @@ void DbfTable::flushWrites() {
     const off_t end = start + static_cast<off_t>(run.size());
     if (!run.empty() && (off - end > kGap || run.size() >= kMaxRun || !mapped(end, static_cast<size_t>(off - end))))
       put();
-    if (run.empty()) start = off;
-    else run.append(map_ + end, static_cast<size_t>(off - end));
+    if (run.empty()) {
+      start = off;
+    } else {
+      const size_t gap = static_cast<size_t>(off - end);
+      run.resize(run.size() + gap);
+      if (!copyMapped(run.data() + run.size() - gap, map_ + end, gap)) {
+        tableChanged(file_.size(), 0);
+        refuseIfDamaged("DbCommit");
+      }
+    }
     run.append(rec, 0, len);
   }
   put();
@@ -681,13 +880,19 @@ void DbfTable::writeCount(std::uint32_t n) {
 
 std::uint32_t DbfTable::append(const std::string& rec) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, path_);
+  watchName();
+  watch(0);
+  watchMemo(0);
   refuseIfDamaged("DbAppend");
   refreshCount();
+  endsAsCounted();
+  refuseIfDamaged("DbAppend");
   std::uint32_t n = count_ + 1;
   // Record, then the end mark, then the count: a crash at any point leaves a readable table.
   std::string buf = rec;
   buf.push_back('\x1A');
   file_.writeAt(recordOffset(n), buf.data(), buf.size());
+  wrote(recordOffset(n) + static_cast<off_t>(buf.size()));
   writeCount(n);
   count_ = n;
   return n;
@@ -697,7 +902,10 @@ Text DbfTable::readMemo(std::string_view fieldBytes) {
   std::uint64_t block = memoBlockOf(fieldBytes);
   if (block == 0 || !memo_.isOpen()) return {};
   off_t off = static_cast<off_t>(block) * kMemoBlock;
+  watchMemo(lastRead_, off);
   off_t end = memo_.size();
+  // A note a change from outside cut off reads as none, never as a part of what now stands there.
+  if (changed_ && (off >= end || !memoEndsBefore(memo_, off, end))) return {};
   // A note the open found past the end, or cut, was told then (naming its record): it reads as
   // none, never as a part of another note.
   if (memoDamaged_ && (off >= end || !memoEndsBefore(memo_, off, end))) return {};
@@ -723,6 +931,9 @@ Text DbfTable::readMemo(std::string_view fieldBytes) {
 
 std::string DbfTable::writeMemo(std::string_view oldFieldBytes, const Text& text) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "FieldPut", {}, path_);
+  watchName();
+  watch(0);
+  watchMemo(0);
   refuseIfDamaged("FieldPut");
   std::string out(10, ' ');
   if (text.empty()) return out;
@@ -757,6 +968,7 @@ std::string DbfTable::writeMemo(std::string_view oldFieldBytes, const Text& text
   data.resize(static_cast<size_t>(need) * kMemoBlock, '\0');
   try {
     memo_.writeAt(static_cast<off_t>(block) * kMemoBlock, data.data(), data.size());
+    knownMemoSize_ = std::max<off_t>(knownMemoSize_, static_cast<off_t>(block) * kMemoBlock + static_cast<off_t>(data.size()));
     if (block != oldBlock) {
       unsigned char h[4];
       putU32(h, static_cast<std::uint32_t>(block + need));
@@ -783,6 +995,8 @@ void DbfTable::pack(const std::function<bool(const std::string&)>& keep,
                     const std::function<void(std::uint32_t, const std::string&)>& visit,
                     const std::function<void()>& beforeReplace) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbPack", {}, path_);
+  watchName();
+  watch(0);
   refuseIfDamaged("DbPack");
   flushWrites();
   // Held open and locked until it takes the old one's name, so no other process slips in.
@@ -824,6 +1038,7 @@ void DbfTable::pack(const std::function<bool(const std::string&)>& keep,
     TempFile fresh = writeNewMemo(memoPath_);
     fresh.publish();
     memo_ = fresh.release();
+    knownMemoSize_ = memo_.size();
     if (!memo_.tryLock(kShareByte, 1, mode_ == OpenMode::Exclusive))
       throw Error(ErrorCode::Share, "memo file is in use by another process", "DbPack", {}, memoPath_);
   }

@@ -22,6 +22,8 @@
 // DBT: 512-byte blocks. Block 0 is the header: u32 next free block at 0, 0x03 at 16. A memo
 // starts at a block and ends with 0x1A 0x1A (one 0x1A is accepted); the DBF field holds the
 // block number right-aligned in ten characters, blank when there is no memo.
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,6 +80,7 @@ class DbfTable final : public Table {
   bool lockFile() override;
   void unlockFile() override;
   bool takeAlone() override;
+  void lookAtFiles() override { watchName(); }
   void shareAgain() override;
   bool readCutRecord() override;
   std::string cutRecordBytes() override;
@@ -131,6 +134,25 @@ class DbfTable final : public Table {
   // reads with pread, so that the locks keep it coherent.
   void unmap();
   bool mapped(off_t off, size_t n);
+  // A file changed under this open by another program (cut, emptied, grown past what appends
+  // leave, replaced or erased): every read and write looks first. Such a change makes the table
+  // damaged for the rest of the process: what is still in the file is read, nothing is written,
+  // and the next start judges the file as usual. recno names the record being read (0: none).
+  bool changedUnder(off_t size) const;
+  void watch(std::uint32_t recno);
+  void watchName();
+  void watchMemo(std::uint32_t recno, off_t note = 0);
+  void markChanged(const std::string& clause, const std::string& what, std::uint32_t recno, bool readable);
+  void tableChanged(off_t size, std::uint32_t recno);
+  // The file's length judged against its count where no append can be half-way.
+  void endsAsCounted();
+  void memoChanged(off_t size, std::uint32_t recno, off_t note);
+  void wrote(off_t end) { knownSize_ = std::max(knownSize_, end); }
+  std::chrono::steady_clock::time_point nameLooked_{};
+  off_t knownSize_ = 0;      // the file's length as last judged, grown by this open's own writes
+  off_t knownMemoSize_ = 0;  // the same for the memo file
+  bool changed_ = false;
+  std::uint32_t lastRead_ = 0;  // the record last read: its notes are the ones read next
   bool mappable_ = false;
   File file_, memo_;
   const char* map_ = nullptr;
@@ -160,5 +182,16 @@ std::string memoPathFor(const std::string& dbfPath);
 // Without a handler a damaged table stays read-only and nothing is said.
 using DamagedTableHandler = std::function<std::optional<bool>(const Error& damage, bool writable)>;
 void setDamagedTableHandler(DamagedTableHandler handler);
+
+// Told once per table and process when a table or its memo file is found changed under a running
+// open (see DbfTable::watch), with the damage that names the file and the record being read.
+using ChangedTableNotice = std::function<void(const Error& damage)>;
+void setChangedTableNotice(ChangedTableNotice notice);
+
+// Told when a search found a record by its key that its damaged table (told before) cannot give,
+// with the table's damage and the record.
+using UnreadableRecordNotice = std::function<void(const Error& damage, std::uint32_t recno)>;
+void setUnreadableRecordNotice(UnreadableRecordNotice notice);
+void tellUnreadableRecord(const Error& damage, std::uint32_t recno);
 
 }  // namespace rt::db

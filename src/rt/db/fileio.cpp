@@ -11,7 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <csetjmp>
 #include <filesystem>
+#include <mutex>
 
 #include "rt/value/error.h"
 
@@ -380,6 +382,53 @@ bool TempFile::publishNew() {
   published_ = true;
   syncDirectory(target_);
   return true;
+}
+
+namespace {
+// The copy under way on this thread; a SIGBUS while it runs returns to it, any other one is the
+// process's end as without the handler.
+thread_local sigjmp_buf* volatile tCopying = nullptr;
+struct sigaction gBusBefore {};
+
+void onBus(int sig, siginfo_t* info, void* context) {
+  if (sigjmp_buf* back = tCopying) {
+    tCopying = nullptr;
+    siglongjmp(*back, 1);
+  }
+  if (gBusBefore.sa_flags & SA_SIGINFO) {
+    if (gBusBefore.sa_sigaction) return gBusBefore.sa_sigaction(sig, info, context);
+  } else if (gBusBefore.sa_handler != SIG_DFL && gBusBefore.sa_handler != SIG_IGN && gBusBefore.sa_handler) {
+    return gBusBefore.sa_handler(sig);
+  }
+  ::signal(SIGBUS, SIG_DFL);  // the faulting access runs again and ends the process
+}
+}  // namespace
+
+bool copyMapped(void* dst, const void* src, size_t n) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction sa {};
+    sa.sa_sigaction = onBus;
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGBUS, &sa, &gBusBefore);
+  });
+  sigjmp_buf back;
+  if (sigsetjmp(back, 1) != 0) return false;
+  tCopying = &back;
+  // The handler must see the copy under way: no store or load moved across these fences.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(dst, src, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  tCopying = nullptr;
+  return true;
+}
+
+bool stillNamed(const File& f) {
+  struct stat mine {}, named {};
+  if (!f.isOpen() || ::fstat(f.fd(), &mine) != 0) return true;
+  if (::stat(f.path().c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 }  // namespace rt::db

@@ -123,6 +123,14 @@ void noteFileOperations(std::string_view what);
 // operation counted from its start.
 void fullDiskAtFileOperation(long n);
 
+// Copies n bytes out of a mapping of a file; false when a page of it is gone because the file was
+// cut meanwhile (by another program: the size looked at before may be old by the time of the copy).
+// Without this, such a read ends the process.
+bool copyMapped(void* dst, const void* src, size_t n);
+// Does the file's name still lead to the file this open has (not replaced or erased meanwhile)?
+// Answered true when the name cannot be looked at for another reason than its absence.
+bool stillNamed(const File& f);
+
 inline std::uint16_t getU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t getU32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |

@@ -93,7 +93,10 @@ class NtxIndex::ReadGuard {
  public:
   // eager: lock at once (a second attempt, a walk over the whole file).
   ReadGuard(NtxIndex& x, bool eager) : x_(x) {
-    if (x_.mode_ == OpenMode::Exclusive) return;
+    if (x_.mode_ == OpenMode::Exclusive) {
+      x_.lengthKept();
+      return;
+    }
     try {
       if (eager) x_.lockForRead();
       if (!x_.headerUnchanged()) {
@@ -125,6 +128,7 @@ class NtxIndex::WriteGuard {
   explicit WriteGuard(NtxIndex& x) : x_(x) {
     if (x_.mode_ == OpenMode::ReadOnly)
       throw Error(ErrorCode::Write, "index is open read-only", {}, {}, x_.path());
+    if (x_.mode_ == OpenMode::Exclusive) x_.lengthKept();
     if (x_.mode_ != OpenMode::Exclusive) {
       if (!waitLock(x_.file_, kAppendByte, true))
         throw Error(ErrorCode::Lock, "index is locked by another process", {}, {}, x_.path());
@@ -201,8 +205,6 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode)
     throw Error(ErrorCode::Share, "index is in use by another process", "OrdListAdd", {}, path);
   ReadGuard g(*x, true);
   x->readHeader();
-  // Writers add whole pages under the lock held here: any other length was cut or grown outside.
-  if (x->end_ % kPage != 0) x->damaged(std::to_string(x->end_) + " bytes are no whole number of pages", "OrdListAdd");
   if (mode != OpenMode::Exclusive && x->file_.onLocalFileSystem()) {
     if (const void* p = x->file_.mapReadOnly(kPage)) x->headerMap_ = static_cast<const volatile unsigned char*>(p);
   }
@@ -223,6 +225,9 @@ void NtxIndex::readHeader() {
   unsigned char* h = header_;
   end_ = file_.size();
   if (end_ < kPage || file_.readAt(0, h, kPage) != static_cast<size_t>(kPage)) damaged("truncated header");
+  // Writers add whole pages under the lock a reader holds here: any other length was cut or grown
+  // outside.
+  if (end_ % kPage != 0) damaged(std::to_string(end_) + " bytes are no whole number of pages");
   if ((getU16(h) & 0xFF) != 6) damaged("not an NTX index (signature " + std::to_string(getU16(h)) + ")");
   counter_ = getU16(h + 2);
   root_ = getU32(h + 4);
@@ -257,12 +262,20 @@ bool NtxIndex::headerUnchanged() {
   if (headerMap_) {
     // A file cut short under the mapping (emptied by another program) would end the process on the
     // first byte read: its header is then read, and found missing, the plain way.
-    if (file_.size() < kPage) return false;
-    for (size_t i = 0; i < sizeof h; ++i) h[i] = headerMap_[i];
+    const off_t size = file_.size();
+    if (size < kPage || size % kPage != 0) return false;
+    // Cut all the same between that look and this copy: read the plain way too.
+    if (!copyMapped(h, const_cast<const unsigned char*>(headerMap_), sizeof h)) return false;
   } else {
     file_.readExact(0, h, sizeof h, "header");
   }
   return getU16(h + 2) == counter_ && getU32(h + 4) == root_ && getU32(h + 8) == free_;
+}
+
+void NtxIndex::lengthKept() {
+  if (file_.size() == end_) return;
+  dropCache();
+  readHeader();
 }
 
 void NtxIndex::dropCache() {

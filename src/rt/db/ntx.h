@@ -177,6 +177,9 @@ class NtxIndex {
   void readHeader();
   // Compares the header with what is cached; false when another process changed the file.
   bool headerUnchanged();
+  // Held alone, the file's length is the one this open left: another is a change from outside,
+  // read again (and found damaged) before a page is trusted.
+  void lengthKept();
   void dropCache();
   // Runs a read operation: unlocked on cached pages while the header is unchanged, started over
   // under the lock when the file changes meanwhile.

@@ -76,6 +76,8 @@ class Table {
   // area), answered false when another open holds it; shareAgain gives that back. Exclusive use is
   // alone already.
   virtual bool takeAlone() { return mode_ == OpenMode::Exclusive; }
+  // Before a move the user makes: whether the files are still the ones opened (see DbfTable).
+  virtual void lookAtFiles() {}
   virtual void shareAgain() {}
   // A table left damaged whose cut last record is needed to go on at all (the settings): that
   // record is read as far as the file holds it, blanks for the rest. Writes stay refused. Answers

@@ -9,6 +9,7 @@
 #include <map>
 #include <tuple>
 
+#include "rt/db/dbf.h"
 #include "rt/db/paths.h"
 #include "rt/db/record.h"
 #include "rt/db/settings.h"
@@ -612,6 +613,7 @@ NtxEntry WorkArea::currentEntry() {
 
 void WorkArea::top() {
   flush();
+  if (table_) table_->lookAtFiles();
   soundOrders([&] {
     freshenCopies();
     topWalk();
@@ -643,6 +645,7 @@ void WorkArea::topWalk() {
 
 void WorkArea::bottom() {
   flush();
+  if (table_) table_->lookAtFiles();
   soundOrders([&] {
     freshenCopies();
     bottomWalk();
@@ -831,6 +834,7 @@ void WorkArea::goTo(std::uint32_t recno) {
   requireUsed("DbGoto");
   notify(kBeforeMove);
   flush();
+  if (table_) table_->lookAtFiles();
   found_ = false;
   bof_ = false;
   if (recno > table_->count()) table_->refreshCount();
@@ -860,10 +864,14 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
   bool isSoft = soft.value_or(softSeekDefault());
   notify(kBeforeMove);
   flush();
+  if (table_) table_->lookAtFiles();
+  // Damage found by this search names the record it could not read already.
+  const bool toldBefore = table_ && table_->damage().has_value();
   soundOrders([&] {
     freshenCopies();
     return seekWalk(key, isSoft, last);
   });
+  if (unreadable_ && toldBefore && table_->damage()) tellUnreadableRecord(*table_->damage(), unreadable_);
   notify(kAfterMove);
   return found_;
 }
@@ -871,6 +879,7 @@ bool WorkArea::seek(const Value& key, std::optional<bool> soft, bool last) {
 bool WorkArea::seekWalk(const Value& key, bool isSoft, bool last) {
   bof_ = false;
   found_ = false;
+  unreadable_ = 0;
   Order& o = orders_[static_cast<size_t>(focus_ - 1)];
   NtxIndex& x = *o.ntx;
   std::string k = seekKey(o, key);
@@ -899,6 +908,8 @@ bool WorkArea::seekWalk(const Value& key, bool isSoft, bool last) {
         done = found_ || isSoft;
         break;
       }
+      // Named by the index, but its table cannot give it (cut from outside, told then).
+      if (eof_ && !unreadable_ && matches(e)) unreadable_ = e.recno;
     }
   }
   if (!done) loadEof();

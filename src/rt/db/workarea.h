@@ -105,6 +105,8 @@ class WorkArea {
   bool eof() const { return eof_; }
   bool bof() const { return bof_; }
   bool found() const { return found_; }
+  // The record the last seek found by its key but could not read (its table damaged); 0: none.
+  std::uint32_t seekUnreadable() const { return unreadable_; }
   bool deleted() const { return !rec_.empty() && rec_[0] == '*'; }
 
   // ---- writes
@@ -253,6 +255,7 @@ class WorkArea {
   Text filterText_;
   std::uint32_t recno_ = 0;
   bool eof_ = true, bof_ = true, found_ = false;
+  std::uint32_t unreadable_ = 0;
   std::string rec_;
   bool dirty_ = false;
   std::vector<std::string> oldKeys_;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -308,6 +309,58 @@ void tellIndexKept(const Error& damage, const std::string& table) {
                                          "neu auf; dabei geht nichts verloren.");
 }
 
+void tellTableChanged(const Error& damage) {
+  {
+    std::lock_guard lk(gMutex);
+    if (!gDamageTold.insert(damage.filename() + " (changed)").second) return;
+  }
+  const std::string text = sentenceOf(damage) +
+                           "\nSie kann bis zum nächsten Start nur gelesen werden; in sie wird nichts geschrieben. Der "
+                           "nächste Start prüft sie und fragt, wenn sie beschädigt ist.";
+  rt::sys::ErrorReport log = rt::sys::reportOf(damage);
+  log.message = text;
+  rt::sys::writeErrorLog(log);
+  if (gInReport || !onGuiThread()) return;
+  BoxRequest r;
+  r.kind = BoxRequest::Message;
+  r.title = Text::fromUtf8("Tabelle beschädigt");
+  r.text = Text::fromUtf8(text);
+  r.detail = Text::fromUtf8(detailOf(damage));
+  r.buttons = mb::Ok;
+  r.icon = mb::IconWarning;
+  boxService().ask(r);
+}
+
+namespace {
+// A write refused because its table was told damaged in this process (at its open, or found
+// changed under it by another program since).
+bool refusedAsDamaged(const Error& e) {
+  if (e.code() != ErrorCode::Corruption) return false;
+  static const std::set<std::string> writes{"DbCommit", "DbAppend", "FieldPut", "DbPack"};
+  if (!writes.count(e.operation())) return false;
+  std::lock_guard lk(gMutex);
+  return gDamageTold.count(e.filename() + " (changed)") || gDamageTold.count(e.filename());
+}
+}  // namespace
+
+void tellRecordUnreadable(const Error& damage, std::uint32_t recno) {
+  const std::string text = "Der gesuchte Datensatz " + std::to_string(recno) + " der Tabelle " +
+                           std::filesystem::path(damage.filename()).filename().string() +
+                           " kann nicht angezeigt werden: die Tabelle ist beschädigt.";
+  rt::sys::ErrorReport log = rt::sys::reportOf(damage);
+  log.message = text;
+  rt::sys::writeErrorLog(log);
+  if (gInReport || !onGuiThread()) return;
+  BoxRequest r;
+  r.kind = BoxRequest::Message;
+  r.title = Text::fromUtf8("Datensatz nicht lesbar");
+  r.text = Text::fromUtf8(text);
+  r.detail = Text::fromUtf8(detailOf(damage));
+  r.buttons = mb::Ok;
+  r.icon = mb::IconWarning;
+  boxService().ask(r);
+}
+
 void reportError(const Error& e) {
   if (e.reported) return;
   e.reported = true;
@@ -318,6 +371,26 @@ void reportError(const Error& e) {
   writeLog(e);
   // No dialog off the GUI thread, and none over the dialog of an earlier error: the log has it.
   if (gInReport || !onGuiThread()) return;
+  if (refusedAsDamaged(e)) {
+    // The damage was told already: the save is refused in the read-only word, never with a way to
+    // end the program, and what the user typed stays in the window.
+    BoxRequest r;
+    r.kind = BoxRequest::Message;
+    r.title = Text::fromUtf8("Nur lesen");
+    r.text = Text::fromUtf8(sentenceOf(e) + " Sie kann bis zum nächsten Start nur gelesen werden. Die Eingabe wird "
+                                            "nicht gespeichert.");
+    r.buttons = mb::Ok;
+    r.icon = mb::IconWarning;
+    gInReport = true;
+    try {
+      boxService().ask(r);
+    } catch (...) {
+      gInReport = false;
+      throw;
+    }
+    gInReport = false;
+    return;
+  }
   gInReport = true;
   int answer = mb::ErrCancel;
   try {

@@ -3,6 +3,7 @@
 // runtime's error log (rt::sys) and shown in the error dialog, each error once. "Abbrechen"
 // returns to the event loop that was running (the failing callback is abandoned); "Beenden" ends
 // the program in order.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ void tellIndexRebuilt(const Error& damage, const std::string& table, const std::
 // The same for an index another workstation keeps from being built anew (it holds its table): this
 // program searches without it and only reads the table until it is opened again.
 void tellIndexKept(const Error& damage, const std::string& table);
+// A table or its memo file found changed under the running program by another one (cut, emptied,
+// grown, replaced): the damage told once per table, naming the file and the record read, and that
+// the table is only read until the next start.
+void tellTableChanged(const Error& damage);
+// A search found record recno by its key, but its table, told damaged before, cannot give it.
+void tellRecordUnreadable(const Error& damage, std::uint32_t recno);
 // Plugs reportError into the language layer's error handler (and askAboutDamagedTable into the
 // database layer's).
 void installErrorHandler();

@@ -1,6 +1,8 @@
 // DBF and DBT: values round trip through the file, the header stays valid, damaged files fail
 // clearly, navigation and deleted handling.
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -480,6 +482,148 @@ TEST_F(DbfTest, StructureArrayRoundTrip) {
   EXPECT_EQ(back.arr()[1].arr()[1].text().toUtf8(), "N");
   EXPECT_EQ(back.arr()[1].arr()[3].num(), 2);
   EXPECT_THROW(layoutFromArray(Value::array({Value::array({Value("X"), Value("Q"), Value(3)})})), Error);
+}
+
+// Another program cuts, empties or grows a table or its memo file under an open (held alone or
+// shared): the next read never faults and finds it, the table is told damaged once, naming the
+// file, and nothing more is written into either file.
+TEST_F(DbfTest, AFileChangedUnderAnOpenIsDamageAndNeverWritten) {
+  int told = 0;
+  std::string clause;
+  setChangedTableNotice([&](const Error& e) {
+    ++told;
+    clause = e.args().empty() ? std::string() : e.args()[0].text().toUtf8();
+  });
+  const Layout layout = people();
+  const auto& notiz = layout.fields()[5];
+  enum Kind { Cut, Empty, Grown };
+  for (const OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared})
+    for (const char* file : {"t.dbf", "t.dbt"})
+      for (const Kind kind : {Cut, Empty, Grown}) {
+        SCOPED_TRACE(std::string(file) + (mode == OpenMode::Shared ? " shared " : " alone ") + std::to_string(kind));
+        DbfTable::create(path("t.dbf"), layout);
+        auto t = DbfTable::open(path("t.dbf"), mode);
+        std::string rec = layout.blankRecord(), field;
+        for (int i = 0; i < 60; ++i) {
+          field = t->writeMemo({}, Text::fromBytes(std::string(700, static_cast<char>('a' + i % 26))));
+          rec.replace(static_cast<size_t>(notiz.offset), 10, field);
+          ASSERT_TRUE(t->lockAppend());
+          t->append(rec);
+          t->unlockAppend();
+        }
+        t->commit();
+        ASSERT_TRUE(t->read(60, rec));  // through the mapping
+        const std::string named = path(file);
+        const off_t size = static_cast<off_t>(std::filesystem::file_size(named));
+        if (kind == Grown) {
+          writeFile(file, readFile(file) + "GARBAGE");
+        } else {
+          ASSERT_EQ(::truncate(named.c_str(), kind == Cut ? size / 2 : 0), 0);
+        }
+        const std::string table = readFile("t.dbf"), notes = readFile("t.dbt");
+        told = 0;
+        const bool lost = kind != Grown;
+        EXPECT_EQ(t->read(60, rec), !(lost && file == std::string("t.dbf")));
+        if (file == std::string("t.dbt")) {
+          EXPECT_EQ(t->readMemo(field).empty(), lost);
+        }
+        ASSERT_TRUE(t->damage());
+        EXPECT_EQ(told, 1);
+        EXPECT_NE(clause.find("während der Arbeit von einem anderen Programm"), std::string::npos) << clause;
+        if (file == std::string("t.dbt")) {
+          EXPECT_NE(clause.find("Memodatei t.dbt"), std::string::npos) << clause;
+        } else if (kind == Cut) {
+          EXPECT_NE(clause.find("Datensatz 60 kann nicht gelesen werden"), std::string::npos) << clause;
+        }
+        EXPECT_THROW(t->write(1, layout.blankRecord()), Error);
+        EXPECT_THROW(t->append(layout.blankRecord()), Error);
+        EXPECT_THROW(t->writeMemo({}, Text("neu")), Error);
+        EXPECT_NO_THROW(t->commit());
+        t.reset();
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(readFile("t.dbf"), table);
+        EXPECT_EQ(readFile("t.dbt"), notes);
+      }
+  setChangedTableNotice({});
+}
+
+// A table or memo file replaced by another program (a copy renamed over it) under an open: found
+// at the next read a moment later or at the next write, told, and nothing written into either.
+TEST_F(DbfTest, AFileReplacedUnderAnOpenIsFoundBeforeAWrite) {
+  int told = 0;
+  std::string clause;
+  setChangedTableNotice([&](const Error& e) {
+    ++told;
+    clause = e.args()[0].text().toUtf8();
+  });
+  for (const OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared})
+    for (const char* file : {"t.dbf", "t.dbt"}) {
+      SCOPED_TRACE(std::string(file) + (mode == OpenMode::Shared ? " shared" : " alone"));
+      DbfTable::create(path("t.dbf"), people());
+      auto t = DbfTable::open(path("t.dbf"), mode);
+      ASSERT_TRUE(t->lockAppend());
+      t->append(people().blankRecord());
+      t->unlockAppend();
+      std::string rec;
+      ASSERT_TRUE(t->read(1, rec));
+      writeFile("copy", readFile(file));
+      std::filesystem::rename(path("copy"), path(file));
+      const std::string table = readFile("t.dbf"), notes = readFile("t.dbt");
+      told = 0;
+      ::usleep(250000);
+      EXPECT_TRUE(t->read(1, rec));
+      EXPECT_EQ(told, 1);
+      EXPECT_NE(clause.find("ersetzt oder gelöscht"), std::string::npos) << clause;
+      EXPECT_THROW(t->write(1, rec), Error);
+      EXPECT_THROW(t->writeMemo({}, Text("neu")), Error);
+      t.reset();
+      EXPECT_EQ(readFile("t.dbf"), table);
+      EXPECT_EQ(readFile("t.dbt"), notes);
+    }
+  setChangedTableNotice({});
+}
+
+// A whole table read by a second open of its own while the first has it: both read, neither
+// takes the other's appends for a change from outside.
+TEST_F(DbfTest, AppendsOfAnotherOpenAreNoChange) {
+  DbfTable::create(path("t.dbf"), people());
+  auto a = DbfTable::open(path("t.dbf"), OpenMode::Shared);
+  auto b = DbfTable::open(path("t.dbf"), OpenMode::Shared);
+  std::string rec = people().blankRecord();
+  for (int i = 0; i < 50; ++i) {
+    DbfTable& t = i % 2 ? *a : *b;
+    ASSERT_TRUE(t.lockAppend());
+    t.append(rec);
+    t.unlockAppend();
+    t.writeMemo({}, Text::fromBytes(std::string(600, 'x')));
+    DbfTable& other = i % 2 ? *b : *a;
+    EXPECT_EQ(other.refreshCount(), static_cast<std::uint32_t>(i + 1));
+    ASSERT_TRUE(other.read(static_cast<std::uint32_t>(i + 1), rec));
+    EXPECT_TRUE(other.readMemo(std::string(9, ' ') + "1").size() == 600);
+    EXPECT_FALSE(other.damage());
+  }
+}
+
+// A page cut away under a mapping: the copy out of it answers false instead of ending the process.
+TEST(CopyMapped, APageCutAwayUnderTheMappingIsNoFault) {
+  char name[] = "/tmp/rtmapXXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  std::string data(3 * 4096, 'm');
+  ASSERT_EQ(::write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  void* p = ::mmap(nullptr, data.size(), PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(p, MAP_FAILED);
+  const char* m = static_cast<const char*>(p);
+  char buf[16] = {};
+  EXPECT_TRUE(copyMapped(buf, m + 8192, sizeof buf));
+  EXPECT_EQ(buf[0], 'm');
+  ASSERT_EQ(::ftruncate(fd, 4096), 0);
+  EXPECT_TRUE(copyMapped(buf, m + 100, sizeof buf));
+  EXPECT_FALSE(copyMapped(buf, m + 8192, sizeof buf));
+  EXPECT_FALSE(copyMapped(buf, m + 4096, sizeof buf));
+  ::munmap(p, data.size());
+  ::close(fd);
+  ::unlink(name);
 }
 
 }  // namespace
