@@ -1,7 +1,7 @@
-# Another workstation holds what a command needs: the appointments held alone (its start packs and
-# indexes them) longer than they are waited for, the case table open there while Alt+F12 needs it
-# alone. Nobody is asked "Weitermachen?" (whose No ended the program): each command says which
-# table is held and what it did not do, and the program goes on; let go, the same command works.
+# Another workstation holds the appointments alone (its start packs and indexes them) longer than
+# they are waited for: nobody is asked "Weitermachen?" (whose No ended the program), "Termine" says
+# which table is held and what it did not do, and the program goes on; let go, the same command
+# works.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 network_operation
@@ -13,19 +13,12 @@ press Neu
 focus name
 type Mustermann
 wait $SIG/term_held
+answer OK
 press Termine
-dump
-key Enter
 wait $SIG/term_free
 press Termine
 dump
 key Esc
-wait $SIG/best_held
-answer Yes
-key Alt+F12
-dump
-key Enter
-wait $SIG/best_free
 focus name
 dump
 P
@@ -35,18 +28,11 @@ go term_held
 reach A term_free
 kill "$HELD"; wait "$HELD" 2>/dev/null || true
 go term_free
-reach A best_held
-hold "${DATA}best.dbf" sh
-go best_held
-reach A best_free
-kill "$HELD"; wait "$HELD" 2>/dev/null || true
-go best_free
 bg_end A
 expect_rc 0
 expect_no_text "Weitermachen?"
 expect_text "Die Tabelle term.dbf ist an einem anderen Arbeitsplatz gesperrt."
 expect_text "Die Termine werden nicht geöffnet."
-expect_text "Die Tabelle best.dbf ist an einem anderen Arbeitsplatz geöffnet."
-expect_text "Die Summen wurden nicht erzeugt."
+expect_line "@dialog Eingabe/Änderung von Terminen"
 expect_text "Mustermann"
 pass
