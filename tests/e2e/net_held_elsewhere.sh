@@ -1,7 +1,7 @@
-# Another workstation holds the appointments alone (its start packs and indexes them) longer than
-# they are waited for: nobody is asked "Weitermachen?" (whose No ended the program), "Termine" says
-# which table is held and what it did not do, and the program goes on; let go, the same command
-# works.
+# Another workstation holds what a command needs: the appointments alone (its start packs and
+# indexes them) longer than they are waited for; the case table open there while Alt+F12 needs it
+# alone. Nobody is asked "Weitermachen?" (whose No ended the program): the command says which table
+# is held and what it did not do, and the program goes on; let go, the same command works.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 network_operation
@@ -35,4 +35,21 @@ expect_text "Die Tabelle term.dbf ist an einem anderen Arbeitsplatz gesperrt."
 expect_text "Die Termine werden nicht geöffnet."
 expect_line "@dialog Eingabe/Änderung von Terminen"
 expect_text "Mustermann"
+
+hold "${DATA}best.dbf" sh
+play <<'P'
+answer Yes
+answer OK
+key Alt+F12
+focus cStringN
+type 4712
+press Neu
+dump
+P
+kill "$HELD"; wait "$HELD" 2>/dev/null || true
+expect_rc 0
+expect_no_text "Weitermachen?"
+expect_text "Die Tabelle best.dbf ist an einem anderen Arbeitsplatz geöffnet."
+expect_text "Die Summen wurden nicht erzeugt."
+expect_in_table best 4712
 pass
