@@ -52,4 +52,48 @@ expect_no_text "Weitermachen?"
 expect_text "Die Tabelle best.dbf ist an einem anderen Arbeitsplatz geöffnet."
 expect_text "Die Summen wurden nicht erzeugt."
 expect_in_table best 4712
+
+# The series editor while the other workstation's start holds serie alone; the cash book's
+# standard texts saved while another program has their table open: said, the typing kept, saved
+# once it is let go.
+bg_play A <<P
+key Alt+R
+wait $SIG/serie_held
+answer OK
+press Artikel-Serien
+wait $SIG/serie_free
+press Kasse
+key Enter
+press Standardtexte
+press Neu
+type 20
+key Tab
+type Kerzen
+key Tab
+type 15
+wait $SIG/texts_held
+answer OK
+key F10
+wait $SIG/texts_free
+key F10
+dump
+P
+reach A serie_held
+hold "${DATA}serie.dbf" ex
+go serie_held
+reach A serie_free
+kill "$HELD"; wait "$HELD" 2>/dev/null || true
+go serie_free
+reach A texts_held
+hold "${DATA}kbtext.dbf" sh
+go texts_held
+reach A texts_free
+kill "$HELD"; wait "$HELD" 2>/dev/null || true
+go texts_free
+bg_end A
+expect_rc 0
+expect_no_text "Weitermachen?"
+expect_text "Die Tabelle serie.dbf ist an einem anderen Arbeitsplatz gesperrt."
+expect_text "Die Tabelle kbtext.dbf ist an einem anderen Arbeitsplatz geöffnet (Kasse)"
+expect_in_table kbtext "Kerzen"
 pass
