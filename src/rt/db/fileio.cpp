@@ -140,7 +140,8 @@ bool File::open(const std::string& path, bool writable) {
 }
 
 File::Locked File::openLocked(const std::string& path, bool writable, bool exclusive) {
-  for (;;) {
+  // A file system that gives no stable file numbers would never match: then the open stands.
+  for (int round = 0;; ++round) {
     if (!open(path, writable)) return Locked::Missing;
     if (!tryLock(kShareByte, 1, exclusive)) {
       const int err = errno;
@@ -148,7 +149,7 @@ File::Locked File::openLocked(const std::string& path, bool writable, bool exclu
       errno = err;
       return Locked::Held;
     }
-    if (isNamed()) return Locked::Yes;
+    if (isNamed() || round == 1000) return Locked::Yes;
     // Replaced or erased meanwhile: its replacer held it until the new file had the name.
     close();
   }

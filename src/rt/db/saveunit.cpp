@@ -218,30 +218,15 @@ WorkArea* areaOn(const std::string& table) {
   return nullptr;
 }
 
-// Is the file open in this program's work area alone (the table, its memo file or an index of a
-// table used exclusively)? Then this program holds it for the replacement already.
-bool heldHereAlone(const std::string& path) {
-  const fs::path p = fs::path(path).lexically_normal();
-  for (int n = 1; n <= 255; ++n) {
-    WorkArea* wa = areas().find(n);
-    if (!wa || !wa->used() || wa->table().mode() != OpenMode::Exclusive) continue;
-    const std::string& t = wa->table().path();
-    if (fs::path(t).lexically_normal() == p || fs::path(memoPathFor(t)).lexically_normal() == p) return true;
-    for (int i = 1; i <= wa->ordCount(); ++i)
-      if (fs::path(wa->order(i).path).lexically_normal() == p) return true;
-  }
-  return false;
-}
-
 // The files a save replaces, each held alone from before its journal until the new file has its
 // name: another program that opens one meanwhile finds it no longer named and opens the new one.
+// One held already is held by the save's caller, which takes what it replaces alone first (a work
+// area used exclusively, the description tables held): it stays held the same way.
 std::vector<File> holdTargets(const std::vector<std::pair<std::string, std::string>>& replaced) {
   std::vector<File> held;
   for (const auto& [fresh, target] : replaced) {
     File f;
-    if (f.openLocked(target, true, true) == File::Locked::Held && !heldHereAlone(target))
-      throw Error(ErrorCode::Share, "table is in use by another process", "DbCommit", {}, target);
-    if (f.isOpen()) held.push_back(std::move(f));
+    if (f.openLocked(target, true, true) == File::Locked::Yes) held.push_back(std::move(f));
   }
   return held;
 }
@@ -728,13 +713,7 @@ void SaveUnit::commit() {
     backToPlaces();
     throw;
   }
-  std::vector<File> oldFiles;
-  try {
-    oldFiles = holdTargets(replaced_);
-  } catch (const Error& e) {
-    backToPlaces();
-    rethrowNaming(e, named);
-  }
+  std::vector<File> oldFiles = holdTargets(replaced_);
   Journal journal = takeJournal(dir);
   try {
     // A new file must be on the disk before the journal says it is to be renamed.
