@@ -1,5 +1,7 @@
 #include "cases/fexport.h"
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -96,8 +98,11 @@ void FExport(int nA1, const Value& aFelder1a, const Value& aFelder1b, int nA2, c
   rt::db::AreaGuard selection(kExportArea);
   WorkArea& out = all.area(kExportArea);
   // Part of every new installation; made again when someone removed it.
-  if (!rt::sys::fileExists(Text("Fexport.dbf")))
-    rt::db::createTable(rt::db::tablePath("Fexport"), sv::startup::layoutOf(sv::startup::exportTable()));
+  // Looked for where it lives, the data directory: made anew at every export it would be refused
+  // while another workstation reads it.
+  const std::string table = rt::db::tablePath("Fexport");
+  if (::access(table.c_str(), F_OK) != 0)
+    rt::db::createTable(table, sv::startup::layoutOf(sv::startup::exportTable()));
   sv::startup::DBaufmachen(Value("Fexport"), Value(), Value("E"));
   if (!out.used()) return;
   try {

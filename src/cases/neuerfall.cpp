@@ -292,6 +292,13 @@ Created create(const Request& r, double oldNumber, std::uint32_t oldRec, const V
     plan.caseValues = rowOf(best);
   }
 
+  // A save a dead workstation left in best is completed before the number lock is taken: its
+  // completion needs best whole, which this program's own number lock would refuse.
+  try {
+    rt::db::meetUnfinishedSaves(best.table().path());
+  } catch (const rt::Error&) {
+    // Not completed now: the save unit below says what keeps it.
+  }
   NumberLock numberLock(best);
   if (!numberLock.held()) {
     best.goTo(oldRec);

@@ -115,7 +115,8 @@ class OrderSums {
 
 void reopenShared() {
   rt::db::areas().select(kCases);
-  sv::startup::DBaufmachen(Value("best"), Value(kCaseIndexes[0]), Value("S"));
+  sv::startup::DBaufmachenOderSagen(Value("best"), Value(kCaseIndexes[0]), Value("S"),
+                                    rt::Text::fromUtf8("Die Fälle sind bis zum nächsten Öffnen nicht zu sehen."));
   WorkArea& best = rt::db::areas().area(kCases);
   if (!best.used()) return;
   for (std::size_t i = 1; i < std::size(kCaseIndexes); ++i)
@@ -134,7 +135,10 @@ void SummenSetzen() {
   const std::uint32_t recBest = best.recNo(), recVv = vv.recNo(), recAuftr = auftr.recNo();
 
   all.select(kCases);
-  sv::startup::DBaufmachen(Value("best"), Value(kCaseIndexes[0]), Value("E"));
+  // Needs every other workstation's program closed: while one runs, said and back to the window.
+  sv::startup::DBaufmachenOderSagen(Value("best"), Value(kCaseIndexes[0]), Value("E"),
+                                    rt::Text::fromUtf8("Die Summen brauchen sie für sich allein: bitte das Programm an den "
+                                                   "anderen Arbeitsplätzen beenden. Die Summen wurden nicht erzeugt."));
   best.suspendNotifications();
   vv.suspendNotifications();
   auftr.suspendNotifications();

@@ -4,8 +4,8 @@
 // 3), with the case table (best, work area 1) held exclusively meanwhile.
 namespace sv::cases {
 
-// Needs the standard work areas 1 to 3. Shows nothing; the case table cannot be had exclusively:
-// the retry question of DBaufmachen ("Weitermachen?"; No ends the program).
+// Needs the standard work areas 1 to 3. Shows nothing; when the case table cannot be had
+// exclusively (another workstation runs), the user is told so and nothing is changed.
 void SummenSetzen();
 
 void registerSummen();

@@ -19,6 +19,7 @@
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
+#include "startup/ombra_mainx.h"
 
 namespace sv::cases {
 
@@ -40,9 +41,9 @@ void restoreFocus(const ui::WindowPtr& w) { sv::dialogs::restoreFocus(w); }
 
 Text textVariable(std::string_view name) { return sv::dialogs::publicText(name); }
 
-void openTerm(const Text& table, int controlling) {
-  Args open{Value(table), Value(), Value(Text("S"))};
-  rt::lang::callFunction("DBaufmachen", open);
+void openTerm(const Text& table, int controlling, const Text& notDone) {
+  // Another workstation's start packs and indexes it for a moment: waited out, then said.
+  if (!sv::startup::DBaufmachenOderSagen(Value(table), Value(), Value(Text("S")), notDone)) return;
   db::WorkArea& wa = db::areas().current();
   if (!wa.used()) return;
   wa.ordListClear();
@@ -65,7 +66,7 @@ bool TerminEingabe(const Value& oDlg1) {
   const auto dDatum = sv::controls::link::ownPlace(Value(rt::Date{}));
 
   db::areas().select(kTermArea);
-  termin::openTerm(Text("Term"), 1);
+  termin::openTerm(Text("Term"), 1, Text::fromUtf8("Die Termine werden nicht geöffnet."));
   db::WorkArea& term = db::areas().area(kTermArea);
   if (!term.used()) {
     db::areas().select(areaBefore);

@@ -98,7 +98,7 @@ void TerminEintrag(const Args& a, Layout layout) {
 
   TermSession session(db::areas().selected());
   db::areas().select(kTermArea);
-  termin::openTerm(Text("term"), timeFirst ? 0 : 2);
+  termin::openTerm(Text("term"), timeFirst ? 0 : 2, Text::fromUtf8("Die Termine des Falls wurden nicht eingetragen."));
   db::WorkArea& term = db::areas().area(kTermArea);
   if (!term.used()) return;
   if (sv::controls::tellTableReadOnly(kTermArea, "Die Termine werden nicht eingetragen.")) return;

@@ -20,6 +20,6 @@ void restoreFocus(const rt::ui::WindowPtr& w);
 // Opens term (under the name given, which becomes the alias) shared in the selected work area with
 // both index files, xterm (1) or xaufterm (2) controlling. The dialog keeps xaufterm current too, so
 // that rows typed there are found at once by the generated appointments.
-void openTerm(const rt::Text& table, int controlling);
+void openTerm(const rt::Text& table, int controlling, const rt::Text& notDone);
 
 }  // namespace sv::cases::termin

@@ -23,6 +23,7 @@
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
 #include "startup/modalfen.h"
+#include "startup/ombra_mainx.h"
 
 namespace sv::cashbook {
 
@@ -73,7 +74,8 @@ void copyRecords(db::WorkArea& from, db::WorkArea& to) {
 
 // The book's text table after the dialog: the packed copy written under a temporary name, then put
 // in place of the table, whose index is written anew; the table stays open exclusive in area 8.
-// False when the table cannot be had exclusive and the user gives up (the copy stays).
+// False when another workstation keeps the table longer than it is waited for (said; the copy
+// stays).
 bool saveTexts(const Text& table, const char* index) {
   db::WorkArea& copy = db::areas().area(kCopyArea);
   db::WorkArea& texts = db::areas().area(kTextArea);
@@ -93,25 +95,33 @@ bool saveTexts(const Text& table, const char* index) {
     // The working copy is this save's own: the user knows the table it is written for.
     db::rethrowNaming(e, db::tablePath(table.bytes()));
   }
-  // Nobody else may have the table open while it is replaced.
+  // Nobody else may have the table open while it is replaced: held alone from here until the new
+  // one has its name. Another workstation's cash book that has it open a moment is waited for.
   db::areas().select(kTextArea);
-  for (;;) {
-    texts.close();
-    bool had = false;
+  texts.close();
+  auto backShared = [&] {
+    db::useArea(false, "", table.bytes(), "", true);
+    if (texts.used()) texts.ordListAdd(db::indexPath(index));
+    db::areas().select(kCopyArea);
+  };
+  bool had = false;
+  for (double left = sv::startup::kOtherDeskHold; !had && left > 0; left -= 0.1) {
     try {
       rt::lang::ErrorsToCaller quiet;
       had = db::useArea(false, "", table.bytes(), "", false);
     } catch (const rt::Error&) {
+      backShared();
+      throw;
     }
-    if (had) break;
-    const int answer = ui::confirmBox(nullptr, Text("Weitermachen?"), Text("Datensatz ist schon gesperrt"),
-                                      ui::mb::YesNo, ui::mb::IconQuestion);
-    if (answer != ui::mb::AnsYes) {
-      db::useArea(false, "", table.bytes(), "", true);
-      texts.ordListAdd(db::indexPath(index));
-      db::areas().select(kCopyArea);
-      return false;
-    }
+    if (!had) rt::ui::inkey(0.1);
+  }
+  if (!had) {
+    backShared();
+    ui::msgBox(Text::fromUtf8("Die Tabelle " + table.bytes() +
+                              ".dbf ist an einem anderen Arbeitsplatz geöffnet (Kasse): die Standardtexte wurden "
+                              "noch nicht gespeichert.\nBitte dort die Kasse schließen und noch einmal speichern."),
+               Text("Tabelle in Gebrauch"));
+    return false;
   }
   // The table and its index are replaced as one: a kill leaves the old pair or the new one.
   try {
@@ -126,16 +136,15 @@ bool saveTexts(const Text& table, const char* index) {
         },
         db::SaveUnit::IndexBuild{db::indexPath(index), Text("txnr")});
     if (replaceProbe()) replaceProbe()();
-    texts.close();
     unit.commit();
   } catch (...) {
-    if (!texts.used()) {
-      db::useArea(false, "", table.bytes(), "", false);
-      texts.ordListAdd(db::indexPath(index));
-    }
+    texts.close();
+    db::useArea(false, "", table.bytes(), "", false);
+    if (texts.used()) texts.ordListAdd(db::indexPath(index));
     db::areas().select(kCopyArea);
     throw;
   }
+  texts.close();
   db::useArea(false, "", table.bytes(), "", false);
   texts.ordListAdd(db::indexPath(index));
   db::areas().select(kCopyArea);

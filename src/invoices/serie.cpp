@@ -167,8 +167,8 @@ bool SerienEingabe(const Value& oDlg1) {
 
   // The copy: every visible line of serie in xserie's order.
   db::areas().select(kSerieArea);
-  Args open{Value(Text("serie")), Value(Text("xserie")), Value(Text("S"))};
-  rt::lang::callFunction("DBaufmachen", open);
+  sv::startup::DBaufmachenOderSagen(Value(Text("serie")), Value(Text("xserie")), Value(Text("S")),
+                                    Text::fromUtf8("Die Artikel-Serien werden nicht geöffnet."));
   db::WorkArea& area = db::areas().area(kSerieArea);
   if (!area.used()) {
     db::areas().select(areaBefore);

@@ -6,7 +6,9 @@
 #include "rt/sys/settings.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
+#include "rt/ui/boxes.h"
 #include "startup/access.h"
+#include "startup/ombra_mainx.h"
 #include "startup/startup.h"
 #include "dialogs/scale.h"
 
@@ -164,9 +166,18 @@ void EUROV(const Value& cFV) {
   access::openRequired("mwstdat", Value(), "S");
 
   if (settingsTakeWrites() && hasField("system") && rt::lang::variableExists("cHaus")) {
-    access::lockRecord();
-    access::putField("system", rt::lang::getVariable("cHaus"));
-    access::unlockRecord();
+    const Value haus = rt::lang::getVariable("cHaus");
+    const bool same = haus.isText() && rt::trim(field("system").text()).bytes() == rt::trim(haus.text()).bytes();
+    // Another workstation writes the record for a moment (its settings closed, an invoice number
+    // drawn): waited for quietly; held longer, the mark waits for the next reading.
+    if (!same && SatzsperrenAbwarten()) {
+      access::putField("system", haus);
+      access::unlockRecord();
+    } else if (!same) {
+      rt::ui::msgBox(rt::Text::fromUtf8("Der Datensatz der Einstellungen (mwstdat.dbf) ist an einem anderen "
+                                        "Arbeitsplatz gesperrt: das Haus ist darin noch nicht eingetragen."),
+                     rt::Text("Einstellungen"));
+    }
   }
   if (hasField("hgwsatz")) declarePublic("cHGWSatz", field("hgwsatz"));
   if (hasField("stadt")) declarePublic("cStadt", field("stadt"));

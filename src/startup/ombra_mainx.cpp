@@ -269,6 +269,31 @@ bool DBaufmachenAbwarten(const Value& dat, const Value& ind) {
   return r == Opened::Yes && finishOpen(dat, ind);
 }
 
+bool DBaufmachenOderSagen(const Value& dat, const Value& ind, const Value& schalt, const Text& notDone) {
+  const bool exclusive = schalt.isText() && schalt.text().view().starts_with("E");
+  setPublic("vara", Value(exclusive));
+  setPublic("upfehl", Value(0));
+  const Opened r = openAttempts(dat, exclusive, std::max(gQuietWait, exclusive ? 3.0 : kOtherDeskHold), 0.1);
+  gLastOpenHeld = r == Opened::Refused;
+  if (r == Opened::Yes) return finishOpen(dat, ind);
+  if (r == Opened::Failed) return false;
+  std::string name = rt::lower(rt::allTrim(dat.isText() ? dat.text() : Text())).bytes();
+  name = name.substr(name.find_last_of("/\\") + 1);
+  if (!name.ends_with(".dbf")) name += ".dbf";
+  const std::string held = exclusive ? " ist an einem anderen Arbeitsplatz geöffnet." : " ist an einem anderen Arbeitsplatz gesperrt.";
+  rt::ui::msgBox(Text::fromUtf8("Die Tabelle " + name + held + "\n") + notDone, Text("Tabelle in Gebrauch"));
+  return false;
+}
+
+bool SatzsperrenAbwarten() {
+  setPublic("upfehl", Value(0));
+  for (double left = std::max(gQuietWait, kOtherDeskHold); left > 0; left -= 0.1) {
+    if (lockOnce()) return true;
+    rt::ui::inkey(0.1);
+  }
+  return false;
+}
+
 int Satzsperren() { return retried(lockOnce, lockPass); }
 
 int Satzappend() { return retried(appendOnce, appendPass); }

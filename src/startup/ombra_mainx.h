@@ -30,6 +30,14 @@ bool DBaufmachenAbwarten(const rt::Value& dat, const rt::Value& ind);
 // Whether the last DBaufmachenAbwarten that failed was refused by another workstation's hold (true)
 // or failed for another reason, told already (a damaged or missing table).
 bool lastOpenHeld();
+// The open of a table that another workstation may hold for a while (alone, at its start), or
+// that this one needs alone (schalt "E"): waited for quietly (up to kOtherDeskHold, a few seconds
+// for an open alone, which another workstation's mere use refuses); still held then, the user is
+// told which table is held and what was not done (notDone), and false: nothing is open and the
+// caller goes back to its window. Never a question, never the program's end.
+bool DBaufmachenOderSagen(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt, const rt::Text& notDone);
+// The current record's lock, waited for quietly up to kOtherDeskHold; false when still held.
+bool SatzsperrenAbwarten();
 // While one lives, an open, record lock or append that another workstation refuses is tried
 // quietly for the given seconds before "Weitermachen?" is asked (the start: another start packs
 // tables for a moment, a program killed a moment ago still holds its locks).

@@ -200,46 +200,33 @@ TEST_F(SummenRunTest, TheCaseTableComesBackSharedWithItsIndexesRecordAndClients)
         << ix;
 }
 
-// Answers like the scripted boxes, after running what the user waited for.
-class WaitingBoxes final : public rt::ui::ScriptedBoxes {
- public:
-  int ask(const rt::ui::BoxRequest& r) override {
-    if (meanwhile) meanwhile();
-    return ScriptedBoxes::ask(r);
-  }
-  std::function<void()> meanwhile;
-};
-
-TEST_F(SummenRunTest, AnotherWorkstationOnTheCaseTableMakesItAskToGoOn) {
+// Sums need the case table alone: while another workstation has it open, the user is told which
+// table and that nothing was summed, never asked a question whose No ends the program; the case
+// table is open shared again and the window goes on. Let go, the same command sums.
+TEST_F(SummenRunTest, AnotherWorkstationOnTheCaseTableIsNamedAndNothingIsSummed) {
   const std::uint32_t rec = add(1, {{"auftrnr", Value(100001)}});
   add(3, {{"auftrnr", Value(100001)}, {"rn", Value("1")}, {"betrageu", Value(25.0)}});
   area(1).goTo(rec);
   auto clock = std::make_shared<rt::sys::FakeClock>();
   rt::sys::ScopedClock scoped(clock);
-  auto waiting = std::make_shared<WaitingBoxes>();
-  rt::ui::setBoxService(waiting);
-  Holder other(data().string() + "/best.dbf");
-  waiting->meanwhile = [&] { other.letGo(); };
-  waiting->answer(rt::ui::mb::AnsYes);
-
+  {
+    Holder other(data().string() + "/best.dbf");
+    boxes->answer(rt::ui::mb::AnsOk);
+    sv::cases::SummenSetzen();
+    ASSERT_EQ(boxes->asked.size(), 1u);
+    EXPECT_NE(boxes->asked[0].text.toUtf8().find("best.dbf ist an einem anderen Arbeitsplatz geöffnet"), std::string::npos);
+    EXPECT_NE(boxes->asked[0].text.toUtf8().find("Die Summen wurden nicht erzeugt."), std::string::npos);
+    EXPECT_GE(clock->sleeps(), 1);  // waited quietly first
+    EXPECT_TRUE(area(1).used());
+    EXPECT_TRUE(area(1).table().shared());
+    area(1).goTo(rec);
+    EXPECT_DOUBLE_EQ(num(1, "rechbtr1eu"), 0.0);
+  }
   sv::cases::SummenSetzen();
-
-  ASSERT_EQ(waiting->asked.size(), 1u);
-  EXPECT_EQ(waiting->asked[0].text, Text("Weitermachen?"));
-  EXPECT_EQ(waiting->asked[0].title, Text("Datensatz ist schon gesperrt"));
-  EXPECT_GE(clock->sleeps(), 1);  // the pause before the question
+  EXPECT_EQ(boxes->asked.size(), 1u);
   area(1).goTo(rec);
   EXPECT_DOUBLE_EQ(num(1, "rechbtr1eu"), 25.0);
   EXPECT_TRUE(area(1).table().shared());
-}
-
-TEST_F(SummenRunTest, NoWhileTheOtherHoldsItEndsTheProgram) {
-  add(1, {{"auftrnr", Value(100001)}});
-  rt::sys::ScopedClock scoped(std::make_shared<rt::sys::FakeClock>());
-  Holder other(data().string() + "/best.dbf");
-  boxes->answer(rt::ui::mb::AnsNo);
-  EXPECT_THROW(sv::cases::SummenSetzen(), rt::sys::QuitRequest);
-  EXPECT_EQ(boxes->asked.size(), 1u);
 }
 
 }  // namespace

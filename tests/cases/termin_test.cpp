@@ -234,7 +234,7 @@ TEST_F(TermTest, TheFormRefreshesItsBrowsesAfterMovesNotWhileOneHasTheFocusAndKe
   addTerm("02.02.2005", "Zweiter");
   addTerm("03.02.2005", "Dritter");
   rt::db::areas().select(9);
-  sv::cases::termin::openTerm(Text("term"), 1);
+  sv::cases::termin::openTerm(Text("term"), 1, Text());
   auto host = OZDialog::make({.pos = Point{10, 10}, .size = Size{770, 500}});
   host->create();
   auto hostArea = host->drawingArea();

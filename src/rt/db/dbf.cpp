@@ -336,18 +336,18 @@ bool DbfTable::mapped(off_t off, size_t n) {
 
 void DbfTable::create(const std::string& path, const Layout& layout, const char* op) {
   if (layout.count() == 0) throw Error(ErrorCode::Create, "a table needs at least one field", op, {}, path);
-  // Refuse to replace a table that another process has open.
-  {
-    File old;
-    if (old.open(path, true) && !old.tryLock(kShareByte, 1, true))
-      throw Error(ErrorCode::Share, "table is in use by another process", op, {}, path);
-  }
   std::string h = headerFor(layout, {});
   h.push_back('\x1A');
   TempFile f(path);
+  // A table another process has open is refused; one it opens meanwhile is held until replaced.
+  if (!f.holdTarget()) throw Error(ErrorCode::Share, "table is in use by another process", op, {}, path);
   f.file().writeAt(0, h.data(), h.size());
   std::optional<TempFile> memo;
-  if (layout.hasMemo()) memo.emplace(writeNewMemo(memoPathFor(path)));
+  if (layout.hasMemo()) {
+    memo.emplace(writeNewMemo(memoPathFor(path)));
+    if (!memo->holdTarget())
+      throw Error(ErrorCode::Share, "memo file is in use by another process", op, {}, memo->target());
+  }
   f.publish();
   if (memo) memo->publish();
 }
@@ -388,10 +388,11 @@ std::unique_ptr<DbfTable> DbfTable::openUnasked(const std::string& path, OpenMod
   std::unique_ptr<DbfTable> t(new DbfTable);
   t->path_ = path;
   t->mode_ = mode;
-  if (!t->file_.open(path, mode != OpenMode::ReadOnly))
-    throw osError(ErrorCode::Open, "cannot open table", errno, "DbUseArea", path);
-  if (!t->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
-    throw Error(ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, path);
+  switch (t->file_.openLocked(path, mode != OpenMode::ReadOnly, mode == OpenMode::Exclusive)) {
+    case File::Locked::Missing: throw osError(ErrorCode::Open, "cannot open table", errno, "DbUseArea", path);
+    case File::Locked::Held: throw Error(ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, path);
+    case File::Locked::Yes: break;
+  }
   t->mappable_ = mode == OpenMode::Exclusive || t->file_.onLocalFileSystem();
   t->readHeader();
   if (t->damage_ && mode == OpenMode::Shared) {
@@ -623,12 +624,15 @@ void DbfTable::takeAsItStands() {
 
 void DbfTable::openMemo() {
   memoPath_ = memoPathFor(path_);
-  if (!memo_.open(memoPath_, mode_ != OpenMode::ReadOnly))
-    throw Error(ErrorCode::Open, "memo file missing or unreadable", "DbUseArea", {}, memoPath_);
   // Held as the table is: a program text or another workstation that replaced or erased it under
   // this open would leave the notes typed here in a file nobody sees.
-  if (!memo_.tryLock(kShareByte, 1, mode_ == OpenMode::Exclusive))
-    throw Error(ErrorCode::Share, "memo file is in use by another process", "DbUseArea", {}, memoPath_);
+  switch (memo_.openLocked(memoPath_, mode_ != OpenMode::ReadOnly, mode_ == OpenMode::Exclusive)) {
+    case File::Locked::Missing:
+      throw Error(ErrorCode::Open, "memo file missing or unreadable", "DbUseArea", {}, memoPath_);
+    case File::Locked::Held:
+      throw Error(ErrorCode::Share, "memo file is in use by another process", "DbUseArea", {}, memoPath_);
+    case File::Locked::Yes: break;
+  }
 }
 
 void DbfTable::judgeMemo() {

@@ -141,6 +141,28 @@ bool File::open(const std::string& path, bool writable) {
   return fd_ >= 0;
 }
 
+File::Locked File::openLocked(const std::string& path, bool writable, bool exclusive) {
+  // A file system that gives no stable file numbers would never match: then the open stands.
+  for (int round = 0;; ++round) {
+    if (!open(path, writable)) return Locked::Missing;
+    if (!tryLock(kShareByte, 1, exclusive)) {
+      const int err = errno;
+      close();
+      errno = err;
+      return Locked::Held;
+    }
+    if (isNamed() || round == 1000) return Locked::Yes;
+    // Replaced or erased meanwhile: its replacer held it until the new file had the name.
+    close();
+  }
+}
+
+bool File::isNamed() const {
+  struct stat held {}, named {};
+  return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
 void File::create(const std::string& path, bool exclusive) {
   close();
   path_ = path;
@@ -354,6 +376,12 @@ TempFile::TempFile(const std::string& target) : target_(target) {
   file_.tryLock(kShareByte, 1, true);
 }
 
+bool TempFile::holdTarget() {
+  if (old_.isOpen()) return true;
+  // Taken, or no file of that name (or one this program may not write: its rename fails by itself).
+  return old_.openLocked(target_, true, true) != File::Locked::Held;
+}
+
 TempFile::~TempFile() {
   if (!published_ && !name_.empty() && file_.isOpen()) {
     file_.close();
@@ -366,6 +394,7 @@ void TempFile::publish() {
   replaceFile(name_, target_);
   file_.renamed(target_);
   published_ = true;
+  old_.close();
 }
 
 bool TempFile::publishNew() {

@@ -33,6 +33,14 @@ class File {
 
   // Opens an existing file; false (errno kept) when it cannot be opened.
   bool open(const std::string& path, bool writable);
+  // Opens an existing file for use with its share byte taken (exclusive or shared). A file made
+  // anew by rename between the open and the lock is met as the one it replaced: the open is made
+  // again until the file locked is the one the name leads to, so nothing is written into a file
+  // that has no name any more. Missing: errno kept.
+  enum class Locked { Yes, Missing, Held };
+  Locked openLocked(const std::string& path, bool writable, bool exclusive);
+  // Does the path still lead to this open file (not renamed over, not erased)?
+  bool isNamed() const;
   // Creates a new file, failing if it exists (O_EXCL) when exclusive is true.
   void create(const std::string& path, bool exclusive = false);
   void close();
@@ -91,6 +99,10 @@ class TempFile {
   TempFile(TempFile&&) noexcept = default;
   TempFile& operator=(TempFile&&) = delete;
   File& file() { return file_; }
+  // Takes the existing file of the target's name alone (its share byte exclusive) and keeps it
+  // until the new file has the name: an open elsewhere that reaches the old file then finds it no
+  // longer named and opens again. False when another open holds it (nothing taken).
+  bool holdTarget();
   const std::string& name() const { return name_; }
   const std::string& target() const { return target_; }
   // Syncs the file, renames it over the target (and syncs the directory). The descriptor stays
@@ -104,7 +116,7 @@ class TempFile {
   File release() { return std::move(file_); }
 
  private:
-  File file_;
+  File file_, old_;
   std::string name_, target_;
   bool published_ = false;
 };

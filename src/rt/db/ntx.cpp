@@ -199,10 +199,11 @@ int NtxIndex::maxDepth() const { return static_cast<int>(std::min<std::uint64_t>
 std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode) {
   std::unique_ptr<NtxIndex> x(new NtxIndex);
   x->mode_ = mode;
-  if (!x->file_.open(path, mode != OpenMode::ReadOnly))
-    throw osError(ErrorCode::Open, "cannot open index", errno, "OrdListAdd", path);
-  if (!x->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
-    throw Error(ErrorCode::Share, "index is in use by another process", "OrdListAdd", {}, path);
+  switch (x->file_.openLocked(path, mode != OpenMode::ReadOnly, mode == OpenMode::Exclusive)) {
+    case File::Locked::Missing: throw osError(ErrorCode::Open, "cannot open index", errno, "OrdListAdd", path);
+    case File::Locked::Held: throw Error(ErrorCode::Share, "index is in use by another process", "OrdListAdd", {}, path);
+    case File::Locked::Yes: break;
+  }
   ReadGuard g(*x, true);
   x->readHeader();
   if (mode != OpenMode::Exclusive && x->file_.onLocalFileSystem()) {
@@ -998,6 +999,10 @@ std::string NtxIndex::setAside(const std::string& path, const char* op) {
   for (int k = 0; k < 100; ++k) {
     const std::string name = path + (k ? "-" + std::to_string(k) : "") + ".unbrauchbar";
     if (::access(name.c_str(), F_OK) == 0) continue;
+    // Held while it goes, as any file replaced: an open that reached it opens again.
+    File held;
+    if (held.openLocked(path, true, true) == File::Locked::Held)
+      throw Error(ErrorCode::Share, "index is in use by another process", op, {}, path);
     if (::rename(path.c_str(), name.c_str()) != 0)
       throw osError(ErrorCode::Create, "not an index file: it cannot be set aside", errno, op, path);
     return name;
@@ -1073,13 +1078,10 @@ IndexFileState NtxIndex::judgeFile(const std::string& path) {
 void NtxIndex::build(const std::string& path, const NtxInfo& info, std::string keys, std::vector<std::uint32_t> recnos) {
   if (!mayBuildOver(path))
     throw Error(ErrorCode::Create, "not an index file: it is not replaced by one", "OrdCreate", {}, path);
-  // Another process holding the old file open keeps it.
-  {
-    File old;
-    if (old.open(path, true) && !old.tryLock(kShareByte, 1, true))
-      throw Error(ErrorCode::Share, "index is in use by another process", "OrdCreate", {}, path);
-  }
-  buildTemp(path, info, std::move(keys), std::move(recnos)).publish();
+  TempFile f = buildTemp(path, info, std::move(keys), std::move(recnos));
+  // Another process holding the old file open keeps it; one that opens it meanwhile opens again.
+  if (!f.holdTarget()) throw Error(ErrorCode::Share, "index is in use by another process", "OrdCreate", {}, path);
+  f.publish();
 }
 
 namespace {

@@ -218,6 +218,19 @@ WorkArea* areaOn(const std::string& table) {
   return nullptr;
 }
 
+// The files a save replaces, each held alone from before its journal until the new file has its
+// name: another program that opens one meanwhile finds it no longer named and opens the new one.
+// One held already is held by the save's caller, which takes what it replaces alone first (a work
+// area used exclusively, the description tables held): it stays held the same way.
+std::vector<File> holdTargets(const std::vector<std::pair<std::string, std::string>>& replaced) {
+  std::vector<File> held;
+  for (const auto& [fresh, target] : replaced) {
+    File f;
+    if (f.openLocked(target, true, true) == File::Locked::Yes) held.push_back(std::move(f));
+  }
+  return held;
+}
+
 // The journal a process keeps per data directory between its saves: empty when no save runs.
 // Made, its directory entry durable, once: at the program's start (recovery) or its first save
 // there; each save then pays only the journal's own sync.
@@ -703,6 +716,7 @@ void SaveUnit::commit() {
     backToPlaces();
     throw;
   }
+  std::vector<File> oldFiles = holdTargets(replaced_);
   Journal journal = takeJournal(dir);
   try {
     // A new file must be on the disk before the journal says it is to be renamed.
@@ -762,6 +776,7 @@ void SaveUnit::commit() {
   }
   replaced_.clear();
   held_.clear();
+  oldFiles.clear();
   keepJournal(dir, std::move(journal));
 
   // The areas stand where they stood; a record appended by the save has its real number now.

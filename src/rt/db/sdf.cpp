@@ -29,10 +29,11 @@ std::unique_ptr<SdfTable> SdfTable::open(const std::string& path, OpenMode mode,
     t->layout_ = DbfTable::readLayout(dbf);
   }
   if (t->layout_.hasMemo()) throw Error(ErrorCode::Open, "a text table cannot hold memo fields", "DbUseArea", {}, path);
-  if (!t->file_.open(path, mode != OpenMode::ReadOnly))
-    throw osError(ErrorCode::Open, "cannot open text table", errno, "DbUseArea", path);
-  if (!t->file_.tryLock(kShareByte, 1, mode == OpenMode::Exclusive))
-    throw Error(ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, path);
+  switch (t->file_.openLocked(path, mode != OpenMode::ReadOnly, mode == OpenMode::Exclusive)) {
+    case File::Locked::Missing: throw osError(ErrorCode::Open, "cannot open text table", errno, "DbUseArea", path);
+    case File::Locked::Held: throw Error(ErrorCode::Share, "table is in use by another process", "DbUseArea", {}, path);
+    case File::Locked::Yes: break;
+  }
   off_t size = t->file_.size();
   std::string data(static_cast<size_t>(size), '\0');
   t->file_.readExact(0, data.data(), data.size(), "text");
@@ -89,6 +90,10 @@ void SdfTable::write(const std::string& path, const Layout& layout, const std::v
 
 void SdfTable::create(const std::string& path, const Layout& layout) {
   if (layout.hasMemo()) throw Error(ErrorCode::Create, "a text table cannot hold memo fields", "DbCreate", {}, path);
+  // Held until the new file has its name, as every file made anew.
+  File old;
+  if (old.openLocked(path, true, true) == File::Locked::Held)
+    throw Error(ErrorCode::Share, "table is in use by another process", "DbCreate", {}, path);
   write(path, layout, {});
 }
 
@@ -121,7 +126,7 @@ void SdfTable::commit() {
   write(path_, layout_, recs_);
   // Keep holding the lock on the file that now carries the name.
   File f;
-  if (f.open(path_, true) && f.tryLock(kShareByte, 1, mode_ == OpenMode::Exclusive)) file_ = std::move(f);
+  if (f.openLocked(path_, true, mode_ == OpenMode::Exclusive) == File::Locked::Yes) file_ = std::move(f);
   dirty_ = false;
 }
 

@@ -1126,9 +1126,11 @@ void WorkArea::rewrite(const std::function<bool(const std::string&)>& keep) {
   }
   // The table has its new file: its indexes follow at once.
   const int focus = focus_;
+  // The old indexes are held until the new ones have their names: an open elsewhere that reached
+  // an old one finds it no longer named and opens again.
+  for (auto& f : files) f.publish();
   orders_.clear();
   focus_ = 0;
-  for (auto& f : files) f.publish();
   files.clear();  // closed: each is opened anew below
   for (auto& r : list) {
     Order o;

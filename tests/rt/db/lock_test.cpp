@@ -1,21 +1,51 @@
 // Several processes on one data directory: record locks, exclusive opens, erasing files in use,
 // and concurrent appends. Each helper is a real process (fork) that opens its files itself.
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "rt/db/fileio.h"
 #include "rt/db/ntx.h"
 #include "rt/db/paths.h"
 #include "rt/value/error.h"
+
+namespace rt::db::test {
+namespace {
+// Microseconds each share-byte lock of this process waits before it is taken: the gap between an
+// open and its lock as a loaded machine or a slow share widens it.
+int gSlowShareLocks = 0;
+}  // namespace
+}  // namespace rt::db::test
+
+// The engine's lock calls pass through here (this program's fcntl comes first), so that a test can
+// slow them.
+extern "C" int fcntl(int fd, int cmd, ...) {
+  using Real = int (*)(int, int, ...);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fcntl"));
+  va_list ap;
+  va_start(ap, cmd);
+  void* arg = va_arg(ap, void*);
+  va_end(ap);
+  if (cmd == F_OFD_SETLK && rt::db::test::gSlowShareLocks > 0) {
+    const auto* fl = static_cast<const struct flock*>(arg);
+    if (fl->l_type != F_UNLCK && fl->l_start == rt::db::kShareByte) ::usleep(static_cast<useconds_t>(rt::db::test::gSlowShareLocks));
+  }
+  return real(fd, cmd, arg);
+}
 
 namespace rt::db::test {
 namespace {
@@ -77,6 +107,7 @@ class Peer {
 };
 
 using LockTest = DbTest;
+
 
 TEST_F(LockTest, RecordLockIsRefusedToTheOtherUntilReleasedOrTheHolderDies) {
   createTable("t", Layout({{"A", 'C', 5, 0}}));
@@ -464,6 +495,121 @@ TEST_F(LockTest, TwoProcessesAppendingEndWithAllRecordsAndASoundIndex) {
   EXPECT_EQ(aCount, 1000);
   EXPECT_TRUE(wa().seek(Value("b000500")));
   EXPECT_EQ(get("NR").num(), 500);
+}
+
+// One process makes the table, its memo file or its index anew, again and again, while others
+// open the same files, store a numbered record with a note each and close them; the opens are
+// slowed between the open and the lock as a loaded machine or a slow share slows them. Every
+// record a store reported done (while it still held the table) is in the table, with its note,
+// and found through the index; after a table made anew only those reported after it.
+TEST_F(LockTest, AFileMadeAnewWhileOthersOpenItLosesNoStoredRecord) {
+  enum class Kind { Pack, IndexBuild, Create };
+  const Layout layout({{"NR", 'N', 6, 0}, {"NOTIZ", 'M', 10, 0}});
+  auto key = [] { return Value(Text::fromBytes(keyText(areas().current().fieldGet(1), 6, 0))); };
+  auto compiler = [key](const Text&, int) -> Expr { return key; };
+  struct Case {
+    Kind kind;
+    const char* name;
+  };
+  for (const Case c : {Case{Kind::Pack, "pack"}, Case{Kind::IndexBuild, "index"}, Case{Kind::Create, "create"}}) {
+    SCOPED_TRACE(c.name);
+    const bool indexed = c.kind != Kind::Create;
+    const std::string table = std::string("t") + c.name, index = path(std::string("x") + c.name + ".ntx");
+    const std::string log = path(std::string(c.name) + ".log"), done = path(std::string(c.name) + ".done");
+    createTable(table, layout);
+    setExprCompiler(compiler);
+    if (indexed) {
+      useArea(false, "", table, "", false);
+      wa().createIndex(index, "", Text("str(nr,6)"), key, false);
+      wa().close();
+    }
+    auto note = [&log](const std::string& line) {
+      const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      (void)!::write(fd, line.data(), line.size());
+      ::close(fd);
+    };
+    // Until every writer is done: the same open made anew at once, again and again.
+    Peer maker([&](Peer& p) {
+      setExprCompiler(compiler);
+      p.say('R');
+      for (unsigned round = 0; ::access(done.c_str(), F_OK) != 0; ++round) {
+        ::usleep(round * 7919 % 4000);  // spread over the moments of the others' opens
+        try {
+          if (c.kind == Kind::Create) {
+            createTable(table, layout);
+            note("C\n");
+            continue;
+          }
+          if (!useArea(false, "", table, "", false)) continue;
+          if (c.kind == Kind::Pack) {
+            wa().ordListAdd(index);
+            wa().pack();
+          } else {
+            wa().createIndex(index, "", Text("str(nr,6)"), key, false);
+          }
+          wa().close();
+        } catch (const Error&) {
+          areas().current().close();  // in use elsewhere this moment: again
+        }
+      }
+    });
+    ASSERT_EQ(maker.listen(), 'R');
+    std::vector<std::unique_ptr<Peer>> writers;
+    constexpr int kWriters = 3, kEach = 120;
+    for (int w = 0; w < kWriters; ++w)
+      writers.push_back(std::make_unique<Peer>([&, w](Peer&) {
+        gSlowShareLocks = 3000;
+        setExprCompiler(compiler);
+        for (int i = 1; i <= kEach; ++i) {
+          const int nr = w * 1000 + i;
+          for (int tries = 0; tries < 20000; ++tries) {
+            try {
+              if (!useArea(false, "", table, "", true)) continue;
+              if (indexed) wa().ordListAdd(index);
+              if (!wa().append()) {
+                wa().close();
+                continue;
+              }
+              wa().fieldPut(1, Value(nr));
+              wa().fieldPut(2, Value(Text::fromBytes(std::to_string(nr))));
+              wa().commit();
+              note("S " + std::to_string(nr) + "\n");  // still held: no new file can take the name yet
+              wa().close();
+              break;
+            } catch (const Error& e) {
+              if (tries % 1000 == 999) std::fprintf(stderr, "writer: %s\n", e.what());
+              areas().current().close();
+            }
+          }
+        }
+      }));
+    for (auto& w : writers) EXPECT_EQ(w->wait(), 0);
+    writeFile(std::string(c.name) + ".done", "");
+    EXPECT_EQ(maker.wait(), 0);
+
+    std::vector<int> stored;
+    for (std::istringstream in(readFile(std::string(c.name) + ".log")); in;) {
+      std::string what;
+      int nr = 0;
+      if (!(in >> what)) break;
+      if (what == "C") stored.clear();
+      else if (in >> nr) stored.push_back(nr);
+    }
+    useArea(false, "", table, "", true);
+    if (indexed) wa().ordListAdd(index);
+    std::map<int, Text> found;
+    if (!indexed)
+      for (wa().goTop(); !wa().eof(); wa().skip()) found[static_cast<int>(get("NR").num())] = wa().memoOf(2);
+    int missing = 0;
+    for (int nr : stored) {
+      const bool there = indexed ? wa().seek(Value(Text::fromBytes(keyText(Value(nr), 6, 0)))) : found.count(nr) != 0;
+      const Text memo = !there ? Text() : indexed ? wa().memoOf(2) : found[nr];
+      if (!there || memo != Text::fromBytes(std::to_string(nr))) ++missing;
+    }
+    EXPECT_EQ(missing, 0) << "of " << stored.size() << " records reported stored";
+    wa().close();
+    setExprCompiler({});
+  }
 }
 
 }  // namespace
