@@ -129,9 +129,21 @@ struct InvoiceWindow {
     work.goTo(at);
     return rows;
   }
-  void rowsStored() { storedRows = batchRows(); }
+  // Reading the rows moves through the work table, which writes a row still held: a write that
+  // fails there keeps the former rows and counts as a change, so the question comes.
+  void rowsStored() {
+    try {
+      storedRows = batchRows();
+    } catch (const rt::Error&) {
+    }
+  }
   bool rowsChanged() const {
-    const auto now = batchRows();
+    std::vector<std::vector<Value>> now;
+    try {
+      now = batchRows();
+    } catch (const rt::Error&) {
+      return true;
+    }
     if (now.size() != storedRows.size()) return true;
     for (std::size_t r = 0; r < now.size(); ++r) {
       if (now[r].size() != storedRows[r].size()) return true;
