@@ -82,6 +82,7 @@ bool TerminEingabe(const Value& oDlg1) {
   spec.text = {"Text:", 490, 10, cTx};
   spec.number = {"Datum:", 491, 10, dDatum};
   spec.desc = Text("s_term");
+  spec.storedAs = "termine";
   spec.makeForm = [](const FormArgs& fa) { return TerminFF::make(fa); };
   {
     sv::dialogs::RecordEditor editor(oDlg1, spec);

@@ -4,6 +4,7 @@
 #include "invoices/recheingabe.h"
 
 #include <functional>
+#include <vector>
 
 #include "cases/caseguard.h"
 #include "cases/suspension.h"
@@ -74,6 +75,9 @@ struct InvoiceWindow {
   ui::WindowPtr drawingArea;
   std::shared_ptr<RechFF> form;
   std::shared_ptr<ui::Browse> browse;
+  // The batch's rows as its commands last left them: a close that finds them otherwise drops
+  // typed changes, which only the leave question may do.
+  std::vector<std::vector<Value>> storedRows;
 
   // What the rows test about the event's target.
   struct Target {
@@ -109,6 +113,45 @@ struct InvoiceWindow {
   // killer takes the typed value into the line and the sums), so what is printed or saved is what
   // the window shows.
   bool endTyping() const { return sv::dialogs::endTyping(dialog); }
+
+  std::vector<std::vector<Value>> batchRows() const {
+    std::vector<std::vector<Value>> rows;
+    db::WorkArea& work = areaOf(kWorkArea);
+    if (!work.used()) return rows;
+    const std::uint32_t at = work.recNo();
+    work.goTop();
+    while (!work.eof()) {
+      std::vector<Value> row{Value(work.deleted())};
+      for (int f = 1; f <= work.fieldCount(); ++f) row.push_back(work.fieldGet(f));
+      rows.push_back(std::move(row));
+      work.skip(1);
+    }
+    work.goTo(at);
+    return rows;
+  }
+  // Reading the rows moves through the work table, which writes a row still held: a write that
+  // fails there keeps the former rows and counts as a change, so the question comes.
+  void rowsStored() {
+    try {
+      storedRows = batchRows();
+    } catch (const rt::Error&) {
+    }
+  }
+  bool rowsChanged() const {
+    std::vector<std::vector<Value>> now;
+    try {
+      now = batchRows();
+    } catch (const rt::Error&) {
+      return true;
+    }
+    if (now.size() != storedRows.size()) return true;
+    for (std::size_t r = 0; r < now.size(); ++r) {
+      if (now[r].size() != storedRows[r].size()) return true;
+      for (std::size_t f = 0; f < now[r].size(); ++f)
+        if (!now[r][f].exactlyEquals(storedRows[r][f])) return true;
+    }
+    return false;
+  }
 
   // ---- the amount limit
   bool withinLimit() const {
@@ -425,6 +468,12 @@ void runLoop(InvoiceWindow& w) {
     if (e.event == ui::ev::Close && (!e.obj || e.obj == w.dialog || e.obj == w.drawingArea)) {
       const bool discard = variableTrue("lFlucht");
       if (!discard && !w.endTyping()) continue;
+      // The batch stores its rows only through its commands: F10 or the window's close over
+      // changed rows asks as Esc does.
+      if (!discard && !w.mode.invoice && !w.readOnly && w.rowsChanged()) {
+        w.leaveQuestion();
+        continue;
+      }
       if (!w.acceptClose()) continue;  // the close never reaches the dialog
       if (discard) w.dialog->dropTypingAtNextClose();
       ui::dispatchAppEvent(e);
@@ -461,6 +510,8 @@ void runLoop(InvoiceWindow& w) {
     // A button ("Aufträge übernehmen", the cash bookings) acts on what the window shows.
     if (e.event == ui::ev::Activate && !sv::dialogs::endTypingBefore(e, w.dialog)) continue;
     if (pass) ui::dispatchAppEvent(e);
+    // A batch command's button (clicked, or activated by its key) has stored the rows.
+    if (pass && !w.mode.invoice && std::dynamic_pointer_cast<ui::PushButton>(e.obj)) w.rowsStored();
   }
 }
 
@@ -598,6 +649,7 @@ void RechEingabe(const Value& cAuf, const Value& oDlg1, const Value& nFontR, con
     w.form->callMethod("AUFTRzuSTAP", fill);
     db::areas().select(kWorkArea);
     w.refresh();
+    w.rowsStored();
   }
 
   if (nFontR.isText()) w.drawingArea->setFontCompoundName(nFontR.text());

@@ -1,5 +1,5 @@
-# The windows that edit a table's own records (the articles, the insurers' address book) store the
-# record at F10: the program killed from outside right after it, the next start has the record
+# The windows that edit a table's own records (the articles, the insurers' address book, the
+# appointments) store the record at F10 or Esc: the program killed from outside right after it, the next start has the record
 # whole (a new one and a changed one), and the next step of the user finds it there.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/save_fixtures.bash"
@@ -62,6 +62,23 @@ key F10
 P
 rows="$(dump vers | grep -E '^[0-9]+ +\|' || true)"
 grep -qE '\|HUK +\|.*HUK-COBURG.*96444 Coburg' <<<"$rows" || { OUT="$rows"; fail "the new address is not on disk whole after the kill"; }
+
+killed appointment_new <<'P'
+focus cStringN
+type 4711
+press Neu
+focus name
+type Mustermann
+press Termine
+press Neu
+type 15032024
+key Tab
+type Besprechung Meier
+key Esc
+P
+rows="$(dump term | grep -E '^[0-9]+ +\|' || true)"
+grep -qE '20240315.*Besprechung Meier|Besprechung Meier.*20240315' <<<"$rows" \
+  || { OUT="$rows"; fail "the new appointment is not on disk whole after the kill"; }
 
 # The next start shows the article as stored.
 play <<'P'
