@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include "dialogs/formbuild.h"
@@ -134,6 +135,22 @@ Value newList() { return Value::array(); }
 }  // namespace
 
 bool knownRowKind(const Text& kind) { return findKind(kind) != nullptr; }
+
+namespace {
+std::mutex gStandInMutex;
+std::map<std::string, std::string> gStandIns;  // upper-case name -> file
+}  // namespace
+
+std::string descriptionFile(const Text& name) {
+  std::lock_guard lock(gStandInMutex);
+  const auto it = gStandIns.find(rt::upper(rt::trim(name)).toUtf8());
+  return it == gStandIns.end() ? name.toUtf8() : it->second;
+}
+
+void setDescriptionStandIn(const Text& name, const std::string& path) {
+  std::lock_guard lock(gStandInMutex);
+  gStandIns[rt::upper(rt::trim(name)).toUtf8()] = path;
+}
 
 bool rowKindReads(const Text& kind, std::string_view column) {
   const RowKind* k = findKind(kind);
@@ -511,7 +528,7 @@ void FormBuild::run() {
   std::vector<std::pair<double, std::uint32_t>> rows;
   std::array<int, static_cast<std::size_t>(Col::Count)> colPos{};
   try {
-    if (!db::useArea(true, "", name.toUtf8(), "sv", true, true)) {
+    if (!db::useArea(true, "", descriptionFile(name), "sv", true, true)) {
       skipWhole(Text("Bildschirmbeschreibung kann nicht geöffnet werden (gesperrt)"));
     } else {
       sv = db::areas().selected();
