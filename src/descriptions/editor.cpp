@@ -23,6 +23,7 @@
 #include "rt/db/dbf.h"
 #include "rt/db/fileio.h"
 #include "rt/db/saveunit.h"
+#include "rt/lang/inspect.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
@@ -335,13 +336,17 @@ Text slotFont(int slot) {
   return font.isText() ? rt::allTrim(font.text()) : Text();
 }
 
-// Why a program text does not compile; nullopt when it does (or is empty).
+// Why a program text cannot run: it does not compile, or calls a function the runtime does not
+// have; nullopt when it can (or is empty).
 std::optional<std::string> programFault(const Text& source) {
   const Text program = rt::allTrim(source);
   if (program.empty()) return std::nullopt;
   try {
     rt::lang::ErrorsToCaller quiet;
-    (void)rt::lang::compile(program);
+    const rt::lang::CodePtr code = rt::lang::compile(program);
+    for (const std::string& f : rt::lang::calledFunctions(code))
+      if (!rt::lang::functionExists(f))
+        return "Programmtext " + program.toUtf8() + " ruft die Funktion " + f + " auf, die es nicht gibt";
   } catch (const rt::Error& e) {
     const std::string where = e.code() == rt::ErrorCode::Syntax && e.column > 0
                                   ? "Fehler an Stelle " + std::to_string(e.column)
@@ -404,6 +409,10 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
   // memo texts, pictures, page changes and the second page move it by what they print.
   double running = 0;
   bool known = false;
+  // Likewise the column a row starts at: a relative one (below 1) moves right of where the print
+  // stands, which is at least where the row before started.
+  double column0 = 0;
+  bool columnKnown = false;
   long place = 0;
   for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
     ++place;
@@ -417,8 +426,8 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
         why = never;
       else if (kind.size() == 1 && std::string("CNDLcndl").find(kind.bytes()[0]) != std::string::npos)
         why = nameFault(text("FIELD_NAME"), bindable);
-      else if (kind == Text("P") || kind == Text("p") || kind == Text("v"))
-        why = programFault(text("TEXT"));
+      else if (kind.size() == 1 && std::string("PpvkKu").find(kind.bytes()[0]) != std::string::npos)
+        why = programFault(text("TEXT"));  // buttons, statements, leave steps and menu items run it
     } else {
       for (const char* slot : {"tfont", "ffont"}) {
         const int f = wa.fieldPos(slot);
@@ -451,6 +460,17 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
         if (!why) why = programFault(program);
       const Text seite = rt::upper(text("seite"));
       const bool placed = seite.empty() && !text("na").view().starts_with("Z") && !text("text").view().starts_with("#");
+      if (!placed) {
+        columnKnown = false;
+      } else if (column >= 1) {
+        column0 = column;
+        columnKnown = true;
+      } else if (columnKnown) {
+        column0 -= column;
+        if (const auto at = sv::printing::pagePlace(1, column0); !why && column < 0 && at.x >= at.width)
+          why = "Spalte " + number(column) + " rückt den Eintrag auf Spalte " + number(column0) +
+                ", über den Rand des Blatts (" + number(std::round(at.width / 10)) + " mm breit)";
+      }
       if (!placed || line >= 80) {
         known = false;
       } else if (line >= 1) {
