@@ -387,9 +387,25 @@ Value txtZuDbf(rt::Args&) {
   if (r.ok && r.skipped.empty()) return Value(true);
   Text shown = windowText(r.ok ? r.skipped.front() : r.refusal);
   if (r.ok) {
+    // The half left: its tables that cannot be read are made from the rows the program carries,
+    // then its source anew from its tables.
+    const fs::path dir = dataDirectory();
+    for (Half h : kHalves)
+      for (const auto& table : matching(dir, (std::string(names(h).prefix) + "*.dbf").c_str())) {
+        const std::string name = table.stem().string();
+        if (!isTableName(h, name)) continue;
+        try {
+          rt::db::DbfTable::readLayout(table.string());
+        } catch (const rt::Error& e) {
+          if (e.code() == rt::ErrorCode::Corruption) repairTable(name);
+        }
+      }
+    const std::vector<Refusal> left = repairSources();
     const std::string b = shown.bytes();
     shown = Text::fromBytes(b.substr(0, b.rfind(';'))) +
-            Text(";Die Beschreibungen aus dieser Datei bleiben, wie sie waren, die übrigen sind neu erzeugt.");
+            (left.empty() ? Text(";Die Datei ist aus den Beschreibungen neu geschrieben und bleibt als .bup erhalten, "
+                                 "die übrigen Beschreibungen sind neu erzeugt.")
+                          : Text(";Die Beschreibungen aus dieser Datei bleiben, wie sie waren, die übrigen sind neu erzeugt."));
   }
   std::size_t longest = 0, start = 0;
   const std::string& b = shown.bytes();

@@ -3,8 +3,10 @@
 # s_best.bup either way. "Ja" makes s_best anew on its own (from s_.toz, or from the rows the
 # program carries when s_.toz is the damaged one) and the damaged source anew from its tables;
 # "Nein" leaves s_best.dbf byte for byte and builds this run's window from the rows the program
-# carries. Both times the case window has its controls, a search finds a case, and Alt+F11 makes
-# the descriptions whose source can be read (a bad sheet source never blocks the screens).
+# carries. Both times the case window has its controls and a search finds a case. Alt+F11 makes
+# the descriptions whose source can be read (a bad sheet source never blocks the screens), names
+# the source it could not read, makes that half's unreadable tables from the rows the program
+# carries and the source anew from its tables: the next start asks nothing.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/damage.bash"
 new_installation
@@ -53,14 +55,15 @@ P
     expect_rc 0
     expect_no_text "@box Fehler"
     [ "$answer" = Yes ] || expect_text "$source, Zeile"
-    if [ "$answer" = Yes ] || [ "$source" = bl_.toz ]; then
-      OUT="$(dump s_best 2>&1)" || fail "$what: s_best.dbf still cannot be read"
-    fi
-    # The next start asks nothing about s_best after "Ja" and shows the window with its controls.
+    OUT="$(dump s_best 2>&1)" || fail "$what: s_best.dbf still cannot be read after Alt+F11"
+
+    # The next start asks nothing and shows the window with its controls; both sources can be
+    # read again, so Alt+F11 says nothing.
     play <<P
-$( [ "$answer" = No ] && [ "$source" = s_.toz ] && echo "answer No" )
 $SEARCH 1234
 press suche Nr.
+key Alt+F11
+answer Yes
 dump
 key F10
 answer Yes
@@ -68,7 +71,8 @@ P
     expect_rc 0
     expect_line "@record 1 1"
     grep -qx "@label Suche Nr." <<<"$OUT" || fail "$what: at the next start the case window has no controls"
-    [ "$answer" = No ] || expect_no_text "Screen/Blatt-Dateien erzeugen?"
+    expect_no_text "Screen/Blatt-Dateien erzeugen? | Die Tabelle"
+    expect_no_line "@dialog A C H T U N G !"
   done
 done
 pass
