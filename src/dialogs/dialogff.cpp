@@ -418,6 +418,25 @@ void FormBuild::note(const Text& reason) {
                            false});
 }
 
+Value FormBuild::step(const Value& program) const {
+  const std::string place = "Beschreibung " + rt::allTrim(args.desc).toUtf8() + ", Zeile " +
+                            rt::lTrim(rt::str(Value(rowPos))).toUtf8() + " (" + kind.toUtf8() + ")";
+  return Value(rt::makeBlock([program, place](rt::Args& a) -> Value {
+    try {
+      const rt::lang::ErrorsToCaller toHere;
+      const Value k = program.isText() ? rt::lang::evaluate(program.text()) : program;
+      if (k.isBlock()) rt::evalBlock(k, a);
+    } catch (rt::Error& e) {
+      if (e.handled) throw;
+      const Text source = program.isText() ? rt::allTrim(program.text()) : Text();
+      rt::ui::msgBox(Text::fromUtf8(place + ": " + rt::ui::errorSentence(e).toUtf8() +
+                                    (source.empty() ? std::string() : " Programmtext: " + source.toUtf8() + ".")),
+                     Text("Hinweis"));
+    }
+    return {};
+  }));
+}
+
 WindowPtr FormBuild::areaAt(int n) const {
   if (auto w = form.area(n)) return w;
   skip(Text("Bereich ") + rt::lTrim(rt::str(Value(n))) + Text(" gibt es nicht"));
