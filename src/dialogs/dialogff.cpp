@@ -425,7 +425,7 @@ Value FormBuild::step(const Value& program) const {
     try {
       const rt::lang::ErrorsToCaller toHere;
       const Value k = program.isText() ? rt::lang::evaluate(program.text()) : program;
-      if (k.isBlock()) rt::evalBlock(k, a);
+      return k.isBlock() ? rt::evalBlock(k, a) : k;
     } catch (rt::Error& e) {
       if (e.handled) throw;
       const Text source = program.isText() ? rt::allTrim(program.text()) : Text();
