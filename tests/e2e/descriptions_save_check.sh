@@ -7,7 +7,8 @@
 # sheet, its numbers written as the user types them; a relative line that moves a row below the
 # sheet's last line, and a relative column that moves it past the paper's edge; a program text
 # that does not compile or calls a function the runtime lacks, in a screen's leave step ("k",
-# "K"), statement, button and menu item and in a sheet's field. A leave step that can run saves. The case screen, whose entries include the case window's own variables, still
+# "K"), statement, button and menu item and in a sheet's field; a sheet field reading a name that
+# is no field, no variable and nothing the sheet's rows assign. A leave step that can run saves. The case screen, whose entries include the case window's own variables, still
 # saves.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
@@ -59,6 +60,8 @@ a statement calling no function|s_art|press Neu;focus FIELD_POS;type 50;focus FI
 a button calling no function|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Gibtsnicht(oCB)|Nr. 50: Programmtext Gibtsnicht(oCB) ruft die Funktion Gibtsnicht auf, die es nicht gibt.
 a menu item calling no function|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type u;focus TEXT;type {"Eintrag", Gibtsnicht()}|Nr. 50: Programmtext {"Eintrag", Gibtsnicht()} ruft die Funktion Gibtsnicht auf, die es nicht gibt.
 a sheet field calling no function|bl_b|mark browse 5;focus feld;key Ctrl+Y;type Gibtsnicht()|Eintrag 5 der Liste ("Gibtsnicht()"): Programmtext Gibtsnicht() ruft die Funktion Gibtsnicht auf, die es nicht gibt.
+a sheet field reading a name that is nothing|bl_b|mark browse 5;focus feld;key Ctrl+Y;type nixdavar|Eintrag 5 der Liste ("nixdavar"): Programmtext nixdavar liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
+a sheet field reading a name that is nothing beside what is sound|bl_b|mark browse 5;focus feld;key Ctrl+Y;type DToC(Date()) + nixdavar|Eintrag 5 der Liste ("DToC(Date()) + nixdavar"): Programmtext DToC(Date()) + nixdavar liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
 a column past the sheet|bl_b|focus spalte;type 400|Eintrag 1 der Liste ("cFirma"): Spalte 400 liegt außerhalb des Blatts (210 mm breit).
 T
 # The typing stays in the editor after the refusal.
