@@ -7,6 +7,9 @@
 #include "cases/navigation.h"
 #include "cases/orderkey.h"
 #include "cases/summen.h"
+#include "cases/scratch.h"
+#include "descriptions/textsources.h"
+#include "dialogs/dialogff.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/endtyping.h"
 #include "dialogs/ozdialogv.h"
@@ -90,8 +93,10 @@ void declarePrivates(rt::lang::PrivateFrame& p, double nV, int fields) {
 }
 
 // Step 4: the description must be there, or be made from both text sources.
-// A description that is no table any more (written over by another program) is offered to be made
-// anew as a missing one is; kept, the window is built from what can be read.
+// A description that is no table any more (written over by another program) is kept as
+// s_best.bup either way: "Ja" makes it anew on its own (from s_.toz, or the rows the program
+// carries) and the text sources that cannot be read anew from their tables; "Nein" leaves it as
+// it is, and this run's window is built from the rows the program carries.
 bool descriptionReady(const Text& dataDir) {
   Text damaged;
   if (fileInData(dataDir, "s_best.dbf")) {
@@ -103,20 +108,47 @@ bool descriptionReady(const Text& dataDir) {
       damaged = ui::errorSentence(e);
     }
   }
-  if (fileInData(dataDir, "s_.toz") && fileInData(dataDir, "bl_.toz")) {
-    if (!damaged.empty()) {
-      const Text text = damaged + Text::fromUtf8("\nDie Datei bleibt als s_best.bup erhalten.\nAbbrechen mit <NEIN>");
-      if (call("ConfirmBox", {Value(ui::appWindow()), Value(text), Value("Screen/Blatt-Dateien erzeugen?"),
-                              Value(ui::mb::YesNo), Value(ui::mb::IconWarning), Value(2)})
-              .num() == ui::mb::AnsYes)
-        call("TXT_zu_DBF", {});
-      return true;
+  if (!damaged.empty()) {
+    const Text text = damaged + Text::fromUtf8("\nDie Datei bleibt als s_best.bup erhalten.\nAbbrechen mit <NEIN>");
+    const bool yes = call("ConfirmBox", {Value(ui::appWindow()), Value(text), Value("Screen/Blatt-Dateien erzeugen?"),
+                                         Value(ui::mb::YesNo), Value(ui::mb::IconWarning), Value(2)})
+                         .num() == ui::mb::AnsYes;
+    Text refused;
+    if (yes) {
+      const sv::descriptions::RebuildResult r = sv::descriptions::repairTable("s_best");
+      if (r.ok) {
+        for (const auto& left : sv::descriptions::repairSources()) refused += left.message() + Text(" ; ");
+      } else {
+        refused = r.refusal.message() + Text(" ; ");
+      }
+    } else {
+      sv::descriptions::keepDamaged("s_best");
     }
+    const auto readable = [&] {
+      try {
+        rt::db::tableLayout("s_best");
+        return fileInData(dataDir, "s_best.dbf");
+      } catch (const rt::Error&) {
+        return false;
+      }
+    };
+    if (!yes || !readable()) {
+      const std::string standIn = (scratchPath() / "s_best.dbf").string();
+      if (sv::descriptions::writeShippedTable("s_best", standIn)) {
+        scratchDirectory();  // reachable by the window's open
+        sv::dialogs::setDescriptionStandIn(Text("s_best"), standIn);
+      }
+    }
+    if (!refused.empty())
+      call("ModalFen", {Value(refused + Text("Das Fenster zeigt die mitgelieferte Beschreibung.")), Value("A C H T U N G !"),
+                        Value(ui::appWindow())});
+    return true;
+  }
+  if (fileInData(dataDir, "s_.toz") && fileInData(dataDir, "bl_.toz")) {
     if (!confirmed(Value(ui::appWindow()), "Screen/Blatt-Dateien erzeugen?")) return false;
     call("TXT_zu_DBF", {});
     return fileInData(dataDir, "s_best.dbf");
   }
-  if (!damaged.empty()) return true;
   call("ModalFen", {Value("Bildschirmbeschreibung fehlt! ; (Dateiname: s_.toz oder s_best.dbf) ; Das Programm "
                           "wird abgebrochen! "),
                     Value("A C H T U N G !"), Value(ui::appWindow())});

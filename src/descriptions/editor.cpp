@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "common/names.h"
@@ -23,6 +24,7 @@
 #include "rt/db/dbf.h"
 #include "rt/db/fileio.h"
 #include "rt/db/saveunit.h"
+#include "rt/lang/inspect.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
@@ -335,18 +337,83 @@ Text slotFont(int slot) {
   return font.isText() ? rt::allTrim(font.text()) : Text();
 }
 
-// Why a program text does not compile; nullopt when it does (or is empty).
+// Why a program text cannot run: it does not compile, or calls a function the runtime does not
+// have; nullopt when it can (or is empty).
 std::optional<std::string> programFault(const Text& source) {
   const Text program = rt::allTrim(source);
   if (program.empty()) return std::nullopt;
   try {
     rt::lang::ErrorsToCaller quiet;
-    (void)rt::lang::compile(program);
+    const rt::lang::CodePtr code = rt::lang::compile(program);
+    for (const std::string& f : rt::lang::calledFunctions(code))
+      if (!rt::lang::functionExists(f))
+        return "Programmtext " + program.toUtf8() + " ruft die Funktion " + f + " auf, die es nicht gibt";
   } catch (const rt::Error& e) {
     const std::string where = e.code() == rt::ErrorCode::Syntax && e.column > 0
                                   ? "Fehler an Stelle " + std::to_string(e.column)
                                   : rt::ui::errorText(e).toUtf8();
     return "Programmtext " + program.toUtf8() + " übersetzt nicht (" + where + ")";
+  }
+  return std::nullopt;
+}
+
+// What a sheet's program texts may read besides the windows' variables: the fields of every
+// table of the data (the print moves between the case's tables), the names the sheet's own rows
+// assign, and the variables the print declares for its rows. Wide on purpose: a name refused
+// here is one no print can find.
+struct SheetNames {
+  std::set<std::string> known;  // upper case
+  bool has(const std::string& name) const {
+    const std::string u = rt::upper(Text::fromUtf8(name)).toUtf8();
+    // A field is found by its first ten letters.
+    return known.contains(u) || (u.size() > 10 && known.contains(u.substr(0, 10)));
+  }
+};
+
+SheetNames sheetNames(const std::vector<Text>& programs) {
+  SheetNames n;
+  const auto add = [&n](std::string_view s) { n.known.insert(rt::upper(Text::fromUtf8(std::string(s))).toUtf8()); };
+  for (const char* v :
+       {"aFont", "aPaper", "aPoSZ", "aPrinterPS", "aS", "aS1", "aSeitZ", "aSourceRect", "aSum", "bT", "cAnz", "cAuf",
+        "cB", "cBereich", "cBriefKopf", "cDRnorm", "cDruckerName", "cEigen", "cF", "cFd", "cFeld", "cFilter", "cFont",
+        "cHgwjn", "cISum", "cKomma", "cLPT", "cLPTSCR", "cMwstjn", "cNt", "cPicture", "cPoffX", "cPoffY", "cPpS",
+        "cPpZ", "cT", "cX", "cZeiMax", "cZweiseitjn", "cZwi", "cZwiSaldo", "cZwiSpalte", "funk", "i", "lEigen",
+        "lEinfg", "lFremd", "lSeiteLeer", "nA", "nAnz", "nF", "nFFont", "nFlucht", "nISum", "nLetzteZeile", "nMSum",
+        "nS", "nSBy", "nSEy", "nSeitNr", "nSpa", "nStandardFont", "nZei", "nt", "oCB", "oCtrl", "oFocSle", "oSpin",
+        "oVODA", "xD", "xF", "xR"})
+    add(v);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dataDirectory(), ec)) {
+    if (rt::upper(Text::fromUtf8(e.path().extension().string())) != Text(".DBF")) continue;
+    try {
+      const db::Layout l = db::DbfTable::readLayout(e.path().string());
+      for (const auto& f : l.fields()) add(f.name);
+    } catch (const rt::Error&) {
+      // An unreadable table adds no names; its own open says why.
+    }
+  }
+  for (const Text& p : programs) {
+    try {
+      rt::lang::ErrorsToCaller quiet;
+      for (const std::string& a : rt::lang::assignedNames(rt::lang::compile(rt::allTrim(p)))) add(a);
+    } catch (const rt::Error&) {
+    }
+  }
+  return n;
+}
+
+// Why a program text reads a name that is nothing where the sheet prints; nullopt when every
+// name it reads can be found (or it does not compile: programFault says that).
+std::optional<std::string> sheetNameFault(const Text& source, const SheetNames& names) {
+  const Text program = rt::allTrim(source);
+  if (program.empty()) return std::nullopt;
+  try {
+    rt::lang::ErrorsToCaller quiet;
+    for (const std::string& name : rt::lang::readNames(rt::lang::compile(program)))
+      if (!names.has(name) && !variableOfWindows(Text::fromUtf8(name)))
+        return "Programmtext " + program.toUtf8() + " liest den Namen " + name +
+               ", den es weder als Feld noch als Variable gibt";
+  } catch (const rt::Error&) {
   }
   return std::nullopt;
 }
@@ -404,7 +471,18 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
   // memo texts, pictures, page changes and the second page move it by what they print.
   double running = 0;
   bool known = false;
+  // Likewise the column a row starts at: a relative one (below 1) moves right of where the print
+  // stands, which is at least where the row before started.
+  double column0 = 0;
+  bool columnKnown = false;
   long place = 0;
+  SheetNames sheetNamesKnown;
+  if (v != Variant::Screens) {
+    std::vector<Text> programs;
+    for (wa.goTop(); !wa.eof(); wa.skip(1))
+      for (const Text& p : sheetPrograms(text("seite"), text("na"), text("feld"), text("text"))) programs.push_back(p);
+    sheetNamesKnown = sheetNames(programs);
+  }
   for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
     ++place;
     if (!nonEmpty(wa, v)) continue;
@@ -417,8 +495,8 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
         why = never;
       else if (kind.size() == 1 && std::string("CNDLcndl").find(kind.bytes()[0]) != std::string::npos)
         why = nameFault(text("FIELD_NAME"), bindable);
-      else if (kind == Text("P") || kind == Text("p") || kind == Text("v"))
-        why = programFault(text("TEXT"));
+      else if (kind.size() == 1 && std::string("PpvkKu").find(kind.bytes()[0]) != std::string::npos)
+        why = programFault(text("TEXT"));  // buttons, statements, leave steps and menu items run it
     } else {
       for (const char* slot : {"tfont", "ffont"}) {
         const int f = wa.fieldPos(slot);
@@ -449,8 +527,21 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
       }
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
         if (!why) why = programFault(program);
+      for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
+        if (!why) why = sheetNameFault(program, sheetNamesKnown);
       const Text seite = rt::upper(text("seite"));
       const bool placed = seite.empty() && !text("na").view().starts_with("Z") && !text("text").view().starts_with("#");
+      if (!placed) {
+        columnKnown = false;
+      } else if (column >= 1) {
+        column0 = column;
+        columnKnown = true;
+      } else if (columnKnown) {
+        column0 -= column;
+        if (const auto at = sv::printing::pagePlace(1, column0); !why && column < 0 && at.x >= at.width)
+          why = "Spalte " + number(column) + " rückt den Eintrag auf Spalte " + number(column0) +
+                ", über den Rand des Blatts (" + number(std::round(at.width / 10)) + " mm breit)";
+      }
       if (!placed || line >= 80) {
         known = false;
       } else if (line >= 1) {

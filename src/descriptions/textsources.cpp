@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
@@ -131,21 +132,31 @@ RebuildResult rebuild(const RebuildInput& in) {
   RebuildResult r;
   const fs::path dir = dataDirectory();
 
-  // Read and check both sources before anything is touched.
+  // Read and check the sources before anything is touched. A source in the data directory that
+  // cannot be read leaves its half as it is: it never blocks the other.
   std::vector<HalfPlan> plans;
+  std::set<Half> skippedHalves;
   for (Half h : kHalves) {
     const HalfNames& n = names(h);
     const std::optional<std::string>& given = h == Half::Screens ? in.screens : in.sheets;
-    std::string bytes;
-    if (given) {
-      bytes = *given;
-    } else {
-      const fs::path source = findFile(dir, n.source);
-      if (source.empty()) continue;
-      bytes = readBytes(source);
+    HalfPlan p{h, {}, {}, given, {}};
+    try {
+      std::string bytes;
+      if (given) {
+        bytes = *given;
+      } else {
+        const fs::path source = findFile(dir, n.source);
+        if (source.empty()) continue;
+        bytes = readBytes(source);
+      }
+      p.layout = sourceLayout(h, dir);
+      p.parsed = parseSource(h, p.layout, bytes);
+    } catch (const Refusal& e) {
+      if (given || !in.eachHalfOnItsOwn) throw;
+      r.skipped.push_back(e);
+      skippedHalves.insert(h);
+      continue;
     }
-    HalfPlan p{h, sourceLayout(h, dir), {}, given, {}};
-    p.parsed = parseSource(h, p.layout, bytes);
     if (findFile(dir, std::string(n.directory) + ".dbf").empty()) p.directory = dir / (std::string(n.directory) + ".dbf");
     plans.push_back(std::move(p));
   }
@@ -161,11 +172,15 @@ RebuildResult rebuild(const RebuildInput& in) {
       if (!f.empty()) existing.push_back(f);
     }
   }
+  if (plans.empty() && !r.skipped.empty()) throw r.skipped.front();
   const std::vector<rt::db::File> held = holdExclusively(existing);
 
   Staging staging;
-  for (const char* pattern : {"bl_*.dbf", "s_*.dbf"}) {
-    for (const auto& table : matching(dir, pattern)) {
+  for (const Half h : {Half::Sheets, Half::Screens}) {
+    // The tables of a half whose source could not be read stay as they are, their backups too.
+    if (skippedHalves.contains(h)) continue;
+    const std::string pattern = std::string(names(h).prefix) + "*.dbf";
+    for (const auto& table : matching(dir, pattern.c_str())) {
       const fs::path backup = targetFile(dir, table.stem().string() + ".bup");
       const std::string data = readBytes(table);
       staging.stage(backup, [&](const std::string& tmp) { writeBytes(tmp, data); });
@@ -366,9 +381,32 @@ Text windowText(const Refusal& r) {
 }
 
 Value txtZuDbf(rt::Args&) {
-  const RebuildResult r = rebuildDescriptions();
-  if (r.ok) return Value(true);
-  const Text shown = windowText(r.refusal);
+  RebuildInput in;
+  in.eachHalfOnItsOwn = true;
+  const RebuildResult r = rebuildDescriptions(in);
+  if (r.ok && r.skipped.empty()) return Value(true);
+  Text shown = windowText(r.ok ? r.skipped.front() : r.refusal);
+  if (r.ok) {
+    // The half left: its tables that cannot be read are made from the rows the program carries,
+    // then its source anew from its tables.
+    const fs::path dir = dataDirectory();
+    for (Half h : kHalves)
+      for (const auto& table : matching(dir, (std::string(names(h).prefix) + "*.dbf").c_str())) {
+        const std::string name = table.stem().string();
+        if (!isTableName(h, name)) continue;
+        try {
+          rt::db::DbfTable::readLayout(table.string());
+        } catch (const rt::Error& e) {
+          if (e.code() == rt::ErrorCode::Corruption) repairTable(name);
+        }
+      }
+    const std::vector<Refusal> left = repairSources();
+    const std::string b = shown.bytes();
+    shown = Text::fromBytes(b.substr(0, b.rfind(';'))) +
+            (left.empty() ? Text(";Die Datei ist aus den Beschreibungen neu geschrieben und bleibt als .bup erhalten, "
+                                 "die übrigen Beschreibungen sind neu erzeugt.")
+                          : Text(";Die Beschreibungen aus dieser Datei bleiben, wie sie waren, die übrigen sind neu erzeugt."));
+  }
   std::size_t longest = 0, start = 0;
   const std::string& b = shown.bytes();
   for (std::size_t i = 0; i <= b.size(); ++i)
@@ -376,10 +414,135 @@ Value txtZuDbf(rt::Args&) {
   const int width = static_cast<int>(std::clamp<std::size_t>(longest * 6 + 60, 300, 780));
   const Value owner = rt::lang::variableOrNil("oCB");
   startup::ModalFen(Value(shown), Value(), owner, Value(width), Value(200));
-  return Value(false);
+  return Value(r.ok);
+}
+
+Half halfOf(const std::string& name) {
+  return name.size() >= 3 && std::tolower(static_cast<unsigned char>(name[0])) == 'b' &&
+                 std::tolower(static_cast<unsigned char>(name[1])) == 'l' && name[2] == '_'
+             ? Half::Sheets
+             : Half::Screens;
+}
+
+// A table's rows in the layout they were read with.
+struct TableRows {
+  rt::db::Layout layout;
+  std::vector<std::string> records;
+};
+
+std::optional<TableRows> rowsIn(Half h, const rt::db::Layout& layout, std::string_view bytes, const std::string& name) {
+  ParsedSource parsed = parseSource(h, layout, bytes);
+  for (auto& t : parsed.tables)
+    if (rt::namesEqual(t.name, name)) return TableRows{layout, std::move(t.records)};
+  return std::nullopt;
+}
+
+std::optional<TableRows> shippedRows(const std::string& name) {
+  const Half h = halfOf(name);
+  return rowsIn(h, builtinLayout(h), shippedSource(h), name);
+}
+
+// A copy of the file as "<stem><ending>" beside it, put in place by the staging.
+void stageBackup(Staging& staging, const fs::path& dir, const fs::path& file, const std::string& name) {
+  const std::string data = readBytes(file);
+  staging.stage(targetFile(dir, name), [&](const std::string& tmp) { writeBytes(tmp, data); });
 }
 
 }  // namespace
+
+RebuildResult repairTable(const std::string& name) {
+  RebuildResult r;
+  try {
+    const fs::path dir = dataDirectory();
+    const Half h = halfOf(name);
+    std::optional<TableRows> rows;
+    if (const fs::path source = findFile(dir, names(h).source); !source.empty()) {
+      try {
+        rows = rowsIn(h, sourceLayout(h, dir), readBytes(source), name);
+      } catch (const Refusal&) {
+      }
+    }
+    if (!rows) rows = shippedRows(name);
+    if (!rows) throw Refusal{utf8(name), utf8("steht in keiner Beschreibung")};
+    const fs::path table = findFile(dir, name + ".dbf");
+    std::vector<fs::path> existing;
+    if (!table.empty()) existing.push_back(table);
+    const std::vector<rt::db::File> held = holdExclusively(existing);
+    Staging staging;
+    if (!table.empty()) {
+      stageBackup(staging, dir, table, table.stem().string() + ".bup");
+      r.backups.push_back(table.stem().string() + ".bup");
+    }
+    const fs::path target = table.empty() ? targetFile(dir, name + ".dbf") : table;
+    staging.stage(target, [&](const std::string& tmp) { writeTable(tmp, rows->layout, rows->records); });
+    r.tables.push_back({target.stem().string(), static_cast<long>(rows->records.size())});
+    staging.commit();
+    r.ok = true;
+  } catch (const Refusal& e) {
+    r.refusal = e;
+  } catch (const rt::Error& e) {
+    r.refusal = refusalOf(e);
+  }
+  return r;
+}
+
+bool keepDamaged(const std::string& name) {
+  try {
+    const fs::path dir = dataDirectory();
+    const fs::path table = findFile(dir, name + ".dbf");
+    if (table.empty()) return false;
+    Staging staging;
+    stageBackup(staging, dir, table, table.stem().string() + ".bup");
+    staging.commit();
+    return true;
+  } catch (const Refusal&) {
+    return false;
+  } catch (const rt::Error&) {
+    return false;
+  }
+}
+
+std::vector<Refusal> repairSources() {
+  std::vector<Refusal> left;
+  const fs::path dir = dataDirectory();
+  for (Half h : kHalves) {
+    const fs::path source = findFile(dir, names(h).source);
+    if (source.empty()) continue;
+    try {
+      parseSource(h, sourceLayout(h, dir), readBytes(source));
+      continue;
+    } catch (const Refusal&) {
+    } catch (const rt::Error&) {
+    }
+    try {
+      Staging staging;
+      stageBackup(staging, dir, source, source.filename().string() + ".bup");
+      staging.commit();
+    } catch (const Refusal& e) {
+      left.push_back(e);
+      continue;
+    } catch (const rt::Error& e) {
+      left.push_back(refusalOf(e));
+      continue;
+    }
+    const ExportResult e = exportTextSources(h == Half::Screens, h == Half::Sheets);
+    if (!e.ok) left.push_back(e.refusal);
+  }
+  return left;
+}
+
+bool writeShippedTable(const std::string& name, const std::string& path) {
+  try {
+    const std::optional<TableRows> rows = shippedRows(name);
+    if (!rows) return false;
+    writeTable(path, rows->layout, rows->records);
+    return true;
+  } catch (const Refusal&) {
+    return false;
+  } catch (const rt::Error&) {
+    return false;
+  }
+}
 
 RebuildResult rebuildDescriptions(const RebuildInput& in) {
   try {

@@ -24,6 +24,9 @@ struct RebuildInput {
   // Bytes to rebuild from in place of the file in the data directory; written there as that
   // source when the rebuild succeeds (a new installation, svcli rebuild --shipped).
   std::optional<std::string> screens, sheets;
+  // A source in the data directory that cannot be read leaves only its own half as it is (the
+  // program's rebuild); otherwise it refuses the whole rebuild (svcli).
+  bool eachHalfOnItsOwn = false;
 };
 
 struct RebuildResult {
@@ -32,13 +35,28 @@ struct RebuildResult {
   std::vector<Count> tables;         // each table written, in order
   std::vector<Count> directories;    // each directory created
   std::vector<std::string> backups;  // each backup written, in order
+  std::vector<Refusal> skipped;      // sources that could not be read: their halves stayed
 };
 
-// All or nothing: both sources are read and checked, every table and backup is written under a
-// temporary name, and the old files are replaced only when all of it is there and none of the
-// tables to replace is in use (by this program or another workstation). A missing source skips
-// its half.
+// All or nothing: the sources are read and checked, every table and backup is
+// written under a temporary name, and the old files are replaced only when all of it is there and
+// none of the tables to replace is in use (by this program or another workstation). A missing
+// source skips its half; with eachHalfOnItsOwn so does a source in the data directory that cannot
+// be read (named in skipped), unless no half is left.
 RebuildResult rebuildDescriptions(const RebuildInput& in = {});
+
+// A description table that cannot be read, made anew on its own: from its rows in its half's
+// source, or, when that source cannot be read or lacks it, from the rows the program carries. The
+// damaged file is kept as "<name>.bup". Nothing else changes.
+RebuildResult repairTable(const std::string& name);
+// Keeps the damaged table as "<name>.bup" beside it, and leaves it as it is.
+bool keepDamaged(const std::string& name);
+// Each source in the data directory that cannot be read kept as "<source>.bup" and written anew
+// from its half's tables. The sources that could not be made so, with why.
+std::vector<Refusal> repairSources();
+// The rows the program carries for a description table, written as a table at path (a stand-in
+// while the table of the data directory cannot be read). False when it carries none.
+bool writeShippedTable(const std::string& name, const std::string& path);
 
 struct ExportResult {
   bool ok = false;

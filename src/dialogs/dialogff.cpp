@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include "dialogs/formbuild.h"
@@ -134,6 +135,22 @@ Value newList() { return Value::array(); }
 }  // namespace
 
 bool knownRowKind(const Text& kind) { return findKind(kind) != nullptr; }
+
+namespace {
+std::mutex gStandInMutex;
+std::map<std::string, std::string> gStandIns;  // upper-case name -> file
+}  // namespace
+
+std::string descriptionFile(const Text& name) {
+  std::lock_guard lock(gStandInMutex);
+  const auto it = gStandIns.find(rt::upper(rt::trim(name)).toUtf8());
+  return it == gStandIns.end() ? name.toUtf8() : it->second;
+}
+
+void setDescriptionStandIn(const Text& name, const std::string& path) {
+  std::lock_guard lock(gStandInMutex);
+  gStandIns[rt::upper(rt::trim(name)).toUtf8()] = path;
+}
 
 bool rowKindReads(const Text& kind, std::string_view column) {
   const RowKind* k = findKind(kind);
@@ -401,6 +418,25 @@ void FormBuild::note(const Text& reason) {
                            false});
 }
 
+Value FormBuild::step(const Value& program) const {
+  const std::string place = "Beschreibung " + rt::allTrim(args.desc).toUtf8() + ", Zeile " +
+                            rt::lTrim(rt::str(Value(rowPos))).toUtf8() + " (" + kind.toUtf8() + ")";
+  return Value(rt::makeBlock([program, place](rt::Args& a) -> Value {
+    try {
+      const rt::lang::ErrorsToCaller toHere;
+      const Value k = program.isText() ? rt::lang::evaluate(program.text()) : program;
+      return k.isBlock() ? rt::evalBlock(k, a) : k;
+    } catch (rt::Error& e) {
+      if (e.handled) throw;
+      const Text source = program.isText() ? rt::allTrim(program.text()) : Text();
+      rt::ui::msgBox(Text::fromUtf8(place + ": " + rt::ui::errorSentence(e).toUtf8() +
+                                    (source.empty() ? std::string() : " Programmtext: " + source.toUtf8() + ".")),
+                     Text("Hinweis"));
+    }
+    return {};
+  }));
+}
+
 WindowPtr FormBuild::areaAt(int n) const {
   if (auto w = form.area(n)) return w;
   skip(Text("Bereich ") + rt::lTrim(rt::str(Value(n))) + Text(" gibt es nicht"));
@@ -511,7 +547,7 @@ void FormBuild::run() {
   std::vector<std::pair<double, std::uint32_t>> rows;
   std::array<int, static_cast<std::size_t>(Col::Count)> colPos{};
   try {
-    if (!db::useArea(true, "", name.toUtf8(), "sv", true, true)) {
+    if (!db::useArea(true, "", descriptionFile(name), "sv", true, true)) {
       skipWhole(Text("Bildschirmbeschreibung kann nicht geöffnet werden (gesperrt)"));
     } else {
       sv = db::areas().selected();

@@ -54,6 +54,10 @@ BuildReporter setBuildReporter(BuildReporter r);
 void reportSkippedRows(const std::vector<SkippedRow>& skipped);
 // Whether the form build knows a row kind ("C", "B", "v" ...).
 bool knownRowKind(const rt::Text& kind);
+// The file a screen description is read from: its name, or for the rest of this run the table a
+// stand-in was set for (the start's fallback while the description itself cannot be read).
+std::string descriptionFile(const rt::Text& name);
+void setDescriptionStandIn(const rt::Text& name, const std::string& path);
 // Whether a known row kind reads that column of its row (by name, any case): what a column it
 // does not read holds does nothing. True for FIELD_TYPE, FIELD_POS, TAB_STOP and columns the build
 // does not know (FNAME names the table); false for every column of an unknown kind.

@@ -280,7 +280,8 @@ void buildKiller(FormBuild& b) {
   const Value host = b.areaAt(1)->cargo;
   std::weak_ptr<rt::Object> hostDialog;
   if (host.isObject()) hostDialog = host.object();
-  w->setMember("killer", Value(b.row.text(Col::Text)));
+  const Text program = b.row.text(Col::Text);
+  w->setMember("killer", rt::trim(program).empty() ? Value(program) : b.step(Value(program)));
   w->setSlot("killInputFocus", killerHandler(hostDialog));
   w->helpLink = help;
 }

@@ -6,6 +6,7 @@
 
 #include "controls/mget.h"
 #include "controls/mpbutton.h"
+#include "dialogs/dialogff.h"
 #include "dialogs/formbuild.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
@@ -112,7 +113,7 @@ void MWin::buildRows() {
 
   const int sb = [&] {
     try {
-      if (db::useArea(true, "", name.toUtf8(), "sb", true, true)) return db::areas().selected();
+      if (db::useArea(true, "", descriptionFile(name), "sb", true, true)) return db::areas().selected();
       skipped_.push_back({name + Text(": Bildschirmbeschreibung kann nicht geöffnet werden (gesperrt)"), true});
     } catch (const rt::Error& e) {
       skipped_.push_back({name + Text(": Bildschirmbeschreibung kann nicht geöffnet werden: ") +

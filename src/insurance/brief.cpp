@@ -332,11 +332,11 @@ bool AdressBrief(const Value& oDlg1, const Value& name1, const Value& name2, con
   // run the letter's lines as commands.
   const Text program = rt::allTrim(sv::startup::chosenTextProgram());
   const auto executable = rt::sys::findProgram(program.toUtf8());
-  // It starts in a directory of its own, so nothing a program text wrote is its input.
-  const auto directory = rt::sys::chosenProgramDirectory();
   // Judged again: what program texts can reach may have changed since the choice.
-  const bool refused =
-      !executable || !directory || rt::sys::judgeProgram(program.toUtf8()) != rt::sys::ProgramJudgement::Usable;
+  const bool usable = executable && rt::sys::judgeProgram(program.toUtf8()) == rt::sys::ProgramJudgement::Usable;
+  // It starts in a directory of its own, so nothing a program text wrote is its input.
+  const auto directory = usable ? rt::sys::chosenProgramDirectory() : std::nullopt;
+  const bool refused = !usable || !directory;
   const rt::sys::ProgramResult started =
       refused ? rt::sys::ProgramResult{}
               : rt::sys::runProgram(executable->string(), {fs::absolute(file).string()}, false, *directory);

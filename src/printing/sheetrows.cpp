@@ -4,6 +4,8 @@
 #include <string>
 
 #include "rt/lang/lang.h"
+#include "rt/ui/boxes.h"
+#include "rt/ui/errors.h"
 #include "rt/value/functions.h"
 
 namespace sv::printing {
@@ -107,6 +109,18 @@ Value evaluateText(const rt::Text& source) {
     const rt::lang::ErrorsToCaller toHere;
     return rt::lang::evaluate(source);
   } catch (rt::Error& e) {
+    // What only the run can know (a division by zero, a name that is nothing) is the row's own:
+    // the user hears which row, once a print, and the sheet goes out with its other rows.
+    if (!e.handled && !tSheet.empty() && tRow > 0) {
+      std::string where = "Beschreibung " + tSheet.toUtf8() + ", Zeile " + std::to_string(tRow);
+      if (!tKind.empty()) where += " (" + tKind.toUtf8() + ")";
+      const std::string sentence = rt::ui::errorSentence(e).toUtf8();
+      if (tSeen.insert(where + "|" + sentence).second)
+        rt::ui::msgBox(rt::Text::fromUtf8(where + ": " + sentence + " Programmtext: " + rt::allTrim(source).toUtf8() +
+                                          ". Die Zeile bleibt leer."),
+                       rt::Text("Hinweis"));
+      return Value();
+    }
     if (goOn(e, source)) return Value();
     throw;
   }

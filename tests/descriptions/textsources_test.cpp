@@ -272,6 +272,38 @@ TEST_F(SourcesTest, BackupsAreTakenFirstAndReplaceTheirPredecessors) {
   EXPECT_TRUE(fs::exists(path("s_dir.bup")));
 }
 
+// The program's rebuild: a sheet source that cannot be read leaves the sheets as they are and
+// never blocks the screens; with both sources bad nothing changes.
+TEST_F(SourcesTest, EachHalfIsRebuiltOnItsOwn) {
+  table("s_a.dbf", builtinLayout(Half::Screens), {screen("s_a", "1", {{"TEXT", "alt"}})});
+  table("bl_a.dbf", builtinLayout(Half::Sheets), {sheet("bl_a")});
+  write("s_.toz", lines({screen("s_a", "1"), screen("s_b", "1")}));
+  write("bl_.toz", lines({sheet("bl_a"), sheet("bl_a", {{"TFONT", "x"}})}));
+  RebuildInput in;
+  in.eachHalfOnItsOwn = true;
+  auto sheets = [&] {
+    auto s = snapshot();
+    std::erase_if(s, [](const auto& f) { return !f.first.starts_with("bl_"); });
+    return s;
+  };
+  auto before = sheets();
+  RebuildResult r = rebuildDescriptions(in);
+  ASSERT_TRUE(r.ok) << text(r.refusal.message());
+  ASSERT_EQ(r.skipped.size(), 1u);
+  EXPECT_EQ(text(r.skipped.front().message()),
+            "bl_.toz, Zeile 2, Spalte TFONT (Zeichen 134-134): \"x\" ist keine rechtsbündige Zahl mit 1 Stellen und 0 "
+            "Nachkommastellen");
+  EXPECT_EQ(sheets(), before);
+  EXPECT_EQ(records("s_a.dbf"), (std::vector<std::string>{screen("s_a", "1")}));
+  EXPECT_EQ(read("s_a.bup").find("alt") != std::string::npos, true);
+
+  write("s_.toz", lines({screen("s_a", "x")}));
+  const auto all = snapshot();
+  r = rebuildDescriptions(in);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(snapshot(), all);
+}
+
 TEST_F(SourcesTest, ARefusedRebuildChangesNothing) {
   table("s_a.dbf", builtinLayout(Half::Screens), {screen("s_a", "1", {{"TEXT", "alt"}})});
   table("bl_a.dbf", builtinLayout(Half::Sheets), {sheet("bl_a")});

@@ -187,6 +187,8 @@ TEST_F(ControlFormTest, StartFocusPicturesLabelsAndHelp) {
 // ---------------------------------------------------------------- k, e and v rows
 
 TEST_F(ControlFormTest, KillerAndEditableRowsChangeTheLastEarlierEntryOfTheirName) {
+  auto counted = std::make_shared<int>(0);
+  rt::lang::registerFunction("Zaehle", [counted](rt::Args&) { return Value(++*counted); });
   auto f = build({{.type = "k", .pos = 1, .name = "name", .text = "Vorher()"},
                   {.type = "c", .pos = 2, .name = "name", .zeif = 1},
                   {.type = "C", .pos = 3, .name = "name", .dec = 5, .zeif = 2},
@@ -199,7 +201,9 @@ TEST_F(ControlFormTest, KillerAndEditableRowsChangeTheLastEarlierEntryOfTheirNam
   ASSERT_TRUE(first && second);
   EXPECT_TRUE(rt::empty(first->killer));
   EXPECT_TRUE(first->editable);
-  EXPECT_EQ(second->killer.text().toUtf8(), "Zaehle()");
+  ASSERT_TRUE(second->killer.isBlock());
+  EXPECT_EQ((*second->killer.block())().num(), 1);
+  EXPECT_EQ(*counted, 1);
   EXPECT_FALSE(second->editable);
   EXPECT_EQ(helpId(second), "00010078");  // made anew by each row
   // A row naming no entry built before it (none yet, none of that name, another case) is said.

@@ -210,8 +210,8 @@ TEST_F(BlattDRGTest, AMissingSheetIsReportedAndChangesNothing) {
   EXPECT_TRUE(recorder->documents.empty());
 }
 
-// Where the error strikes (while the sheet loads, in the preview, while the copies print, when the
-// document goes out) and what the handler chose: thrown on, or "Abbrechen" (go on).
+// Where the error strikes (while the sheet loads, in the preview, while the copies print: a row's
+// own failure; when the document goes out) and what the handler chose: thrown on, or "Abbrechen".
 struct ErrorCase {
   const char* where;
   bool abbrechen;
@@ -254,7 +254,18 @@ TEST_P(ErrorTest, AnErrorGivesTheCallersStateBackAndDiscardsTheDocument) {
   best.goTo(3);
   bool previewed = false;
   const auto run = [&] { return print("bl_e", {.cLPTSCR_Loc = Value("P")}, {}, [&](const PreviewCall&) { previewed = true; }); };
-  if (!c.abbrechen) {
+  auto boxes = std::make_shared<rt::ui::ScriptedBoxes>();
+  boxes->answer(1);
+  const auto oldBoxes = rt::ui::setBoxService(boxes);
+  if (where != "endDoc") {
+    // A row's own failure is told once, naming the row, and the sheet goes out with its other rows.
+    EXPECT_FALSE(run().isNil());
+    EXPECT_EQ(recorder->documents.size(), 1u);
+    EXPECT_TRUE(said.empty()) << "no error dialog";
+    EXPECT_TRUE(previewed);
+    ASSERT_EQ(boxes->asked.size(), 1u) << "told once";
+    EXPECT_TRUE(boxes->asked[0].text.toUtf8().starts_with(c.place)) << boxes->asked[0].text.toUtf8();
+  } else if (!c.abbrechen) {
     EXPECT_THROW(run(), rt::Error);
     EXPECT_TRUE(recorder->documents.empty()) << "nothing of a started document goes out";
   } else if (where == "preview") {
@@ -266,9 +277,12 @@ TEST_P(ErrorTest, AnErrorGivesTheCallersStateBackAndDiscardsTheDocument) {
     EXPECT_TRUE(recorder->documents.empty()) << "nothing is drawn or sent";
     EXPECT_EQ(previewed, where != "load") << "a sheet that fails to load is not previewed";
   }
-  ASSERT_EQ(said.size(), 1u) << "said once";
-  if (c.abbrechen) {
-    EXPECT_EQ(said[0], c.place);
+  rt::ui::setBoxService(oldBoxes);
+  if (where == "endDoc") {
+    ASSERT_EQ(said.size(), 1u) << "said once";
+    if (c.abbrechen) {
+      EXPECT_EQ(said[0], c.place);
+    }
   }
   if (where == "endDoc") {
     EXPECT_FALSE(fs::exists(blocked / "bl_e.pdf"));
@@ -288,12 +302,10 @@ TEST_P(ErrorTest, AnErrorGivesTheCallersStateBackAndDiscardsTheDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Where, ErrorTest,
-    ::testing::Values(ErrorCase{"load", false, ""}, ErrorCase{"preview", false, ""}, ErrorCase{"print", false, ""},
-                      ErrorCase{"endDoc", false, ""},
-                      ErrorCase{"load", true, "Blatt bl_e, Zeile 1 der Beschreibung (v): Stoerung('load')"},
-                      ErrorCase{"preview", true, "Blatt bl_e, Zeile 2 der Beschreibung (t): Stoerung('preview')"},
-                      ErrorCase{"print", true, "Blatt bl_e, Zeile 2 der Beschreibung (t): Stoerung('preview')"},
-                      ErrorCase{"endDoc", true, "Blatt bl_e"}),
+    ::testing::Values(ErrorCase{"load", false, "Beschreibung bl_e, Zeile 1 (v): Ein Wert passt nicht zum Vorgang Stoerung. Programmtext: Stoerung('load')"},
+                      ErrorCase{"preview", false, "Beschreibung bl_e, Zeile 2 (t): Ein Wert passt nicht zum Vorgang Stoerung. Programmtext: Stoerung('preview')"},
+                      ErrorCase{"print", false, "Beschreibung bl_e, Zeile 2 (t): Ein Wert passt nicht zum Vorgang Stoerung. Programmtext: Stoerung('preview')"},
+                      ErrorCase{"endDoc", false, ""}, ErrorCase{"endDoc", true, "Blatt bl_e"}),
     [](const auto& i) { return std::string(i.param.where) + (i.param.abbrechen ? "Abbrechen" : "Thrown"); });
 
 // A configured printer that is not there is said, and the user chooses the default printer, a PDF

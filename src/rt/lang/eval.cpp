@@ -1,5 +1,7 @@
 // Evaluation of the compiled tree, blocks and references.
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <atomic>
 
 #include "rt/lang/inspect.h"
@@ -477,6 +479,76 @@ void collectCalls(const detail::Node* n, std::vector<std::string>& out) {
   }
 }
 }  // namespace
+
+namespace {
+// Visits every node below n, in order.
+void visit(const detail::Node* n, const std::function<void(const detail::Node*)>& f) {
+  using namespace detail;
+  if (!n) return;
+  f(n);
+  const auto args = [&](const std::vector<Arg>& a) {
+    for (const Arg& x : a) visit(x.node.get(), f);
+  };
+  if (auto* c = dynamic_cast<const Call*>(n)) {
+    args(c->args);
+  } else if (auto* x = dynamic_cast<const ArrayLit*>(n)) {
+    for (const auto& i : x->items) visit(i.get(), f);
+  } else if (auto* x = dynamic_cast<const BlockLit*>(n)) {
+    for (const auto& i : x->body) visit(i.get(), f);
+  } else if (auto* x = dynamic_cast<const List*>(n)) {
+    for (const auto& i : x->items) visit(i.get(), f);
+  } else if (auto* x = dynamic_cast<const AliasField*>(n)) {
+    visit(x->area.get(), f), visit(x->nameExpr.get(), f);
+  } else if (auto* x = dynamic_cast<const AliasExpr*>(n)) {
+    visit(x->area.get(), f), visit(x->expr.get(), f);
+  } else if (auto* x = dynamic_cast<const Macro*>(n)) {
+    visit(x->text.get(), f);
+  } else if (auto* x = dynamic_cast<const MacroCall*>(n)) {
+    visit(x->nameExpr.get(), f), args(x->args);
+  } else if (auto* x = dynamic_cast<const IIf*>(n)) {
+    visit(x->cond.get(), f), visit(x->then.get(), f), visit(x->otherwise.get(), f);
+  } else if (auto* x = dynamic_cast<const Send*>(n)) {
+    visit(x->object.get(), f), args(x->args);
+  } else if (auto* x = dynamic_cast<const Index*>(n)) {
+    visit(x->base.get(), f), visit(x->index.get(), f);
+  } else if (auto* x = dynamic_cast<const Unary*>(n)) {
+    visit(x->x.get(), f);
+  } else if (auto* x = dynamic_cast<const Binary*>(n)) {
+    visit(x->a.get(), f), visit(x->b.get(), f);
+  } else if (auto* x = dynamic_cast<const Logic*>(n)) {
+    visit(x->a.get(), f), visit(x->b.get(), f);
+  } else if (auto* x = dynamic_cast<const Assign*>(n)) {
+    visit(x->target.get(), f), visit(x->value.get(), f);
+  }
+}
+
+void addOnce(std::vector<std::string>& out, const std::string& s) {
+  if (std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+}
+}  // namespace
+
+std::vector<std::string> readNames(const CodePtr& code) {
+  std::vector<std::string> out;
+  if (!code) return out;
+  std::set<const detail::Node*> targets;
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* a = dynamic_cast<const detail::Assign*>(n)) targets.insert(a->target.get());
+  });
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* x = dynamic_cast<const detail::Name*>(n); x && !targets.contains(n)) addOnce(out, x->name);
+  });
+  return out;
+}
+
+std::vector<std::string> assignedNames(const CodePtr& code) {
+  std::vector<std::string> out;
+  if (!code) return out;
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* a = dynamic_cast<const detail::Assign*>(n))
+      if (auto* x = dynamic_cast<const detail::Name*>(a->target.get())) addOnce(out, x->name);
+  });
+  return out;
+}
 
 std::vector<std::string> calledFunctions(const CodePtr& code) {
   std::vector<std::string> out;

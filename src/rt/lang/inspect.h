@@ -15,5 +15,9 @@ std::uint64_t programTextRuns();
 // The functions a compiled text calls by name, as written, each once in order of appearance (a
 // name a macro computes is not known before the run).
 std::vector<std::string> calledFunctions(const CodePtr& code);
+// The bare names a compiled text reads (a field of the current table or a variable), and those it
+// assigns to, each once in order of appearance; block parameters are neither.
+std::vector<std::string> readNames(const CodePtr& code);
+std::vector<std::string> assignedNames(const CodePtr& code);
 
 }  // namespace rt::lang

@@ -39,6 +39,28 @@ int waitFor(pid_t pid) {
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
+
+constexpr const char* kHeldEnding = ".held";
+
+// The whole file's write lock on an open-file description: it stays while any descriptor of it is
+// open, in this process or in a program started with it.
+bool lockWhole(int fd) {
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &l) == 0;
+}
+
+// Start directories made and not yet handed to their program: directory -> its held lock.
+std::mutex& heldMutex() {
+  static std::mutex m;
+  return m;
+}
+std::map<std::string, int>& heldDirectories() {
+  static std::map<std::string, int> held;
+  return held;
+}
+
 }  // namespace
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, bool wait,
@@ -56,6 +78,16 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_init(&fa);
   std::string dir = (directory.empty() ? startDirectory() : directory).string();
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+  // A start directory made for this program: the program holds it from now on.
+  int held = -1;
+  {
+    std::lock_guard lock(heldMutex());
+    if (auto it = heldDirectories().find(dir); it != heldDirectories().end()) {
+      held = it->second;
+      heldDirectories().erase(it);
+    }
+  }
+  if (held >= 0) posix_spawn_file_actions_adddup2(&fa, held, held);
   // The program started gets the file-size signal back as it is by default (this one ignores it).
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
@@ -70,6 +102,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
                   : ::posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
+  if (held >= 0) ::close(held);
   if (rc != 0) {
     r.error = rc;
     return r;
@@ -453,24 +486,39 @@ std::optional<fs::path> chosenProgramDirectory() {
   fs::create_directories(base, ec);
   ::chmod(base.c_str(), 0700);
   if (ec || reachableByPathRules(base)) return std::nullopt;
+  // A directory "<name>" lives while "<name>.held" is locked: by the process that made it until
+  // it starts the program there, then by that program for its whole life. One nobody holds is
+  // left over; an empty one goes. Desks sharing the configuration never remove another's.
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path held = it->path();
+    if (held.extension() != kHeldEnding) continue;
+    const int fd = ::open(held.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (lockWhole(fd)) {
+      fs::path dir = held;
+      dir.replace_extension();
+      struct stat st{};
+      if (::lstat(dir.c_str(), &st) != 0 || (S_ISDIR(st.st_mode) && ::rmdir(dir.c_str()) == 0)) ::unlink(held.c_str());
+    }
+    ::close(fd);
+  }
   std::array<char, 256> host{};
   if (::gethostname(host.data(), host.size() - 1) != 0 || !host[0]) std::strcpy(host.data(), "localhost");
   std::string machine(host.data());
   std::replace(machine.begin(), machine.end(), '/', '_');
-  // "<machine>-<pid>-XXXXXX": an empty one of an ended process of this machine is left over.
-  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(machine + "-")) continue;
-    const std::string rest = name.substr(machine.size() + 1);
-    const auto dash = rest.find('-');
-    if (dash == std::string::npos || dash == 0 || rest.find_first_not_of("0123456789") != dash) continue;
-    const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
-    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
-      ::rmdir(it->path().c_str());
+  std::string templ = (base / (machine + "-" + std::to_string(::getpid()) + "-XXXXXX" + kHeldEnding)).string();
+  const int fd = ::mkostemps(templ.data(), static_cast<int>(std::strlen(kHeldEnding)), O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  fs::path dir(templ);
+  dir.replace_extension();
+  if (!lockWhole(fd) || ::mkdir(dir.c_str(), 0700) != 0) {
+    ::unlink(templ.c_str());
+    ::close(fd);
+    return std::nullopt;
   }
-  std::string templ = (base / (machine + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
-  if (!::mkdtemp(templ.data())) return std::nullopt;
-  return fs::path(templ);
+  std::lock_guard lock(heldMutex());
+  heldDirectories()[dir.string()] = fd;
+  return dir;
 }
 
 std::optional<std::string> chosenProgram(const std::string& role) {

@@ -22,10 +22,11 @@ struct ProgramResult {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args, bool wait,
                          const std::filesystem::path& directory = {});
 // A new empty directory for a chosen program to start in, beside the choices and out of reach of
-// program texts, so no file they wrote (a Makefile, a script) is its input. It is named after this
-// machine and process: the empty ones of processes of this machine that have ended are removed,
-// never another running program's (desks may share one configuration). nullopt when there is no
-// such place.
+// program texts, so no file they wrote (a Makefile, a script) is its input. It is held (a lock
+// beside it) by this process until runProgram starts a program in it, and then by that program
+// for its whole life; the empty ones nobody holds any more are removed, never one another desk or
+// its program still holds (desks may share one configuration). nullopt when there is no such
+// place.
 std::optional<std::filesystem::path> chosenProgramDirectory();
 // The same with code page 850 texts, converted at this boundary.
 ProgramResult runProgramText(const Text& program, const std::vector<Text>& args, bool wait);

@@ -1,5 +1,6 @@
 #include "rt/sys/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -196,30 +197,47 @@ TEST_F(Programs, ProgramsWithinReachOfProgramTextsAreNotStarted) {
   else ::unsetenv("TMPDIR");
 }
 
-// Desks that share one configuration each start their text program in a directory of their own;
-// only the empty ones of ended processes go.
+// Desks that share one configuration each start their text program in a directory of their own,
+// held while the program runs; only the empty ones nobody holds go.
 TEST_F(Programs, StartDirectoriesOfOtherRunningProgramsStay) {
   const char* before = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = before ? before : "";
   ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
   const auto first = chosenProgramDirectory();
   ASSERT_TRUE(first);
-  const std::string name = first->filename().string();
-  const std::string machine = name.substr(0, name.find('-' + std::to_string(::getpid()) + '-'));
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
-  ::waitpid(ended, nullptr, 0);
   const fs::path base = first->parent_path();
-  const fs::path living = base / (machine + "-1-abcdef"), dead = base / (machine + "-" + std::to_string(ended) + "-abcdef"),
-                 elsewhere = base / ("anderer-rechner-" + std::to_string(ended) + "-abcdef");
-  for (const fs::path& d : {living, dead, elsewhere}) fs::create_directories(d);
-  const auto second = chosenProgramDirectory();
-  ASSERT_TRUE(second);
-  EXPECT_NE(*first, *second);
-  EXPECT_TRUE(fs::is_directory(*first));  // this process's own, as another of its letters may use it
-  EXPECT_TRUE(fs::is_directory(living));
-  EXPECT_TRUE(fs::is_directory(elsewhere));
-  EXPECT_FALSE(fs::exists(dead));
+  // Another desk's (or its program's), held; one whose holder ended; one with the ended
+  // program's files; one of an older version without a lock.
+  const auto made = [&](const std::string& name, bool held, bool withFile) {
+    fs::create_directories(base / name);
+    if (withFile) touch(base / name / "dokument.txt");
+    const int fd = ::open((base / (name + ".held")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    if (held) {
+      EXPECT_EQ(::fcntl(fd, F_OFD_SETLK, &l), 0);
+    }
+    return fd;
+  };
+  const int living = made("other-1-abcdef", true, false);
+  ::close(made("other-2-abcdef", false, false));
+  ::close(made("other-3-abcdef", false, true));
+  fs::create_directories(base / "QwErTy");
+  ASSERT_TRUE(chosenProgramDirectory());
+  EXPECT_TRUE(fs::is_directory(*first));  // made here, not started yet
+  EXPECT_TRUE(fs::is_directory(base / "other-1-abcdef"));
+  EXPECT_FALSE(fs::exists(base / "other-2-abcdef"));
+  EXPECT_FALSE(fs::exists(base / "other-2-abcdef.held"));
+  EXPECT_TRUE(fs::exists(base / "other-3-abcdef" / "dokument.txt"));
+  EXPECT_TRUE(fs::is_directory(base / "QwErTy"));
+  // A program started there holds it while it runs; once it has ended, the directory goes.
+  const auto running = chosenProgramDirectory();
+  ASSERT_TRUE(running && runProgram("sleep", {"3"}, false, *running).started);
+  ASSERT_TRUE(runProgram("true", {}, true, *first).started);
+  ASSERT_TRUE(chosenProgramDirectory());
+  EXPECT_TRUE(fs::is_directory(*running));
+  EXPECT_FALSE(fs::exists(*first));
+  ::close(living);
   if (before) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else ::unsetenv("XDG_CONFIG_HOME");
 }
