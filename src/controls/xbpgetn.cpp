@@ -297,6 +297,14 @@ bool XbpGet::refuseBadEntry() {
   return true;
 }
 
+bool XbpGet::holdAfterWide() {
+  if (!engine || engine->type() != 'N' || !engine->wideRefused()) return false;
+  engine->forgetWideRun();
+  synchronize();
+  home();
+  return true;
+}
+
 bool XbpGet::postValidate() {
   // An impossible date is refused and stays for correction; it is never taken as the empty date.
   if (refuseBadEntry()) return false;

@@ -73,6 +73,14 @@ stored_kasse() {
 reach_kasse2() { reach_kasse "$1" "Kasse 2"; }
 leave_kasse2() { leave_kasse; }
 stored_kasse2() { stored_kasse ogbuch; }
+# A number refused as too wide: the key that ended it keeps the cell, the number typed again is
+# stored in it.
+reach_kasse_neu() { reach_kasse "$1"; }
+leave_kasse_neu() { printf '%s\n' "key Enter" "type 5" "key Enter" "key F10" "answer Yes" "key F10"; }
+stored_kasse_neu() { stored_kasse; }
+reach_kasse2_neu() { reach_kasse "$1" "Kasse 2"; }
+leave_kasse2_neu() { leave_kasse_neu; }
+stored_kasse2_neu() { stored_kasse ogbuch; }
 while IFS='|' read -r window typed stored box; do
   play <<P
 $([ -n "$box" ] && echo "answer OK")
@@ -103,6 +111,8 @@ kasse|1.234.567,89|-0.50|Die Zahl passt nicht in das Feld: höchstens 999.999,99
 kasse|1,200.50|-0.50|Die Eingabe 1,200.50 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
 kasse|08.12.2026|-0.50|Die Eingabe 08.12.2026 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
 kasse|999.999,99|999999.99|
+kasse_neu|1.234.567,89|5.00|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
+kasse2_neu|1.234.567,89|5.00|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
 kasse2|-,75|-0.75|
 kasse2|12,50,5|-0.75|Die Eingabe 12,50,5 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
 kasse2|1.234.567,89|-0.75|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
