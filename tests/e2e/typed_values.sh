@@ -301,5 +301,41 @@ fi
 age="$(field best 1 alter)"
 [ "$age" = 0 ] || fails+=("a birth after the death left the age '$age'")
 
+# The same word and the age cleared at every other way out of the birth date (WAY|AFTER).
+while IFS='|' read -r way after; do
+  play <<P
+maybe Yes beenden
+focus cStringS
+type 123
+press suche Nr.
+focus geb_datum
+key Home
+key Shift+End
+type 01.05.1931
+key Tab
+focus geb_datum
+key Home
+key Shift+End
+type 01.05.26
+answer OK
+$way
+$(printf '%b' "$after")
+P
+  age="$(field best 1 alter)"
+  if [ "$RC" -ne 0 ]; then
+    fails+=("birth after death, $way: exit code $RC: $(grep -v 'raise()' <<<"$OUT" | tail -2)")
+  elif [ "$(grep -cxF "@box Alter | Das Geburtsdatum 01.05.2026 liegt nach dem Sterbedatum 03.12.2025. Das Alter bleibt leer. -> OK" <<<"$OUT")" != 1 ]; then
+    fails+=("birth after death, $way: not one box naming both dates")
+  elif [ "$age" != 0 ]; then
+    fails+=("birth after death, $way: the age '$age' stays")
+  fi
+done <<'T'
+press > vor|key F10
+key PgDn|key F10
+key F10|
+key Esc|
+close|
+T
+
 ((${#fails[@]} == 0)) || { OUT="$(printf '%s\n' "${fails[@]}")"; fail "${#fails[@]} typed values changed or dropped"; }
 pass
