@@ -223,7 +223,9 @@ bool XbpGet::clear() {
 
 void XbpGet::home() {
   if (!engine) return;
-  bool clearFlag = engine->clear();
+  // After a number refused as too wide the entry shows its value as on entry and takes the
+  // number typed again as on entry: the first key replaces it.
+  const bool clearFlag = engine->clear() || (engine->type() == 'N' && engine->wideRefused());
   if (engine->hasFocus()) engine->home();
   else engine->setPos(1);
   engine->setClear(clearFlag);

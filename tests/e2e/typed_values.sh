@@ -47,6 +47,10 @@ stored_artikel() { field art 1 "Str(vk_preiseu, 10, 2)"; }
 reach_artikel_klick() { reach_artikel "$1"; }
 leave_artikel_klick() { printf '%s\n' "focus bestand" "key F10" "answer Yes" "key F10"; }
 stored_artikel_klick() { stored_artikel; }
+# After the box, Home and a number typed again replace the value, as on entry.
+reach_artikel_home() { reach_artikel "$1"; }
+leave_artikel_home() { printf '%s\n' "key Home" "type 77" "key Tab" "key F10" "answer Yes" "key F10"; }
+stored_artikel_home() { stored_artikel; }
 reach_bestand() { reach_artikel "$1" bestand; }
 leave_bestand() { leave_artikel; }
 stored_bestand() { field art 1 "Str(bestand, 8)"; }
@@ -120,6 +124,7 @@ kasse2|999.999,99|999999.99|
 artikel|-,5|-0.50|
 artikel|123.456,78|-0.50|Die Zahl passt nicht in das Feld: höchstens 99.999,99.
 artikel|-10.000|-0.50|Die Zahl passt nicht in das Feld: mindestens -9.999,99.
+artikel_home|123456|77.00|Die Zahl passt nicht in das Feld: höchstens 99.999,99.
 artikel_klick|7|7.00|
 bestand|1.000|1000|
 bestand|1.5|1000|Die Zahl 1.5 ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern.
