@@ -289,6 +289,7 @@ bool XbpGet::refuseBadEntry() {
                          Text(" ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern."),
                      Text("Zahl"));
     engine->dropTyping();
+    engine->setClear(true);  // the number typed again replaces the value, as on entry
     synchronize();
     home();
     return true;
