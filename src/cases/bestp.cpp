@@ -347,7 +347,8 @@ void runLoop(Pass& pass) {
         (e.event == ui::ev::Activate && std::dynamic_pointer_cast<ui::PushButton>(e.obj)) ||
         (e.event == ui::ev::Keyboard && e.mp1.isNumber() &&
          (static_cast<int>(e.mp1.num()) == key::Esc || sv::dialogs::commandKey(static_cast<int>(e.mp1.num()))));
-    if (wayOut && sv::dialogs::refuseImpossibleDate(pass.dlg)) continue;
+    // Else the typing ends as leaving the entry ends it (its check, its age), before the way out acts.
+    if (wayOut && !sv::dialogs::endTyping(pass.dlg)) continue;
     if (e.event == ui::ev::Close) {
       // A close for another window is no exit request: it goes to that window.
       if (!own) {

@@ -365,6 +365,9 @@ bool XbpGetColumn::keyBoard(int k) {
   }
   // An impossible date is never taken as the empty one: the cell keeps the focus and the text.
   if (step != 1 && xbpGet_ && xbpGet_->refuseBadEntry()) return true;
+  // The key that ends a number refused as too wide (its box came while typing) ends the typing,
+  // not the cell: the user types the number again where it was refused.
+  if (step != 1 && xbpGet_ && xbpGet_->holdAfterWide()) return true;
   const Step& s = kSteps[step];
   s.move(*b);
   b->forceStable();

@@ -223,7 +223,9 @@ bool XbpGet::clear() {
 
 void XbpGet::home() {
   if (!engine) return;
-  bool clearFlag = engine->clear();
+  // After a number refused as too wide the entry shows its value as on entry and takes the
+  // number typed again as on entry: the first key replaces it.
+  const bool clearFlag = engine->clear() || (engine->type() == 'N' && engine->wideRefused());
   if (engine->hasFocus()) engine->home();
   else engine->setPos(1);
   engine->setClear(clearFlag);
@@ -287,12 +289,21 @@ bool XbpGet::refuseBadEntry() {
                          Text(" ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern."),
                      Text("Zahl"));
     engine->dropTyping();
+    engine->setClear(true);  // the number typed again replaces the value, as on entry
     synchronize();
     home();
     return true;
   }
   const Text shown = rt::allTrim(editBuffer().isText() ? editBuffer().text() : Text());
   rt::ui::msgBox(Text("Das Datum ") + shown + missingDateParts(shown) + Text(" Bitte berichtigen."), Text("Datum"));
+  home();
+  return true;
+}
+
+bool XbpGet::holdAfterWide() {
+  if (!engine || engine->type() != 'N' || !engine->wideRefused()) return false;
+  engine->forgetWideRun();
+  synchronize();
   home();
   return true;
 }

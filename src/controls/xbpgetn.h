@@ -87,6 +87,8 @@ class XbpGet : public rt::ui::Sle {
   bool badEntry();
   // An impossible date or an unfinished number in the entry is refused with a word: true when it was (the cursor goes home).
   bool refuseBadEntry();
+  // After a number refused as too wide: true once, the entry ready for the number typed anew.
+  bool holdAfterWide();
   bool preValidate();
   bool postValidate();
 

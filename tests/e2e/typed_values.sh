@@ -47,6 +47,10 @@ stored_artikel() { field art 1 "Str(vk_preiseu, 10, 2)"; }
 reach_artikel_klick() { reach_artikel "$1"; }
 leave_artikel_klick() { printf '%s\n' "focus bestand" "key F10" "answer Yes" "key F10"; }
 stored_artikel_klick() { stored_artikel; }
+# After the box, Home and a number typed again replace the value, as on entry.
+reach_artikel_home() { reach_artikel "$1"; }
+leave_artikel_home() { printf '%s\n' "key Home" "type 77" "key Tab" "key F10" "answer Yes" "key F10"; }
+stored_artikel_home() { stored_artikel; }
 reach_bestand() { reach_artikel "$1" bestand; }
 leave_bestand() { leave_artikel; }
 stored_bestand() { field art 1 "Str(bestand, 8)"; }
@@ -73,6 +77,14 @@ stored_kasse() {
 reach_kasse2() { reach_kasse "$1" "Kasse 2"; }
 leave_kasse2() { leave_kasse; }
 stored_kasse2() { stored_kasse ogbuch; }
+# A number refused as too wide: the key that ended it keeps the cell, the number typed again is
+# stored in it.
+reach_kasse_neu() { reach_kasse "$1"; }
+leave_kasse_neu() { printf '%s\n' "key Enter" "type 5" "key Enter" "key F10" "answer Yes" "key F10"; }
+stored_kasse_neu() { stored_kasse; }
+reach_kasse2_neu() { reach_kasse "$1" "Kasse 2"; }
+leave_kasse2_neu() { leave_kasse_neu; }
+stored_kasse2_neu() { stored_kasse ogbuch; }
 while IFS='|' read -r window typed stored box; do
   play <<P
 $([ -n "$box" ] && echo "answer OK")
@@ -103,6 +115,8 @@ kasse|1.234.567,89|-0.50|Die Zahl passt nicht in das Feld: höchstens 999.999,99
 kasse|1,200.50|-0.50|Die Eingabe 1,200.50 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
 kasse|08.12.2026|-0.50|Die Eingabe 08.12.2026 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
 kasse|999.999,99|999999.99|
+kasse_neu|1.234.567,89|5.00|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
+kasse2_neu|1.234.567,89|5.00|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
 kasse2|-,75|-0.75|
 kasse2|12,50,5|-0.75|Die Eingabe 12,50,5 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
 kasse2|1.234.567,89|-0.75|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
@@ -110,6 +124,7 @@ kasse2|999.999,99|999999.99|
 artikel|-,5|-0.50|
 artikel|123.456,78|-0.50|Die Zahl passt nicht in das Feld: höchstens 99.999,99.
 artikel|-10.000|-0.50|Die Zahl passt nicht in das Feld: mindestens -9.999,99.
+artikel_home|123456|77.00|Die Zahl passt nicht in das Feld: höchstens 99.999,99.
 artikel_klick|7|7.00|
 bestand|1.000|1000|
 bestand|1.5|1000|Die Zahl 1.5 ist unvollständig: nach dem Tausenderpunkt folgen drei Ziffern.
@@ -290,6 +305,42 @@ elif ! grep -qF "@box Alter | Geburtsdatum 01.01.0001 und Sterbedatum 03.12.2025
 fi
 age="$(field best 1 alter)"
 [ "$age" = 0 ] || fails+=("a birth after the death left the age '$age'")
+
+# The same word and the age cleared at every other way out of the birth date (WAY|AFTER).
+while IFS='|' read -r way after; do
+  play <<P
+maybe Yes beenden
+focus cStringS
+type 123
+press suche Nr.
+focus geb_datum
+key Home
+key Shift+End
+type 01.05.1931
+key Tab
+focus geb_datum
+key Home
+key Shift+End
+type 01.05.26
+answer OK
+$way
+$(printf '%b' "$after")
+P
+  age="$(field best 1 alter)"
+  if [ "$RC" -ne 0 ]; then
+    fails+=("birth after death, $way: exit code $RC: $(grep -v 'raise()' <<<"$OUT" | tail -2)")
+  elif [ "$(grep -cxF "@box Alter | Das Geburtsdatum 01.05.2026 liegt nach dem Sterbedatum 03.12.2025. Das Alter bleibt leer. -> OK" <<<"$OUT")" != 1 ]; then
+    fails+=("birth after death, $way: not one box naming both dates")
+  elif [ "$age" != 0 ]; then
+    fails+=("birth after death, $way: the age '$age' stays")
+  fi
+done <<'T'
+press > vor|key F10
+key PgDn|key F10
+key F10|
+key Esc|
+close|
+T
 
 ((${#fails[@]} == 0)) || { OUT="$(printf '%s\n' "${fails[@]}")"; fail "${#fails[@]} typed values changed or dropped"; }
 pass

@@ -467,6 +467,7 @@ void Get::setFocus() {
   hasFocus_ = true;
   load(varGet());
   changed_ = false;
+  wideRun_ = false;
   clear_ = mask_.fn.clearOnFocus || type_ == 'N';
   typeOut_ = false;
   crossed_ = false;
@@ -723,6 +724,7 @@ void Get::typeNumber(unsigned char c, bool insertMode) {
   if (clear_ || empty) {
     run_ = true;
     void_ = false;
+    wideRun_ = false;
     runSep_ = 0;
     runAfter_.clear();
     runWhole_ = runJoined_ = runNeg_ = runBroken_ = false;
@@ -887,6 +889,7 @@ Text Get::widest() const {
 
 void Get::voidRun() {
   tooWide_ = true;
+  wideRun_ = true;
   if (buffer_ && buf().find('-') != std::string::npos) runNeg_ = true;
   buffer_ = shown(mask_, original_);
   pos_ = std::max(1, firstEditable());

@@ -57,6 +57,14 @@ class Get {
   // The last typed key was refused because the number typed would not fit the field (a digit past
   // its whole places, a group of thousands too many): the entry shows the value it had again.
   bool tooWide() const { return tooWide_; }
+  // Since the last number typed was refused as too wide, nothing new was typed.
+  bool wideRefused() const { return wideRun_; }
+  // The refused typing is over: the next key starts a new number.
+  void forgetWideRun() {
+    wideRun_ = false;
+    endRun();
+    clear_ = type_ == 'N';
+  }
   // The largest number the entry's field holds, as the entry shows it ("999.999,99").
   Text widest() const;
   const Value& postBlock() const { return postBlock_; }
@@ -171,6 +179,7 @@ class Get {
   char type_ = 'U';
   bool hasFocus_ = false, changed_ = false, clear_ = false, typeOut_ = false, rejected_ = false;
   bool tooWide_ = false;
+  bool wideRun_ = false;
   bool crossed_ = false;  // the last typed digit filled the whole places
   // The characters typed into a number since it was cleared, read as one German number: a "."
   // followed by a third digit or by the decimal sign was a thousands separator.
