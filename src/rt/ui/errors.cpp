@@ -270,24 +270,29 @@ std::optional<bool> askAboutDamagedTable(const Error& e, bool writable) {
 }
 
 namespace {
-// An index's damage and what became of it: logged and shown once per file.
-void tellIndex(const Error& damage, const std::string& text) {
-  {
-    std::lock_guard lk(gMutex);
-    if (!gDamageTold.insert(damage.filename()).second) return;
-  }
+// Logged always; shown only where a box can be (not inside a report, not off the GUI thread).
+void logAndWarn(const Error& damage, const char* title, const std::string& text) {
   rt::sys::ErrorReport log = rt::sys::reportOf(damage);
   log.message = text;
   rt::sys::writeErrorLog(log);
   if (gInReport || !onGuiThread()) return;
   BoxRequest r;
   r.kind = BoxRequest::Message;
-  r.title = Text::fromUtf8("Indexdatei beschädigt");
+  r.title = Text::fromUtf8(title);
   r.text = Text::fromUtf8(text);
   r.detail = Text::fromUtf8(detailOf(damage));
   r.buttons = mb::Ok;
   r.icon = mb::IconWarning;
   boxService().ask(r);
+}
+
+// An index's damage and what became of it: logged and shown once per file.
+void tellIndex(const Error& damage, const std::string& text) {
+  {
+    std::lock_guard lk(gMutex);
+    if (!gDamageTold.insert(damage.filename()).second) return;
+  }
+  logAndWarn(damage, "Indexdatei beschädigt", text);
 }
 }  // namespace
 
@@ -317,18 +322,7 @@ void tellTableChanged(const Error& damage) {
   const std::string text = sentenceOf(damage) +
                            "\nSie kann bis zum nächsten Start nur gelesen werden; in sie wird nichts geschrieben. Der "
                            "nächste Start prüft sie und fragt, wenn sie beschädigt ist.";
-  rt::sys::ErrorReport log = rt::sys::reportOf(damage);
-  log.message = text;
-  rt::sys::writeErrorLog(log);
-  if (gInReport || !onGuiThread()) return;
-  BoxRequest r;
-  r.kind = BoxRequest::Message;
-  r.title = Text::fromUtf8("Tabelle beschädigt");
-  r.text = Text::fromUtf8(text);
-  r.detail = Text::fromUtf8(detailOf(damage));
-  r.buttons = mb::Ok;
-  r.icon = mb::IconWarning;
-  boxService().ask(r);
+  logAndWarn(damage, "Tabelle beschädigt", text);
 }
 
 namespace {
@@ -347,18 +341,7 @@ void tellRecordUnreadable(const Error& damage, std::uint32_t recno) {
   const std::string text = "Der gesuchte Datensatz " + std::to_string(recno) + " der Tabelle " +
                            std::filesystem::path(damage.filename()).filename().string() +
                            " kann nicht angezeigt werden: die Tabelle ist beschädigt.";
-  rt::sys::ErrorReport log = rt::sys::reportOf(damage);
-  log.message = text;
-  rt::sys::writeErrorLog(log);
-  if (gInReport || !onGuiThread()) return;
-  BoxRequest r;
-  r.kind = BoxRequest::Message;
-  r.title = Text::fromUtf8("Datensatz nicht lesbar");
-  r.text = Text::fromUtf8(text);
-  r.detail = Text::fromUtf8(detailOf(damage));
-  r.buttons = mb::Ok;
-  r.icon = mb::IconWarning;
-  boxService().ask(r);
+  logAndWarn(damage, "Datensatz nicht lesbar", text);
 }
 
 void reportError(const Error& e) {
