@@ -80,7 +80,12 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
             {"ansp_bez", Value(Text("Ehefrau"))}, {"ansp_str", Value(Text("Weg 1"))},
             {"ansp_ort", Value(Text("12345 Velmingen"))}});
     area(1).goTop();
-    textProgram = dir / "textprog.sh";
+    // A chosen program never lies where program texts can write (the temporary directory among
+    // them): the stand-in lives beside the test.
+    std::string progTmpl = (fs::current_path() / "sv-textprog-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(progTmpl.data()), nullptr);
+    progDir = progTmpl;
+    textProgram = progDir / "textprog.sh";
     std::ofstream(textProgram) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
     ::chmod(textProgram.c_str(), 0755);
     // The user's choice of program lives outside the installation, as under a home.
@@ -101,6 +106,7 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
     ::unsetenv("XDG_CONFIG_HOME");
     std::error_code ec;
     fs::remove_all(configHome, ec);
+    fs::remove_all(progDir, ec);
     CaseTest::TearDown();
   }
 
@@ -173,7 +179,7 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
   }
   static Value run(const char* program) { return rt::lang::evaluate(Text::fromUtf8(program)); }
 
-  fs::path textProgram, configHome;
+  fs::path textProgram, configHome, progDir;
 };
 
 // ---------------------------------------------------------------- the letter
