@@ -418,10 +418,25 @@ void FormBuild::note(const Text& reason) {
                            false});
 }
 
+namespace {
+// A row's step keeps the row's text as its source, so tools show what the row says.
+class RowStep final : public rt::Block {
+ public:
+  RowStep(rt::NativeBlock::Fn f, Text source) : f_(std::move(f)), source_(std::move(source)) {}
+  Value call(rt::Args& a) override { return f_(a); }
+  Text source() const override { return source_; }
+
+ private:
+  rt::NativeBlock::Fn f_;
+  Text source_;
+};
+}  // namespace
+
 Value FormBuild::step(const Value& program) const {
   const std::string place = "Beschreibung " + rt::allTrim(args.desc).toUtf8() + ", Zeile " +
                             rt::lTrim(rt::str(Value(rowPos))).toUtf8() + " (" + kind.toUtf8() + ")";
-  return Value(rt::makeBlock([program, place](rt::Args& a) -> Value {
+  Text shown = program.isText() ? rt::allTrim(program.text()) : program.isBlock() ? program.block()->source() : Text();
+  return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place](rt::Args& a) -> Value {
     try {
       const rt::lang::ErrorsToCaller toHere;
       const Value k = program.isText() ? rt::lang::evaluate(program.text()) : program;
@@ -434,7 +449,7 @@ Value FormBuild::step(const Value& program) const {
                      Text("Hinweis"));
     }
     return {};
-  }));
+  }, std::move(shown))));
 }
 
 WindowPtr FormBuild::areaAt(int n) const {

@@ -239,6 +239,8 @@ std::string nodeLine(const Dump& d, const Node& n) {
     o.value("mask", rt::empty(mask) ? Value() : mask);
     Value killer;
     if (n.window->hasMember("killer")) killer = n.window->getMember("killer");
+    // A step made of a row's text is shown as that text.
+    if (killer.isBlock() && !killer.block()->source().empty()) killer = Value(killer.block()->source());
     o.value("killer", rt::empty(killer) ? Value() : killer);
   }
   if (auto* button = dynamic_cast<const sv::controls::MPButton*>(&w))
