@@ -427,7 +427,7 @@ TEST_F(UpdateTest, ParUpdateTakesTheParameterEntriesAsTheirKindSays) {
   EXPECT_EQ(pv->aParam.arrayPtr(), form->aParam.arrayPtr());
 }
 
-TEST_F(UpdateTest, UpdateRebuildsTheRowsLaysOutAgainAndShowsTheLastPage) {
+TEST_F(UpdateTest, UpdateRebuildsTheRowsLaysOutAgainAndKeepsThePageShown) {
   open({}, {{.prompt = "Kopf", .text = "Erste", .feld = "cKopf", .zeile = 3, .spalte = 5},
             {.seite = "B", .text = "Zweite", .zeile = 3, .spalte = 5},
             {.seite = "R", .na = "1", .bereich = "3"}});
@@ -437,7 +437,7 @@ TEST_F(UpdateTest, UpdateRebuildsTheRowsLaysOutAgainAndShowsTheLastPage) {
   enter(2, "Geändert");
   pv->UPDATE();
   EXPECT_EQ(laidOut, before + 1);
-  EXPECT_EQ(pv->pageNo(), 2) << "the view on the last page";
+  EXPECT_EQ(pv->pageNo(), 1) << "the view stays on the page shown";
   EXPECT_EQ(column(aBlatt, 1, sv::printing::col::text), "Geändert");
   EXPECT_EQ(text(var("cKopf")), "Geändert") << "a text row's variable gets its text";
   for (const Value& id : pv->segmentsP.arr()) EXPECT_TRUE(id.isNil()) << "the print pages are recorded anew";

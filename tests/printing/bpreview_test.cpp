@@ -234,7 +234,7 @@ TEST_F(BPreviewTest, WhatTheDialogIsMadeOf) {
     EXPECT_TRUE(button("Ende+Druc~k"));
     EXPECT_EQ(form()->LeditC.num(), 3);
     EXPECT_EQ(rt::ui::appFocus(), rt::ui::WindowPtr(entry(1))) << "the second edit control, after the spin button";
-    EXPECT_EQ(view()->pageNo(), 2) << "the update after the form left the view on the last page";
+    EXPECT_EQ(view()->pageNo(), 1) << "the update after the form keeps the view on the first page";
     EXPECT_EQ(var("oFocSle").object(), rt::ObjectPtr(entry(1)));
   }), pressing(key::Esc)});
   EXPECT_FALSE(ranOut);
@@ -320,13 +320,14 @@ TEST_F(BPreviewTest, TheInvoicePartFollowsTheForm) {
 TEST_F(BPreviewTest, LeavingEntriesRedrawsAsTheRowsRequire) {
   std::vector<int> pages;
   const auto page = [&] { pages.push_back(view()->pageNo()); };
-  print({pressing(key::Shift + key::PgUp), check(page),
-         // An unchanged parameter entry: nothing laid out, the view stays on page 1.
+  // The view opens on page 1; the user turns to page 2.
+  print({check(page), pressing(key::Shift + key::PgDn), check(page),
+         // An unchanged parameter entry: nothing laid out, the view stays on page 2.
          pressing(key::Tab), check(page),
-         // A sheet-row entry, unchanged: laid out again, the view on the last page.
+         // A sheet-row entry, unchanged: laid out again, the view still on the page shown.
          check([] { rt::ui::setAppFocus(form()->editControls.arr().at(3).as<rt::ui::Window>()); }),
-         pressing(key::Shift + key::PgUp), check(page), pressing(key::Tab), check(page), pressing(key::Esc)});
-  EXPECT_EQ(pages, (std::vector<int>{1, 1, 1, 2}));
+         pressing(key::Tab), check(page), pressing(key::Esc)});
+  EXPECT_EQ(pages, (std::vector<int>{1, 2, 2, 2}));
 }
 
 TEST_F(BPreviewTest, ATypedAmpersandPrintsAsTyped) {
