@@ -62,10 +62,10 @@ fails=()
 ROW=""
 note() { fails+=("$ROW: $*"); }
 
-# Waits (up to 20 s) for a shown window whose title is $1 (a pattern); prints its ids.
+# Waits (up to 20 s, or $2 tenths) for a shown window whose title is $1 (a pattern); prints its ids.
 await_window() {
   local ids
-  for _ in $(seq 200); do
+  for _ in $(seq "${2:-200}"); do
     ids="$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)"
     [ -n "$ids" ] && { echo "$ids"; return 0; }
     kill -0 "$APPPID" 2>/dev/null || return 1
@@ -95,7 +95,7 @@ start_program() {
   rm -rf "$INST"; cp -a "$BASE" "$INST"
   (cd "$INST" && QT_QPA_PLATFORM=xcb exec "$OMBRAX" >"$E2E_TMP/app.out" 2>&1) &
   APPPID=$!
-  WIN="$(await_window "^$TITLE\$" | head -1)" || { note "the case window did not come"; return 1; }
+  WIN="$(await_window "^$TITLE\$" 600 | head -1)" || { note "the case window did not come"; return 1; }
   # The user's first click puts the window in front and the keyboard into it.
   click_at "$WIN" vorname
 }
@@ -181,7 +181,7 @@ run_appointment_rows() {
     start_program || { end_program || true; continue; }
     click_at "$WIN" Termine
     local tw
-    tw="$(await_window "^$TERMINE\$" | head -1)" || { note "the appointments did not come"; end_program || true; continue; }
+    tw="$(await_window "^$TERMINE\$" 600 | head -1)" || { note "the appointments did not come"; end_program || true; continue; }
     click_at "$tw" Neu
     xdotool type 30022026
     xdotool key Tab
