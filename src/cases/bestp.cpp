@@ -1,6 +1,7 @@
 #include "cases/bestp.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cases/bestff.h"
@@ -9,6 +10,7 @@
 #include "cases/summen.h"
 #include "cases/scratch.h"
 #include "descriptions/textsources.h"
+#include "dialogs/dbarea.h"
 #include "dialogs/dialogff.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/endtyping.h"
@@ -348,7 +350,27 @@ void runLoop(Pass& pass) {
         (e.event == ui::ev::Keyboard && e.mp1.isNumber() &&
          (static_cast<int>(e.mp1.num()) == key::Esc || sv::dialogs::commandKey(static_cast<int>(e.mp1.num()))));
     // Else the typing ends as leaving the entry ends it (its check, its age), before the way out acts.
-    if (wayOut && !sv::dialogs::endTyping(pass.dlg)) continue;
+    // The entry's write waits while another workstation holds the case, with no way to give up;
+    // the way out's own write refuses that with a word and keeps the typing (the print its notice).
+    // So the typing ends first only under the case's lock, taken as that write takes it.
+    bool endFirst = wayOut;
+    std::optional<rt::db::ScopedLock> caseLock;
+    if (wayOut) {
+      rt::db::AreaGuard guard(dlg.area());
+      const std::uint32_t rec = sv::dialogs::area::recNo();
+      if (!sv::dialogs::area::eof() && !sv::dialogs::area::holdsLock(rec)) {
+        rt::db::WorkArea& wa = rt::db::areas().current();
+        if (!sv::dialogs::area::lockRecord(rec))
+          endFirst = false;
+        else if (wa.deleted())
+          wa.releaseUnwritten(rec);  // the entry's own lock tells of the deletion and writes nothing
+        else
+          caseLock.emplace(wa, rec);
+      }
+    }
+    if (endFirst && !sv::dialogs::endTyping(pass.dlg)) continue;
+    // What leaving the entry wrote is stored as its own lock would store it.
+    if (caseLock) caseLock->unlock();
     if (e.event == ui::ev::Close) {
       // A close for another window is no exit request: it goes to that window.
       if (!own) {
