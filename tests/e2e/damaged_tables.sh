@@ -69,7 +69,6 @@ press Policen"
 declare -A SAVE=(
   [best]="focus name
 type Neuer Name
-answer Yes
 key F10"
   [auftr]="key Alt+R
 press Rechnung erstellen
@@ -99,13 +98,15 @@ declare -A LAST=([best]=Dritter [auftr]=Kerze [kbbuch]=Miete [vv]=Allianz)
 # the others meet as a cut or a count.
 declare -A KINDS=([best]="cut1 cut2 record high low junk" [auftr]="cut1 cut2 record high low junk"
   [kbbuch]="cut1 cut2 record high low junk" [vv]="cut2 block junk hdr+1 hdr-1")
-# How the refused write is told: typing into the case, a line key in the invoice, the cash book and
-# the policies are refused at once.
+# How the refused write is told: the case window's save, a line key in the invoice, typing in the
+# cash book and the policies, each refused at once with the read-only word.
 declare -A REFUSED=([best]="Nur lesen" [auftr]="Nur lesen" [kbbuch]="Nur lesen" [vv]="Nur lesen")
-# The answers to it: before the save where the typing is refused, after it where the save is. The
-# invoice says besides, when it opens, whether the cut record is a line of its order.
+# The answers to it: before the save where the typing is refused, after it where the save is (the
+# case window's F10: the word, then the exit question). The invoice says besides, when it opens,
+# whether the cut record is a line of its order.
 declare -A BEFORE=([auftr]="maybe OK gehört zu diesem Auftrag
-maybe OK Die Eingabe wird nicht gespeichert" [kbbuch]="answer OK") AFTER=([best]="answer Abbrechen")
+maybe OK Die Eingabe wird nicht gespeichert" [kbbuch]="answer OK") AFTER=([best]="answer OK
+answer Yes")
 
 declare -A WANT=()
 for t in best auftr kbbuch vv; do WANT[$t]="$(records "$t")"; done

@@ -122,6 +122,17 @@ ChangedTableNotice gChangedNotice;
 std::string fileNameOf(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 std::string bytesText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " Byte" : " Bytes"); }
 std::string recordsText(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " Datensatz" : " Datensätze"); }
+
+// A write that failed part-way (a full disk) may have grown the file by its own bytes: that growth is
+// this program's, not another's, and is known as such. Growth past the write's end is left to be told.
+void keepOwnGrowth(const File& f, off_t& known, off_t end) {
+  try {
+    const off_t size = f.size();
+    if (size > known && size <= end) known = size;
+  } catch (const Error&) {
+    // No length to be had: the next look tells it.
+  }
+}
 }  // namespace
 
 void setChangedTableNotice(ChangedTableNotice notice) {
@@ -895,8 +906,14 @@ std::uint32_t DbfTable::append(const std::string& rec) {
   // Record, then the end mark, then the count: a crash at any point leaves a readable table.
   std::string buf = rec;
   buf.push_back('\x1A');
-  file_.writeAt(recordOffset(n), buf.data(), buf.size());
-  wrote(recordOffset(n) + static_cast<off_t>(buf.size()));
+  const off_t end = recordOffset(n) + static_cast<off_t>(buf.size());
+  try {
+    file_.writeAt(recordOffset(n), buf.data(), buf.size());
+  } catch (...) {
+    keepOwnGrowth(file_, knownSize_, end);
+    throw;
+  }
+  wrote(end);
   writeCount(n);
   count_ = n;
   return n;
@@ -970,9 +987,15 @@ std::string DbfTable::writeMemo(std::string_view oldFieldBytes, const Text& text
     }
   }
   data.resize(static_cast<size_t>(need) * kMemoBlock, '\0');
+  const off_t end = static_cast<off_t>(block) * kMemoBlock + static_cast<off_t>(data.size());
   try {
-    memo_.writeAt(static_cast<off_t>(block) * kMemoBlock, data.data(), data.size());
-    knownMemoSize_ = std::max<off_t>(knownMemoSize_, static_cast<off_t>(block) * kMemoBlock + static_cast<off_t>(data.size()));
+    try {
+      memo_.writeAt(static_cast<off_t>(block) * kMemoBlock, data.data(), data.size());
+    } catch (...) {
+      keepOwnGrowth(memo_, knownMemoSize_, end);
+      throw;
+    }
+    knownMemoSize_ = std::max(knownMemoSize_, end);
     if (block != oldBlock) {
       unsigned char h[4];
       putU32(h, static_cast<std::uint32_t>(block + need));
