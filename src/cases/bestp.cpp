@@ -355,7 +355,7 @@ void runLoop(Pass& pass) {
     // So the typing ends first only under the case's lock, taken as that write takes it.
     bool endFirst = wayOut;
     std::optional<rt::db::ScopedLock> caseLock;
-    if (wayOut) {
+    if (wayOut && sv::dialogs::typedArea(pass.dlg) == dlg.area()) {
       rt::db::AreaGuard guard(dlg.area());
       const std::uint32_t rec = sv::dialogs::area::recNo();
       if (!sv::dialogs::area::eof() && !sv::dialogs::area::holdsLock(rec)) {

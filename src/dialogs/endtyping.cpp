@@ -63,6 +63,12 @@ bool refuseImpossibleDate(const rt::ui::WindowPtr& window) {
   return get && alive(get) && get->refuseBadEntry();
 }
 
+int typedArea(const rt::ui::WindowPtr& window) {
+  auto get = alive(window) ? typedEntry(window) : nullptr;
+  if (!get || !get->changed || !get->dataLink.isBlock()) return -1;
+  return get->dataLink.block()->recordArea();
+}
+
 bool endTyping(const rt::ui::WindowPtr& window) {
   if (!alive(window)) return true;
   if (refuseImpossibleDate(window)) {

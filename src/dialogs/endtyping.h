@@ -16,6 +16,10 @@ namespace sv::dialogs {
 // way out must not act.
 bool endTyping(const rt::ui::WindowPtr& window);
 
+// The work area whose record the typing endTyping would write in window goes to (a changed entry
+// being typed into); -1 when there is none or its link names no area.
+int typedArea(const rt::ui::WindowPtr& window);
+
 // Whether the entry or cell of window being typed into holds an impossible date; if so it says so
 // in a box and keeps the focus. For windows whose ways out do not end the typing themselves.
 bool refuseImpossibleDate(const rt::ui::WindowPtr& window);
