@@ -118,6 +118,12 @@ struct InvoiceWindow {
     std::vector<std::vector<Value>> rows;
     db::WorkArea& work = areaOf(kWorkArea);
     if (!work.used()) return rows;
+    // Nobody may hear of these moves: the form would read its entries anew over what is typed.
+    work.suspendNotifications();
+    struct Resume {
+      db::WorkArea& w;
+      ~Resume() { w.resumeNotifications(); }
+    } resume{work};
     const std::uint32_t at = work.recNo();
     work.goTop();
     while (!work.eof()) {
@@ -510,8 +516,10 @@ void runLoop(InvoiceWindow& w) {
     // A button ("Aufträge übernehmen", the cash bookings) acts on what the window shows.
     if (e.event == ui::ev::Activate && !sv::dialogs::endTypingBefore(e, w.dialog)) continue;
     if (pass) ui::dispatchAppEvent(e);
-    // A batch command's button (clicked, or activated by its key) has stored the rows.
-    if (pass && !w.mode.invoice && std::dynamic_pointer_cast<ui::PushButton>(e.obj)) w.rowsStored();
+    // A batch command's button (clicked, or activated by its key) has stored the rows; a press
+    // alone has not.
+    if (pass && e.event == ui::ev::Activate && !w.mode.invoice && std::dynamic_pointer_cast<ui::PushButton>(e.obj))
+      w.rowsStored();
   }
 }
 
