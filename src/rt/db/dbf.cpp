@@ -197,10 +197,10 @@ void DbfTable::watch(std::uint32_t recno) {
 
 void DbfTable::watchName() {
   if (changed_) return;
-  if (!stillNamed(file_))
+  if (file_.isOpen() && !file_.isNamed())
     markChanged("sie wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht",
                 "the file was replaced or erased under this open", 0, true);
-  else if (memo_.isOpen() && !stillNamed(memo_))
+  else if (memo_.isOpen() && !memo_.isNamed())
     markChanged("ihre Memodatei " + fileNameOf(memoPath_) +
                     " wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht",
                 "the memo file was replaced or erased under this open", 0, true);

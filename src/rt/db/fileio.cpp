@@ -159,8 +159,10 @@ File::Locked File::openLocked(const std::string& path, bool writable, bool exclu
 
 bool File::isNamed() const {
   struct stat held {}, named {};
-  return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
+  if (fd_ < 0) return false;
+  if (::fstat(fd_, &held) != 0) return true;
+  if (::stat(path_.c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 void File::create(const std::string& path, bool exclusive) {
@@ -451,13 +453,6 @@ bool copyMapped(void* dst, const void* src, size_t n) {
   std::atomic_signal_fence(std::memory_order_seq_cst);
   tCopying = nullptr;
   return true;
-}
-
-bool stillNamed(const File& f) {
-  struct stat mine {}, named {};
-  if (!f.isOpen() || ::fstat(f.fd(), &mine) != 0) return true;
-  if (::stat(f.path().c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
-  return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 }  // namespace rt::db

@@ -39,7 +39,8 @@ class File {
   // that has no name any more. Missing: errno kept.
   enum class Locked { Yes, Missing, Held };
   Locked openLocked(const std::string& path, bool writable, bool exclusive);
-  // Does the path still lead to this open file (not renamed over, not erased)?
+  // Does the path still lead to this open file (not renamed over, not erased)? Answered true when
+  // the name cannot be looked at for another reason than its absence; false when not open.
   bool isNamed() const;
   // Creates a new file, failing if it exists (O_EXCL) when exclusive is true.
   void create(const std::string& path, bool exclusive = false);
@@ -139,9 +140,6 @@ void fullDiskAtFileOperation(long n);
 // cut meanwhile (by another program: the size looked at before may be old by the time of the copy).
 // Without this, such a read ends the process.
 bool copyMapped(void* dst, const void* src, size_t n);
-// Does the file's name still lead to the file this open has (not replaced or erased meanwhile)?
-// Answered true when the name cannot be looked at for another reason than its absence.
-bool stillNamed(const File& f);
 
 inline std::uint16_t getU16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t getU32(const unsigned char* p) {
