@@ -66,76 +66,55 @@ rows_table() {
   echo "$name: $met faults"
 }
 
+# The cash book opened at its last row, a first booking typed into it; and the close with the
+# window opened again and shown.
+FIRST_BOOKING="press Kasse
+key Ctrl+PgUp
+key Down
+key Down
+key Down
+key Down
+key Down
+key Enter
+$(booking 06 Kerzen 8,15)
+key Enter"
+AGAIN="dump
+key F10
+press Kasse
+dump
+key F10"
+
 # Enter in the last cell of the last row after three bookings typed: the next row is added; F10.
 # The window is there after the step, and the next "Kasse" opens it.
 enter_check() {
   [ "$(grep -c '^@dialog K a s s e n b u c h$' <<<"$OUT")" -eq 2 ] || fail "$1: the window did not stay, or did not open again"
 }
-rows_table enter "press Kasse
-key Ctrl+PgUp
-key Down
-key Down
-key Down
-key Down
-key Down
-key Enter
-$(booking 06 Kerzen 8,15)
-key Enter
+rows_table enter "$FIRST_BOOKING
 $(booking 07 Laterne 12)
 key Enter
 key Esc
 key Ctrl+PgDn
 key Home
 key Enter
-$(booking 08 Schleife 20)" "key Enter" "dump
-key F10
-press Kasse
-dump
-key F10"
+$(booking 08 Schleife 20)" "key Enter" "$AGAIN"
 
 # The same after "Monat" stored the bookings typed before and read the month again.
 monat_check() { enter_check "$1"; }
-rows_table monat "press Kasse
-key Ctrl+PgUp
-key Down
-key Down
-key Down
-key Down
-key Down
-key Enter
-$(booking 06 Kerzen 8,15)
-key Enter
+rows_table monat "$FIRST_BOOKING
 key Esc
 press Monat
 key Ctrl+PgDn
 key Home
 key Enter
-$(booking 07 Laterne 12)" "key Enter" "dump
-key F10
-press Kasse
-dump
-key F10"
+$(booking 07 Laterne 12)" "key Enter" "$AGAIN"
 
 # Ctrl+Ins in a row after a booking typed; F10.
 ctrlins_check() { enter_check "$1"; }
-rows_table ctrlins "press Kasse
-key Ctrl+PgUp
-key Down
-key Down
-key Down
-key Down
-key Down
-key Enter
-$(booking 06 Kerzen 8,15)
-key Enter
+rows_table ctrlins "$FIRST_BOOKING
 $(booking 07 Laterne 12)
 key Enter
 key Esc
-key Up" "key Ctrl+Ins" "dump
-key F10
-press Kasse
-dump
-key F10"
+key Up" "key Ctrl+Ins" "$AGAIN"
 
 # The cash book's opening (its work table filled with the month): the window does not open and
 # says why; "Kasse" again opens it.
