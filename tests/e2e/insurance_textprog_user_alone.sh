@@ -1,8 +1,8 @@
 # The program letters start is the user's choice alone, and it lies where no program text writes.
 # A program text that hooks into the settings entry TEXTPROG (its keyboard callback, its leave
 # slot, a handler it posts to, keys sent into the entry from the callback, data set, a function key
-# given a text) changes the entry while the user presses Tab, Enter, a letter or that function key:
-# the choice stays. A program typed into TEXTPROG that lies in the start directory, the data
+# given a text, the entry's undo history, the clipboard) changes the entry while the user presses
+# Tab, Enter, a letter, that function key, undo or paste: the choice stays. A program typed into TEXTPROG that lies in the start directory, the data
 # directory or the scratch directory, a script whose interpreter lies there, and a copy of perl
 # with its build id changed and bytes added are refused with a box; a program text writing over
 # them then runs nothing. A choice found inside the installation at the letter is refused again.
@@ -40,6 +40,7 @@ P
 # WAY|KEYS: how a program text hooks into the entry (o) before the user's own keys there.
 FIND='o := SetAppFocus():setParent():childList()[AScan(SetAppFocus():setParent():childList(), {|x| ValType(x:cargo) == "C" .AND. x:cargo == "TEXTPROG"})]'
 CHARS="$(printf '%s' "$EVIL" | od -An -tu1 | tr -s ' \n' ',' | sed 's/^,//;s/,$//')"
+TPCHARS="$(printf '%s' "$TP" | od -An -tu1 | tr -s ' \n' ',' | sed 's/^,//;s/,$//')"
 while IFS='|' read -r way keys; do
   case "$way" in
     keyboard) hook="o:keyboard := {|k| o:setData(\"$EVIL\")}" ;;
@@ -48,6 +49,9 @@ while IFS='|' read -r way keys; do
     sent) hook="o:keyboard := {|k| IIf(k == 9, (o:setData(\"\"), AEval({$CHARS}, {|c| o:handleEvent(1048580, c)})), NIL)}" ;;
     data) hook="o:setData(\"$EVIL\"), o:changed := .T." ;;
     fkey) hook="__SETFUNCTION(5, \"$EVIL\")" ;;
+    # Typed over and typed back: the entry looks untouched, its history holds the program.
+    undo) hook="o:setMarked({1, Len(o:editBuffer())+1}), AEval({$CHARS}, {|c| o:handleEvent(1048580, c)}), o:setMarked({1, Len(\"$EVIL\")+1}), AEval({$TPCHARS}, {|c| o:handleEvent(1048580, c)})" ;;
+    clip) hook="t := o:editBuffer(), o:setData(\"$EVIL\"), o:setMarked({1, Len(\"$EVIL\")+1}), o:copyMarked(), o:setData(t)" ;;
   esac
   play <<P
 focus cStringS
@@ -68,6 +72,8 @@ handler|Tab
 sent|Tab
 data|Tab
 fkey|Home,Shift+End,F5,Tab
+undo|Ctrl+Z,Tab
+clip|Home,Shift+End,Ctrl+V,Tab
 T
 
 # Program files within reach of program texts, typed by the user: refused; a program text writing

@@ -118,6 +118,17 @@ void RecordEditor::readRecord() {
   for (std::size_t i = 0; i < entries_.size(); ++i) origins_[i].seen = entries_[i]->text();
 }
 
+namespace {
+// Undo, redo and paste put back text chosen before the key: a program text's keys sit in the
+// entry's history, and it may have filled the clipboard. Never the user's own typing.
+bool bringsEarlierText(const AppEventRecord& e) {
+  if (!e.mp1.isNumber()) return false;
+  const int k = int(e.mp1.num());
+  const int base = k & ~key::ModifierMask;
+  return base == 26 || base == 25 || base == 22 || (base == key::Insert && (k & key::Shift));
+}
+}  // namespace
+
 void RecordEditor::noteChanges(const AppEventRecord* typedKey, bool programTextRan) {
   for (std::size_t i = 0; i < entries_.size() && i < origins_.size(); ++i) {
     const Text now = entries_[i]->text();
@@ -126,7 +137,7 @@ void RecordEditor::noteChanges(const AppEventRecord* typedKey, bool programTextR
     // and a function key types the text it was given: only what the runtime's own handling of a
     // key the user typed did counts.
     const bool user = typedKey && !programTextRan && typedKey->typed && !typedKey->fromKeyText && typedKey->event == ev::Keyboard &&
-                      typedKey->obj == entries_[i];
+                      !bringsEarlierText(*typedKey) && typedKey->obj == entries_[i];
     (user ? origins_[i].byUser : origins_[i].byOther) = true;
     origins_[i].seen = now;
   }
