@@ -120,9 +120,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Programs that start their argument as a program.
+const std::set<std::string>& launchers() {
+  static const std::set<std::string> names = {
+      "env", "xargs", "nohup", "nice", "timeout", "stdbuf", "setsid", "sudo", "doas", "su", "runuser", "chroot",
+      "strace", "ltrace", "valgrind", "flock", "watch", "at", "batch", "systemd-run", "rlwrap", "bwrap", "firejail",
+      "time", "ionice", "chrt", "taskset", "setpriv", "unshare", "nsenter", "pkexec", "sg", "fakeroot", "faketime",
+      "catchsegv", "gdbtui", "cgexec", "torsocks", "proxychains"};
+  return names;
+}
+
 // Programs that run the file named as their argument as a script, or start it as a program.
 const std::set<std::string>& interpreterFamilies() {
-  static const std::set<std::string> names = {
+  static const std::set<std::string> names = [] {
+    std::set<std::string> n = {
       // shells
       "sh", "ash", "bash", "dash", "rbash", "zsh", "ksh", "mksh", "pdksh", "lksh", "oksh", "csh", "tcsh", "fish",
       "yash", "posh", "busybox", "toybox", "script",
@@ -131,15 +142,13 @@ const std::set<std::string>& interpreterFamilies() {
       "luajit", "texlua", "tclsh", "wish", "expect", "awk", "gawk", "mawk", "nawk", "original-awk", "sed", "gsed", "m4",
       "gm4", "dc", "guile", "racket", "scheme", "sbcl", "clisp", "ecl", "ocaml", "rscript", "r", "julia", "groovy",
       "jshell", "java", "scala", "kotlin", "dotnet", "pwsh", "powershell", "gnuplot", "octave", "gdb",
-      // launchers: they start their argument as a program
-      "env", "xargs", "nohup", "nice", "timeout", "stdbuf", "setsid", "sudo", "doas", "su", "runuser", "chroot",
-      "strace", "ltrace", "valgrind", "flock", "watch", "at", "batch", "systemd-run", "rlwrap", "bwrap", "firejail",
-      "time", "ionice", "chrt", "taskset", "setpriv", "unshare", "nsenter", "pkexec", "sg", "fakeroot", "faketime",
-      "catchsegv", "gdbtui", "cgexec", "torsocks", "proxychains",
       // they run their argument through an interpreter, or what their working directory holds
       "prove", "perldoc", "cpan", "cpanm", "pytest", "py.test", "tox", "nox", "pip", "pydoc", "rake", "bundle",
       "gem", "npm", "npx", "yarn", "pnpm", "make", "gmake", "bmake", "pmake", "remake", "colormake", "ninja", "cmake",
       "ctest", "meson", "scons", "ant", "mvn", "gradle", "just", "invoke", "doit", "runghc", "runhaskell", "ghci"};
+    n.insert(launchers().begin(), launchers().end());
+    return n;
+  }();
   return names;
 }
 
@@ -466,14 +475,21 @@ ProgramJudgement judgeProgram(const std::string& program) {
   if (!runner) return ProgramJudgement::Missing;
   if (withinReachOfProgramTexts(*runner)) return ProgramJudgement::WithinReach;
   if (shapeOf(*runner).elf == false) return ProgramJudgement::RunsFiles;
-  if (withoutVersion(runner->filename().string()) == "env") {
-    // "env NAME": the program it finds on the search path.
-    std::string named;
-    while (words >> named && named.front() == '-') {
-    }
-    const auto target = named.empty() ? std::nullopt : findProgram(named);
+  std::vector<std::string> args;
+  for (std::string w; words >> w;) args.push_back(w);
+  // A word of the line that names a file program texts can write is run too ("sh FILE").
+  for (const std::string& w : args)
+    if (std::error_code ec; w.find('/') != std::string::npos && fs::exists(w, ec) && withinReachOfProgramTexts(w)) return ProgramJudgement::WithinReach;
+  const std::string runnerName = withoutVersion(runner->filename().string());
+  if (runnerName == "env") {
+    // Only "env NAME": the program it finds on the search path. Its options may name another
+    // program or split the line into more words.
+    if (args.size() != 1 || args[0].front() == '-') return ProgramJudgement::RunsFiles;
+    const auto target = findProgram(args[0]);
     if (!target) return ProgramJudgement::Missing;
     if (withinReachOfProgramTexts(*target)) return ProgramJudgement::WithinReach;
+  } else if (launchers().contains(runnerName)) {
+    return ProgramJudgement::RunsFiles;
   }
   return ProgramJudgement::Usable;
 }

@@ -189,6 +189,11 @@ TEST_F(Programs, ProgramsWithinReachOfProgramTextsAreNotStarted) {
       {script(root / "bin" / "via-inside", (start / "mysh").string()), ProgramJudgement::WithinReach},
       {script(root / "bin" / "via-script", (root / "bin" / "stand-in").string()), ProgramJudgement::RunsFiles},
       {script(root / "bin" / "via-env", "/usr/bin/env sh"), ProgramJudgement::Usable},
+      // The line's own words: a file within reach handed to the interpreter, a launcher, env's options.
+      {script(root / "bin" / "sh-file", "/bin/sh " + (start / "daten" / "brief.sh").string()), ProgramJudgement::WithinReach},
+      {script(root / "bin" / "via-nice", "/usr/bin/nice sh"), ProgramJudgement::RunsFiles},
+      {script(root / "bin" / "via-env-u", "/usr/bin/env -u ls sh"), ProgramJudgement::RunsFiles},
+      {script(root / "bin" / "via-env-s", "/usr/bin/env -S sh -e"), ProgramJudgement::RunsFiles},
       {"perl", ProgramJudgement::RunsFiles},
       {"kein-solches-programm", ProgramJudgement::Missing},
   };
