@@ -649,21 +649,26 @@ void DbfTable::openMemo() {
 void DbfTable::judgeMemo() {
   memoDamaged_ = false;
   if (!memo_.isOpen()) return;
-  const off_t size = memo_.size();
-  knownMemoSize_ = size;
-  std::vector<std::uint32_t> lost;
-  std::uint64_t lastStart = 0;
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> notes;  // record, first block
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> named;  // record, first block
   std::string rec;
   for (std::uint32_t r = 1; r <= count_; ++r) {
     if (!read(r, rec)) break;
     for (const FieldDesc& f : layout_.fields()) {
       if (f.type != 'M') continue;
       const std::uint64_t block = memoBlockOf(std::string_view(rec).substr(static_cast<size_t>(f.offset), 10));
-      if (block == 0) continue;
-      if (static_cast<off_t>(block * kMemoBlock) >= size) lost.push_back(r);
-      else lastStart = std::max(lastStart, block), notes.emplace_back(r, block);
+      if (block != 0) named.emplace_back(r, block);
     }
+  }
+  // Measured after the records: a note is written before the record naming it, so another
+  // workstation's note stored while they were read is inside this length.
+  const off_t size = memo_.size();
+  knownMemoSize_ = size;
+  std::vector<std::uint32_t> lost;
+  std::uint64_t lastStart = 0;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> notes;
+  for (const auto& [r, block] : named) {
+    if (static_cast<off_t>(block * kMemoBlock) >= size) lost.push_back(r);
+    else lastStart = std::max(lastStart, block), notes.emplace_back(r, block);
   }
   // Only the last note can run into the file's end: the others end where the next one starts.
   if (lastStart && !memoEndsBefore(memo_, static_cast<off_t>(lastStart) * kMemoBlock, size))
