@@ -675,7 +675,18 @@ void XbpGet::lbUp(rt::ui::Point p) {
     return;
   }
   if (becomeCurrent()) home();
-  const Mark m = queryMarked();
+  Mark m = queryMarked();
+  if (engine->type() == 'C' && m.start == m.end) {
+    // A click into the blanks after the text means "after the text": typing from the click's
+    // column would run past the field's end and lose the letters that do not fit.
+    const std::string& b = editBuffer().isText() ? editBuffer().text().bytes() : std::string();
+    int content = int(b.size());
+    while (content > 0 && b[std::size_t(content - 1)] == ' ') --content;
+    if (m.start > content + 1) {
+      m = {content + 1, content + 1};
+      setMarked(m);
+    }
+  }
   engine->setPos(m.start);
   if (m.start == m.end && !insertMode()) setMarked({m.start, m.start + 1});
   Sle::lbUp(p);

@@ -719,6 +719,27 @@ TEST_F(Field, AClickMakesTheFieldTheControllersCurrentOne) {
   EXPECT_EQ(g->queryMarked(), (Mark{3, 4}));
 }
 
+TEST_F(Field, AClickIntoTheBlanksAfterTheTextPutsTheCaretRightAfterIt) {
+  rt::sys::set(rt::sys::Setting::Insert, Value(false));
+  auto f = field(Value("Ab        "), "");
+  focus(f);
+  struct Click {
+    int at, caret;
+  };
+  for (const Click& c : {Click{9, 3}, Click{4, 3}, Click{3, 3}, Click{2, 2}}) {
+    f->setMarked({c.at, c.at});  // where the click put the caret
+    rt::ui::postAppEvent(ev::LbUp, rt::ui::toValue(Point{40, 5}), {}, f);
+    drain();
+    EXPECT_EQ(f->engine->pos(), c.caret) << "click at " << c.at;
+  }
+  // The last column: every letter typed after it is kept.
+  f->setMarked({10, 10});
+  rt::ui::postAppEvent(ev::LbUp, rt::ui::toValue(Point{190, 5}), {}, f);
+  drain();
+  keys(f, {'c', 'd', 'e', 'f'});
+  EXPECT_EQ(f->editBuffer().text(), Text("Abcdef    "));
+}
+
 
 // ---------------------------------------------------------------- writing back under a lock
 
