@@ -199,7 +199,19 @@ int NtxIndex::maxDepth() const { return static_cast<int>(std::min<std::uint64_t>
 std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode) {
   std::unique_ptr<NtxIndex> x(new NtxIndex);
   x->mode_ = mode;
-  switch (x->file_.openLocked(path, mode != OpenMode::ReadOnly, mode == OpenMode::Exclusive)) {
+  const bool exclusive = mode == OpenMode::Exclusive;
+  File::Locked got = x->file_.openLocked(path, mode != OpenMode::ReadOnly, exclusive);
+  if (got == File::Locked::Held && !exclusive) {
+    // Beside a shared open of its table an index is held alone only while another program builds
+    // it anew: that lasts a moment, then the new file is opened.
+    if (waitNotice()) waitNotice()(path);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    do {
+      ::usleep(1000);
+      got = x->file_.openLocked(path, mode != OpenMode::ReadOnly, exclusive);
+    } while (got == File::Locked::Held && std::chrono::steady_clock::now() < until);
+  }
+  switch (got) {
     case File::Locked::Missing: throw osError(ErrorCode::Open, "cannot open index", errno, "OrdListAdd", path);
     case File::Locked::Held: throw Error(ErrorCode::Share, "index is in use by another process", "OrdListAdd", {}, path);
     case File::Locked::Yes: break;

@@ -69,8 +69,9 @@ struct NtxEntry {
   std::uint32_t recno = 0;
 };
 
-// Called once each time an index read or update has to wait for another program's update (the
-// file's path): a tool can say that it waits. The wait lasts at most two seconds of real time.
+// Called once each time an index open, read or update has to wait for another program's build or
+// update (the file's path): a tool can say that it waits. The wait lasts at most two seconds of
+// real time.
 void setIndexWaitNotice(std::function<void(const std::string& path)> notice);
 
 struct NtxInfo {

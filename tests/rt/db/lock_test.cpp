@@ -720,5 +720,53 @@ TEST_F(LockTest, AnIndexBuiltOverASharedOpenMissesNothingOthersStoreMeanwhile) {
   setExprCompiler({});
 }
 
+// An index open that meets the index held by another program's build over the shared table waits
+// for it, quietly but told, and then opens the new file.
+TEST_F(LockTest, AnIndexOpenWaitsForABuildElsewhereAndOpensTheNewFile) {
+  const std::string index = path("xt.ntx");
+  auto key = [] { return areas().current().fieldGet(1); };
+  setExprCompiler([key](const Text&, int) -> Expr { return key; });
+  createTable("t", Layout({{"A", 'C', 5, 0}}));
+  useArea(false, "", "t", "", false);
+  for (const char* a : {"x", "y"}) {
+    wa().append();
+    put("A", Value(a));
+  }
+  wa().createIndex(index, "ALT", Text("a"), key, false);
+  wa().close();
+  // The build stops while it reads the records (its key is asked for the blank record first).
+  Peer builder([&](Peer& p) {
+    int asked = 0;
+    auto slowKey = [&]() -> Value {
+      if (++asked == 2) {
+        p.say('G');
+        p.hear();
+      }
+      return areas().current().fieldGet(1);
+    };
+    useArea(false, "", "t", "", true);
+    areas().current().createIndex(index, "NEU", Text("a"), slowKey, false);
+    p.say('B');
+    p.hear();
+  });
+  ASSERT_EQ(builder.listen(), 'G');
+  int told = 0;
+  setIndexWaitNotice([&](const std::string& file) {
+    EXPECT_EQ(file, index);
+    if (++told == 1) builder.tell('c');  // the build goes on once this open waits
+  });
+  useArea(false, "", "t", "", true);
+  EXPECT_NO_THROW(wa().ordListAdd(index));
+  setIndexWaitNotice({});
+  EXPECT_EQ(told, 1);
+  if (told == 0) builder.tell('c');
+  EXPECT_EQ(builder.listen(), 'B');
+  EXPECT_EQ(wa().orderName(1), "NEU");
+  EXPECT_TRUE(wa().seek(Value("y")));
+  builder.tell('q');
+  EXPECT_EQ(builder.wait(), 0);
+  setExprCompiler({});
+}
+
 }  // namespace
 }  // namespace rt::db::test
