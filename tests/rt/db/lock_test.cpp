@@ -706,10 +706,12 @@ TEST_F(LockTest, AnIndexBuiltOverASharedOpenMissesNothingOthersStoreMeanwhile) {
       stored.emplace(key().text().bytes(), r);
     }
     wa().close();
+    const std::string at = "round " + std::to_string(round) + ": record ";
     for (const auto& [k, r] : stored)
-      if (!indexed.count({k, r})) faults.push_back("round " + std::to_string(round) + ": record " + std::to_string(r) + " '" + k + "' is not found by its key");
+      if (!indexed.count({k, r})) faults.push_back(at + std::to_string(r) + " '" + k + "' is not found by its key");
     for (const auto& [k, r] : indexed)
-      if (!stored.count({k, r})) faults.push_back("round " + std::to_string(round) + ": record " + std::to_string(r) + " is indexed under '" + k + "', a key it does not have");
+      if (!stored.count({k, r}))
+        faults.push_back(at + std::to_string(r) + " is indexed under '" + k + "', a key it does not have");
   }
   for (Peer* p : {&builder, writers[0].get(), writers[1].get(), writers[2].get()}) {
     p->tell('q');
