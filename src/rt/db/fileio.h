@@ -104,6 +104,8 @@ class TempFile {
   // until the new file has the name: an open elsewhere that reaches the old file then finds it no
   // longer named and opens again. False when another open holds it (nothing taken).
   bool holdTarget();
+  // Is a file of the target's name held (holdTarget found one)?
+  bool holdsTarget() const { return old_.isOpen(); }
   const std::string& name() const { return name_; }
   const std::string& target() const { return target_; }
   // Syncs the file, renames it over the target (and syncs the directory). The descriptor stays

@@ -199,7 +199,19 @@ int NtxIndex::maxDepth() const { return static_cast<int>(std::min<std::uint64_t>
 std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode) {
   std::unique_ptr<NtxIndex> x(new NtxIndex);
   x->mode_ = mode;
-  switch (x->file_.openLocked(path, mode != OpenMode::ReadOnly, mode == OpenMode::Exclusive)) {
+  const bool exclusive = mode == OpenMode::Exclusive;
+  File::Locked got = x->file_.openLocked(path, mode != OpenMode::ReadOnly, exclusive);
+  if (got == File::Locked::Held && !exclusive) {
+    // Beside a shared open of its table an index is held alone only while another program builds
+    // it anew: that lasts a moment, then the new file is opened.
+    if (waitNotice()) waitNotice()(path);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    do {
+      ::usleep(1000);
+      got = x->file_.openLocked(path, mode != OpenMode::ReadOnly, exclusive);
+    } while (got == File::Locked::Held && std::chrono::steady_clock::now() < until);
+  }
+  switch (got) {
     case File::Locked::Missing: throw osError(ErrorCode::Open, "cannot open index", errno, "OrdListAdd", path);
     case File::Locked::Held: throw Error(ErrorCode::Share, "index is in use by another process", "OrdListAdd", {}, path);
     case File::Locked::Yes: break;
@@ -1084,6 +1096,31 @@ void NtxIndex::build(const std::string& path, const NtxInfo& info, std::string k
   f.publish();
 }
 
+void NtxIndex::build(const std::string& path, const NtxInfo& info, const Gather& gather) {
+  if (!mayBuildOver(path))
+    throw Error(ErrorCode::Create, "not an index file: it is not replaced by one", "OrdCreate", {}, path);
+  TempFile f(path);
+  auto hold = [&] {
+    if (!f.holdTarget()) throw Error(ErrorCode::Share, "index is in use by another process", "OrdCreate", {}, path);
+  };
+  // Held before the first key is read: whoever had the old file open has stored all it will.
+  hold();
+  std::string keys;
+  std::vector<std::uint32_t> recnos;
+  gather(keys, recnos);
+  if (!f.holdsTarget()) {
+    // There was none: one that took the name meanwhile may hold keys read too early.
+    hold();
+    if (f.holdsTarget()) {
+      keys.clear();
+      recnos.clear();
+      gather(keys, recnos);
+    }
+  }
+  writeFile(f.file(), path, info, keys, recnos);
+  f.publish();
+}
+
 namespace {
 // The tree of the keys, written level by level from page offset first on (items: record, key, with
 // a child on the left of each and one at the end). Answers the root's offset; keyCount, maxRecno
@@ -1165,15 +1202,19 @@ void checkBuildable(const std::string& path, const NtxInfo& info, const std::str
 }
 }  // namespace
 
-TempFile NtxIndex::buildTemp(const std::string& path, const NtxInfo& infoIn, std::string keys,
+TempFile NtxIndex::buildTemp(const std::string& path, const NtxInfo& info, std::string keys,
                              std::vector<std::uint32_t> recnos) {
-  NtxInfo info = infoIn;
+  TempFile tmp(path);
+  writeFile(tmp.file(), path, info, keys, recnos);
+  return tmp;
+}
+
+void NtxIndex::writeFile(File& f, const std::string& path, const NtxInfo& info, const std::string& keys,
+                         const std::vector<std::uint32_t>& recnos) {
   checkBuildable(path, info, keys, recnos.size());
   const int ks = info.keySize;
   const int itemSize = ks + 8;
   const int M = maxItemsFor(itemSize);
-  TempFile tmp(path);
-  File& f = tmp.file();
   const Tree t = writeTree(f, kPage, info, keys, recnos);
   unsigned char h[kPage] = {};
   putU16(h, 6);
@@ -1195,7 +1236,6 @@ TempFile NtxIndex::buildTemp(const std::string& path, const NtxInfo& infoIn, std
   putU32(h + 560, t.maxRecno);
   f.writeAt(0, h, kPage);
   f.sync();
-  return tmp;
 }
 
 void NtxIndex::rebuildInPlace(std::string keys, std::vector<std::uint32_t> recnos) {

@@ -69,8 +69,9 @@ struct NtxEntry {
   std::uint32_t recno = 0;
 };
 
-// Called once each time an index read or update has to wait for another program's update (the
-// file's path): a tool can say that it waits. The wait lasts at most two seconds of real time.
+// Called once each time an index open, read or update has to wait for another program's build or
+// update (the file's path): a tool can say that it waits. The wait lasts at most two seconds of
+// real time.
 void setIndexWaitNotice(std::function<void(const std::string& path)> notice);
 
 struct NtxInfo {
@@ -111,6 +112,13 @@ class NtxIndex {
   // Refuses (Create) a path that holds a file that is no index.
   static void build(const std::string& path, const NtxInfo& info, std::string keys,
                     std::vector<std::uint32_t> recnos);
+  // The keys and record numbers of an index, read from its table.
+  using Gather = std::function<void(std::string& keys, std::vector<std::uint32_t>& recnos)>;
+  // The same with the keys gathered while the file at path is held alone: no other open of the
+  // old index can add or change a key between the gathering and the new file taking its name.
+  // Refuses (Share) while another open has it. The caller keeps others from appending to the
+  // table meanwhile (its append lock).
+  static void build(const std::string& path, const NtxInfo& info, const Gather& gather);
   // The same, left under its temporary name (synced, held open) for the caller to publish: a pack
   // publishes the table first and its indexes right after. No check for other users of path.
   static TempFile buildTemp(const std::string& path, const NtxInfo& info, std::string keys,
@@ -174,6 +182,9 @@ class NtxIndex {
   struct Restart {};  // the file changed under an unlocked read: start the operation over
 
   NtxIndex() = default;
+  // A whole new index (header, tree) written into the empty file f and synced.
+  static void writeFile(File& f, const std::string& path, const NtxInfo& info, const std::string& keys,
+                        const std::vector<std::uint32_t>& recnos);
   void readHeader();
   // Compares the header with what is cached; false when another process changed the file.
   bool headerUnchanged();

@@ -1401,16 +1401,35 @@ void WorkArea::rebuildIndex(const std::string& path, bool inPlace) {
   const NtxInfo info = x->info();
   Expr key = compileIndexKey(info.keyExpr, number_, path, "DbCreateIndex");
   std::shared_ptr<const KeyPlan> plan = planFor(info.keyExpr, info.keySize);
+  if (!inPlace) {
+    x.reset();
+    buildFromTable(path, info, key, plan.get(), "DbCreateIndex");
+    return;
+  }
   std::string keys;
   std::vector<std::uint32_t> recnos;
   collectKeys(key, plan.get(), info, keys, recnos);
   loadEof();
-  if (inPlace) {
-    x->rebuildInPlace(std::move(keys), std::move(recnos));
-  } else {
-    x.reset();
-    NtxIndex::build(path, info, std::move(keys), std::move(recnos));
-  }
+  x->rebuildInPlace(std::move(keys), std::move(recnos));
+}
+
+void WorkArea::buildFromTable(const std::string& path, const NtxInfo& info, const Expr& key, const KeyPlan* plan,
+                              const char* op) {
+  // Appends wait for it a moment. A record written meanwhile changes its key only through an
+  // open of the old index, which the build holds alone.
+  const bool take = table_->shared() && !fileLocked_;
+  if (take && !table_->lockAppend())
+    throw Error(ErrorCode::Lock, "the table cannot be locked for the index build", op, {}, table_->path());
+  struct Release {
+    Table* t;
+    ~Release() {
+      if (t) t->unlockAppend();
+    }
+  } release{take ? table_.get() : nullptr};
+  NtxIndex::build(path, info, [&](std::string& keys, std::vector<std::uint32_t>& recnos) {
+    collectKeys(key, plan, info, keys, recnos);
+    loadEof();
+  });
 }
 
 void WorkArea::createIndex(const std::string& path, const std::string& tag, const Text& keyTextIn, Expr key, bool unique,
@@ -1453,11 +1472,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
     }
   }
   std::shared_ptr<const KeyPlan> plan = fromText ? planFor(keyTextIn, info.keySize) : nullptr;
-  std::string keys;
-  std::vector<std::uint32_t> recnos;
-  collectKeys(key, plan.get(), info, keys, recnos);
-  loadEof();
-  NtxIndex::build(path, info, std::move(keys), std::move(recnos));
+  buildFromTable(path, info, key, plan.get(), op);
   Order o;
   o.ntx = NtxIndex::open(path, table_->mode());
   o.path = path;

@@ -193,6 +193,11 @@ class WorkArea {
   // built anew over every record: as a new file when no other open holds it, else inside the file
   // (inPlace). The caller holds the table still (its file lock).
   void rebuildIndex(const std::string& path, bool inPlace);
+  // The index file at path written anew from every record. In shared use the table's append lock
+  // (or the file lock) is held from the first record read until the new file has its name, and the
+  // old file alone: no other program appends a record or changes a key unseen meanwhile.
+  void buildFromTable(const std::string& path, const NtxInfo& info, const Expr& key, const KeyPlan* plan,
+                      const char* op);
   // A damaged index met in use is dealt with (see setDamagedIndexNotice) and the step run once more.
   template <class F>
   auto soundOrders(F f) -> decltype(f());

@@ -1,6 +1,7 @@
 // Several processes on one data directory: record locks, exclusive opens, erasing files in use,
 // and concurrent appends. Each helper is a real process (fork) that opens its files itself.
 #include <dlfcn.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +95,11 @@ class Peer {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+  // Child side: has the parent told something not yet heard?
+  bool told() {
+    pollfd f{down_[0], POLLIN, 0};
+    return ::poll(&f, 1, 0) == 1;
   }
   int wait() {
     int st = 0;
@@ -610,6 +617,157 @@ TEST_F(LockTest, AFileMadeAnewWhileOthersOpenItLosesNoStoredRecord) {
     wa().close();
     setExprCompiler({});
   }
+}
+
+// One process builds the index over a shared open of its table while others append records and
+// change the keys of their records, each holding the index open only for that store; then the
+// others stop. Each time every record of the table is in the index under its own key, and the
+// index holds nothing else.
+TEST_F(LockTest, AnIndexBuiltOverASharedOpenMissesNothingOthersStoreMeanwhile) {
+  const std::string index = path("xt.ntx");
+  auto key = [] { return Value(Text::fromBytes(keyText(areas().current().fieldGet(1), 7, 0))); };
+  auto compiler = [key](const Text&, int) -> Expr { return key; };
+  setExprCompiler(compiler);
+  createTable("t", Layout({{"NR", 'N', 7, 0}}));
+  useArea(false, "", "t", "", false);
+  for (int i = 1; i <= 2000; ++i) {  // enough records that reading them takes the build a moment
+    wa().append();
+    put("NR", Value(i));
+  }
+  wa().createIndex(index, "", Text("str(nr,7)"), key, false);
+  wa().close();
+  Peer builder([&](Peer& p) {
+    setExprCompiler(compiler);
+    while (p.hear() == 'g') {
+      char done = 'd';
+      try {
+        if (useArea(false, "", "t", "", true)) wa().createIndex(index, "", Text("str(nr,7)"), key, false);
+      } catch (const Error&) {
+        done = 'h';  // the old index is open elsewhere this moment
+      }
+      areas().current().close();
+      p.say(done);
+    }
+  });
+  std::vector<std::unique_ptr<Peer>> writers;
+  for (int w = 1; w <= 3; ++w)
+    writers.push_back(std::make_unique<Peer>([&, w](Peer& p) {
+      setExprCompiler(compiler);
+      std::vector<std::uint32_t> mine;
+      int i = 0;
+      auto store = [&] {
+        try {
+          if (!useArea(false, "", "t", "", true)) return;
+          WorkArea& a = areas().current();
+          a.ordListAdd(index);
+          const bool change = !mine.empty() && i % 3 == 2;
+          if (change) {
+            a.goTo(mine[static_cast<size_t>(i) % mine.size()]);
+            if (!a.rlock()) throw Error(ErrorCode::Lock, "record locked");
+          } else if (!a.append()) {
+            throw Error(ErrorCode::Lock, "append refused");
+          }
+          a.fieldPut(1, Value(w * 1000000 + i));
+          a.unlock();
+          if (!change) mine.push_back(a.recNo());
+          a.close();
+          ++i;
+        } catch (const Error&) {
+          areas().current().close();  // the index is held by the build this moment: again
+        }
+      };
+      while (p.hear() == 'g') {
+        const int before = i;
+        while (i == before) store();
+        p.say('w');
+        while (!p.told()) store();
+        p.hear();
+        p.say('x');
+      }
+    }));
+  int built = 0;
+  std::vector<std::string> faults;
+  for (int round = 0; round < 60; ++round) {
+    // The build runs while every writer is storing.
+    for (auto& w : writers) w->tell('g');
+    for (auto& w : writers) ASSERT_EQ(w->listen(), 'w');
+    builder.tell('g');
+    const char b = builder.listen();
+    for (auto& w : writers) w->tell('s');
+    for (auto& w : writers) ASSERT_EQ(w->listen(), 'x');
+    if (b != 'd') continue;
+    ++built;
+    useArea(false, "", "t", "", true);
+    wa().ordListAdd(index);
+    std::set<std::pair<std::string, std::uint32_t>> indexed, stored;
+    wa().order(1).ntx->forEach([&](const NtxEntry& e) { indexed.emplace(e.key, e.recno); });
+    for (std::uint32_t r = 1; r <= wa().lastRec(); ++r) {
+      wa().goTo(r);
+      stored.emplace(key().text().bytes(), r);
+    }
+    wa().close();
+    const std::string at = "round " + std::to_string(round) + ": record ";
+    for (const auto& [k, r] : stored)
+      if (!indexed.count({k, r})) faults.push_back(at + std::to_string(r) + " '" + k + "' is not found by its key");
+    for (const auto& [k, r] : indexed)
+      if (!stored.count({k, r}))
+        faults.push_back(at + std::to_string(r) + " is indexed under '" + k + "', a key it does not have");
+  }
+  for (Peer* p : {&builder, writers[0].get(), writers[1].get(), writers[2].get()}) {
+    p->tell('q');
+    EXPECT_EQ(p->wait(), 0);
+  }
+  EXPECT_GT(built, 0);
+  EXPECT_EQ(faults.size(), 0u) << "after " << built << " builds, the first: " << (faults.empty() ? "" : faults.front());
+  setExprCompiler({});
+}
+
+// An index open that meets the index held by another program's build over the shared table waits
+// for it, quietly but told, and then opens the new file.
+TEST_F(LockTest, AnIndexOpenWaitsForABuildElsewhereAndOpensTheNewFile) {
+  const std::string index = path("xt.ntx");
+  auto key = [] { return areas().current().fieldGet(1); };
+  setExprCompiler([key](const Text&, int) -> Expr { return key; });
+  createTable("t", Layout({{"A", 'C', 5, 0}}));
+  useArea(false, "", "t", "", false);
+  for (const char* a : {"x", "y"}) {
+    wa().append();
+    put("A", Value(a));
+  }
+  wa().createIndex(index, "ALT", Text("a"), key, false);
+  wa().close();
+  // The build stops while it reads the records (its key is asked for the blank record first).
+  Peer builder([&](Peer& p) {
+    int asked = 0;
+    auto slowKey = [&]() -> Value {
+      if (++asked == 2) {
+        p.say('G');
+        p.hear();
+      }
+      return areas().current().fieldGet(1);
+    };
+    useArea(false, "", "t", "", true);
+    areas().current().createIndex(index, "NEU", Text("a"), slowKey, false);
+    p.say('B');
+    p.hear();
+  });
+  ASSERT_EQ(builder.listen(), 'G');
+  int told = 0;
+  setIndexWaitNotice([&](const std::string& file) {
+    EXPECT_EQ(file, index);
+    if (++told == 1) builder.tell('c');  // the build goes on once this open waits
+  });
+  useArea(false, "", "t", "", true);
+  EXPECT_NO_THROW(wa().ordListAdd(index));
+  setIndexWaitNotice({});
+  EXPECT_EQ(told, 1);
+  if (told == 0) builder.tell('c');
+  EXPECT_EQ(builder.listen(), 'B');
+  EXPECT_EQ(wa().orderName(1), "NEU");
+  EXPECT_TRUE(wa().seek(Value("y")));
+  builder.tell('q');
+  EXPECT_EQ(builder.wait(), 0);
+  setExprCompiler({});
 }
 
 }  // namespace
