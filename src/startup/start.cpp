@@ -202,8 +202,11 @@ int AppQuit(const Value& oDlg) {
   const rt::Text pubAuf = StrX(order, 6, 0);
   rt::lang::setVariable("cPubAuf", Value(pubAuf));
   access::select(20);
-  access::open("mwstdat", Value(), "E");
-  if (access::current().used() && access::current().table().refusal()) {
+  DBaufmachenOderLassen(Value("mwstdat"), Value(), Value("E"),
+                        rt::Text::fromUtf8("die zuletzt gezeigte Auftrag-Nr. wird nicht vermerkt, das Programm endet."));
+  if (!access::current().used()) {
+    // Held elsewhere and left so by the user: the program ends without the note.
+  } else if (access::current().table().refusal()) {
     // Left damaged at the start: the last case is not noted, the program ends all the same.
   } else if (access::hasField("pubauf")) {
     access::putField("pubauf", Value(pubAuf));
