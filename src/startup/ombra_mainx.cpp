@@ -136,7 +136,7 @@ bool triesAgain(const Text& text, const char* title, const Value& owner = {}) {
 // The user has left the step in the question: this error only carries that outwards, past the
 // callers' further writes, to the window's event loop, which shows nothing more.
 [[noreturn]] void leaveStep(const char* op, const std::string& what) {
-  rt::Error e(rt::ErrorCode::Lock, "step left by the user: " + what + " is held at another workstation", op, {});
+  rt::Error e(rt::ErrorCode::Share, "step left by the user: " + what + " is held at another workstation", op, {});
   e.handled = true;
   e.reported = true;
   throw e;
