@@ -39,8 +39,17 @@ row() {
   rm -f "$SIG"/held "$SIG"/free
 }
 
+# let_go_in_tab: the other side lets go a moment after A has begun its first Tab.
+let_go_in_tab() {
+  local line beat
+  line="$(grep -n '^key Tab' "$E2E_TMP/A.play" | head -1 | cut -d: -f1)"
+  until beat="$(cat "$E2E_TMP/A.beat" 2>/dev/null)" && set -- $beat && [ "${2:-0}" -ge "$line" ]; do sleep 0.05; done
+  sleep 1
+  kill "$HELD"
+}
+
 # An entry left by Tab while the case's record is held for a moment: stored, nothing asked.
-row 'hold_record best.dbf 1; (sleep 2; kill $HELD) & ' <<P
+row 'hold_record best.dbf 1; let_go_in_tab & ' <<P
 focus cStringN
 type 4711
 key Enter
@@ -79,6 +88,30 @@ expect_rc 0
 expect_line "@box Datensatz gesperrt | Datensatz 1 der Tabelle best.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: die Eingabe wird nicht gespeichert und bleibt im Fenster. -> Cancel"
 expect_line "vorname=Erikaine"
 [ "$(field vorname)" = "Erikaine" ] || fail "held on: the typing kept was not stored once free: $(field vorname)"
+
+# Ending the program with typing the held record did not take: the program asks before it drops
+# it; No goes back with the typing, which the next end stores once the record is free.
+row 'hold_record best.dbf 1' <<P
+focus cStringN
+type 4711
+key Enter
+focus vorname
+key End
+wait $SIG/held
+type chen
+key F10
+answer Yes
+answer OK
+answer No
+dump
+wait $SIG/free
+key F10
+answer Yes
+P
+expect_rc 0
+expect_line "@box Programm beenden | Die Eingaben sind nicht gespeichert: der Datensatz ist an einem anderen Arbeitsplatz gesperrt. Trotzdem beenden? Die Eingaben gehen dann verloren. Nein: zurück zum Fenster, die Eingaben bleiben. -> No"
+expect_line "vorname=Erikainechen"
+[ "$(field vorname)" = "Erikainechen" ] || fail "ending the program: the typing kept was not stored once free: $(field vorname)"
 
 # "Export" while another workstation reads the export table: Abbrechen exports nothing and the
 # case window goes on; once free, the export is written.
