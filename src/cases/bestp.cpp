@@ -458,12 +458,15 @@ void leave(Pass& pass) {
   rt::lang::setVariable("cPubAuf", Value(shown));
   {
     rt::db::AreaGuard settings(20);
-    sv::startup::DBaufmachen(Value("mwstdat"), Value(), Value("S"));
+    // The case shown last is only a note for the next start: held elsewhere, it may go unnoted.
+    const Text unnoted = Text::fromUtf8("die zuletzt gezeigte Auftrag-Nr. wird nicht vermerkt.");
+    sv::startup::DBaufmachenOderLassen(Value("mwstdat"), Value(), Value("S"), unnoted);
     rt::db::WorkArea& m = rt::db::areas().current();
     if (m.used()) {
-      sv::startup::Satzsp(Value(pass.dlg));
-      if (const int pos = m.fieldPos("pubauf"); pos > 0) m.fieldPut(pos, Value(shown));
-      m.commit();
+      if (sv::startup::SatzspOderLassen(Value(pass.dlg), unnoted)) {
+        if (const int pos = m.fieldPos("pubauf"); pos > 0) m.fieldPut(pos, Value(shown));
+        m.commit();
+      }
       m.close();
     }
   }

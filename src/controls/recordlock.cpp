@@ -144,13 +144,23 @@ RecordLock::RecordLock(int area) {
   if (!wa.used()) return;
   recno_ = wa.recNo();
   if (wa.isLocked(recno_)) return;
-  // Satzsp waits for the lock and tells the user while another workstation holds it; oCB, the
-  // current dialog's drawing area, owns that message.
-  rt::Args args{rt::lang::variableOrNil("oCB")};
-  rt::lang::callFunction("Satzsp", args);
+  // The lock is waited for; held on, the user may give up the write (the typing stays in the
+  // entry). oCB, the current dialog's drawing area, owns that question.
+  if (rt::lang::functionExists("SatzspOderLassen")) {
+    rt::Args args{rt::lang::variableOrNil("oCB"),
+                  rt::Value(rt::Text::fromUtf8("die Eingabe wird nicht gespeichert und bleibt im Fenster."))};
+    rt::lang::callFunction("SatzspOderLassen", args);
+  } else {
+    rt::Args args{rt::lang::variableOrNil("oCB")};
+    rt::lang::callFunction("Satzsp", args);
+  }
   taken_ = wa.isLocked(recno_);
+  if (!taken_) {
+    held_ = refused_ = true;
+    return;
+  }
   // Taking the lock read the record afresh: another workstation may have deleted it meanwhile.
-  if (!taken_ || wa.eof() || !wa.deleted()) return;
+  if (wa.eof() || !wa.deleted()) return;
   refused_ = true;
   taken_ = false;
   wa.releaseUnwritten(recno_);

@@ -1,7 +1,7 @@
 #pragma once
 // The record lock around an edit field's write: in shared use the record that the data link writes
-// to is locked with the retry rule of Satzsp (which tells the user while another workstation holds
-// it) and released afterwards; a lock that was held already stays, and a link to a variable,
+// to is locked as Satzsp locks it (waited for, then the user may give up the write) and released
+// afterwards; a lock that was held already stays, and a link to a variable,
 // member or array element takes no lock. A record found deleted under the lock takes no write.
 #include <cstdint>
 #include <optional>
@@ -66,12 +66,16 @@ class RecordLock {
   // The record was found deleted (by another workstation) when locked, or its table takes no
   // writes: nothing may be written, no lock is kept and the user was told.
   bool refused() const { return refused_; }
+  // Another workstation holds the record and the user chose not to wait: refused as well, but
+  // what was typed is kept to be stored at the next try.
+  bool held() const { return held_; }
 
  private:
   int area_ = 0;
   std::uint32_t recno_ = 0;
   bool taken_ = false;
   bool refused_ = false;
+  bool held_ = false;
 };
 
 }  // namespace sv::controls

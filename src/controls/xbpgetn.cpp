@@ -175,6 +175,8 @@ Value XbpGet::getData(bool setOriginal) {
   int area = dataLink.isBlock() ? dataLink.block()->recordArea() : -1;
   RecordLock lock(area);
   writeRefused_ = lock.refused();
+  // Held at another workstation: nothing is stored, the typing stays for the next try.
+  if (lock.held()) return value;
   if (writeRefused_) {
     // Not stored: the entry shows again what the record holds, as the user was told.
     undo();

@@ -89,6 +89,9 @@ void dropWorkTable(int area) {
 }
 
 void tellWriteFailed(const rt::Error& e, const Text& what, bool typingStays) {
+  // Another workstation's hold, told already and left by the user: the step's own word would be a
+  // second box for one choice.
+  if (e.reported && e.code() == rt::ErrorCode::Share) return;
   Text reason = rt::ui::errorReason(e);
   if (reason.empty()) reason = rt::ui::errorSentence(e);
   Text text = what + Text(": ") + reason;

@@ -93,9 +93,9 @@ bool appendOnce() {
   return area().append() && !rt::db::areas().netErr;
 }
 
-// "Weitermachen?" No: the program ends in order. Every work area is committed and closed here, so
-// that header counts and index pages are on disk whatever the exit procedures do; nothing else
-// is saved.
+// No to the start's question: the program ends in order. Every work area is committed and closed
+// here, so that header counts and index pages are on disk whatever the exit procedures do; nothing
+// else is saved (nothing has been typed yet).
 [[noreturn]] void endProgram() {
   auto& all = rt::db::areas();
   for (int n = 1; n <= rt::db::WorkAreas::kMaxArea; ++n) {
@@ -110,18 +110,68 @@ bool appendOnce() {
   rt::sys::quit(0);
 }
 
-bool userGoesOn(const Text& question = Text("Weitermachen?"), const Text& title = Text("Datensatz ist schon gesperrt")) {
-  return rt::ui::confirmBox(rt::ui::appWindow(), question, title, rt::ui::mb::YesNo,
-                            rt::ui::mb::IconQuestion) == rt::ui::mb::AnsYes;
-}
-
-void askToGoOn() {
-  if (!userGoesOn()) endProgram();
-}
-
 double gQuietWait = 0;
 
-// The quiet part of a retried open, lock or append: one try every 0.1 s while QuietWait lives.
+// Only the start runs under a QuietWait: before a window is shown nothing typed can be lost, so
+// there No may end the program.
+bool starting() { return gQuietWait > 0; }
+
+const char* const kStartAsk = "Nochmal versuchen? Nein beendet das Programm; eingegeben wurde noch nichts.";
+const char* const kAskAgain = "Nochmal versuchen? Abbrechen: ";
+const char* const kLeftStep = "dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben.";
+const std::string kStepLeft = std::string(kAskAgain) + kLeftStep;
+
+bool startGoesOn(const Text& question, const Text& title = Text("Datensatz ist schon gesperrt")) {
+  return rt::ui::confirmBox(rt::ui::appWindow(), question, title, rt::ui::mb::YesNo, rt::ui::mb::IconQuestion) ==
+         rt::ui::mb::AnsYes;
+}
+
+// Outside the start: the user chooses between another try and leaving the step.
+bool triesAgain(const Text& text, const char* title, const Value& owner = {}) {
+  const rt::ui::WindowPtr w = owner.as<rt::ui::Window>();
+  return rt::ui::confirmBox(w ? w : rt::ui::appWindow(), text, Text::fromUtf8(title), rt::ui::mb::RetryCancel,
+                            rt::ui::mb::IconQuestion) == rt::ui::mb::AnsRetry;
+}
+
+// The user has left the step in the question: this error only carries that outwards, past the
+// callers' further writes, to the window's event loop, which shows nothing more.
+[[noreturn]] void leaveStep(const char* op, const std::string& what) {
+  rt::Error e(rt::ErrorCode::Share, "step left by the user: " + what + " is held at another workstation", op, {});
+  e.handled = true;
+  e.reported = true;
+  throw e;
+}
+
+std::string dbfName(std::string name) {
+  name = name.substr(name.find_last_of("/\\") + 1);
+  if (!name.ends_with(".dbf")) name += ".dbf";
+  return name;
+}
+
+std::string tableOf(const Value& dat) { return dbfName(rt::lower(rt::allTrim(dat.isText() ? dat.text() : Text())).bytes()); }
+
+std::string currentTable() {
+  return area().used() ? dbfName(rt::lower(Text::fromUtf8(area().table().path())).bytes()) : std::string("?");
+}
+
+Text heldRecordText(std::uint32_t recno) {
+  return Text::fromUtf8("Datensatz " + std::to_string(recno) + " der Tabelle " + currentTable() +
+                        " ist an einem anderen Arbeitsplatz gesperrt.\n");
+}
+
+// One try every 0.1 s for the given seconds.
+template <class Try>
+bool triedFor(double seconds, Try tryOnce) {
+  const int waits = static_cast<int>(seconds * 10 + 0.5);
+  for (int i = 0;; ++i) {
+    if (tryOnce()) return true;
+    if (i >= waits) return false;
+    rt::ui::inkey(0.1);
+  }
+}
+
+// The quiet part of a retried open, lock or append in the start: one try every 0.1 s while
+// QuietWait lives.
 template <class Try>
 bool quietly(Try tryOnce) {
   for (double left = gQuietWait; left > 0; left -= 0.1) {
@@ -131,11 +181,26 @@ bool quietly(Try tryOnce) {
   return false;
 }
 
-int retried(bool (*once)(), bool (*pass)()) {
+// A lock or append held elsewhere. In the start: quietly, then the start's question. Afterwards:
+// quietly for kRecordHold, then the user chooses another try (a second quietly) or leaves the step.
+int retried(bool (*once)(), bool (*pass)(), const char* op) {
   setPublic("upfehl", Value(0));
-  if (quietly(once)) return 0;
-  while (!pass()) askToGoOn();
-  return 0;
+  if (starting()) {
+    if (quietly(once)) return 0;
+    while (!pass())
+      if (!startGoesOn(heldRecordText(area().recNo()) + Text::fromUtf8(kStartAsk))) endProgram();
+    return 0;
+  }
+  for (double wait = kRecordHold;; wait = 1) {
+    if (triedFor(wait, once)) return 0;
+    const bool append = std::string_view(op) == "Satzappend";
+    const Text what = append ? Text::fromUtf8("Die Tabelle " + currentTable() +
+                                              " nimmt gerade keinen neuen Datensatz an: ein anderer Arbeitsplatz "
+                                              "fügt dort an.\n")
+                             : heldRecordText(area().recNo());
+    if (!triesAgain(what + Text::fromUtf8(kStepLeft), append ? "Tabelle in Gebrauch" : "Datensatz gesperrt"))
+      leaveStep(op, append ? currentTable() : "record " + std::to_string(area().recNo()) + " of " + currentTable());
+  }
 }
 
 bool lockPass() { return REC_LOCK(0.5); }
@@ -167,55 +232,81 @@ std::optional<bool> networkOperation() {
   return rt::allTrim(lon.text()).bytes().starts_with("N");
 }
 
-// The question says who keeps the table: the settings are held only by an open settings editor
-// (ask the workstation that has it open); a start in local operation is kept off by another
+bool isSettings(const Value& dat);
+
+// The start's question says who keeps the table: the settings are held only by an open settings
+// editor (ask the workstation that has it open); a start in local operation is kept off by another
 // program on these data; a start in network operation by another workstation that has held the
 // table alone for longer than the quiet wait (an index rebuild), so Yes waits that long again.
-Question refusedQuestion(const Value& dat) {
-  const std::string table = rt::lower(rt::allTrim(dat.isText() ? dat.text() : Text())).bytes();
-  if (table == "mwstdat" || table == "mwstdat.dbf")
-    return {Text::fromUtf8("Die Einstellungen sind an einem anderen Arbeitsplatz geöffnet (Formulare, "
-                           "Parameter).\nBitte dort das Fenster schließen lassen.\nWeitermachen?")};
+Question startQuestion(const Value& dat) {
+  const std::string name = tableOf(dat);
+  if (isSettings(dat))
+    return {Text::fromUtf8(std::string("Die Einstellungen sind an einem anderen Arbeitsplatz geöffnet (Formulare, "
+                                       "Parameter).\nBitte dort das Fenster schließen lassen.\n") +
+                           kStartAsk)};
   const std::optional<bool> network = networkOperation();
-  if (gQuietWait > 0 && network == false)
-    return {Text::fromUtf8("Das Programm läuft schon (an diesem oder einem anderen Platz): im "
-                           "Einzelplatzbetrieb arbeitet nur ein Programm mit den Daten.\nWeitermachen?")};
-  if (gQuietWait > 0 && network == true) {
-    std::string name = table.substr(table.find_last_of("/\\") + 1);
-    if (!name.ends_with(".dbf")) name += ".dbf";
+  if (network == false)
+    return {Text::fromUtf8(std::string("Das Programm läuft schon (an diesem oder einem anderen Platz): im "
+                                       "Einzelplatzbetrieb arbeitet nur ein Programm mit den Daten.\n") +
+                           kStartAsk)};
+  if (network == true)
     return {Text::fromUtf8("Die Tabelle " + name +
                            " ist an einem anderen Arbeitsplatz gesperrt (dort werden vielleicht ihre "
-                           "Indexe neu aufgebaut).\nNochmal versuchen? Nein beendet das Programm."),
+                           "Indexe neu aufgebaut).\n" + kStartAsk),
             Text("Tabelle gesperrt"), true};
-  }
-  return {Text("Weitermachen?")};
+  return {Text::fromUtf8("Die Tabelle " + name + " ist an einem anderen Arbeitsplatz gesperrt.\n" + kStartAsk)};
+}
+
+// Outside the start: which table is held and what Abbrechen does.
+Text heldTableText(const Value& dat, bool exclusive, const Text& cancel) {
+  if (isSettings(dat))
+    return Text::fromUtf8("Die Einstellungen sind an einem anderen Arbeitsplatz geöffnet (Formulare, Parameter).\n"
+                          "Bitte dort das Fenster schließen lassen.\n") +
+           cancel;
+  return Text::fromUtf8("Die Tabelle " + tableOf(dat) +
+                        (exclusive ? " ist an einem anderen Arbeitsplatz geöffnet.\n"
+                                   : " ist an einem anderen Arbeitsplatz gesperrt.\n")) +
+         cancel;
 }
 
 bool finishOpen(const Value& dat, const Value& ind);
 
-// No to "Weitermachen?": endProgram, or false when the caller goes back instead.
-bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool noEnds) {
+// An open that another workstation refuses. In the start: quietly, then the start's question,
+// whose No ends the program (noEnds) or answers false. Afterwards: quietly (for an open alone,
+// which another workstation's mere use refuses, a few seconds), then the user chooses another
+// try or Abbrechen: with cancel given, false (the caller goes back and says nothing more);
+// without, the step is left.
+bool openRetried(const Value& dat, const Value& ind, const Value& schalt, bool noEnds, const Text* cancel = nullptr) {
   const bool exclusive = schalt.isText() && schalt.text().view().starts_with("E");
   setPublic("vara", Value(exclusive));
   setPublic("upfehl", Value(0));
-  // While the program starts, another start may be packing the table for a moment: waited out
-  // quietly before the question.
-  if (gQuietWait > 0) {
-    const Opened r = openAttempts(dat, exclusive, gQuietWait, 0.1);
+  if (starting()) {
+    // Another start may be packing the table for a moment: waited out quietly before the question.
+    const Opened first = openAttempts(dat, exclusive, gQuietWait, 0.1);
+    if (first == Opened::Failed) return false;
+    if (first == Opened::Yes) return finishOpen(dat, ind);
+    for (bool asked = false;; asked = true) {
+      const Question q = startQuestion(dat);
+      const Opened r = asked && q.waitAgain ? openAttempts(dat, exclusive, gQuietWait, 0.1) : openAttempts(dat, exclusive, 0.5);
+      if (r == Opened::Failed) return false;
+      if (r == Opened::Yes) break;
+      if (!startGoesOn(q.text, q.title)) {
+        if (noEnds) endProgram();
+        return false;
+      }
+    }
+    return finishOpen(dat, ind);
+  }
+  for (double wait = exclusive ? 3.0 : kOtherDeskHold;; wait = 1) {
+    const Opened r = openAttempts(dat, exclusive, wait, 0.1);
     if (r == Opened::Failed) return false;
     if (r == Opened::Yes) return finishOpen(dat, ind);
-  }
-  for (bool asked = false;; asked = true) {
-    const Question q = refusedQuestion(dat);
-    const Opened r = asked && q.waitAgain ? openAttempts(dat, exclusive, gQuietWait, 0.1) : openAttempts(dat, exclusive, 0.5);
-    if (r == Opened::Failed) return false;
-    if (r == Opened::Yes) break;
-    if (!userGoesOn(q.text, q.title)) {
-      if (noEnds) endProgram();
+    const Text text = heldTableText(dat, exclusive, cancel ? *cancel : Text::fromUtf8(kStepLeft));
+    if (!triesAgain(text, "Tabelle in Gebrauch")) {
+      if (!cancel) leaveStep("DBaufmachen", tableOf(dat));
       return false;
     }
   }
-  return finishOpen(dat, ind);
 }
 
 bool isSettings(const Value& dat) {
@@ -252,7 +343,13 @@ int DBaufmachen(const Value& dat, const Value& ind, const Value& schalt) {
 }
 
 bool DBaufmachenOderZurueck(const Value& dat, const Value& ind, const Value& schalt) {
-  return openRetried(dat, ind, schalt, false);
+  const Text back = Text::fromUtf8("Nochmal versuchen? Abbrechen: es wird nichts geöffnet, zurück zum Fenster.");
+  return openRetried(dat, ind, schalt, false, &back);
+}
+
+bool DBaufmachenOderLassen(const Value& dat, const Value& ind, const Value& schalt, const Text& cancel) {
+  const Text ask = Text::fromUtf8(kAskAgain) + cancel;
+  return openRetried(dat, ind, schalt, false, &ask);
 }
 
 namespace {
@@ -294,9 +391,9 @@ bool SatzsperrenAbwarten() {
   return false;
 }
 
-int Satzsperren() { return retried(lockOnce, lockPass); }
+int Satzsperren() { return retried(lockOnce, lockPass, "Satzsperren"); }
 
-int Satzappend() { return retried(appendOnce, appendPass); }
+int Satzappend() { return retried(appendOnce, appendPass, "Satzappend"); }
 
 bool Satzentsperren() {
   area().unlock();
@@ -316,10 +413,20 @@ int Satzrecall() {
   return 0;
 }
 
-// No pause but the message window, and no way to give up: the other side must let go.
+bool SatzspOderLassen(const Value& oDlg1, const Text& cancel) {
+  for (double wait = kRecordHold;; wait = 1) {
+    if (triedFor(wait, lockOnce)) return true;
+    if (!triesAgain(heldRecordText(area().recNo()) + Text::fromUtf8(kAskAgain) + cancel,
+                    "Datensatz gesperrt", oDlg1))
+      return false;
+  }
+}
+
 bool Satzsp(const Value& oDlg1, const Value& nRl) {
   if (!nRl.isNil()) return true;
-  while (!lockOnce()) ModalFen(Value(), Value(), oDlg1);
+  // Inside a save the first refusal throws, and the save gives back and waits.
+  if (!SatzspOderLassen(oDlg1, Text::fromUtf8(kLeftStep)))
+    leaveStep("Satzsp", "record " + std::to_string(area().recNo()) + " of " + currentTable());
   return true;
 }
 
@@ -442,6 +549,9 @@ void registerTableAccess() {
   rt::lang::registerFunction("Satzdelete", [](Args&) { return Value(Satzdelete()); });
   rt::lang::registerFunction("Satzrecall", [](Args&) { return Value(Satzrecall()); });
   rt::lang::registerFunction("Satzsp", [](Args& a) { return Value(Satzsp(a[0], a[1])); });
+  rt::lang::registerFunction("SatzspOderLassen", [](Args& a) {
+    return Value(SatzspOderLassen(a[0], a[1].isText() ? a[1].text() : Text::fromUtf8(kLeftStep)));
+  });
   rt::lang::registerFunction("IsIndexUnique", [](Args& a) { return Value(IsIndexUnique(a[0], a[1])); });
   rt::lang::registerFunction("Net_use",
                              [](Args& a) { return Value(Net_use(a[0], a[1].logical(), number(a[2]))); });

@@ -1,10 +1,12 @@
 #pragma once
 // Opening tables and changing records in a data directory that several workstations share.
-// Conflicts with another workstation are retried: an open after a 1-second wait, a lock or
-// append twice in a row and then after 0.5 second; then the user is asked "Weitermachen?", and
-// No ends the program. Every function acts on the calling thread's selected work area, sets the
-// public upfehl to 0 where it says so, and is reachable from program texts by its name.
-#include <functional>
+// An open, lock or append that another workstation refuses is tried again quietly; held longer,
+// the user is told which table or record is held and chooses another try or Abbrechen, which
+// leaves the step: nothing more of it is written, the window and its typing stay (the step ends
+// with an error that counts as reported). Only in the start (while a QuietWait lives, before any
+// window) the question is Yes/No and No ends the program, as it says. Every function acts on the
+// calling thread's selected work area, sets the public upfehl to 0 where it says so, and is
+// reachable from program texts by its name.
 #include <functional>
 #include <string_view>
 
@@ -16,13 +18,20 @@ namespace sv::startup {
 // exclusively when schalt begins with "E", else as the exclusive setting says; ind (a file name
 // or NIL) becomes the only and controlling order. A failure other than a share conflict (missing
 // file, alias in use, damaged file) goes to the runtime's error handler and is not retried.
+// Held elsewhere: waited for quietly (kOtherDeskHold shared, a few seconds alone), then asked;
+// Abbrechen leaves the step.
 int DBaufmachen(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt);
-// The same open for a window that can do without the table: No to "Weitermachen?" opens nothing
-// and answers false, so the caller goes back to where the user was. True: the table is open.
+// The same open for a window that can do without the table: Abbrechen opens nothing and answers
+// false, so the caller goes back to where the user was. True: the table is open.
 bool DBaufmachenOderZurueck(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt);
+// As DBaufmachenOderZurueck, the question saying what Abbrechen leaves undone (cancel).
+bool DBaufmachenOderLassen(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt, const rt::Text& cancel);
 // How long another workstation may hold a shared table alone (its indexes rebuilt, the table
 // packed at its start) before this one gives up waiting for it: under load it can take seconds.
 inline constexpr double kOtherDeskHold = 20;
+// How long a record or the end of a table that another workstation writes is waited for quietly
+// before the user is asked: its writes hold them for a moment only.
+inline constexpr double kRecordHold = 5;
 // The shared open of a table that another workstation may hold alone for a moment: waited for
 // quietly up to kOtherDeskHold, never asked about. False when it is still held then (or failed
 // otherwise, as DBaufmachenOderZurueck): nothing is open and the caller says so in its own words.
@@ -38,8 +47,8 @@ bool lastOpenHeld();
 bool DBaufmachenOderSagen(const rt::Value& dat, const rt::Value& ind, const rt::Value& schalt, const rt::Text& notDone);
 // The current record's lock, waited for quietly up to kOtherDeskHold; false when still held.
 bool SatzsperrenAbwarten();
-// While one lives, an open, record lock or append that another workstation refuses is tried
-// quietly for the given seconds before "Weitermachen?" is asked (the start: another start packs
+// Lives only while the program starts: an open, record lock or append that another workstation
+// refuses is tried quietly for the given seconds before the start's question (another start packs
 // tables for a moment, a program killed a moment ago still holds its locks).
 class QuietWait {
  public:
@@ -58,9 +67,13 @@ bool Satzentsperren(); // releases every lock of the work area
 // kept afterwards.
 int Satzdelete();
 int Satzrecall();
-// Locks the current record, showing the message window after every refused attempt, until the
-// lock is had. nRl not NIL: no attempt.
+// Locks the current record; held elsewhere, waited for quietly (kRecordHold), then the user,
+// asked over oDlg1, chooses another try or Abbrechen, which leaves the step. Inside a save the
+// refusal goes to the save at once. nRl not NIL: no attempt.
 bool Satzsp(const rt::Value& oDlg1 = {}, const rt::Value& nRl = {});
+// As Satzsp, for a caller that goes on without the lock: Abbrechen (the question says cancel)
+// answers false.
+bool SatzspOderLassen(const rt::Value& oDlg1, const rt::Text& cancel);
 // Runs a save so that it never waits for a lock while it holds another (docs/db.md, the lock
 // order): a record that another workstation holds ends the attempt with nothing written and every
 // lock given back; the save waits for that record quietly (about half a second) and runs again.

@@ -191,19 +191,36 @@ int AppQuit(const Value& oDlg) {
       access::call("ConfirmBox", {owner, Value("Bestätigen mit J?"), Value("Programm sofort beenden."),
                                   Value(3), Value(32)})
           .num());
+  bool heldElsewhere = false;
   if (oDlg.isObject()) {
     rt::Args none;
-    oDlg.object()->callMethod("writeData", none);
+    const rt::ObjectPtr dlg = oDlg.object();
+    const Value written = dlg->callMethod("writeData", none);
+    const auto said = [&dlg](const char* what) { return dlg->hasMember(what) && dlg->getMember(what).logical(); };
+    heldElsewhere = written.isLogical() && !written.logical() && said("lockRefused") && !said("recordDeleted");
   }
   if (answer != 6) return answer;
+  // The typing could not be stored while another workstation holds the record: ending now would
+  // drop it, which only the user may choose.
+  if (heldElsewhere &&
+      rt::ui::confirmBox(rt::ui::appWindow(),
+                         rt::Text::fromUtf8("Die Eingaben sind nicht gespeichert: der Datensatz ist an einem anderen "
+                                            "Arbeitsplatz gesperrt.\nTrotzdem beenden? Die Eingaben gehen dann "
+                                            "verloren. Nein: zurück zum Fenster, die Eingaben bleiben."),
+                         rt::Text::fromUtf8("Programm beenden"), rt::ui::mb::YesNo,
+                         rt::ui::mb::IconQuestion) != rt::ui::mb::AnsYes)
+    return rt::ui::mb::AnsNo;
 
   access::select(1);
   const Value order = access::hasField("auftrnr") ? access::field("auftrnr") : Value(0);
   const rt::Text pubAuf = StrX(order, 6, 0);
   rt::lang::setVariable("cPubAuf", Value(pubAuf));
   access::select(20);
-  access::open("mwstdat", Value(), "E");
-  if (access::current().used() && access::current().table().refusal()) {
+  DBaufmachenOderLassen(Value("mwstdat"), Value(), Value("E"),
+                        rt::Text::fromUtf8("die zuletzt gezeigte Auftrag-Nr. wird nicht vermerkt, das Programm endet."));
+  if (!access::current().used()) {
+    // Held elsewhere and left so by the user: the program ends without the note.
+  } else if (access::current().table().refusal()) {
     // Left damaged at the start: the last case is not noted, the program ends all the same.
   } else if (access::hasField("pubauf")) {
     access::putField("pubauf", Value(pubAuf));

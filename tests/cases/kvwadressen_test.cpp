@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "../support/held_boxes.h"
 #include "cases/adressen.h"
 #include "casewindow.h"
 #include "rt/ui/browse.h"
@@ -220,15 +221,12 @@ TEST_F(KVWAdressenTest, AnUnknownTargetWritesNothing) {
 TEST_F(KVWAdressenTest, ACaseLockedElsewhereIsWaitedFor) {
   LockPeer peer((data() / "best.dbf").string());
   ASSERT_EQ(peer.ask('l', static_cast<unsigned char>(fall)), 'K');
-  bool waited = false;
-  script({[&] {
-    // The message window says the record is locked; the other workstation lets go meanwhile.
-    waited = true;
-    EXPECT_EQ(peer.ask('u'), 'K');
-    press(key::Enter);
-  }});
+  // Held past the quiet wait: the question; the other workstation lets go, Retry.
+  auto held = std::make_shared<HeldThenLetGo>(boxes, [&] { EXPECT_EQ(peer.ask('u'), 'K'); });
+  const auto before = rt::ui::setBoxService(held);
   lookup("W", "gkz", "schladr", "st_str", "st_ort");
-  EXPECT_TRUE(waited);
+  rt::ui::setBoxService(before);
+  EXPECT_EQ(held->held.size(), 1u);
   EXPECT_EQ(text(1, "schladr"), "zu Hause");
 }
 

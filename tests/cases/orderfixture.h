@@ -300,7 +300,8 @@ class OrderWorkstation {
   class GoOn final : public rt::ui::BoxService {
    public:
     int ask(const rt::ui::BoxRequest& r) override {
-      if (r.text.toUtf8().ends_with("Weitermachen?")) return rt::ui::mb::AnsYes;
+      if (r.text.toUtf8().find("Nochmal versuchen?") != std::string::npos)
+        return r.buttons == rt::ui::mb::RetryCancel ? rt::ui::mb::AnsRetry : rt::ui::mb::AnsYes;
       throw std::runtime_error("unexpected box: " + r.text.toUtf8());
     }
   };

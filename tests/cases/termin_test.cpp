@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "../dialogs/lockholder.h"
+#include "../support/held_boxes.h"
 #include "editortest.h"
 #include "cases/termin.h"
 #include "cases/terminshared.h"
@@ -375,27 +376,24 @@ TEST_F(TermTest, LoeschenAsksDeletesAndStandsOnThePreviousRowWaitingForAnotherWo
   EXPECT_EQ(boxes->asked[0].text.toUtf8(), "Soll der Datensatz gelöscht werden?");
   EXPECT_EQ(boxes->asked[0].title.toUtf8(), "Datensatz löschen");
 
-  // Yes, while another workstation holds the row: the notice until it lets go.
+  // Yes, while another workstation holds the row past the quiet wait: the question naming it;
+  // the other side lets go, Retry.
   auto other = std::make_unique<sv::dialogs::test::LockHolder>(termFile(), 2);
   ASSERT_TRUE(other->locked());
   boxes->answer(ui::mb::AnsYes);
-  std::vector<std::string> said;
+  auto held = std::make_shared<HeldThenLetGo>(boxes, [&] { other.reset(); });
+  const auto before = ui::setBoxService(held);
   std::vector<std::string> shown;
   script({clicking("~Vor"), clicking("~Löschen"),
-          [&] {
-            auto fen = window("A C H T U N G !");
-            ASSERT_TRUE(fen);
-            said = texts(fen);
-            other.reset();
-            ui::postAppEvent(ev::Activate, {}, {}, below<ui::PushButton>(fen).front());
-          },
           [&] {
             current = area(9).recNo();
             shown = column(browse(), 2, 2);
           },
           pressing(key::Esc)});
   eingabe();
-  EXPECT_EQ(said, (std::vector<std::string>{"Datensatz 2 ist z.Zt. gesperrt!"}));
+  ui::setBoxService(before);
+  ASSERT_EQ(held->held.size(), 1u);
+  EXPECT_EQ(held->held[0].substr(0, 27), "Datensatz 2 der Tabelle ter");
   EXPECT_EQ(current, 1u);
   EXPECT_EQ(shown, (std::vector<std::string>{"Erster", "Dritter"}));
   EXPECT_EQ(rows(), (std::vector<TermRow>{{"01.02.2005", "Erster", "", ""}, {"03.02.2005", "Dritter", "", ""}}));

@@ -1,6 +1,7 @@
 // The form's record commands and pick list as program texts use them: NEU, ENTF against another
 // workstation, SUCH driven by a scripted user, TabMax over tab pages.
 #include "../startup/peer.h"
+#include "../support/held_boxes.h"
 #include "controlfixture.h"
 #include "controls/mbrowse.h"
 #include "rt/ui/controls.h"
@@ -295,21 +296,13 @@ TEST_F(RecordCommandsTest, EntfWaitsForTheOtherWorkstationThenDeletesAndLetsGo) 
   ASSERT_EQ(other.ask('s'), 'K');
   ASSERT_EQ(other.ask('l', 2), 'K');
   boxes->answer(rt::ui::mb::AnsYes);
-  int messages = 0;
-  std::string seen;
-  // The locked-record message after each refused attempt; the other side lets go at the second.
-  const auto closeMessage = [&] {
-    ++messages;
-    auto da = rt::lang::getVariable("oCB").as<rt::ui::Window>();
-    auto d = da ? da->cargo.as<rt::ui::Dialog>() : nullptr;
-    if (d) seen = d->title().toUtf8();
-    if (messages == 2) other.ask('u');
-    rt::ui::postAppEvent(ev::Keyboard, Value(key::Esc), {}, rt::ui::appFocus());
-  };
-  script({closeMessage, closeMessage});
+  // Held past the quiet wait: the question names the record; the other side lets go, Retry.
+  auto held = std::make_shared<svtest::HeldThenLetGo>(boxes, [&] { other.ask('u'); });
+  const auto before = rt::ui::setBoxService(held);
   entf();
-  EXPECT_EQ(messages, 2);
-  EXPECT_EQ(seen, "A C H T U N G !");
+  rt::ui::setBoxService(before);
+  ASSERT_EQ(held->held.size(), 1u);
+  EXPECT_EQ(held->held[0].substr(0, 36), "Datensatz 2 der Tabelle t.dbf ist an");
   ASSERT_EQ(boxes->asked.size(), 1u);
   EXPECT_EQ(boxes->asked[0].text.toUtf8(), "Soll der Datensatz gelöscht werden?");
   EXPECT_EQ(boxes->asked[0].title.toUtf8(), "Datensatz löschen");

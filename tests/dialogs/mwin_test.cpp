@@ -4,6 +4,7 @@
 #include "dialogs/mwin.h"
 #include "formfixture.h"
 #include "lockholder.h"
+#include "../support/held_boxes.h"
 #include "rt/ui/controls.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
@@ -17,15 +18,6 @@ namespace {
 using rt::ui::Point;
 using rt::ui::Size;
 namespace ev = rt::ui::ev;
-
-// A window that runs a function when the loop hands it its event: a look at what is open then.
-class Probe final : public rt::ui::Window {
- public:
-  std::function<void()> fn;
-  void handleEvent(int, const Value&, const Value&) override {
-    if (fn) fn();
-  }
-};
 
 class MWinTest : public FormTest {
  protected:
@@ -95,33 +87,8 @@ class MWinTest : public FormTest {
     for (unsigned char c : typed.bytes()) rt::ui::postAppEvent(ev::Keyboard, Value(c), {}, entry);
     runPendingEvents();
   }
-  // Queues a look at the message window that Satzsp will show: the user confirms it, and the
-  // first time the other workstation lets go meanwhile.
-  void answerLockMessages(LockHolder& other, int& shown) {
-    auto probe = std::make_shared<Probe>();
-    probes.push_back(probe);
-    probe->fn = [this, &other, &shown] {
-      std::shared_ptr<rt::ui::PushButton> ok;
-      for (const auto& top : rt::ui::appDesktop()->childList()) {
-        auto d = std::dynamic_pointer_cast<rt::ui::Dialog>(top);
-        if (!d || d->isDestroyed() || d->title() != Text("A C H T U N G !")) continue;
-        for (const auto& c : d->drawingArea()->childList())
-          if (auto b = std::dynamic_pointer_cast<rt::ui::PushButton>(c)) ok = b;
-      }
-      if (!ok) {
-        answerLockMessages(other, shown);  // not open yet: look again
-        return;
-      }
-      ++shown;
-      other.release();
-      rt::ui::postAppEvent(ev::Activate, {}, {}, ok);
-    };
-    rt::ui::postAppEvent(ev::User, {}, {}, probe);
-  }
-
   rt::lang::PrivateFrame privates;
   std::vector<std::shared_ptr<MWin>> wins;
-  std::vector<std::shared_ptr<Probe>> probes;
   int runs = 0;
 };
 
@@ -278,17 +245,20 @@ TEST_F(MWinTest, OkWaitsForTheLockThenWritesUpperCaseTheVariablesFieldAndValuesA
   typeInto(controls.arr()[0].as<rt::ui::Window>(), "velmingen");
   typeInto(controls.arr()[2].as<rt::ui::Window>(), "kranich");
 
-  // OK mode over the same controls, while another workstation holds the record.
+  // OK mode over the same controls, while another workstation holds the record past the quiet
+  // wait: the question names it; the other side lets go, Retry writes.
   auto okWin = open(Text(), 1, 999, {400, 300}, controls);
-  int shown = 0;
   {
     LockHolder other((dir / "best.dbf").string(), 2);
     ASSERT_TRUE(other.locked());
+    auto held = std::make_shared<svtest::HeldThenLetGo>(std::make_shared<rt::ui::ScriptedBoxes>(),
+                                                        [&] { other.release(); });
+    const auto before = rt::ui::setBoxService(held);
     rt::ui::postAppEvent(ev::Activate, {}, {}, okWin->okButton());
-    answerLockMessages(other, shown);
     rt::ui::dispatchAppEvent(rt::ui::appEvent());
+    rt::ui::setBoxService(before);
+    EXPECT_EQ(held->held.size(), 1u);
   }
-  EXPECT_EQ(shown, 1);
   EXPECT_EQ(wa().fieldGet(2).text(), Text("VELMINGEN           "));  // "U" on a text field
   EXPECT_EQ(wa().fieldGet(1).text(), Text("kranich             "));  // a plain row keeps the case
   EXPECT_EQ(wa().fieldGet(3).num(), 7);                               // "U" leaves a number alone

@@ -1,5 +1,6 @@
-# "Formulare" while another workstation holds the printer codes (drubef): "Weitermachen?" answered
-# No goes back to the case window, which keeps the case and takes typing; nothing ends.
+# "Formulare" while another workstation holds the printer codes (drubef): waited for quietly, then
+# the question names the table and says what Abbrechen does; Abbrechen goes back to the case
+# window, which keeps the case and its typing and takes more; nothing ends.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 bg_play A <<P
@@ -9,7 +10,7 @@ press Neu
 focus name
 type Mustermann
 wait $SIG/held
-answer No
+answer Cancel
 press Formulare
 dump
 focus vorname
@@ -26,7 +27,8 @@ bg_end A
 kill $HELD
 rm -f "${DATA}drubef.dbf.held"
 expect_rc 0
-expect_line "@box Datensatz ist schon gesperrt | Weitermachen? -> No"
+expect_line "@box Tabelle in Gebrauch | Die Tabelle drubef.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: es wird nichts geöffnet, zurück zum Fenster. -> Cancel"
+expect_no_text "Weitermachen"
 expect_line "name=Mustermann"
 expect_line "vorname=Erika"
 expect_in_table best "Erika"

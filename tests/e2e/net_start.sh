@@ -1,6 +1,6 @@
 # A second workstation starts while the first waits in the invoice window. Local operation keeps
-# the exclusive start: the second start asks "Weitermachen?", saying that the program runs already,
-# and No ends it. In network operation it starts without a question, and the first workstation's
+# the exclusive start: the second start says that the program runs already and asks whether to try
+# again, saying that No ends it (nothing has been typed there); No ends it. In network operation it starts without a question, and the first workstation's
 # invoice work table is not erased.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
@@ -14,7 +14,7 @@ play <<'P'
 answer No
 P
 expect_rc 0
-expect_line "@box Datensatz ist schon gesperrt | Das Programm läuft schon (an diesem oder einem anderen Platz): im Einzelplatzbetrieb arbeitet nur ein Programm mit den Daten. Weitermachen? -> No"
+expect_line "@box Datensatz ist schon gesperrt | Das Programm läuft schon (an diesem oder einem anderen Platz): im Einzelplatzbetrieb arbeitet nur ein Programm mit den Daten. Nochmal versuchen? Nein beendet das Programm; eingegeben wurde noch nichts. -> No"
 expect_no_text "@dialog"
 go b_done; bg_end A; expect_rc 0
 

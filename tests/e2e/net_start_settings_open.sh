@@ -17,7 +17,7 @@ play <<'P'
 answer No
 P
 expect_rc 0
-expect_line "@box Datensatz ist schon gesperrt | Die Einstellungen sind an einem anderen Arbeitsplatz geöffnet (Formulare, Parameter). Bitte dort das Fenster schließen lassen. Weitermachen? -> No"
+expect_line "@box Datensatz ist schon gesperrt | Die Einstellungen sind an einem anderen Arbeitsplatz geöffnet (Formulare, Parameter). Bitte dort das Fenster schließen lassen. Nochmal versuchen? Nein beendet das Programm; eingegeben wurde noch nichts. -> No"
 expect_no_text "@dialog"
 go b_done
 reach A closed

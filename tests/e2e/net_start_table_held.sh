@@ -6,7 +6,7 @@ source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 seed_case 4711 Krämer
 network_operation
-QUESTION="@box Tabelle gesperrt | Die Tabelle best.dbf ist an einem anderen Arbeitsplatz gesperrt (dort werden vielleicht ihre Indexe neu aufgebaut). Nochmal versuchen? Nein beendet das Programm."
+QUESTION="@box Tabelle gesperrt | Die Tabelle best.dbf ist an einem anderen Arbeitsplatz gesperrt (dort werden vielleicht ihre Indexe neu aufgebaut). Nochmal versuchen? Nein beendet das Programm; eingegeben wurde noch nichts."
 
 # started ANSWER [LINE]: B starts while best.dbf is held, answers the question with ANSWER, then
 # plays LINE; the hold ends once B has asked.

@@ -1,6 +1,6 @@
 # Alt+D while another workstation holds the case's lock: the typed text cannot be stored before the
 # print, so nothing is printed (the sheet would show the stored case, not the screen) and the notice
-# says so; the entry keeps what was typed.
+# says so; the entry keeps what was typed. Ending the program then asks before the typing is dropped.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 # Network operation, as set up for more than one workstation (both settings tables say so).
@@ -43,6 +43,7 @@ dump
 answer Yes
 key F10
 answer OK
+answer Yes
 P
 set +e
 OUT="$(cd "$INST" && timeout -k 5 "${E2E_PLAY_TIMEOUT:-120}" "$OMBRAX" --play "$SCRIPT" --beat "$E2E_TMP/beat" 2>&1)"
@@ -56,4 +57,6 @@ expect_no_text "@choose"
 expect_no_text "@dialog Vorschau-Dialog"
 expect_line "@notice Datensatz gesperrt: nicht gedruckt."
 expect_line "geb_name=Weißmann"
+# Ending the program with the typing still not stored is the user's choice, asked.
+expect_text "@box Programm beenden | Die Eingaben sind nicht gespeichert"
 pass

@@ -12,7 +12,7 @@ settings() { "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "mwstdat", , .T.)' "
 # FIELD, held before F10.
 desk() {
   cat <<P
-maybe Yes Weitermachen
+maybe Yes Nochmal versuchen? Nein beendet
 press Formulare
 ${3:+press Masken}
 press Parameter

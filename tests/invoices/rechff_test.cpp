@@ -2,6 +2,7 @@
 // between auftr and the work table, and the running sums against a fresh count.
 #include <random>
 
+#include "../support/held_boxes.h"
 #include "controls/xbpgetn.h"
 #include "invoicefixture.h"
 #include "rt/sys/program.h"
@@ -272,8 +273,8 @@ TEST_F(RechFFTest, RechBetrStoresThePartsTheirSumAndANegativeBalance) {
   EXPECT_TRUE(area(1).lockList().empty());
 }
 
-// The case record locked by another workstation: the message, then the write once it lets go.
-TEST_F(RechFFTest, RechBetrWaitsForTheCaseRecordWithTheMessage) {
+// The case record locked by another workstation: the question, then the write once it lets go.
+TEST_F(RechFFTest, RechBetrWaitsForTheCaseRecordThenAsks) {
   open(kFive);
   const std::uint32_t rec = area(1).recNo();
   int down[2], up[2];
@@ -294,20 +295,17 @@ TEST_F(RechFFTest, RechBetrWaitsForTheCaseRecordWithTheMessage) {
   char c = 0;
   ASSERT_EQ(::read(up[0], &c, 1), 1);
   ASSERT_EQ(c, 'L');
-  std::vector<std::string> shown;
-  onDialogs({[&](const std::shared_ptr<sv::dialogs::OZDialog>& d) {
-               shown.push_back(d->title().toUtf8());
-               rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Enter), {}, d);
-             },
-             [&](const std::shared_ptr<sv::dialogs::OZDialog>& d) {
-               shown.push_back(d->title().toUtf8());
-               (void)!::write(down[1], "g", 1);
-               ::waitpid(pid, nullptr, 0);
-               rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(rt::ui::key::Enter), {}, d);
-             }});
+  // Held past the quiet wait: the question names the case record; the other side lets go, Retry.
+  auto held = std::make_shared<HeldThenLetGo>(boxes, [&] {
+    (void)!::write(down[1], "g", 1);
+    ::waitpid(pid, nullptr, 0);
+  });
+  const auto before = rt::ui::setBoxService(held);
   rech->RechBetr({500, 0, 0, 0}, 1, Value(oBEDA));
-  EXPECT_GE(shown.size(), 2u);
-  EXPECT_EQ(shown[0], "A C H T U N G !");
+  rt::ui::setBoxService(before);
+  ASSERT_EQ(held->held.size(), 1u);
+  const std::string named = "Datensatz " + std::to_string(rec) + " der Tabelle ";
+  EXPECT_EQ(held->held[0].substr(0, named.size()), named);
   area(1).goTo(rec);
   EXPECT_EQ(num(1, "rechbtr0eu"), 5);
 }

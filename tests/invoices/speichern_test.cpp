@@ -334,13 +334,14 @@ TEST_F(SpeichernTest, RechFolgeUndoesAnEntryUnlessF4ConfirmedIt) {
   }
 }
 
-// Answers "Weitermachen?" with Yes, as a user does when the other workstation holds a record longer
-// than the retries wait (a loaded machine); every other box takes the scripted answers.
+// Tries again, as a user does when the other workstation holds a record longer than the retries
+// wait (a loaded machine); every other box takes the scripted answers.
 class GoOnElseScripted final : public rt::ui::BoxService {
  public:
   explicit GoOnElseScripted(std::shared_ptr<rt::ui::ScriptedBoxes> s) : scripted(std::move(s)) {}
   int ask(const rt::ui::BoxRequest& r) override {
-    if (r.text == Text("Weitermachen?")) return rt::ui::mb::AnsYes;
+    if (r.text.toUtf8().find("Nochmal versuchen?") != std::string::npos)
+      return r.buttons == rt::ui::mb::RetryCancel ? rt::ui::mb::AnsRetry : rt::ui::mb::AnsYes;
     return scripted->ask(r);
   }
   std::shared_ptr<rt::ui::ScriptedBoxes> scripted;

@@ -1,6 +1,5 @@
 // Opening, locking and appending against another workstation (a forked process on the same data
-// directory). The waits go to a clock that records them, the question "Weitermachen?" is answered
-// from a script, and every attempt is seen, so one trace shows what the user would live through.
+// directory). The waits go to a clock that records them, the questions are answered from a script, and every attempt is seen, so one trace shows what the user would live through.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -173,38 +172,108 @@ TEST_F(AccessTest, OpenReplacesTheTableOfTheAreaAndOnlyTheGivenIndexIsOpen) {
   EXPECT_EQ(wa().recNo(), 17u);
 }
 
-TEST_F(AccessTest, TableHeldElsewhereIsAskedAboutAfterOneAttemptAndTheWaitYesTriesAgain) {
+// Outside the start a table, record or table end held elsewhere is waited for quietly (a try
+// every 0.1 s), then the user is told which is held and chooses: Retry waits a second more,
+// Abbrechen leaves the step with nothing done; the program goes on.
+TEST_F(AccessTest, HeldOutsideTheStartIsWaitedForThenToldAndAbbrechenLeavesTheStep) {
   Peer& other = peer();
-  ASSERT_EQ(other.ask('x'), 'K');
-  boxes_->answer(rt::ui::mb::AnsYes).answer(rt::ui::mb::AnsYes);
-  clock_->onWait = [&](int n) {
-    if (n == 2) other.ask('c');
+  const std::string left =
+      "Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben.";
+  const std::string record = "Datensatz 17 der Tabelle t.dbf ist an einem anderen Arbeitsplatz gesperrt.\n" + left;
+  struct Row {
+    const char* call;
+    char hold;
+    int quietWaits;
+    const char* title;
+    std::string text;
+  } rows[] = {
+      {"DBaufmachen('t', 'xt', 'S')", 'x', 200, "Tabelle in Gebrauch",
+       "Die Tabelle t.dbf ist an einem anderen Arbeitsplatz gesperrt.\n" + left},
+      {"DBaufmachen('t', NIL, 'E')", 's', 30, "Tabelle in Gebrauch",
+       "Die Tabelle t.dbf ist an einem anderen Arbeitsplatz geöffnet.\n" + left},
+      {"Satzsperren()", 'l', 50, "Datensatz gesperrt", record},
+      {"Satzdelete()", 'l', 50, "Datensatz gesperrt", record},
+      {"Satzsp()", 'l', 50, "Datensatz gesperrt", record},
+      {"Satzappend()", 'f', 50, "Tabelle in Gebrauch",
+       "Die Tabelle t.dbf nimmt gerade keinen neuen Datensatz an: ein anderer Arbeitsplatz fügt dort an.\n" + left},
   };
-  EXPECT_EQ(DBaufmachen(Value("t"), Value("xt"), Value("S")), 0);
-  EXPECT_EQ(traced(), "open wait 1 ask open wait 1 ask open");
-  EXPECT_EQ(wa().alias(), "T");
-  EXPECT_EQ(wa().ordCount(), 1);
-
-  ASSERT_EQ(boxes_->asked.size(), 2u);
-  const auto& box = boxes_->asked[0];
-  EXPECT_EQ(box.kind, rt::ui::BoxRequest::Confirm);
-  EXPECT_EQ(box.text, Text("Weitermachen?"));
-  EXPECT_EQ(box.title, Text("Datensatz ist schon gesperrt"));
-  EXPECT_EQ(box.buttons, rt::ui::mb::YesNo);
-  EXPECT_EQ(box.icon, rt::ui::mb::IconQuestion);
-  EXPECT_EQ(box.owner, rt::ui::appWindow());
+  for (const auto& r : rows) {
+    for (const bool retry : {true, false}) {
+      SCOPED_TRACE(std::string(r.call) + (retry ? " Retry" : " Abbrechen"));
+      const bool opening = r.hold == 'x' || std::string(r.call).find("'E'") != std::string::npos;
+      if (opening) {
+        ASSERT_EQ(other.ask(r.hold), 'K');
+      } else {
+        ASSERT_EQ(other.ask('s'), 'K');
+        rt::db::useArea(false, "", "t", "", true);
+        wa().goTo(17);
+        ASSERT_EQ(r.hold == 'l' ? other.ask('l', 17) : other.ask('f'), 'K');
+      }
+      const std::uint32_t records = opening ? 0 : wa().lastRec();
+      boxes_->asked.clear();
+      boxes_->answer(retry ? rt::ui::mb::AnsRetry : rt::ui::mb::AnsCancel);
+      clock_->waits = 0;
+      // Retry: the other side lets go during the second of quiet waiting after the question.
+      clock_->onWait = [&](int n) {
+        if (retry && n == r.quietWaits + 5) other.ask('c');
+      };
+      bool leftStep = false;
+      try {
+        eval(r.call);
+      } catch (const rt::Error& e) {
+        leftStep = true;
+        EXPECT_TRUE(e.reported);  // nothing more is shown
+      }
+      EXPECT_EQ(leftStep, !retry);
+      ASSERT_EQ(boxes_->asked.size(), 1u);
+      EXPECT_EQ(boxes_->asked[0].title.toUtf8(), r.title);
+      EXPECT_EQ(boxes_->asked[0].text.toUtf8(), r.text);
+      EXPECT_EQ(boxes_->asked[0].buttons, rt::ui::mb::RetryCancel);
+      EXPECT_NEAR(clock_->waits, r.quietWaits + (retry ? 5 : 0), 1);
+      const std::string call = r.call;
+      if (opening) {
+        EXPECT_EQ(wa().used(), retry);
+      } else if (call == "Satzappend()") {
+        EXPECT_EQ(wa().lastRec(), records + (retry ? 1 : 0));
+      } else {
+        EXPECT_EQ(wa().isLocked(17), retry);
+        EXPECT_EQ(wa().deleted(), retry && call == "Satzdelete()");
+      }
+      clock_->onWait = {};
+      if (wa().used() && wa().deleted()) wa().recall();
+      other.ask('c');
+      wa().close();
+      traced();
+    }
+  }
 }
 
-TEST_F(AccessTest, ExclusiveOpenWhileAnotherHasTheTableOpenIsRetriedToo) {
+// The callers that can go on without: Abbrechen answers false, and the question says what is
+// left undone.
+TEST_F(AccessTest, AbbrechenOfACallerThatGoesOnAnswersFalse) {
   Peer& other = peer();
+  ASSERT_EQ(other.ask('x'), 'K');
+  boxes_->answer(rt::ui::mb::AnsCancel).answer(rt::ui::mb::AnsCancel);
+  EXPECT_FALSE(DBaufmachenOderZurueck(Value("t"), Value(), Value("S")));
+  EXPECT_FALSE(wa().used());
+  EXPECT_FALSE(DBaufmachenOderLassen(Value("t"), Value(), Value("S"), Text("nichts vermerkt.")));
+  ASSERT_EQ(boxes_->asked.size(), 2u);
+  EXPECT_EQ(boxes_->asked[0].text.toUtf8(), "Die Tabelle t.dbf ist an einem anderen Arbeitsplatz gesperrt.\nNochmal "
+                                            "versuchen? Abbrechen: es wird nichts geöffnet, zurück zum Fenster.");
+  EXPECT_EQ(boxes_->asked[1].text.toUtf8(),
+            "Die Tabelle t.dbf ist an einem anderen Arbeitsplatz gesperrt.\nNochmal versuchen? Abbrechen: nichts vermerkt.");
+  other.ask('c');
+
   ASSERT_EQ(other.ask('s'), 'K');
-  boxes_->answer(rt::ui::mb::AnsYes).answer(rt::ui::mb::AnsYes);
-  clock_->onWait = [&](int n) {
-    if (n == 2) other.ask('c');
-  };
-  DBaufmachen(Value("t"), Value(), Value("E"));
-  EXPECT_EQ(traced(), "open wait 1 ask open wait 1 ask open");
-  EXPECT_EQ(other.ask('s'), 'N');
+  ASSERT_EQ(other.ask('l', 3), 'K');
+  DBaufmachen(Value("t"), Value(), Value("S"));
+  wa().goTo(3);
+  boxes_->answer(rt::ui::mb::AnsCancel);
+  EXPECT_FALSE(SatzspOderLassen(Value(), Text("die Eingabe bleibt.")));
+  EXPECT_FALSE(wa().isLocked(3));
+  EXPECT_EQ(boxes_->asked.back().text.toUtf8(),
+            "Datensatz 3 der Tabelle t.dbf ist an einem anderen Arbeitsplatz gesperrt.\nNochmal versuchen? Abbrechen: die "
+            "Eingabe bleibt.");
 }
 
 // While the start's quiet wait lives, an open, lock or append held elsewhere is tried every 0.1 s
@@ -275,7 +344,7 @@ TEST_F(AccessTest, ANetworkStartNamesTheHeldTableAndYesWaitsQuietlyAgain) {
   EXPECT_EQ(boxes_->asked[0].title, Text("Tabelle gesperrt"));
   EXPECT_EQ(boxes_->asked[0].text.toUtf8(),
             "Die Tabelle t.dbf ist an einem anderen Arbeitsplatz gesperrt (dort werden vielleicht ihre Indexe neu "
-            "aufgebaut).\nNochmal versuchen? Nein beendet das Programm.");
+            "aufgebaut).\nNochmal versuchen? Nein beendet das Programm; eingegeben wurde noch nichts.");
   rt::lang::setVariable("cLon", Value(Text("L")));
 }
 
@@ -309,8 +378,8 @@ TEST_F(AccessTest, AWaitedOpenNeverAsks) {
   }
 }
 
-// No ends the program at once, but in order: every work area is committed and closed.
-TEST_F(AccessTest, NoEndsTheProgramWithEveryWorkAreaCommittedAndClosed) {
+// In the start No ends the program at once, but in order: every work area is committed and closed.
+TEST_F(AccessTest, NoInTheStartEndsTheProgramWithEveryWorkAreaCommittedAndClosed) {
   Peer& other = peer();
   ASSERT_EQ(other.ask('s'), 'K');
   ASSERT_EQ(other.ask('l', 3), 'K');
@@ -323,8 +392,15 @@ TEST_F(AccessTest, NoEndsTheProgramWithEveryWorkAreaCommittedAndClosed) {
   wa().goTo(3);
   traced();
   boxes_->answer(rt::ui::mb::AnsNo);
-  EXPECT_THROW(Satzsperren(), rt::sys::QuitRequest);
-  EXPECT_EQ(traced(), "lock lock wait 0.5 ask");
+  {
+    const QuietWait starting(0.1);
+    EXPECT_THROW(Satzsperren(), rt::sys::QuitRequest);
+  }
+  EXPECT_EQ(traced(), "lock wait 0.1 lock lock wait 0.5 ask");
+  ASSERT_EQ(boxes_->asked.size(), 1u);
+  EXPECT_EQ(boxes_->asked[0].text.toUtf8(), "Datensatz 3 der Tabelle t.dbf ist an einem anderen Arbeitsplatz "
+                                            "gesperrt.\nNochmal versuchen? Nein beendet das Programm; eingegeben "
+                                            "wurde noch nichts.");
   EXPECT_FALSE(areas().find(1)->used());
   EXPECT_FALSE(areas().find(2)->used());
 
@@ -409,14 +485,13 @@ TEST_F(AccessTest, LockAndAppendUnderTheRetryRule) {
   DBaufmachen(Value("t"), Value("xt"), Value("S"));
   wa().goTo(17);
   traced();
-  boxes_->answer(rt::ui::mb::AnsYes);
   clock_->onWait = [&](int n) {
     if (n == 1) other.ask('u');
   };
   rt::lang::declarePublic("upfehl", Value(3));
   EXPECT_EQ(eval("Satzsperren()").num(), 0);
   EXPECT_EQ(rt::lang::getVariable("upfehl").num(), 0);
-  EXPECT_EQ(traced(), "lock lock wait 0.5 ask lock");
+  EXPECT_EQ(traced(), "lock wait 0.1 lock");
   EXPECT_EQ(other.ask('l', 17), 'N');
   EXPECT_EQ(eval("Satzentsperren()").logical(), true);
   EXPECT_EQ(other.ask('l', 17), 'K');
@@ -425,9 +500,8 @@ TEST_F(AccessTest, LockAndAppendUnderTheRetryRule) {
   other.ask('u');
   ASSERT_EQ(other.ask('f'), 'K');
   clock_->waits = 0;
-  boxes_->answer(rt::ui::mb::AnsYes);
   EXPECT_EQ(eval("Satzappend()").num(), 0);
-  EXPECT_EQ(traced(), "append append wait 0.5 ask append");
+  EXPECT_EQ(traced(), "append wait 0.1 append");
   EXPECT_EQ(wa().lastRec(), 21u);
   EXPECT_EQ(wa().recNo(), 21u);
   EXPECT_EQ(other.ask('l', 21), 'N');  // the new record is ours, locked
@@ -440,12 +514,11 @@ TEST_F(AccessTest, DeleteAndRecallTakeTheLockFirstAndKeepIt) {
   DBaufmachen(Value("t"), Value("xt"), Value("S"));
   wa().goTo(5);
   traced();
-  boxes_->answer(rt::ui::mb::AnsYes);
   clock_->onWait = [&](int n) {
     if (n == 1) other.ask('u');
   };
   EXPECT_EQ(eval("Satzdelete()").num(), 0);
-  EXPECT_EQ(traced(), "lock lock wait 0.5 ask lock");
+  EXPECT_EQ(traced(), "lock wait 0.1 lock");
   EXPECT_TRUE(wa().deleted());
   EXPECT_EQ(wa().recNo(), 5u);
   EXPECT_EQ(other.ask('l', 5), 'N');
