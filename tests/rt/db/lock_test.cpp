@@ -218,9 +218,11 @@ TEST_F(LockTest, AFailedWriteReleasesTheLockWithoutWritingAgainAndTheNextWriteSt
   EXPECT_EQ(getS("NOTIZ"), note);
 }
 
-// Exclusive use gathers record writes. When writing them fails, the error comes once, from the
-// call that writes them; the table keeps its stored records and the buffer shows them.
-TEST_F(LockTest, AFailedGatheredWriteIsReportedOnceAndKeepsTheStoredRecords) {
+// Exclusive use gathers record writes. When writing them fails, the call that writes them says
+// so; the records are kept and read as written, every later flush tries them again (and says so
+// again while it fails), and the first that has room stores them. A close that fails lets go of
+// them with the table; the file keeps its stored records.
+TEST_F(LockTest, AFailedGatheredWriteIsKeptUntilAFlushStoresIt) {
   struct Case {
     const char* name;
     std::function<void()> write;
@@ -246,21 +248,22 @@ TEST_F(LockTest, AFailedGatheredWriteIsReportedOnceAndKeepsTheStoredRecords) {
     wa().goTo(1);
     put("A", Value("neu"));
     wa().goTo(2);
+    const bool closes = std::string(c.name) == "close";
     {
       FileSizeLimit limit(recordsStart);
       EXPECT_THROW(c.write(), rt::Error) << c.name;
-      if (wa().used()) {
+      if (!closes) {
         EXPECT_EQ(getS("A"), "alt  ") << c.name;
-        EXPECT_NO_THROW(wa().commit()) << c.name << ": the failed writes came again";
+        EXPECT_THROW(wa().commit(), rt::Error) << c.name << ": a write still failing was not said again";
         wa().goTo(1);
-        EXPECT_EQ(getS("A"), "alt  ") << c.name;
+        EXPECT_EQ(getS("A"), "neu  ") << c.name << ": the typed record is not read as written";
       }
     }
     EXPECT_NO_THROW(areas().closeAll()) << c.name;
     useArea(false, "", "t", "", true);
     for (std::uint32_t r = 1; r <= 3; ++r) {
       wa().goTo(r);
-      EXPECT_EQ(getS("A"), "alt  ") << c.name << ", record " << r;
+      EXPECT_EQ(getS("A"), closes || r == 2 ? "alt  " : "neu  ") << c.name << ", record " << r;
     }
   }
 }
