@@ -1,5 +1,5 @@
-# "Neu" in the articles, the insurers' address book and the appointments writes nothing until the
-# user stores the record: the program killed from outside at each point after "Neu" and the typing
+# "Neu" in the articles, the insurers' address book, the appointments and the sheet directory of
+# form management writes nothing until the user stores the record: the program killed from outside at each point after "Neu" and the typing
 # leaves the table as before, killed after F10 (or Esc) it leaves the whole record. The next start
 # comes at once; the user types the record again and stores it: the table holds it once, with no
 # blank or half record beside it, and its number was free for it.
@@ -10,12 +10,15 @@ BEFORE="$E2E_TMP/before"
 cp -a "$INST" "$BEFORE"
 
 rows() { dump "$1" | grep -E '^[0-9]+ +\|' | grep -vE '^[0-9]+ +\*' || true; }
+# The rows of the table that the installation did not hold.
+added() { comm -13 <(cd "$BEFORE" && DATA="$BEFORE/daten/" rows "$1" | sort) <(rows "$1" | sort); }
 
 # kill_rounds NAME TABLE WHOLE STORED_AT < SCRIPT: SCRIPT's lines "@" are the points of the kill
 # (the one at STORED_AT, counted from 1, and those after it come after the store). For each point:
 # a fresh copy, the script played to that point and the program killed; the table then holds no
-# record before the store and exactly one matching WHOLE (an extended regular expression) after
-# it. Then the script is played to its end: one record matching WHOLE, nothing else.
+# record it did not hold before the store and exactly one more, matching WHOLE (an extended regular
+# expression), after it. Then the script is played to its end: one more record matching WHOLE,
+# nothing else.
 kill_rounds() {
   local name=$1 table=$2 whole=$3 storedAt=$4 script points k got
   script="$(cat)"
@@ -24,9 +27,9 @@ kill_rounds() {
     rm -rf "$INST"; cp -a "$BEFORE" "$INST"
     bg_play K < <(awk -v k="$k" -v sig="$SIG/$name$k" '/^@$/ { if (++n == k) { print "wait " sig; exit } next } { print }' <<<"$script")
     kill_held K "$name$k"
-    got="$(rows "$table")"
+    got="$(added "$table")"
     if ((k < storedAt)); then
-      [ -z "$got" ] || { OUT="$got"; fail "$name, killed at point $k (before the store): $table holds a record"; }
+      [ -z "$got" ] || { OUT="$got"; fail "$name, killed at point $k (before the store): $table holds a new record"; }
     else
       [ "$(grep -c . <<<"$got")" -eq 1 ] && grep -qE "$whole" <<<"$got" \
         || { OUT="$got"; fail "$name, killed at point $k (after the store): $table does not hold the whole record once"; }
@@ -35,7 +38,7 @@ kill_rounds() {
     play < <(grep -v '^@$' <<<"$script")
     expect_rc 0
     ! grep -q "^@box" <<<"$OUT" || fail "$name, after the kill at point $k: a box on the next run"
-    got="$(rows "$table")"
+    got="$(added "$table")"
     [ "$(grep -c . <<<"$got")" -eq 1 ] && grep -qE "$whole" <<<"$got" \
       || { OUT="$got"; fail "$name, killed at point $k, then typed again: $table does not hold the whole record once"; }
   done
@@ -96,6 +99,18 @@ key Esc
 @
 P
 
+kill_rounds sheet bl_dir '\|bl_yy +\|' 3 <<'P'
+press Formulare
+press Neu
+@
+focus NAME
+type bl_yy
+key Tab
+@
+key F10
+@
+P
+
 # "Neu" and the window left at once (F10, Esc) stores nothing.
 rm -rf "$INST"; cp -a "$BEFORE" "$INST"
 play <<'P'
@@ -109,5 +124,5 @@ press Neu
 key Esc
 P
 expect_rc 0
-[ -z "$(rows art)" ] || { OUT="$(rows art)"; fail "an untouched new article was stored"; }
+[ -z "$(added art)" ] || { OUT="$(added art)"; fail "an untouched new article was stored"; }
 pass
