@@ -830,11 +830,11 @@ void WorkArea::goBottom() {
 void WorkArea::skip(long n) {
   requireUsed("DbSkip");
   notify(kBeforeMove);
-  flush();
+  // The same record again: a new one stays as it is, typing and all, and is not written by it.
+  if (!(n == 0 && new_)) flush();
   found_ = false;
   if (n == 0) {
     if (new_) {
-      // A new record not written (nothing typed) stays as it is.
     } else if (eof_) {
       loadEof();
     } else {

@@ -21,6 +21,7 @@
 #include "rt/db/fileio.h"
 #include "rt/db/ntx.h"
 #include "rt/db/paths.h"
+#include "rt/db/saveunit.h"
 #include "rt/value/error.h"
 
 namespace rt::db::test {
@@ -266,6 +267,77 @@ TEST_F(LockTest, AFailedGatheredWriteIsKeptUntilAFlushStoresIt) {
       EXPECT_EQ(getS("A"), closes || r == 2 ? "alt  " : "neu  ") << c.name << ", record " << r;
     }
   }
+}
+
+// A new record (beginNew) is in no file until it is written, whole, by a commit or a save unit;
+// a look at the same record (skip 0) keeps it with its typing; one left untouched is nothing. A
+// write that fails, and a key of the unique order that is taken already, leave it new with its
+// typing and the table as it was.
+TEST_F(LockTest, ANewRecordReachesTheTableOnlyWholeAndItsKeyOnlyOnce) {
+  createTable("t", Layout({{"A", 'C', 5, 0}, {"B", 'C', 5, 0}}));
+  NtxIndex::build(path("t.ntx"), NtxInfo{Text("A"), "", 5, 0, false}, "", {});
+  setExprCompiler([](const Text&, int) -> Expr { return [] { return areas().current().fieldGet(1); }; });
+  useArea(false, "", "t", "", true);
+  wa().ordListAdd(path("t.ntx"));
+  wa().ordSetFocus(1);
+  wa().setUniqueOrder(1);
+  const auto size = [this] { return std::filesystem::file_size(path("t.dbf")); };
+  const auto empty = size();
+
+  wa().beginNew();
+  put("A", Value("100"));
+  put("B", Value("x"));
+  wa().skip(0);
+  EXPECT_TRUE(wa().isNew());
+  EXPECT_EQ(getS("A"), "100  ");
+  EXPECT_EQ(size(), empty) << "typing into a new record wrote it";
+  wa().commit();
+  EXPECT_FALSE(wa().isNew());
+  EXPECT_EQ(wa().lastRec(), 1u);
+  wa().goTo(1);
+  EXPECT_EQ(getS("A") + getS("B"), "100  x    ");
+
+  wa().beginNew();
+  wa().goTop();
+  EXPECT_EQ(wa().lastRec(), 1u) << "an untouched new record was written";
+
+  wa().beginNew();
+  put("A", Value("100"));
+  put("B", Value("y"));
+  try {
+    wa().commit();
+    ADD_FAILURE() << "a taken key was stored again";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.operation(), "KeyTaken");
+  }
+  EXPECT_TRUE(wa().isNew());
+  EXPECT_EQ(getS("B"), "y    ");
+  EXPECT_EQ(wa().lastRec(), 1u);
+  put("A", Value("101"));
+  {
+    SaveUnit unit("t");  // the way a window stores it
+    unit.cover(wa().number());
+    wa().commit();
+    unit.commit();
+  }
+  EXPECT_EQ(wa().lastRec(), 2u);
+  EXPECT_EQ(getS("A") + getS("B"), "101  y    ");
+
+  wa().beginNew();
+  put("A", Value("102"));
+  {
+    FileSizeLimit limit(size() - 1);  // not even the record's first byte fits
+    EXPECT_THROW(wa().commit(), Error);
+  }
+  EXPECT_TRUE(wa().isNew());
+  EXPECT_EQ(getS("A"), "102  ");
+  EXPECT_EQ(wa().lastRec(), 2u) << "a failed write left part of the new record";
+  wa().commit();
+  EXPECT_EQ(wa().lastRec(), 3u);
+  EXPECT_TRUE(wa().seek(Value("102")));
+  EXPECT_EQ(wa().recNo(), 3u);
+  wa().close();
+  setExprCompiler({});
 }
 
 TEST_F(LockTest, ExclusiveOpenFailsWithNetErrWhileAnotherHasTheTableOpen) {
