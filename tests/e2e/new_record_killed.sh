@@ -111,7 +111,8 @@ key F10
 @
 P
 
-# "Neu" and the window left at once (F10, Esc) stores nothing.
+# "Neu" and the window left at once (F10, Esc) stores nothing; nor does a new article typed and
+# then deleted ("Löschen").
 rm -rf "$INST"; cp -a "$BEFORE" "$INST"
 play <<'P'
 key Alt+R
@@ -122,7 +123,17 @@ key Alt+R
 press Artikel/Leistungen
 press Neu
 key Esc
+key Alt+R
+press Artikel/Leistungen
+press Neu
+type 100
+key Tab
+type Sarg Eiche
+key Tab
+answer Yes
+press Löschen
+key F10
 P
 expect_rc 0
-[ -z "$(added art)" ] || { OUT="$(added art)"; fail "an untouched new article was stored"; }
+[ -z "$(added art)" ] || { OUT="$(added art)"; fail "an untouched or deleted new article was stored"; }
 pass
