@@ -222,7 +222,7 @@ TEST_F(LockTest, AFailedWriteReleasesTheLockWithoutWritingAgainAndTheNextWriteSt
 // Exclusive use gathers record writes. When writing them fails, the call that writes them says
 // so; the records are kept and read as written, every later flush tries them again (and says so
 // again while it fails), and the first that has room stores them. A close that fails lets go of
-// them with the table; the file keeps its stored records.
+// them with the table (still without room); the file keeps its stored records.
 TEST_F(LockTest, AFailedGatheredWriteIsKeptUntilAFlushStoresIt) {
   struct Case {
     const char* name;
