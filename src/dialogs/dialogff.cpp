@@ -342,6 +342,7 @@ void FormBase::refreshBrowses() {
   // must neither store it half typed nor lose it.
   const bool wasNew = wa.isNew();
   const rt::db::WorkArea::NewRecord typed = wa.takeNew();
+  if (wasNew) wa.goTop();  // the list shows the stored rows from the first
   for (const Value& b : BrowseFeld.arr())
     if (auto browse = b.as<rt::ui::Browse>(); browse && browse->isCreated() && !browse->isDestroyed())
       browse->refreshAll();
