@@ -820,7 +820,14 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
     out.clear();
     return 0;
   }
-  flushWrites();
+  if (!gathered_.empty()) {
+    try {
+      flushWrites();
+    } catch (const Error&) {
+      // Kept for the next write that can store them: read meanwhile as written, one by one.
+      return Table::readMany(recno, n, out);
+    }
+  }
   watch(recno);
   n = std::min(n, count_ - recno + 1);
   if (cutRec_ && recno + n > cutRec_) return Table::readMany(recno, n, out);

@@ -258,6 +258,9 @@ TEST_F(LockTest, AFailedGatheredWriteIsKeptUntilAFlushStoresIt) {
         EXPECT_THROW(wa().commit(), rt::Error) << c.name << ": a write still failing was not said again";
         wa().goTo(1);
         EXPECT_EQ(getS("A"), "neu  ") << c.name << ": the typed record is not read as written";
+        std::string many;
+        EXPECT_EQ(wa().table().readMany(1, 3, many), 3u) << c.name;
+        EXPECT_EQ(many.substr(1, 5) + many.substr(7, 5) + many.substr(13, 5), "neu  alt  neu  ") << c.name;
       }
     }
     EXPECT_NO_THROW(areas().closeAll()) << c.name;
