@@ -122,20 +122,8 @@ ui::WindowPtr dateEntry(const Value& oDlg1, int fieldPos) {
 }  // namespace
 
 bool TerminNeu(const Value& oDlg1) {
-  db::AreaGuard area(kTermArea);
-  db::WorkArea& term = db::areas().current();
-  if (!term.used()) return true;
-  if (sv::controls::tellReadOnly(kTermArea, true)) return true;
-  if (!term.append() && !term.append()) {
-    // The user would otherwise type over an existing appointment as if it were the new one.
-    Args say{Value(Text("Neuer Termin kann z.Zt. nicht angelegt werden!"))};
-    rt::lang::callFunction("ModalFen", say);
-    return true;
-  }
-  // The blank appointment is written; its lock goes, so another workstation can type into it.
-  term.unlock(term.recNo());
-  term.goTop();
-  term.skip(0);
+  db::WorkArea& term = db::areas().area(kTermArea);
+  if (!term.used() || !sv::dialogs::startNewRecord(kTermArea)) return true;
   if (auto entry = dateEntry(oDlg1, term.fieldPos("datum")); entry && entry->isCreated() && !entry->isDestroyed()) {
     ui::setAppFocus(entry);
     // The button gives the focus back to the last focused entry once this returns, before the

@@ -287,12 +287,8 @@ bool FormularVerwaltung(const Value& oDlg1) {
 // ---------------------------------------------------------------- the buttons
 
 bool FormNeu(const Value& oDlg1) {
-  const bool indexed = db::areas().current().used() && db::areas().current().ordNumber() > 0;
   db::WorkArea& wa = db::areas().area(kFormArea);
-  if (!wa.used()) return true;
-  wa.append();
-  if (indexed) wa.goTop();
-  wa.skip(0);
+  if (!wa.used() || !sv::dialogs::startNewRecord(kFormArea)) return true;
   focusNamedEntry(oDlg1, wa.fieldPos("name"));
   return true;
 }

@@ -338,10 +338,16 @@ void FormBase::refreshBrowses() {
   // The browses move the pointer over the rows they show: nobody may hear of those moves.
   wa.suspendNotifications();
   const std::uint32_t rec = wa.recNo();
+  // A new record not yet stored is taken aside for the walk and comes back as it was: the walk
+  // must neither store it half typed nor lose it.
+  const bool wasNew = wa.isNew();
+  const rt::db::WorkArea::NewRecord typed = wa.takeNew();
+  if (wasNew) wa.goTop();  // the list shows the stored rows from the first
   for (const Value& b : BrowseFeld.arr())
     if (auto browse = b.as<rt::ui::Browse>(); browse && browse->isCreated() && !browse->isDestroyed())
       browse->refreshAll();
-  wa.goTo(rec);
+  if (wasNew) wa.beginNew(typed);
+  else wa.goTo(rec);
   wa.resumeNotifications();
 }
 

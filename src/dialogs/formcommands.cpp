@@ -45,7 +45,7 @@ class KeepSelected {
 // ---------------------------------------------------------------- NEU and ENTF
 
 DialogFF& DialogFF::NEU(int nA) {
-  appendBlankRecord(nA);
+  startNewRecord(nA);
   return *this;
 }
 

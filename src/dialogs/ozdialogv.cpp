@@ -357,7 +357,8 @@ bool OZDialog::writeData() {
       else
         send(c, "getData");
     }
-    area::commit();
+    // A new record is written whole when the user stores it; its fields wait in the buffer.
+    if (!rt::db::areas().current().isNew()) area::commit();
     lock.unlock();
   } catch (rt::Error& e) {
     // Nothing of it is stored: the record stays as it was and the entries keep what was typed, so
@@ -387,12 +388,22 @@ bool OZDialog::isIndexUnique(int order, const Value& key) {
   int oldOrder = area::orderNumber();
   std::uint32_t oldRec = area::recNo();
   Suspension quiet;
+  // A new record not yet written is taken aside for the look and put back as it was: the look
+  // must not store it half typed. Every record found with the key is then another one.
+  rt::db::WorkArea& wa = rt::db::areas().current();
+  const bool wasNew = wa.used() && wa.isNew();
+  const rt::db::WorkArea::NewRecord typed = wasNew ? wa.takeNew() : rt::db::WorkArea::NewRecord{};
+  const auto back = [&] {
+    area::setOrder(oldOrder);
+    if (wasNew) wa.beginNew(typed);
+    else area::goTo(oldRec);
+  };
   bool unique = true;
   try {
     area::setOrder(order);
     if (area::seek(key)) {
       while (!area::eof() && area::currentKeyMatches(key)) {
-        if (area::recNo() != oldRec) {
+        if (wasNew || area::recNo() != oldRec) {
           unique = false;
           break;
         }
@@ -400,12 +411,10 @@ bool OZDialog::isIndexUnique(int order, const Value& key) {
       }
     }
   } catch (...) {
-    area::setOrder(oldOrder);
-    area::goTo(oldRec);
+    back();
     throw;
   }
-  area::setOrder(oldOrder);
-  area::goTo(oldRec);
+  back();
   return unique;
 }
 

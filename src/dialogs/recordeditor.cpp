@@ -88,6 +88,22 @@ bool appendBlankRecord(int area) {
   return true;
 }
 
+bool startNewRecord(int area) {
+  db::AreaGuard guard(area);
+  db::WorkArea& wa = db::areas().current();
+  if (!wa.used() || sv::controls::tellReadOnly(db::areas().selected(), true)) return false;
+  try {
+    wa.beginNew();
+  } catch (const rt::Error& e) {
+    // The record shown before, typed into, could not be written: it stays shown with the typing.
+    ui::confirmBox(ui::appFocus(), Text("Der Datensatz wurde nicht gespeichert: ") + ui::errorText(e) +
+                                       Text(" Das Eingegebene bleibt im Fenster."),
+                   Text("A C H T U N G !"), ui::mb::Ok, ui::mb::IconWarning);
+    return false;
+  }
+  return true;
+}
+
 bool deleteShownRecord(const Value& oDlg1, int area, int thenSkip) {
   const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), Text::fromUtf8("Soll der Datensatz gelöscht werden?"),
                                     Text::fromUtf8("Datensatz löschen"), ui::mb::YesNo, ui::mb::IconQuestion);
@@ -95,6 +111,12 @@ bool deleteShownRecord(const Value& oDlg1, int area, int thenSkip) {
   db::AreaGuard guard(area);
   db::WorkArea& wa = db::areas().current();
   if (!wa.used() || wa.eof()) return false;
+  if (wa.isNew()) {
+    // Never stored: it only goes; the first record is shown.
+    wa.deleteRecord();
+    wa.goTop();
+    return true;
+  }
   if (sv::controls::tellReadOnly(db::areas().selected(), true)) return false;
   const std::uint32_t rec = wa.recNo();
   const bool heldBefore = wa.isLocked(rec);
@@ -253,6 +275,7 @@ RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(
   anyWindowCloseEnds_ = spec.anyWindowCloseEnds;
   storedAs_ = spec.storedAs;
   area_ = spec.area;
+  if (spec.uniqueOrder > 0 && db::areas().area(area_).used()) db::areas().area(area_).setUniqueOrder(spec.uniqueOrder);
   if (spec.focusBack) focusBefore_ = *spec.focusBack;
 }
 
@@ -260,6 +283,10 @@ bool RecordEditor::storeInPlace() const {
   if (!storedAs_) return true;
   db::WorkArea& wa = db::areas().area(area_);
   if (!wa.used()) return true;
+  // A new record that fails to be stored is new again with its typing (the save puts the area
+  // back on the number it had held back for it, which no record bears).
+  const bool wasNew = wa.isNew();
+  const db::WorkArea::NewRecord typed = wa.newRecord();
   try {
     db::SaveUnit unit(storedAs_);
     unit.cover(area_);
@@ -267,6 +294,7 @@ bool RecordEditor::storeInPlace() const {
     unit.commit();
     return true;
   } catch (const rt::Error& e) {
+    if (wasNew) wa.beginNew(typed);
     ui::confirmBox(drawingArea, Text("Der Datensatz wurde nicht gespeichert: ") + ui::errorText(e) +
                                     Text(" Das Eingegebene bleibt im Fenster."),
                    Text("A C H T U N G !"), ui::mb::Ok, ui::mb::IconWarning);
@@ -357,6 +385,7 @@ void RecordEditor::activateSearchButton(const ui::AppEventRecord& e) const {
 void RecordEditor::close() {
   if (closed_) return;
   closed_ = true;
+  if (db::WorkArea* wa = db::areas().find(area_); wa && wa->used()) wa->setUniqueOrder(0);
   dialog->setModalState(ui::modal::None);
   if (controller_ && !controller_->isDestroyed()) controller_->destroy();
   form->destroy();  // leaves its client list

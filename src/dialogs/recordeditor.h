@@ -98,8 +98,14 @@ rt::ui::WindowPtr callerOwner(const rt::Value& oDlg1);
 std::shared_ptr<OZDialog> callerDialog(const rt::Value& oDlg1);
 void restoreFocus(const rt::ui::WindowPtr& w);
 // Appends a blank record to the area and shows its first record (a blank key sorts first); a
-// refused append says so and leaves the record where it was. Answers whether it appended.
+// refused append says so and leaves the record where it was. Answers whether it appended. For a
+// work table, whose rows reach the user's table only with its save.
 bool appendBlankRecord(int area);
+// "Neu" over a table of the user's: the area stands on a new record that is written only whole,
+// when the user stores it (WorkArea::beginNew); nothing typed, it is nothing. The record shown
+// before is written first; when that fails it stays with its typing, told. Answers whether the
+// new record is shown.
+bool startNewRecord(int area);
 // The editors' "Löschen": asks "Soll der Datensatz gelöscht werden?" over oDlg1, then marks the
 // area's current record deleted under its lock (Satzsp, which reports over oCB) and lets go of a
 // lock this call took, so other workstations are not kept off a record nobody sees; then skips by
@@ -160,6 +166,9 @@ class RecordEditor {
     // keeps the typing (F10, Esc answered Yes, the close button) first stores the shown record
     // through a save unit, whole or not at all; one that fails says so and the window stays.
     const char* storedAs = nullptr;
+    // The order (1-based) whose key a new record must not share with another (the article's
+    // number); judged once more when it is stored. 0: none.
+    int uniqueOrder = 0;
   };
   // Builds everything, the controller's read included. The caller has declared the privates
   // (drawingVars, "oSle0", "oSle") and selected and opened spec.area.

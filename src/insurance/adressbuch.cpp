@@ -96,6 +96,7 @@ bool AdressEingabe(const Value& oDlg1) {
   spec.desc = Text("s_vers");
   spec.makeForm = [](const FormArgs& fa) { return AdressFF::make(fa); };
   spec.storedAs = "adressen";
+  spec.uniqueOrder = 1;
   {
     sv::dialogs::RecordEditor editor(oDlg1, spec);
     // The key check, on leaving the key entry and for validateAll; and once more at the write.
@@ -127,7 +128,7 @@ bool AdressEingabe(const Value& oDlg1) {
 
 bool AdressNeu(const Value& oDlg1) {
   db::WorkArea& vers = db::areas().area(kVersArea);
-  if (!vers.used() || !sv::dialogs::appendBlankRecord(kVersArea)) return true;
+  if (!vers.used() || !sv::dialogs::startNewRecord(kVersArea)) return true;
   sv::dialogs::focusFieldEntry(oDlg1, vers.fieldPos("verskz"));
   return true;
 }

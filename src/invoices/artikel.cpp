@@ -60,6 +60,7 @@ bool ArtikelEingabe(const Value& oDlg1) {
   auto spec = articleEditorSpec(Text::fromUtf8("Eingabe/Änderung von Artikeln/Leistungen"), kArtArea, "oALDA",
                                 Text("s_art"), [](const FormArgs& fa) { return ArtikelFF::make(fa); });
   spec.storedAs = "artikel";
+  spec.uniqueOrder = 1;
   {
     sv::dialogs::RecordEditor editor(oDlg1, spec);
     if (editor.form->SingleZeile.isArray() && !editor.form->SingleZeile.arr().empty())
@@ -79,7 +80,7 @@ bool ArtikelEingabe(const Value& oDlg1) {
 }
 
 bool ArtikelNeu(const Value& oDlg1) {
-  if (!sv::dialogs::appendBlankRecord(kArtArea)) return true;
+  if (!sv::dialogs::startNewRecord(kArtArea)) return true;
   db::WorkArea& art = db::areas().area(kArtArea);
   sv::dialogs::focusFieldEntry(oDlg1, art.fieldPos("art_lei"));
   return true;

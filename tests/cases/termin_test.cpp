@@ -295,30 +295,32 @@ TEST_F(TermTest, TheFormRefreshesItsBrowsesAfterMovesNotWhileOneHasTheFocusAndKe
   host->destroy();
 }
 
-TEST_F(TermTest, NeuPutsABlankRowOnTopWithTheFocusOnItsDate) {
+// "Neu" shows a blank row with the focus on its date; it is written only when stored, whole: left
+// untouched it is nothing.
+TEST_F(TermTest, NeuShowsABlankRowWithTheFocusOnItsDateWrittenOnlyWhenStored) {
   addTerm("01.02.2005", "Erster");
   addTerm("02.02.2005", "Zweiter");
   std::vector<std::string> shown;
   bool dateFocused = false;
-  std::uint32_t current = 0;
+  std::string date = "x";
   script({clicking("~Neu"),
           [&] {
-            shown = column(browse(), 2, 3);
+            shown = column(browse(), 2, 2);
             dateFocused = ui::appFocus() == formEntry("datum");
-            current = area(9).recNo();
+            date = trimmed(std::dynamic_pointer_cast<ui::Sle>(formEntry("datum"))->editBuffer().text());
           },
           pressing(key::Esc)});
   eingabe();
-  EXPECT_EQ(shown, (std::vector<std::string>{"", "Erster", "Zweiter"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Erster", "Zweiter"}));
   EXPECT_TRUE(dateFocused);
-  EXPECT_EQ(current, 3u);
-  ASSERT_EQ(rows().size(), 3u);
+  EXPECT_EQ(date, "  .  .");
+  EXPECT_EQ(rows().size(), 2u);
 
-  // An older row without a date is taken instead of the new one.
-  script({clicking("~Neu"), [&] { current = area(9).recNo(); }, pressing(key::Esc)});
+  script({clicking("~Neu"), [] { type("15032024"); }, pressing(key::Tab), [] { type("Dritter"); },
+          [&] { EXPECT_EQ(rows().size(), 2u) << "typing wrote the new row"; }, pressing(key::Esc)});
   eingabe();
-  EXPECT_EQ(current, 3u);
-  EXPECT_EQ(rows().size(), 4u);
+  ASSERT_EQ(rows().size(), 3u);
+  EXPECT_EQ(rows()[2].tx, "Dritter");
 }
 
 // A new installation: the rows take no typing before "Neu"; after it the keys go to the new
@@ -338,26 +340,16 @@ TEST_F(TermTest, OnAnEmptyTableTheRowsWaitForNeuWhoseDateTakesTheTyping) {
   EXPECT_EQ(listed, (std::vector<std::string>{"Besprechung Meier"}));
 }
 
-TEST_F(TermTest, ARefusedNewRowIsReportedAndNothingMoves) {
+// "Neu" takes no lock: another workstation's append does not keep it from showing the new row.
+TEST_F(TermTest, NeuTakesNoLock) {
   addTerm("01.02.2005", "Erster");
   addTerm("02.02.2005", "Zweiter");
   sv::dialogs::test::LockHolder other(termFile(), 0);  // the append byte
   ASSERT_TRUE(other.locked());
-  std::vector<std::string> said;
-  std::uint32_t current = 0;
-  script({clicking("~Vor"),
-          clicking("~Neu"),
-          [&] {
-            auto fen = window("A C H T U N G !");
-            ASSERT_TRUE(fen);
-            said = texts(fen);
-            ui::postAppEvent(ev::Activate, {}, {}, below<ui::PushButton>(fen).front());
-          },
-          [&] { current = area(9).recNo(); },
-          pressing(key::Esc)});
+  bool isNew = false;
+  script({clicking("~Vor"), clicking("~Neu"), [&] { isNew = area(9).isNew(); }, pressing(key::Esc)});
   eingabe();
-  EXPECT_EQ(said, (std::vector<std::string>{"Neuer Termin kann z.Zt. nicht angelegt werden!"}));
-  EXPECT_EQ(current, 2u);
+  EXPECT_TRUE(isNew);
   EXPECT_EQ(rows().size(), 2u);
 }
 

@@ -226,8 +226,8 @@ TEST_F(FormMgmt, ButtonsAndInhaltActOnArea17AndTheFormFollows) {
   EXPECT_EQ(focused, "NAME");
   EXPECT_TRUE(client) << "the form is still a client of area 17 after Inhalt";
   const auto after = tableRows("bl_dir", {"NAME"});
-  ASSERT_EQ(after.size(), before.size()) << "one blank row added, the first deleted";
-  EXPECT_EQ(after.back(), "");
+  // The new row left untouched is nothing; the first is deleted.
+  ASSERT_EQ(after.size(), before.size() - 1) << "the untouched new row was stored, or the first not deleted";
   EXPECT_EQ(after.front(), before[1]);
 }
 

@@ -329,23 +329,24 @@ TEST_F(RecordCommandsTest, EntfAnsweredNoChangesNothingAndAnOwnLockStays) {
   EXPECT_TRUE(t().isLocked(2));
 }
 
-TEST_F(RecordCommandsTest, NeuAppendsAndShowsTheFirstRecordUnlessTheAppendIsRefused) {
+// NEU shows a new record that takes no lock, not even while another workstation holds the table;
+// left untouched it is nothing.
+TEST_F(RecordCommandsTest, NeuShowsANewRecordWrittenOnlyWhenStored) {
   evaluateWith("oBest", form, "oBest:NEU(NIL, 3)");
-  EXPECT_EQ(t().lastRec(), 5u);
-  EXPECT_EQ(t().recNo(), 1u);
+  EXPECT_TRUE(t().isNew());
+  EXPECT_EQ(t().lastRec(), 4u);
   EXPECT_TRUE(boxes->asked.empty());
-  t().unlock();
+  t().goTo(3);
+  EXPECT_EQ(t().lastRec(), 4u);
 
   sv::startup::Peer other;
   ASSERT_EQ(other.ask('s'), 'K');
   ASSERT_EQ(other.ask('f'), 'K');
-  t().goTo(3);
-  boxes->answer(rt::ui::mb::AnsOk);
   evaluateWith("oBest", form, "oBest:NEU(NIL, 3)");
-  EXPECT_EQ(t().lastRec(), 5u);
-  EXPECT_EQ(t().recNo(), 3u);
-  ASSERT_EQ(boxes->asked.size(), 1u);
-  EXPECT_EQ(boxes->asked[0].text.toUtf8(), "Datensatz ist zur Zeit gesperrt");
+  EXPECT_TRUE(t().isNew());
+  EXPECT_TRUE(boxes->asked.empty());
+  t().goTo(3);
+  EXPECT_EQ(t().lastRec(), 4u);
 }
 
 // ---------------------------------------------------------------- TabMax

@@ -164,23 +164,24 @@ TEST_F(AdressTest, TheDialogShowsTheSearchRowAndTheFormAndEndsOnEveryKeyBackWher
   }
 }
 
-TEST_F(AdressTest, NeuAppendsABlankAddressOnTopWithTheFocusOnItsKey) {
+// "Neu" shows a blank address with the focus on its key; it is written only when stored, so one
+// left untouched is nothing.
+TEST_F(AdressTest, NeuShowsABlankAddressWithTheFocusOnItsKeyWrittenOnlyWhenStored) {
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
-    std::uint32_t current = 0;
+    bool isNew = false;
     bool keyFocused = false;
     std::string shownKey = "x";
     script({clicking("~Neu"),
             [&] {
-              current = area(5).recNo();
+              isNew = area(5).isNew();
               keyFocused = ui::appFocus() == formEntry("verskz");
               shownKey = shown("verskz");
             },
             pressing(key::Esc)});
     eingabe();
-    EXPECT_EQ(area(5).lastRec(), 4u + round);
-    // A blank key sorts first; with one there already, New shows that one (the first in key order).
-    EXPECT_EQ(current, 5u);
+    EXPECT_EQ(area(5).lastRec(), 4u);
+    EXPECT_TRUE(isNew);
     EXPECT_TRUE(keyFocused);
     EXPECT_EQ(shownKey, "");
   }

@@ -222,9 +222,10 @@ TEST_F(ArticleTest, NeuAndLoeschenOfArticles) {
   } cases[] = {
       // One after the other, each on what the one before left.
       {"Löschen, No", "~Löschen", {ui::mb::AnsNo}, false, {"100", "200", "300"}, "200", false},
-      {"Neu refused", "~Neu", {ui::mb::AnsOk}, true, {"100", "200", "300"}, "200", false},
+      // A new article takes no lock until it is stored; left untouched it is nothing.
+      {"Neu while another holds the append lock", "~Neu", {}, true, {"100", "200", "300"}, "", true},
       {"Löschen, Yes", "~Löschen", {ui::mb::AnsYes}, false, {"100", "300"}, "100", false},
-      {"Neu", "~Neu", {}, false, {"", "100", "300"}, "", true},
+      {"Neu", "~Neu", {}, false, {"100", "300"}, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,7 +246,7 @@ TEST_F(ArticleTest, NeuAndLoeschenOfArticles) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(numberFocused, c.numberFocused);
     EXPECT_EQ(numbers(), c.after);
-    // A delete gives its lock back; an append keeps the new record's, as every append does.
+    // A delete gives its lock back.
     if (std::string(c.button) == "~Löschen") {
       EXPECT_TRUE(area(6).lockList().empty());
     }

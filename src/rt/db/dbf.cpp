@@ -820,7 +820,14 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
     out.clear();
     return 0;
   }
-  flushWrites();
+  if (!gathered_.empty()) {
+    try {
+      flushWrites();
+    } catch (const Error&) {
+      // Kept for the next write that can store them: read meanwhile as written, one by one.
+      return Table::readMany(recno, n, out);
+    }
+  }
   watch(recno);
   n = std::min(n, count_ - recno + 1);
   if (cutRec_ && recno + n > cutRec_) return Table::readMany(recno, n, out);
@@ -861,9 +868,9 @@ void DbfTable::flushWrites() {
   watch(0);
   watchMemo(0);
   if (changed_) refuseIfDamaged("DbCommit");
-  std::map<std::uint32_t, std::string> pending;
-  pending.swap(gathered_);  // taken whole: a failure drops them and is reported once
-  gatheredBytes_ = 0;
+  // A write that fails keeps what it had gathered: the next flush writes it again (each record goes
+  // to its own place, so a part written before the failure is written once more as it is), and
+  // until one succeeds this process reads the records as they were written to it.
   const size_t len = static_cast<size_t>(layout_.recordLength());
   std::string run;
   off_t start = 0;
@@ -871,7 +878,7 @@ void DbfTable::flushWrites() {
     if (!run.empty()) file_.writeAt(start, run.data(), run.size());
     run.clear();
   };
-  for (const auto& [recno, rec] : pending) {
+  for (const auto& [recno, rec] : gathered_) {
     const off_t off = recordOffset(recno);
     const off_t end = start + static_cast<off_t>(run.size());
     if (!run.empty() && (off - end > kGap || run.size() >= kMaxRun || !mapped(end, static_cast<size_t>(off - end))))
@@ -889,6 +896,8 @@ void DbfTable::flushWrites() {
     run.append(rec, 0, len);
   }
   put();
+  gathered_.clear();
+  gatheredBytes_ = 0;
 }
 
 void DbfTable::writeCount(std::uint32_t n) {

@@ -47,8 +47,8 @@ class Table {
     return k;
   }
   virtual void write(std::uint32_t recno, const std::string& rec) = 0;
-  // Writes what write() has gathered (see DbfTable). A failed write is reported once: what it
-  // held is dropped, as a single failed write drops its record.
+  // Writes what write() has gathered (see DbfTable). A failed write keeps it gathered: the next
+  // flush writes it again.
   virtual void flushWrites() {}
   // Appends a record and answers its number. The caller holds the append lock in shared use.
   virtual std::uint32_t append(const std::string& rec) = 0;

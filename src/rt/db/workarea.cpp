@@ -396,11 +396,12 @@ void WorkArea::close() {
     locks_.clear();
     orders_.clear();
     table_.reset();
-    dirty_ = false;
+    dirty_ = new_ = false;
     pendingMemo_.clear();
     throw;
   }
   table_.reset();
+  new_ = false;
   focus_ = 0;
   filter_ = {};
   filterText_ = {};
@@ -437,7 +438,7 @@ Text WorkArea::memoOf(int n) {
   const FieldDesc& f = field(n);
   auto it = pendingMemo_.find(n);
   if (it != pendingMemo_.end()) return it->second;
-  if (eof_) return {};
+  if (eof_ || new_) return {};
   return table_->readMemo(std::string_view(rec_).substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len)));
 }
 
@@ -510,7 +511,22 @@ void WorkArea::countStep(long& steps) {
 void WorkArea::flush() {
   if (!dirty_ || !table_) return;
   if (heldBack()) {
+    if (new_) {
+      // Held back like an append: the record gets its number at the commit.
+      const std::uint32_t n = SaveUnit::active()->holdAppend(*this);
+      if (!fileLocked_) {
+        for (auto r : locks_) releaseRecordLock(r);
+        locks_.clear();
+        locks_.insert(n);
+      }
+      recno_ = n;
+      new_ = false;
+    }
     holdChange();
+    return;
+  }
+  if (new_) {
+    writeNew();
     return;
   }
   for (auto& [n, text] : pendingMemo_) {
@@ -544,6 +560,55 @@ void WorkArea::flush() {
   oldKeys_.clear();
 }
 
+void WorkArea::writeNew() {
+  meetUnfinishedSaves(table_->path());
+  refuseWrite(*table_, "DbAppend");
+  // The append lock is held until the record and its keys are written: nobody sees half of it.
+  const bool appendLocked = table_->shared() && !fileLocked_;
+  if (appendLocked && !table_->lockAppend())
+    throw Error(ErrorCode::Lock, "the table cannot be locked for an append", "DbAppend", {}, table_->path());
+  try {
+    // The notes first: the record names them from its one write on.
+    for (auto it = pendingMemo_.begin(); it != pendingMemo_.end();) {
+      const FieldDesc& f = table_->layout().at(static_cast<size_t>(it->first - 1));
+      std::string old = rec_.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.len));
+      std::string ref = table_->writeMemo(old, it->second);
+      std::memcpy(rec_.data() + f.offset, ref.data(), ref.size());
+      it = pendingMemo_.erase(it);
+    }
+    refuseTakenKey();
+    const std::uint32_t n = table_->append(rec_);
+    // Written: whatever fails after this is an error of a stored record, never a second append.
+    recno_ = n;
+    new_ = dirty_ = false;
+    eof_ = false;
+    oldKeys_.clear();
+    cursor_.reset();
+    for (size_t i = 0; i < orders_.size(); ++i) {
+      std::string k = keyOf(static_cast<int>(i));
+      updateKeys(i, [&] { orders_[i].ntx->insert(k, n); });
+      if (focus_ == static_cast<int>(i) + 1) cursor_ = NtxEntry{k, n};
+    }
+  } catch (...) {
+    if (appendLocked) table_->unlockAppend();
+    throw;
+  }
+  if (appendLocked) table_->unlockAppend();
+}
+
+void WorkArea::refuseTakenKey() {
+  if (uniqueOrder_ < 1 || uniqueOrder_ > static_cast<int>(orders_.size())) return;
+  const Order& o = orders_[static_cast<size_t>(uniqueOrder_ - 1)];
+  const std::string key = keyOf(uniqueOrder_ - 1);
+  if (key.find_first_not_of(' ') == std::string::npos) return;  // no key typed: nothing to take
+  NtxEntry e;
+  std::string other;
+  for (bool at = o.ntx->seek(key, e); at && e.key.compare(0, key.size(), key) == 0; at = o.ntx->next(e, e))
+    if (table_->read(e.recno, other) && other[0] != '*')
+      throw Error(ErrorCode::Write, "key already taken", "KeyTaken",
+                  {Value(Text::fromBytes(key.substr(0, key.find_last_not_of(' ') + 1)))}, table_->path());
+}
+
 void WorkArea::writeGathered() {
   try {
     table_->flushWrites();
@@ -562,6 +627,7 @@ void WorkArea::writeGathered() {
 }
 
 void WorkArea::load(std::uint32_t recno) {
+  new_ = false;
   if (heldBack()) {
     pendingMemo_.clear();
     if (const SaveUnit::Image* im = SaveUnit::active()->find(table_->path(), recno)) {
@@ -585,6 +651,7 @@ void WorkArea::load(std::uint32_t recno) {
 }
 
 void WorkArea::loadEof() {
+  new_ = false;
   rec_ = table_->layout().blankRecord();
   recno_ = table_->count() + 1;
   eof_ = true;
@@ -763,20 +830,25 @@ void WorkArea::goBottom() {
 void WorkArea::skip(long n) {
   requireUsed("DbSkip");
   notify(kBeforeMove);
-  flush();
+  // The same record again: a new one stays as it is, typing and all, and is not written by it.
+  if (!(n == 0 && new_)) flush();
   found_ = false;
   if (n == 0) {
-    if (eof_) loadEof();
-    else {
+    if (new_) {
+    } else if (eof_) {
+      loadEof();
+    } else {
       auto c = cursor_;
       load(recno_);
       cursor_ = c;
     }
   } else if (n > 0) {
+    if (new_) loadEof();  // left unwritten: from the end
     bof_ = false;
     for (long i = 0; i < n; ++i)
       if (!forward()) break;
   } else {
+    if (new_) loadEof();
     bof_ = false;
     for (long i = 0; i < -n; ++i) {
       if (!backward()) {
@@ -795,6 +867,7 @@ long WorkArea::skipper(long n) {
   long done = 0;
   notify(kBeforeMove);
   flush();
+  if (new_) loadEof();  // a new record left unwritten: from the end
   if (n > 0) {
     while (done < n) {
       std::uint32_t here = recno_;
@@ -1047,6 +1120,7 @@ bool WorkArea::append() {
   }
   if (appendLocked) table_->unlockAppend();
   recno_ = n;
+  new_ = false;
   eof_ = bof_ = found_ = false;
   cursor_.reset();
   for (size_t i = 0; i < orders_.size(); ++i) {
@@ -1061,6 +1135,11 @@ bool WorkArea::append() {
 
 void WorkArea::deleteRecord() {
   requireUsed("DbDelete");
+  if (new_) {
+    // Never written: nothing to delete; the area stands at the end.
+    takeNew();
+    return;
+  }
   if (eof_) return;
   if (table_->shared() && !isLocked(recno_))
     throw Error(ErrorCode::Lock, "record " + std::to_string(recno_) + " is not locked", "DbDelete", {}, table_->path());
@@ -1079,6 +1158,45 @@ void WorkArea::recall() {
   beginChange();
   rec_[0] = ' ';
   flush();
+}
+
+void WorkArea::beginNew() { beginNew(NewRecord{}); }
+
+void WorkArea::beginNew(const NewRecord& from) {
+  requireUsed("DbAppend");
+  if (table_->readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, table_->path());
+  refuseWrite(*table_, "DbAppend");
+  notify(kBeforeMove);
+  flush();
+  if (!fileLocked_) {
+    for (auto r : locks_) releaseRecordLock(r);
+    locks_.clear();
+  }
+  const std::string blank = table_->layout().blankRecord();
+  rec_ = from.record.size() == blank.size() ? from.record : blank;
+  pendingMemo_ = from.memos;
+  dirty_ = from.changed;
+  oldKeys_.clear();
+  new_ = true;
+  recno_ = table_->refreshCount() + 1;
+  eof_ = bof_ = found_ = false;
+  cursor_.reset();
+  areas().netErr = false;
+  notify(kAfterMove);
+}
+
+WorkArea::NewRecord WorkArea::takeNew() {
+  NewRecord r;
+  if (!new_) return r;
+  r.record = rec_;
+  r.memos = pendingMemo_;
+  r.changed = dirty_;
+  dirty_ = false;
+  pendingMemo_.clear();
+  oldKeys_.clear();
+  if (table_) loadEof();
+  new_ = false;
+  return r;
 }
 
 void WorkArea::commit() {
@@ -1169,6 +1287,8 @@ void WorkArea::zap() {
 bool WorkArea::rlock(std::optional<std::uint32_t> recnoArg, bool keepOthers) {
   requireUsed("RLock");
   std::uint32_t r = recnoArg.value_or(recno_);
+  // The new record holds no lock and needs none; taking one would write it.
+  if (new_ && r == recno_) return true;
   if (!keepOthers) {
     flush();
     for (auto x : locks_)
@@ -1208,7 +1328,9 @@ bool WorkArea::flock() {
 void WorkArea::unlock(std::optional<std::uint32_t> recno) {
   if (!table_) return;
   try {
-    flush();  // others must see the data before they can lock it
+    // Others must see the data before they can lock it; a new record holds no lock and is
+    // written when it is stored.
+    if (!new_) flush();
     writeGathered();
   } catch (...) {
     // Neither the lock nor a change that could not be written stays behind.
@@ -1248,7 +1370,8 @@ void WorkArea::releaseLocks(std::optional<std::uint32_t> recno) {
 }
 
 void WorkArea::dropUnwritten() noexcept {
-  if (!table_ || !dirty_) return;
+  // A new record keeps its typing: it is written whole or not at all.
+  if (!table_ || !dirty_ || new_) return;
   dirty_ = false;
   pendingMemo_.clear();
   oldKeys_.clear();
@@ -1559,6 +1682,7 @@ std::uint32_t WorkArea::writeImage(std::uint32_t recno, const std::string& after
   try {
     rec_ = lay.blankRecord();
     put();
+    refuseTakenKey();
     recno_ = table_->append(rec_);
     eof_ = false;
     oldKeys_.clear();
@@ -1592,6 +1716,7 @@ void WorkArea::repairKeys(const std::string& before) {
 }
 
 void WorkArea::reposition(std::uint32_t recno, bool atEnd) {
+  new_ = false;
   dirty_ = false;
   oldKeys_.clear();
   pendingMemo_.clear();

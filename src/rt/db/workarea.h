@@ -111,6 +111,29 @@ class WorkArea {
 
   // ---- writes
   bool append();  // false when the table cannot be locked for the append (NetErr)
+  // A new record that reaches the table only whole: the area stands on a blank record that is in
+  // no file and no index, takes fields without a lock, and is appended with its fields and keys in
+  // one write when it is written (a move, commit, unlock or close, or a save unit covering the
+  // area). Written unchanged, it is nothing: the area merely leaves it. The record before is
+  // written first, its locks given up. record/memos: what the new record holds already (a new
+  // record taken back with takeNew).
+  struct NewRecord {
+    std::string record;  // empty: blank
+    std::map<int, Text> memos;
+    bool changed = false;
+  };
+  void beginNew();
+  void beginNew(const NewRecord& from);
+  bool isNew() const { return new_; }
+  // The new record taken out of the area unwritten (the area then stands at the end): for a look
+  // at other records that comes back with beginNew(taken).
+  NewRecord takeNew();
+  // A new record whose key in order n (1-based; 0: none) another record has already is refused
+  // when it is written (Error, operation "KeyTaken", the key as argument): judged under the
+  // append lock, so two workstations storing the same number at one moment store it once.
+  void setUniqueOrder(int n) { uniqueOrder_ = n; }
+  // What the new record holds now (nothing when the area stands on none).
+  NewRecord newRecord() const { return new_ ? NewRecord{rec_, pendingMemo_, dirty_} : NewRecord{}; }
   void deleteRecord();
   void recall();
   void commit();
@@ -130,7 +153,10 @@ class WorkArea {
   // The change not yet written dropped and the record read again; the locks stay. Never throws.
   void dropUnwritten() noexcept;
   std::vector<std::uint32_t> lockList() const { return {locks_.begin(), locks_.end()}; }
-  bool isLocked(std::uint32_t recno) const { return fileLocked_ || locks_.count(recno) != 0; }
+  // A new record (beginNew) is this area's alone: it counts as locked.
+  bool isLocked(std::uint32_t recno) const {
+    return fileLocked_ || locks_.count(recno) != 0 || (new_ && recno == recno_);
+  }
 
   // ---- orders (1-based)
   void ordListAdd(const std::string& path);
@@ -217,6 +243,10 @@ class WorkArea {
   void requireUsed(const char* op) const;
   void notify(int code);
   void flush();
+  // The new record appended whole with its notes and keys.
+  void writeNew();
+  // The record in rec_, about to be appended, refused when its key in the unique order is taken.
+  void refuseTakenKey();
   // The table's gathered writes written; after a failure the buffer shows the file's record.
   void writeGathered();
   void releaseLocks(std::optional<std::uint32_t> recno);
@@ -263,6 +293,8 @@ class WorkArea {
   std::uint32_t unreadable_ = 0;
   std::string rec_;
   bool dirty_ = false;
+  bool new_ = false;  // beginNew: rec_ is in no file yet
+  int uniqueOrder_ = 0;
   std::vector<std::string> oldKeys_;
   std::map<int, Text> pendingMemo_;
   std::optional<NtxEntry> cursor_;  // entry of the controlling order we stand on

@@ -118,6 +118,10 @@ std::string sentenceOf(const Error& e) {
     return "Die Indexdatei " + baseName(file) + " ist beschädigt und kann nicht neu aufgebaut werden, solange ein "
            "anderer Arbeitsplatz die Tabelle " + e.args()[1].text().toUtf8() + " geöffnet hat; bis dahin kann die "
            "Tabelle " + e.args()[1].text().toUtf8() + " hier nur gelesen werden.";
+  // A new record's key that another workstation stored meanwhile. args: the key.
+  if (op == "KeyTaken" && !e.args().empty() && e.args()[0].isText())
+    return "Der Wert " + e.args()[0].text().toUtf8() + " ist inzwischen vergeben: die Tabelle " + baseName(file) +
+           " hat schon einen Datensatz damit. Bitte einen anderen eingeben.";
   if (op == "RecoverSaveMissing")
     return "Eine abgebrochene Speicherung wurde nur für die vorhandenen Tabellen beendet; es fehlt: " + namesOf(e) + ".";
   // A printer carries its name where a file carries its path.

@@ -23,6 +23,7 @@
 #include "rt/db/fileio.h"
 #include "rt/db/ntx.h"
 #include "rt/db/paths.h"
+#include "rt/db/saveunit.h"
 #include "rt/value/error.h"
 
 namespace rt::db::test {
@@ -225,9 +226,11 @@ TEST_F(LockTest, AFailedWriteReleasesTheLockWithoutWritingAgainAndTheNextWriteSt
   EXPECT_EQ(getS("NOTIZ"), note);
 }
 
-// Exclusive use gathers record writes. When writing them fails, the error comes once, from the
-// call that writes them; the table keeps its stored records and the buffer shows them.
-TEST_F(LockTest, AFailedGatheredWriteIsReportedOnceAndKeepsTheStoredRecords) {
+// Exclusive use gathers record writes. When writing them fails, the call that writes them says
+// so; the records are kept and read as written, every later flush tries them again (and says so
+// again while it fails), and the first that has room stores them. A close that fails lets go of
+// them with the table (still without room); the file keeps its stored records.
+TEST_F(LockTest, AFailedGatheredWriteIsKeptUntilAFlushStoresIt) {
   struct Case {
     const char* name;
     std::function<void()> write;
@@ -253,23 +256,98 @@ TEST_F(LockTest, AFailedGatheredWriteIsReportedOnceAndKeepsTheStoredRecords) {
     wa().goTo(1);
     put("A", Value("neu"));
     wa().goTo(2);
+    const bool closes = std::string(c.name) == "close";
     {
       FileSizeLimit limit(recordsStart);
       EXPECT_THROW(c.write(), rt::Error) << c.name;
-      if (wa().used()) {
+      if (!closes) {
         EXPECT_EQ(getS("A"), "alt  ") << c.name;
-        EXPECT_NO_THROW(wa().commit()) << c.name << ": the failed writes came again";
+        EXPECT_THROW(wa().commit(), rt::Error) << c.name << ": a write still failing was not said again";
         wa().goTo(1);
-        EXPECT_EQ(getS("A"), "alt  ") << c.name;
+        EXPECT_EQ(getS("A"), "neu  ") << c.name << ": the typed record is not read as written";
+        std::string many;
+        EXPECT_EQ(wa().table().readMany(1, 3, many), 3u) << c.name;
+        EXPECT_EQ(many.substr(1, 5) + many.substr(7, 5) + many.substr(13, 5), "neu  alt  neu  ") << c.name;
       }
     }
     EXPECT_NO_THROW(areas().closeAll()) << c.name;
     useArea(false, "", "t", "", true);
     for (std::uint32_t r = 1; r <= 3; ++r) {
       wa().goTo(r);
-      EXPECT_EQ(getS("A"), "alt  ") << c.name << ", record " << r;
+      EXPECT_EQ(getS("A"), closes || r == 2 ? "alt  " : "neu  ") << c.name << ", record " << r;
     }
   }
+}
+
+// A new record (beginNew) is in no file until it is written, whole, by a commit or a save unit;
+// a look at the same record (skip 0) keeps it with its typing; one left untouched is nothing. A
+// write that fails, and a key of the unique order that is taken already, leave it new with its
+// typing and the table as it was.
+TEST_F(LockTest, ANewRecordReachesTheTableOnlyWholeAndItsKeyOnlyOnce) {
+  createTable("t", Layout({{"A", 'C', 5, 0}, {"B", 'C', 5, 0}}));
+  NtxIndex::build(path("t.ntx"), NtxInfo{Text("A"), "", 5, 0, false}, "", {});
+  setExprCompiler([](const Text&, int) -> Expr { return [] { return areas().current().fieldGet(1); }; });
+  useArea(false, "", "t", "", true);
+  wa().ordListAdd(path("t.ntx"));
+  wa().ordSetFocus(1);
+  wa().setUniqueOrder(1);
+  const auto size = [this] { return std::filesystem::file_size(path("t.dbf")); };
+  const auto empty = size();
+
+  wa().beginNew();
+  put("A", Value("100"));
+  put("B", Value("x"));
+  wa().skip(0);
+  EXPECT_TRUE(wa().isNew());
+  EXPECT_EQ(getS("A"), "100  ");
+  EXPECT_EQ(size(), empty) << "typing into a new record wrote it";
+  wa().commit();
+  EXPECT_FALSE(wa().isNew());
+  EXPECT_EQ(wa().lastRec(), 1u);
+  wa().goTo(1);
+  EXPECT_EQ(getS("A") + getS("B"), "100  x    ");
+
+  wa().beginNew();
+  wa().goTop();
+  EXPECT_EQ(wa().lastRec(), 1u) << "an untouched new record was written";
+
+  wa().beginNew();
+  put("A", Value("100"));
+  put("B", Value("y"));
+  try {
+    wa().commit();
+    ADD_FAILURE() << "a taken key was stored again";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.operation(), "KeyTaken");
+  }
+  EXPECT_TRUE(wa().isNew());
+  EXPECT_EQ(getS("B"), "y    ");
+  EXPECT_EQ(wa().lastRec(), 1u);
+  put("A", Value("101"));
+  {
+    SaveUnit unit("t");  // the way a window stores it
+    unit.cover(wa().number());
+    wa().commit();
+    unit.commit();
+  }
+  EXPECT_EQ(wa().lastRec(), 2u);
+  EXPECT_EQ(getS("A") + getS("B"), "101  y    ");
+
+  wa().beginNew();
+  put("A", Value("102"));
+  {
+    FileSizeLimit limit(size() - 1);  // not even the record's first byte fits
+    EXPECT_THROW(wa().commit(), Error);
+  }
+  EXPECT_TRUE(wa().isNew());
+  EXPECT_EQ(getS("A"), "102  ");
+  EXPECT_EQ(wa().lastRec(), 2u) << "a failed write left part of the new record";
+  wa().commit();
+  EXPECT_EQ(wa().lastRec(), 3u);
+  EXPECT_TRUE(wa().seek(Value("102")));
+  EXPECT_EQ(wa().recNo(), 3u);
+  wa().close();
+  setExprCompiler({});
 }
 
 TEST_F(LockTest, ExclusiveOpenFailsWithNetErrWhileAnotherHasTheTableOpen) {

@@ -1,0 +1,139 @@
+# "Neu" in the articles, the insurers' address book, the appointments and the sheet directory of
+# form management writes nothing until the user stores the record: the program killed from outside at each point after "Neu" and the typing
+# leaves the table as before, killed after F10 (or Esc) it leaves the whole record. The next start
+# comes at once; the user types the record again and stores it: the table holds it once, with no
+# blank or half record beside it, and its number was free for it.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/save_fixtures.bash"
+new_installation
+BEFORE="$E2E_TMP/before"
+cp -a "$INST" "$BEFORE"
+
+rows() { dump "$1" | grep -E '^[0-9]+ +\|' | grep -vE '^[0-9]+ +\*' || true; }
+# The rows of the table that the installation did not hold.
+added() { comm -13 <(cd "$BEFORE" && DATA="$BEFORE/daten/" rows "$1" | sort) <(rows "$1" | sort); }
+
+# kill_rounds NAME TABLE WHOLE STORED_AT < SCRIPT: SCRIPT's lines "@" are the points of the kill
+# (the one at STORED_AT, counted from 1, and those after it come after the store). For each point:
+# a fresh copy, the script played to that point and the program killed; the table then holds no
+# record it did not hold before the store and exactly one more, matching WHOLE (an extended regular
+# expression), after it. Then the script is played to its end: one more record matching WHOLE,
+# nothing else.
+kill_rounds() {
+  local name=$1 table=$2 whole=$3 storedAt=$4 script points k got
+  script="$(cat)"
+  points=$(grep -c '^@$' <<<"$script")
+  for ((k = 1; k <= points; k++)); do
+    rm -rf "$INST"; cp -a "$BEFORE" "$INST"
+    bg_play K < <(awk -v k="$k" -v sig="$SIG/$name$k" '/^@$/ { if (++n == k) { print "wait " sig; exit } next } { print }' <<<"$script")
+    kill_held K "$name$k"
+    got="$(added "$table")"
+    if ((k < storedAt)); then
+      [ -z "$got" ] || { OUT="$got"; fail "$name, killed at point $k (before the store): $table holds a new record"; }
+    else
+      [ "$(grep -c . <<<"$got")" -eq 1 ] && grep -qE "$whole" <<<"$got" \
+        || { OUT="$got"; fail "$name, killed at point $k (after the store): $table does not hold the whole record once"; }
+      continue
+    fi
+    play < <(grep -v '^@$' <<<"$script")
+    expect_rc 0
+    ! grep -q "^@box" <<<"$OUT" || fail "$name, after the kill at point $k: a box on the next run"
+    got="$(added "$table")"
+    [ "$(grep -c . <<<"$got")" -eq 1 ] && grep -qE "$whole" <<<"$got" \
+      || { OUT="$got"; fail "$name, killed at point $k, then typed again: $table does not hold the whole record once"; }
+  done
+  echo "$name: $points kills"
+}
+
+kill_rounds article art '^1 +\|100 +\|Sarg Eiche +\|Eichensarg massiv .*1500\.00' 5 <<'P'
+key Alt+R
+press Artikel/Leistungen
+press Neu
+@
+type 100
+key Tab
+@
+type Sarg Eiche
+key Tab
+type Eichensarg massiv
+key Tab
+@
+type 1
+key Tab
+key Tab
+key Tab
+type 1500
+key Tab
+@
+key F10
+@
+P
+
+kill_rounds address vers '^1 +\|HUK +\|HUK-COBURG .*96444 Coburg' 4 <<'P'
+key Alt+G
+press Adressbuch
+press Neu
+@
+focus verskz
+type HUK
+focus name1
+type HUK-COBURG
+@
+focus plz_ort
+type 96444 Coburg
+@
+key F10
+@
+P
+
+kill_rounds appointment term '^1 +\|20240315\|Besprechung Meier' 4 <<'P'
+press Termine
+press Neu
+@
+type 15032024
+key Tab
+@
+type Besprechung Meier
+@
+key Esc
+@
+P
+
+kill_rounds sheet bl_dir '\|bl_yy +\|' 3 <<'P'
+press Formulare
+press Neu
+@
+focus NAME
+type bl_yy
+key Tab
+@
+key F10
+@
+P
+
+# "Neu" and the window left at once (F10, Esc) stores nothing; nor does a new article typed and
+# then deleted ("Löschen").
+rm -rf "$INST"; cp -a "$BEFORE" "$INST"
+play <<'P'
+key Alt+R
+press Artikel/Leistungen
+press Neu
+key F10
+key Alt+R
+press Artikel/Leistungen
+press Neu
+key Esc
+key Alt+R
+press Artikel/Leistungen
+press Neu
+type 100
+key Tab
+type Sarg Eiche
+key Tab
+answer Yes
+press Löschen
+key F10
+P
+expect_rc 0
+[ -z "$(added art)" ] || { OUT="$(added art)"; fail "an untouched or deleted new article was stored"; }
+pass
