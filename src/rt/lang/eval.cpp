@@ -544,8 +544,46 @@ std::vector<std::string> assignedNames(const CodePtr& code) {
   std::vector<std::string> out;
   if (!code) return out;
   visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* a = dynamic_cast<const detail::Assign*>(n))
+    if (auto* a = dynamic_cast<const detail::Assign*>(n)) {
       if (auto* x = dynamic_cast<const detail::Name*>(a->target.get())) addOnce(out, x->name);
+      else if (auto* m = dynamic_cast<const detail::MemVar*>(a->target.get())) addOnce(out, m->name);
+    }
+  });
+  return out;
+}
+
+std::vector<std::string> memvarNames(const CodePtr& code) {
+  std::vector<std::string> out;
+  if (!code) return out;
+  std::set<const detail::Node*> targets;
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* a = dynamic_cast<const detail::Assign*>(n)) targets.insert(a->target.get());
+  });
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* x = dynamic_cast<const detail::MemVar*>(n); x && !targets.contains(n)) addOnce(out, x->name);
+  });
+  return out;
+}
+
+std::vector<AliasUse> aliasUses(const CodePtr& code) {
+  std::vector<AliasUse> out;
+  if (!code) return out;
+  // An alias written out: a name ("best") or a whole area number ("12").
+  const auto written = [](const detail::Node* area) -> std::string {
+    auto* lit = dynamic_cast<const detail::Literal*>(area);
+    if (!lit) return {};
+    if (lit->value.isText()) return lit->value.text().toUtf8();
+    if (lit->value.isNumber()) return std::to_string(static_cast<long long>(lit->value.num()));
+    return {};
+  };
+  const auto add = [&out](AliasUse u) {
+    if (!u.alias.empty() && std::find(out.begin(), out.end(), u) == out.end()) out.push_back(std::move(u));
+  };
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* f = dynamic_cast<const detail::AliasField*>(n); f && f->area && !f->nameExpr)
+      add({written(f->area.get()), f->field});
+    else if (auto* e = dynamic_cast<const detail::AliasExpr*>(n))
+      add({written(e->area.get()), {}});
   });
   return out;
 }
