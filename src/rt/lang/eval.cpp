@@ -17,6 +17,16 @@ thread_local int tDepth = 0;
 
 std::atomic<std::uint64_t> gRuns{0};
 
+// Counts the functions and methods program texts call, so that an error can tell whether it
+// was met by the text itself or inside what it called (OwnErrorsToCaller).
+thread_local int tNative = 0;
+struct NativeCall {
+  NativeCall() { ++tNative; }
+  ~NativeCall() { --tNative; }
+  NativeCall(const NativeCall&) = delete;
+  NativeCall& operator=(const NativeCall&) = delete;
+};
+
 struct DepthGuard {
   DepthGuard() {
     gRuns.fetch_add(1, std::memory_order_relaxed);
@@ -340,12 +350,14 @@ Value Call::doEval(Ctx& c) const {
   }
   if (!f) throw Error(ErrorCode::NoFunction, "Function does not exist", name);
   Args a = evalArgs(c, args);
+  NativeCall native;
   return f->fn(a);
 }
 
 Value MacroCall::doEval(Ctx& c) const {
   std::string name = nameText(nameExpr->eval(c), "A function name");
   Args a = evalArgs(c, args);
+  NativeCall native;
   return callFunction(name, a);
 }
 
@@ -369,6 +381,7 @@ Value Send::doEval(Ctx& c) const {
       return Value(o->isDerivedFrom(x.text().toUtf8()));
     }
   }
+  NativeCall native;
   return o->callMethod(name, a);
 }
 void Send::assign(Ctx& c, const Value& v) const {
@@ -426,6 +439,8 @@ Value runCode(const CodePtr& code, int area) {
   Ctx c{area, nullptr, &code};
   return code->root->eval(c);
 }
+
+int nativeDepth() { return tNative; }
 
 BlockPtr blockOf(const CodePtr& code) {
   if (code->blockLiteral) return runCode(code, 0).block();

@@ -588,3 +588,26 @@ TEST(Inspect, NamesMemoryVariablesAndAliasedFieldsReadWithoutARun) {
     EXPECT_EQ(aliasUses(code), c.aliases);
   }
 }
+
+// A row's step takes the faults of its own text; a file that fails under it, and what a function
+// it calls handles itself (a question to retry, a window it opens), still go to the handler.
+TEST_F(Lang, OwnErrorsGoToTheCallerThoseOfFilesAndCalledFunctionsToTheHandler) {
+  int asked = 0;
+  setErrorHandler([&](const Error&) {
+    ++asked;
+    return ErrorAction::Default;
+  });
+  registerFunction("SvFragtSelbst", [](Args&) {
+    Error e(ErrorCode::Generic, "inside");
+    return Value(handleError(e));
+  });
+  const OwnErrorsToCaller own;
+  EXPECT_THROW(evaluate("1/0"), Error);
+  EXPECT_THROW(evaluate("Gibtsnicht()"), Error);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(evaluate("SvFragtSelbst()").logical());
+  EXPECT_EQ(asked, 1);
+  registerFunction("SvVoll", [](Args&) -> Value { throw Error(ErrorCode::Write, "disk full"); });
+  EXPECT_TRUE(evaluate("SvVoll()").isNil());
+  EXPECT_EQ(asked, 2);
+}
