@@ -371,8 +371,9 @@ std::optional<std::string> programFault(const Text& source) {
 // table of the data (a text may select another area), the variables the program's code declares
 // or sets anywhere (programvariables.cpp, made from the sources), those the description's own rows
 // assign and those the windows see now. Aliases: the tables the program keeps open in its
-// standard areas, and those it opens for the description; an area number it may or may not have
-// open passes, its fields unchecked.
+// standard areas, and those it opens for the description (for a sheet the print's copies, for a
+// screen any table of the data); an area number it may or may not have open passes, its fields
+// unchecked.
 struct Reach {
   std::set<std::string> fields, variables;  // upper case
   std::map<std::string, std::optional<std::set<std::string>>> aliases;  // upper case; nullopt: fields unknown
@@ -416,7 +417,12 @@ Reach reachOf(Variant v, const std::vector<Text>& programs, const ScreenUse* use
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dataDirectory(), ec)) {
     if (rt::upper(Text::fromUtf8(e.path().extension().string())) != Text(".DBF")) continue;
-    if (const auto f = fieldsOf(e.path().stem().string())) r.fields.insert(f->begin(), f->end());
+    const auto f = fieldsOf(e.path().stem().string());
+    if (!f) continue;
+    r.fields.insert(f->begin(), f->end());
+    // A window may open any table of the data (the cash book its books, the appointments theirs):
+    // which one it does is not known here, so each counts by its fields.
+    if (r.screen) r.aliases[Reach::up(e.path().stem().string())] = f;
   }
   // The batch's work table, made in the scratch directory, has fields of its own.
   for (const auto& f : sv::invoices::kBatchFields) r.fields.insert(Reach::up(f.name));

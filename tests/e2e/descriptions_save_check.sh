@@ -177,6 +177,7 @@ P
   "$SVCLI" rows "$DATA" "$desc" | grep -qF -- "$saved" || fail "$what: not saved"
 done 3<<'T'
 a leave step over the case window's entry and table|s_best|press Neu;focus FIELD_TYPE;type k;focus FIELD_POS;type 61;focus FIELD_NAME;type name;focus TEXT;type Empty(cFirma) .or. Empty(1->name)|Empty(cFirma) .or. Empty(1->name)
+a button reading a field of another table of the data|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(kbbuch->tx)|Empty(kbbuch->tx)
 a button reading its table's field and a variable|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(art->bez2) .and. Empty(M->cAuf)|Empty(art->bez2) .and. Empty(M->cAuf)
 a sheet field over the case table and the print's variables|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(best->name) + M->cAuf + cZwi|AllTrim(best->name) + M->cAuf + cZwi
 a sheet field over the order's copies|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(12->verskz) + DToC(13->ttmm)|AllTrim(12->verskz) + DToC(13->ttmm)
