@@ -14,7 +14,7 @@ using rt::Value;
 
 MPButton::MPButton(const Init& a)
     : PushButton(a.parent, nullptr, a.pos, a.size, a.pp, a.visible),
-      area_(a.parent), dialog_(a.dialog), closeTarget_(a.closeTarget), program_(a.program), caption_(a.caption), data_(a.data) {
+      area_(a.parent), dialog_(a.dialog), closeTarget_(a.closeTarget), program_(a.program), caption_(a.caption), data_(a.data), runner_(a.runner) {
   setCaption(Value(a.caption));
   clipSiblings = true;
   tabStop = a.tabStop;
@@ -111,7 +111,8 @@ void MPButton::runProgram() {
         if (fa && area > 0) fa->selectArea(area);
       }
     } restore{fa, selected};
-    PButtProg(program_);
+    if (runner_.isBlock()) rt::evalBlock(runner_, Args{Value(program_)});
+    else PButtProg(program_);
   }
   if (auto dlg = dialog_.lock(); dlg && dlg->isAlive() && dlg->hasMethod("readData")) {
     Args none;

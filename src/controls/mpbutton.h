@@ -30,6 +30,9 @@ class MPButton : public rt::ui::PushButton {
     // Where an OK button's close event goes; none: to the queue without a receiver, which ends
     // the loop that shows the dialog.
     rt::ui::WindowPtr closeTarget;
+    // Runs the program in place of PButtProg: a block given the program text (a described row
+    // names itself when its text fails).
+    rt::Value runner;
   };
   explicit MPButton(const Init& a);
   static std::shared_ptr<MPButton> fromArgs(const rt::Args& a);
@@ -54,6 +57,7 @@ class MPButton : public rt::ui::PushButton {
   std::weak_ptr<rt::ui::Window> closeTarget_;
   rt::Text program_, caption_;
   rt::RefPtr data_;
+  rt::Value runner_;
 };
 
 // PButtProg(oDlg1, cButtProg, cCaption, aData, nFont): runs a program text with a private cT;

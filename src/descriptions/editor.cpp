@@ -6,7 +6,10 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <cctype>
+#include <map>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "common/names.h"
@@ -35,8 +38,14 @@
 #include "rt/ui/keys.h"
 #include "rt/ui/presspace.h"
 #include "rt/value/functions.h"
+#include "invoices/tables.h"
+#include "startup/schema.h"
 
 namespace sv::descriptions {
+
+// Made from the program's sources (cmake/variablenames.cmake): every name its code declares or
+// sets as a variable.
+const std::vector<std::string_view>& programVariableNames();
 
 namespace {
 // The private frame of the outermost description-management window running: the variables a
@@ -357,62 +366,118 @@ std::optional<std::string> programFault(const Text& source) {
   return std::nullopt;
 }
 
-// What a sheet's program texts may read besides the windows' variables: the fields of every
-// table of the data (the print moves between the case's tables), the names the sheet's own rows
-// assign, and the variables the print declares for its rows. Wide on purpose: a name refused
-// here is one no print can find.
-struct SheetNames {
-  std::set<std::string> known;  // upper case
-  bool has(const std::string& name) const {
-    const std::string u = rt::upper(Text::fromUtf8(name)).toUtf8();
-    // A field is found by its first ten letters.
-    return known.contains(u) || (u.size() > 10 && known.contains(u.substr(0, 10)));
+// What a description's program texts can reach where they run, as far as the save can know it.
+// Wide on purpose: a name refused here is one no run can find. Bare names: the fields of every
+// table of the data (a text may select another area), the variables the program's code declares
+// or sets anywhere (programvariables.cpp, made from the sources), those the description's own rows
+// assign and those the windows see now. Aliases: the tables the program keeps open in its
+// standard areas, and those it opens for the description (for a sheet the print's copies, for a
+// screen any table of the data); an area number it may or may not have open passes, its fields
+// unchecked.
+struct Reach {
+  std::set<std::string> fields, variables;  // upper case
+  std::map<std::string, std::optional<std::set<std::string>>> aliases;  // upper case; nullopt: fields unknown
+  bool screen = false;
+
+  static std::string up(std::string_view s) { return rt::upper(Text::fromUtf8(std::string(s))).toUtf8(); }
+  // A field is found by its first ten letters.
+  static bool inTable(const std::set<std::string>& in, const std::string& u) {
+    return in.contains(u) || (u.size() > 10 && in.contains(u.substr(0, 10)));
   }
+  bool variable(const std::string& name) const {
+    const std::string u = up(name);
+    if (variables.contains(u) || variableOfWindows(Text::fromUtf8(name))) return true;
+    // A name the code builds from a stem and a number ("i" and 11).
+    const std::size_t digits = u.find_last_not_of("0123456789");
+    return digits != std::string::npos && digits + 1 < u.size() && variables.contains(u.substr(0, digits + 1));
+  }
+  bool known(const std::string& name) const { return inTable(fields, up(name)) || variable(name); }
 };
 
-SheetNames sheetNames(const std::vector<Text>& programs) {
-  SheetNames n;
-  const auto add = [&n](std::string_view s) { n.known.insert(rt::upper(Text::fromUtf8(std::string(s))).toUtf8()); };
-  for (const char* v :
-       {"aFont", "aPaper", "aPoSZ", "aPrinterPS", "aS", "aS1", "aSeitZ", "aSourceRect", "aSum", "bT", "cAnz", "cAuf",
-        "cB", "cBereich", "cBriefKopf", "cDRnorm", "cDruckerName", "cEigen", "cF", "cFd", "cFeld", "cFilter", "cFont",
-        "cHgwjn", "cISum", "cKomma", "cLPT", "cLPTSCR", "cMwstjn", "cNt", "cPicture", "cPoffX", "cPoffY", "cPpS",
-        "cPpZ", "cT", "cX", "cZeiMax", "cZweiseitjn", "cZwi", "cZwiSaldo", "cZwiSpalte", "funk", "i", "lEigen",
-        "lEinfg", "lFremd", "lSeiteLeer", "nA", "nAnz", "nF", "nFFont", "nFlucht", "nISum", "nLetzteZeile", "nMSum",
-        "nS", "nSBy", "nSEy", "nSeitNr", "nSpa", "nStandardFont", "nZei", "nt", "oCB", "oCtrl", "oFocSle", "oSpin",
-        "oVODA", "xD", "xF", "xR"})
-    add(v);
+// The fields of a table of the data as its header names them (upper case).
+std::optional<std::set<std::string>> fieldsOf(const std::string& table) {
+  const fs::path f = findFile(dataDirectory(), table + ".dbf");
+  if (f.empty()) return std::nullopt;
+  try {
+    std::set<std::string> out;
+    const db::Layout l = db::DbfTable::readLayout(f.string());
+    for (const auto& field : l.fields()) out.insert(Reach::up(field.name));
+    return out;
+  } catch (const rt::Error&) {
+    return std::nullopt;  // an unreadable table checks no fields: its own open says why
+  }
+}
+
+Reach reachOf(Variant v, const std::vector<Text>& programs, const ScreenUse* use) {
+  Reach r;
+  r.screen = v == Variant::Screens;
+  for (const std::string_view n : programVariableNames()) r.variables.insert(Reach::up(n));
+  if (use)
+    for (const char* n : use->names) r.variables.insert(Reach::up(n));
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dataDirectory(), ec)) {
     if (rt::upper(Text::fromUtf8(e.path().extension().string())) != Text(".DBF")) continue;
-    try {
-      const db::Layout l = db::DbfTable::readLayout(e.path().string());
-      for (const auto& f : l.fields()) add(f.name);
-    } catch (const rt::Error&) {
-      // An unreadable table adds no names; its own open says why.
-    }
+    const auto f = fieldsOf(e.path().stem().string());
+    if (!f) continue;
+    r.fields.insert(f->begin(), f->end());
+    // A window may open any table of the data (the cash book its books, the appointments theirs):
+    // which one it does is not known here, so each counts by its fields.
+    if (r.screen) r.aliases[Reach::up(e.path().stem().string())] = f;
   }
+  // The batch's work table, made in the scratch directory, has fields of its own.
+  for (const auto& f : sv::invoices::kBatchFields) r.fields.insert(Reach::up(f.name));
   for (const Text& p : programs) {
     try {
       rt::lang::ErrorsToCaller quiet;
-      for (const std::string& a : rt::lang::assignedNames(rt::lang::compile(rt::allTrim(p)))) add(a);
+      for (const std::string& a : rt::lang::assignedNames(rt::lang::compile(rt::allTrim(p))))
+        r.variables.insert(Reach::up(a));
     } catch (const rt::Error&) {
     }
   }
-  return n;
+  for (const auto& a : sv::startup::standardAreas()) {
+    const auto fields = fieldsOf(a.table);
+    r.aliases[Reach::up(a.table)] = fields;
+    r.aliases[std::to_string(a.area)] = fields;
+  }
+  if (v == Variant::Sheets) {
+    // The print's copies of the order's policies and lines (as openOrderTables here); the lines'
+    // copy is the batch's work table when a batch prints.
+    r.aliases["12"] = fieldsOf("vv");
+    auto lines = fieldsOf("auftr");
+    if (lines)
+      for (const auto& f : sv::invoices::kBatchFields) lines->insert(Reach::up(f.name));
+    r.aliases["13"] = lines;
+  } else if (use && use->table) {
+    r.aliases[Reach::up(use->table)] = fieldsOf(use->table);
+  }
+  return r;
 }
 
-// Why a program text reads a name that is nothing where the sheet prints; nullopt when every
-// name it reads can be found (or it does not compile: programFault says that).
-std::optional<std::string> sheetNameFault(const Text& source, const SheetNames& names) {
+// Why a program text reads what is nothing where it runs; nullopt when everything it reads can be
+// found (or it does not compile: programFault says that).
+std::optional<std::string> reachFault(const Text& source, const Reach& reach) {
   const Text program = rt::allTrim(source);
   if (program.empty()) return std::nullopt;
+  const std::string said = "Programmtext " + program.toUtf8();
   try {
     rt::lang::ErrorsToCaller quiet;
-    for (const std::string& name : rt::lang::readNames(rt::lang::compile(program)))
-      if (!names.has(name) && !variableOfWindows(Text::fromUtf8(name)))
-        return "Programmtext " + program.toUtf8() + " liest den Namen " + name +
-               ", den es weder als Feld noch als Variable gibt";
+    const rt::lang::CodePtr code = rt::lang::compile(program);
+    for (const std::string& name : rt::lang::readNames(code))
+      if (!reach.known(name)) return said + " liest den Namen " + name + ", den es weder als Feld noch als Variable gibt";
+    for (const std::string& name : rt::lang::memvarNames(code))
+      if (!reach.variable(name)) return said + " liest die Variable " + name + ", die es nicht gibt";
+    for (const rt::lang::AliasUse& a : rt::lang::aliasUses(code)) {
+      const std::string alias = Reach::up(a.alias);
+      const auto open = reach.aliases.find(alias);
+      if (open == reach.aliases.end()) {
+        if (std::isdigit(static_cast<unsigned char>(alias[0]))) continue;  // an area that may be open
+        return said + " nennt die Tabelle " + a.alias + ", die " +
+               (reach.screen ? "das Fenster" : "der Druck") + " nicht geöffnet hat";
+      }
+      if (a.field.empty() || !open->second) continue;
+      if (!Reach::inTable(*open->second, Reach::up(a.field)))
+        return said + " liest das Feld " + a.field + " der Tabelle " + a.alias + ", das es dort nicht gibt";
+    }
   } catch (const rt::Error&) {
   }
   return std::nullopt;
@@ -476,13 +541,20 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
   double column0 = 0;
   bool columnKnown = false;
   long place = 0;
-  SheetNames sheetNamesKnown;
-  if (v != Variant::Screens) {
-    std::vector<Text> programs;
-    for (wa.goTop(); !wa.eof(); wa.skip(1))
+  // A screen row's program text: buttons, statements, leave steps and menu items run it.
+  const auto screenProgram = [&]() -> std::optional<Text> {
+    const Text kind = text("FIELD_TYPE");
+    if (kind.size() != 1 || std::string("PpvkKu").find(kind.bytes()[0]) == std::string::npos) return std::nullopt;
+    return text("TEXT");
+  };
+  std::vector<Text> programs;
+  for (wa.goTop(); !wa.eof(); wa.skip(1)) {
+    if (v != Variant::Screens)
       for (const Text& p : sheetPrograms(text("seite"), text("na"), text("feld"), text("text"))) programs.push_back(p);
-    sheetNamesKnown = sheetNames(programs);
+    else if (const auto p = screenProgram())
+      programs.push_back(*p);
   }
+  const Reach reach = reachOf(v, programs, use);
   for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
     ++place;
     if (!nonEmpty(wa, v)) continue;
@@ -495,8 +567,11 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
         why = never;
       else if (kind.size() == 1 && std::string("CNDLcndl").find(kind.bytes()[0]) != std::string::npos)
         why = nameFault(text("FIELD_NAME"), bindable);
-      else if (kind.size() == 1 && std::string("PpvkKu").find(kind.bytes()[0]) != std::string::npos)
-        why = programFault(text("TEXT"));  // buttons, statements, leave steps and menu items run it
+      else if (const auto program = screenProgram()) {
+        why = programFault(*program);
+        // What a window nothing is known of reads is not judged.
+        if (!why && bindable.known) why = reachFault(*program, reach);
+      }
     } else {
       for (const char* slot : {"tfont", "ffont"}) {
         const int f = wa.fieldPos(slot);
@@ -528,7 +603,7 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
         if (!why) why = programFault(program);
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
-        if (!why) why = sheetNameFault(program, sheetNamesKnown);
+        if (!why) why = reachFault(program, reach);
       const Text seite = rt::upper(text("seite"));
       const bool placed = seite.empty() && !text("na").view().starts_with("Z") && !text("text").view().starts_with("#");
       if (!placed) {

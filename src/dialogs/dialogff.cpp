@@ -438,24 +438,28 @@ class RowStep final : public rt::Block {
 };
 }  // namespace
 
-Value FormBuild::step(const Value& program) const {
+Value FormBuild::step(const Value& program, const Text& source) const {
   const std::string place = "Beschreibung " + rt::allTrim(args.desc).toUtf8() + ", Zeile " +
                             rt::lTrim(rt::str(Value(rowPos))).toUtf8() + " (" + kind.toUtf8() + ")";
-  Text shown = program.isText() ? rt::allTrim(program.text()) : program.isBlock() ? program.block()->source() : Text();
-  return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place](rt::Args& a) -> Value {
+  Text shown = !source.empty()       ? rt::allTrim(source)
+               : program.isText()    ? rt::allTrim(program.text())
+               : program.isBlock()   ? program.block()->source()
+                                     : Text();
+  return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place, shown](rt::Args& a) -> Value {
     try {
-      const rt::lang::ErrorsToCaller toHere;
+      // Only what the row's own text meets: a window or a question of a function it calls keeps
+      // its own handling.
+      const rt::lang::OwnErrorsToCaller toHere;
       const Value k = program.isText() ? rt::lang::evaluate(program.text()) : program;
       return k.isBlock() ? rt::evalBlock(k, a) : k;
     } catch (rt::Error& e) {
       if (e.handled) throw;
-      const Text source = program.isText() ? rt::allTrim(program.text()) : Text();
       rt::ui::msgBox(Text::fromUtf8(place + ": " + rt::ui::errorSentence(e).toUtf8() +
-                                    (source.empty() ? std::string() : " Programmtext: " + source.toUtf8() + ".")),
+                                    (shown.empty() ? std::string() : " Programmtext: " + shown.toUtf8() + ".")),
                      Text("Hinweis"));
     }
     return {};
-  }, std::move(shown))));
+  }, shown)));
 }
 
 WindowPtr FormBuild::areaAt(int n) const {

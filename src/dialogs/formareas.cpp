@@ -255,7 +255,10 @@ void buildMenuItem(FormBuild& b) {
   if (!sub) FormBuild::skip(Text("Menüpunkt ohne Untermenü (keine Zeile \"t\" davor)"));
   const Value item = b.evaluate(b.row.text(Col::Text));
   if (!item.isArray()) FormBuild::skip(Text("Programmtext liefert keinen Menüpunkt (kein Array)"));
-  sub->addItem(rt::ui::MenuBar::itemFrom(item));
+  rt::ui::MenuBar::Item it = rt::ui::MenuBar::itemFrom(item);
+  // A choice whose block fails names the row, and the window goes on.
+  if (it.block.isBlock()) it.block = b.step(it.block);
+  sub->addItem(it);
 }
 
 }  // namespace sv::dialogs

@@ -100,9 +100,10 @@ class FormBuild {
   [[noreturn]] static void skip(const rt::Text& reason);
   // Reports something about the current row that was built all the same.
   void note(const rt::Text& reason);
-  // A leave or enter step of the current row (its program text, or the block it yielded) as the
-  // entry runs it: what only the run can know fails the step alone, told naming the row.
-  rt::Value step(const rt::Value& program) const;
+  // A step of the current row (its program text, or a block) as a leave step, a button or a menu
+  // item runs it: what only the run can know fails the step alone, told naming the row and its
+  // program text (source; else the text or the block's own).
+  rt::Value step(const rt::Value& program, const rt::Text& source = {}) const;
   double rowPos = 0;  // FIELD_POS of the current row
 
  private:

@@ -149,6 +149,8 @@ controls::MPButton::Init buttonInit(FormBuild& b, WindowPtr parent) {
   i.size = b.label.size();
   i.program = b.row.text(Col::Text);
   checkProgram(b, i.program);
+  // A press whose text fails names the row, and the window goes on.
+  i.runner = b.step(Value(rt::makeBlock([](rt::Args& a) { return Value(controls::PButtProg(a[0].text())); })), i.program);
   i.caption = b.row.text(Col::FieldName);
   i.tabStop = b.row.logical(Col::TabStop);
   i.data = dataOfButtons();

@@ -12,6 +12,13 @@ namespace sv::invoices {
 // The order lines, the articles, the series and the invoice work table in their work areas.
 inline constexpr int kCaseArea = 1, kLineArea = 3, kAddressArea = 5, kArticleArea = 6, kSeriesArea = 8,
                      kWorkArea = 13;
+// The fields the batch's work table has besides those of the order lines: what a line pays into
+// the cash book, and the line's record in auftr (ten digits: five would stop at 99999).
+struct AddedField {
+  const char* name;
+  int len, dec;
+};
+inline constexpr AddedField kBatchFields[] = {{"KASS_BETR", 8, 2}, {"ORIG_SATZ", 10, 0}};
 // Blank rows fill the work table up to this many rows.
 inline constexpr int kMinRows = 50;
 

@@ -206,8 +206,7 @@ bool InvoiceWork::makeBatchTable(const Value& oDlg1) {
   rt::db::areas().select(kWorkArea);
   rt::db::useArea(false, "", rt::db::tablePath(structure), "stapstru", false);
   WorkArea& stap = areaOf(kWorkArea);
-  // ORIG_SATZ holds record numbers of auftr: five digits would stop at 99999.
-  for (auto [name, len, dec] : {std::tuple{"KASS_BETR", 8, 2}, {"ORIG_SATZ", 10, 0}}) {
+  for (const auto& [name, len, dec] : kBatchFields) {
     sv::startup::Satzappend();
     put(stap, "field_name", Value(name));
     put(stap, "field_type", Value("N"));

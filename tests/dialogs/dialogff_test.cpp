@@ -3,6 +3,7 @@
 #include <QImage>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <QWidget>
 
 #include "controls/bitview.h"
@@ -442,6 +443,45 @@ TEST_F(FormTest, AButtonWhoseProgramTextDoesNotTranslateIsNamedAtTheBuild) {
   // In German: where the text breaks off, not the parser's own words.
   EXPECT_EQ(reports[0], "s_t: Zeile 4 (P): Programmtext übersetzt nicht: Fehler an Stelle 15: ArtikelNeu(oCB");
   EXPECT_EQ(f->DKNr.num(), 2);
+}
+
+// A button pressed or a menu item chosen whose text fails only when it runs is told naming the
+// description and the row, in place of the error dialog; the window goes on.
+TEST_F(FormTest, AButtonOrMenuItemFailingWhenItRunsIsToldByRow) {
+  int handled = 0;
+  rt::lang::setErrorHandler([&](const rt::Error&) {
+    ++handled;
+    return rt::lang::ErrorAction::Default;
+  });
+  auto f = build({{.type = "m", .pos = 1},
+                  {.type = "t", .pos = 2, .text = "Datei"},
+                  {.type = "u", .pos = 3, .text = "{\"~Teilen\", {|| 1/0}}"},
+                  {.type = "P", .pos = 4, .name = "~Teilen", .brt = 60, .hot = 20, .text = "Gibtsnicht()"}});
+  auto sub = f->SubMenu.arr()[0].as<rt::ui::Menu>();
+  ASSERT_TRUE(sub);
+  auto button = f->DruckKnopf.arr()[0].as<rt::ui::Window>();
+  ASSERT_TRUE(button);
+  struct Case {
+    const char* what;
+    std::function<void()> run;
+    std::string told;
+  } cases[] = {
+      {"menu item", [&] { sub->itemSelected(1); },
+       "Beschreibung s_t, Zeile 3 (u): Eine Zahl wurde durch null geteilt. Programmtext: {|| 1/0}."},
+      {"button", [&] { button->runSlot("activate", Value(), Value()); },
+       "Beschreibung s_t, Zeile 4 (P): Die Funktion Gibtsnicht gibt es nicht. Programmtext: Gibtsnicht()."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes->asked.clear();
+    boxes->answer(rt::ui::mb::AnsOk);
+    c.run();
+    ASSERT_EQ(boxes->asked.size(), 1u);
+    EXPECT_EQ(boxes->asked[0].title, Text("Hinweis"));
+    EXPECT_EQ(boxes->asked[0].text.toUtf8(), c.told);
+  }
+  EXPECT_EQ(handled, 0) << "the error dialog came";
+  rt::lang::setErrorHandler(nullptr);
 }
 
 TEST_F(FormTest, AMissingColumnSkipsTheRowsThatReadIt) {

@@ -6,12 +6,45 @@
 # through "->" (the dialog binds a field of its own table or a variable); a sheet position past the
 # sheet, its numbers written as the user types them; a relative line that moves a row below the
 # sheet's last line, and a relative column that moves it past the paper's edge; a program text
-# that does not compile or calls a function the runtime lacks, in a screen's leave step ("k",
-# "K"), statement, button and menu item and in a sheet's field; a sheet field reading a name that
-# is no field, no variable and nothing the sheet's rows assign. A leave step that can run saves. The case screen, whose entries include the case window's own variables, still
-# saves.
+# (a screen's leave step "k" and "K", statement, button and menu item, a sheet's field) that does
+# not compile, calls a function the runtime lacks, reads a name that is no field and no variable,
+# a memory variable (M->) that is none, a field its table lacks (through the table's name or its
+# area), or names a table that is not open there. Every shipped description saves unchanged, and
+# so do texts that read what is there.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
+# Every description the installation ships saves unchanged (a table saved once more by the
+# editor may come back in another order, so this comes first): its rows read only what is there.
+# (The screens' pick starts on s_art, the sheets' on bl_b: the n-th is n-1 rows down.)
+screens="s_art s_best s_files s_form s_kass s_kast s_kont s_prnt s_rech s_serie s_stap s_term s_vers s_vv"
+sheets="bl_b bl_bp bl_ksum bl_v bl_vp bl_r bl_rp bl_vr bl_vrp bl_bar bl_barp bl_gr bl_grp"
+for half in screens sheets; do
+  down=0
+  for desc in ${!half}; do
+    case $half in
+      screens) open=$'press Masken\npress Bearbeiten' ;;
+      sheets) open="press Bearbeiten" ;;
+    esac
+    before="$("$SVCLI" rows "$DATA" "$desc" | md5sum)"
+    play <<P
+press Formulare
+$open
+press Suchen
+$(for ((i = 0; i < down; i++)); do echo "key Down"; done)
+key Enter
+dump
+key F10
+dump
+P
+    [ "$RC" -eq 0 ] || fail "shipped $desc: exit code $RC"
+    expect_no_text "@dialog A C H T U N G !"
+    # Shown once (opened), and gone after F10 (saved and closed).
+    [ "$(grep -c "^@dialog Eingabe/Änderung von" <<<"$OUT")" = 1 ] || fail "shipped $desc: not saved and closed"
+    expect_line "@dialog Eingabe/Änderung von: $desc"
+    [ "$("$SVCLI" rows "$DATA" "$desc" | md5sum)" = "$before" ] || fail "shipped $desc changed by its save"
+    down=$((down + 1))
+  done
+done
 
 # WHAT|the editor's description (s_art, s_best or bl_b)|steps in the editor (";" between lines)|the refusal
 while IFS='|' read -r -u 3 what desc steps said; do
@@ -62,6 +95,19 @@ a menu item calling no function|s_art|press Neu;focus FIELD_POS;type 50;focus FI
 a sheet field calling no function|bl_b|mark browse 5;focus feld;key Ctrl+Y;type Gibtsnicht()|Eintrag 5 der Liste ("Gibtsnicht()"): Programmtext Gibtsnicht() ruft die Funktion Gibtsnicht auf, die es nicht gibt.
 a sheet field reading a name that is nothing|bl_b|mark browse 5;focus feld;key Ctrl+Y;type nixdavar|Eintrag 5 der Liste ("nixdavar"): Programmtext nixdavar liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
 a sheet field reading a name that is nothing beside what is sound|bl_b|mark browse 5;focus feld;key Ctrl+Y;type DToC(Date()) + nixdavar|Eintrag 5 der Liste ("DToC(Date()) + nixdavar"): Programmtext DToC(Date()) + nixdavar liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
+a leave step reading a name that is nothing|s_best|press Neu;focus FIELD_TYPE;type k;focus FIELD_POS;type 61;focus FIELD_NAME;type name;focus TEXT;type Empty(nixdavar)|Nr. 61 (name): Programmtext Empty(nixdavar) liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
+a column's leave step reading a name that is nothing|s_best|press Neu;focus FIELD_TYPE;type K;focus FIELD_POS;type 61;focus FIELD_NAME;type name;focus TEXT;type Len(nixdavar)|Nr. 61 (name): Programmtext Len(nixdavar) liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
+a statement reading a name that is nothing|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type v;focus TEXT;type cX := nixdavar|Nr. 50: Programmtext cX := nixdavar liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
+a button reading a name that is nothing|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(nixdavar)|Nr. 50: Programmtext Empty(nixdavar) liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
+a menu item reading a name that is nothing|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type u;focus TEXT;type {"Eintrag", nixdavar}|Nr. 50: Programmtext {"Eintrag", nixdavar} liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
+a button reading a memory variable that is nothing|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(M->nixdavar)|Nr. 50: Programmtext Empty(M->nixdavar) liest die Variable nixdavar, die es nicht gibt.
+a button reading a field its table lacks|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(art->feld)|Nr. 50: Programmtext Empty(art->feld) liest das Feld feld der Tabelle art, das es dort nicht gibt.
+a button naming a table the window has not opened|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(kunden->name)|Nr. 50: Programmtext Empty(kunden->name) nennt die Tabelle kunden, die das Fenster nicht geöffnet hat.
+a sheet field reading a memory variable that is nothing|bl_b|mark browse 5;focus feld;key Ctrl+Y;type M->nixdavar|Eintrag 5 der Liste ("M->nixdavar"): Programmtext M->nixdavar liest die Variable nixdavar, die es nicht gibt.
+a sheet field reading a field the case table lacks|bl_b|mark browse 5;focus feld;key Ctrl+Y;type best->feld|Eintrag 5 der Liste ("best->feld"): Programmtext best->feld liest das Feld feld der Tabelle best, das es dort nicht gibt.
+a sheet field reading a field of area 1 it lacks|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(1->feld)|Eintrag 5 der Liste ("AllTrim(1->feld)"): Programmtext AllTrim(1->feld) liest das Feld feld der Tabelle 1, das es dort nicht gibt.
+a sheet field reading a field of the policies' copy it lacks|bl_b|mark browse 5;focus feld;key Ctrl+Y;type 12->feld|Eintrag 5 der Liste ("12->feld"): Programmtext 12->feld liest das Feld feld der Tabelle 12, das es dort nicht gibt.
+a sheet field naming a table the print has not opened|bl_b|mark browse 5;focus feld;key Ctrl+Y;type kunden->name|Eintrag 5 der Liste ("kunden->name"): Programmtext kunden->name nennt die Tabelle kunden, die der Druck nicht geöffnet hat.
 a column past the sheet|bl_b|focus spalte;type 400|Eintrag 1 der Liste ("cFirma"): Spalte 400 liegt außerhalb des Blatts (210 mm breit).
 T
 # The typing stays in the editor after the refusal.
@@ -108,5 +154,35 @@ P
 expect_rc 0
 expect_no_text "@label Nr. "
 "$SVCLI" rows "$DATA" s_best | grep -qF '{|| Upper(cFirma) == ""}' || fail "the sound leave step was not saved"
+
+# Program texts that read what is there save: fields through their table or area, the windows'
+# and the print's variables, a name the print numbers, a variable another row of the sheet assigns.
+# WHAT|the editor's description|steps in the editor|a text the saved table then holds
+while IFS='|' read -r -u 3 what desc steps saved; do
+  case "$desc" in
+    s_art) open=$'press Masken\npress Bearbeiten' ;;
+    s_best) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Enter' ;;
+    bl_b) open="press Bearbeiten" ;;
+  esac
+  play <<P
+press Formulare
+$open
+$(tr ';' '\n' <<<"$steps")
+key F10
+dump
+P
+  [ "$RC" -eq 0 ] || fail "$what: exit code $RC"
+  expect_no_text "@dialog A C H T U N G !"
+  expect_no_text "@dialog Eingabe/Änderung von"
+  "$SVCLI" rows "$DATA" "$desc" | grep -qF -- "$saved" || fail "$what: not saved"
+done 3<<'T'
+a leave step over the case window's entry and table|s_best|press Neu;focus FIELD_TYPE;type k;focus FIELD_POS;type 61;focus FIELD_NAME;type name;focus TEXT;type Empty(cFirma) .or. Empty(1->name)|Empty(cFirma) .or. Empty(1->name)
+a button reading a field of another table of the data|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(kbbuch->tx)|Empty(kbbuch->tx)
+a button reading its table's field and a variable|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(art->bez2) .and. Empty(M->cAuf)|Empty(art->bez2) .and. Empty(M->cAuf)
+a sheet field over the case table and the print's variables|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(best->name) + M->cAuf + cZwi|AllTrim(best->name) + M->cAuf + cZwi
+a sheet field over the order's copies|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(12->verskz) + DToC(13->ttmm)|AllTrim(12->verskz) + DToC(13->ttmm)
+a sheet field reading numbered print variables|bl_b|mark browse 5;focus feld;key Ctrl+Y;type i11 + ci30|i11 + ci30
+a sheet field reading what another row assigns|bl_b|mark browse 5;focus feld;key Ctrl+Y;type (cEigenerName := "x");mark browse 6;focus feld;key Ctrl+Y;type cEigenerName|cEigenerName := "x"
+T
 
 pass

@@ -1,9 +1,13 @@
-# A screen's leave step ("k") whose text compiles but fails only when it runs (a division by zero)
-# is told when the field is left, naming the description and the row, and the case window goes on
-# with what was typed: no error dialog.
+# A screen row whose text compiles but fails only when it runs (a division by zero) is told when
+# it runs, naming the description and the row, and the case window goes on with what was typed:
+# no error dialog. A leave step ("k") when its field is left, a button ("P") when it is pressed.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
-new_installation
-play <<'P'
+
+# WHAT|its kind|its other columns in the editor (";" between lines)|what runs it in the case window|its row
+while IFS='|' read -r -u 3 what kind row run nr; do
+  rm -rf "$INST" "$E2E_TMP/home"
+  new_installation
+  play <<P
 press Formulare
 press Masken
 press Bearbeiten
@@ -12,30 +16,33 @@ key Down
 key Enter
 press Neu
 focus FIELD_TYPE
-type k
-focus FIELD_POS
-type 61
-focus FIELD_NAME
-type name
+type $kind
+$(tr ';' '\n' <<<"$row")
 focus TEXT
 type 1/0
 key F10
 P
-expect_rc 0
-"$SVCLI" rows "$DATA" s_best | grep -qF '1/0' || fail "the leave step was not saved"
-play <<'P'
+  expect_rc 0
+  "$SVCLI" rows "$DATA" s_best | grep -qF '1/0' || fail "$what: the row was not saved"
+  play <<P
 focus cStringN
 type 4711
 press Neu
 focus name
 type Mustermann
-maybe OK Zeile 61
-key Tab
+maybe OK Zeile $nr
+$(tr ';' '\n' <<<"$run")
+focus vorname
 type Hans
 dump
 P
-expect_rc 0
-expect_no_text "@box Fehler"
-expect_line '@box Hinweis | Beschreibung s_best, Zeile 61 (k): Eine Zahl wurde durch null geteilt. Programmtext: 1/0. -> OK'
-expect_line "name=Mustermann"
+  expect_rc 0
+  expect_no_text "@box Fehler"
+  expect_line "@box Hinweis | Beschreibung s_best, Zeile $nr ($kind): Eine Zahl wurde durch null geteilt. Programmtext: 1/0. -> OK"
+  expect_line "name=Mustermann"
+  expect_line "vorname=Hans"
+done 3<<'T'
+a leave step|k|focus FIELD_POS;type 61;focus FIELD_NAME;type name|key Tab|61
+a button|P|focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22|press Teilen|16
+T
 pass

@@ -17,6 +17,16 @@ thread_local int tDepth = 0;
 
 std::atomic<std::uint64_t> gRuns{0};
 
+// Counts the functions and methods program texts call, so that an error can tell whether it
+// was met by the text itself or inside what it called (OwnErrorsToCaller).
+thread_local int tNative = 0;
+struct NativeCall {
+  NativeCall() { ++tNative; }
+  ~NativeCall() { --tNative; }
+  NativeCall(const NativeCall&) = delete;
+  NativeCall& operator=(const NativeCall&) = delete;
+};
+
 struct DepthGuard {
   DepthGuard() {
     gRuns.fetch_add(1, std::memory_order_relaxed);
@@ -340,12 +350,14 @@ Value Call::doEval(Ctx& c) const {
   }
   if (!f) throw Error(ErrorCode::NoFunction, "Function does not exist", name);
   Args a = evalArgs(c, args);
+  NativeCall native;
   return f->fn(a);
 }
 
 Value MacroCall::doEval(Ctx& c) const {
   std::string name = nameText(nameExpr->eval(c), "A function name");
   Args a = evalArgs(c, args);
+  NativeCall native;
   return callFunction(name, a);
 }
 
@@ -369,6 +381,7 @@ Value Send::doEval(Ctx& c) const {
       return Value(o->isDerivedFrom(x.text().toUtf8()));
     }
   }
+  NativeCall native;
   return o->callMethod(name, a);
 }
 void Send::assign(Ctx& c, const Value& v) const {
@@ -426,6 +439,8 @@ Value runCode(const CodePtr& code, int area) {
   Ctx c{area, nullptr, &code};
   return code->root->eval(c);
 }
+
+int nativeDepth() { return tNative; }
 
 BlockPtr blockOf(const CodePtr& code) {
   if (code->blockLiteral) return runCode(code, 0).block();
@@ -544,8 +559,46 @@ std::vector<std::string> assignedNames(const CodePtr& code) {
   std::vector<std::string> out;
   if (!code) return out;
   visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* a = dynamic_cast<const detail::Assign*>(n))
+    if (auto* a = dynamic_cast<const detail::Assign*>(n)) {
       if (auto* x = dynamic_cast<const detail::Name*>(a->target.get())) addOnce(out, x->name);
+      else if (auto* m = dynamic_cast<const detail::MemVar*>(a->target.get())) addOnce(out, m->name);
+    }
+  });
+  return out;
+}
+
+std::vector<std::string> memvarNames(const CodePtr& code) {
+  std::vector<std::string> out;
+  if (!code) return out;
+  std::set<const detail::Node*> targets;
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* a = dynamic_cast<const detail::Assign*>(n)) targets.insert(a->target.get());
+  });
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* x = dynamic_cast<const detail::MemVar*>(n); x && !targets.contains(n)) addOnce(out, x->name);
+  });
+  return out;
+}
+
+std::vector<AliasUse> aliasUses(const CodePtr& code) {
+  std::vector<AliasUse> out;
+  if (!code) return out;
+  // An alias written out: a name ("best") or a whole area number ("12").
+  const auto written = [](const detail::Node* area) -> std::string {
+    auto* lit = dynamic_cast<const detail::Literal*>(area);
+    if (!lit) return {};
+    if (lit->value.isText()) return lit->value.text().toUtf8();
+    if (lit->value.isNumber()) return std::to_string(static_cast<long long>(lit->value.num()));
+    return {};
+  };
+  const auto add = [&out](AliasUse u) {
+    if (!u.alias.empty() && std::find(out.begin(), out.end(), u) == out.end()) out.push_back(std::move(u));
+  };
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* f = dynamic_cast<const detail::AliasField*>(n); f && f->area && !f->nameExpr)
+      add({written(f->area.get()), f->field});
+    else if (auto* e = dynamic_cast<const detail::AliasExpr*>(n))
+      add({written(e->area.get()), {}});
   });
   return out;
 }

@@ -18,6 +18,17 @@ std::vector<std::string> calledFunctions(const CodePtr& code);
 // The bare names a compiled text reads (a field of the current table or a variable), and those it
 // assigns to, each once in order of appearance; block parameters are neither.
 std::vector<std::string> readNames(const CodePtr& code);
+// Also the variables assigned through M->name.
 std::vector<std::string> assignedNames(const CodePtr& code);
+// The variables read through M->name (not those assigned to), each once.
+std::vector<std::string> memvarNames(const CodePtr& code);
+// A written-out alias of a text: "best->name" (field "name"), "12->(expr)" (no field). The alias
+// is as written: a name or an area number; FIELD->name and a computed alias or field are left out.
+struct AliasUse {
+  std::string alias;
+  std::string field;  // empty for alias->(expr)
+  bool operator==(const AliasUse&) const = default;
+};
+std::vector<AliasUse> aliasUses(const CodePtr& code);
 
 }  // namespace rt::lang

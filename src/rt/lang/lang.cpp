@@ -93,6 +93,8 @@ Handler& handler() {
 }
 // ErrorsToCaller scopes on this thread (Type() asks about a text without bothering the handler).
 thread_local int tQuiet = 0;
+// The call depth at which OwnErrorsToCaller takes the errors (-1: none).
+thread_local int tOwnAt = -1;
 
 std::atomic<FieldAccess*> gFields{nullptr};
 
@@ -222,8 +224,28 @@ void setErrorHandler(ErrorHandler h) {
   handler().fn = std::move(h);
 }
 
+namespace {
+// A fault of the program text itself, not of a file or table that it works on (those keep the
+// handler, with its reason and its choices, wherever they are met).
+bool textFault(ErrorCode c) {
+  switch (c) {
+    case ErrorCode::Open:
+    case ErrorCode::Create:
+    case ErrorCode::Read:
+    case ErrorCode::Write:
+    case ErrorCode::Corruption:
+    case ErrorCode::Lock:
+    case ErrorCode::Share:
+    case ErrorCode::Program:
+      return false;
+    default:
+      return true;
+  }
+}
+}  // namespace
+
 bool handleError(Error& e) {
-  if (e.handled || tQuiet) return false;
+  if (e.handled || tQuiet || (tOwnAt >= 0 && detail::nativeDepth() == tOwnAt && textFault(e.code()))) return false;
   e.handled = true;
   ErrorHandler h;
   {
@@ -235,6 +257,9 @@ bool handleError(Error& e) {
 
 ErrorsToCaller::ErrorsToCaller() { ++tQuiet; }
 ErrorsToCaller::~ErrorsToCaller() { --tQuiet; }
+
+OwnErrorsToCaller::OwnErrorsToCaller() : saved_(tOwnAt) { tOwnAt = detail::nativeDepth(); }
+OwnErrorsToCaller::~OwnErrorsToCaller() { tOwnAt = saved_; }
 
 Value guarded(const std::function<Value()>& f) {
   try {

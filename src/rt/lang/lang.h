@@ -152,6 +152,21 @@ class ErrorsToCaller {
   ErrorsToCaller& operator=(const ErrorsToCaller&) = delete;
 };
 
+// Likewise, but only for the faults of the program text run meanwhile (a name that is nothing, a
+// division by zero, a function that is not there, a wrong argument): a file or table that fails
+// under it, and what the functions and methods it calls handle themselves (a question to retry, a
+// window they open), go to the handler as ever.
+class OwnErrorsToCaller {
+ public:
+  OwnErrorsToCaller();
+  ~OwnErrorsToCaller();
+  OwnErrorsToCaller(const OwnErrorsToCaller&) = delete;
+  OwnErrorsToCaller& operator=(const OwnErrorsToCaller&) = delete;
+
+ private:
+  int saved_;
+};
+
 // A value as the command-line tools print it (UTF-8): texts as they are, numbers as LTrim(Str(n)),
 // dates as DToC, .T./.F., NIL, arrays as {a, b}, objects by class name.
 std::string displayValue(const Value& v);

@@ -260,6 +260,8 @@ std::string nameKey(std::string_view name);
 bool readVariable(std::string_view key, Value& out);
 void writeVariable(std::string_view key, const Value& v);
 RefPtr variableRefByKey(std::string_view key, std::string_view name);
+// How deep this thread is in functions and methods called by program texts.
+int nativeDepth();
 }  // namespace detail
 
 }  // namespace rt::lang

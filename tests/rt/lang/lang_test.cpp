@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "rt/lang/inspect.h"
 #include "rt/lang/lang.h"
 #include "rt/value/functions.h"
 #include "rt/value/operators.h"
@@ -561,3 +562,52 @@ TEST_F(Lang, NoFieldsWithoutTheDatabaseLayer) {
 }
 
 }  // namespace
+
+// What a text reads, found without running it: bare names, memory variables and fields through
+// a written alias; what it assigns and a block's parameters are not read.
+TEST(Inspect, NamesMemoryVariablesAndAliasedFieldsReadWithoutARun) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> names, memvars, assigned;
+    std::vector<AliasUse> aliases;
+  } cases[] = {
+      {"a + M->b", {"a"}, {"b"}, {}, {}},
+      {"M->b := a", {"a"}, {}, {"b"}, {}},
+      {"x := 1, x + y", {"x", "y"}, {}, {"x"}, {}},
+      {"{|p| p + q}", {"q"}, {}, {}, {}},
+      {"best->name + AllTrim(12->verskz)", {}, {}, {}, {{"best", "name"}, {"12", "verskz"}}},
+      {"12->(FieldGet(FieldPos(p)))", {"p"}, {}, {}, {{"12", ""}}},
+      {"FIELD->name + (cA)->name + best->&cF", {"cA", "cF"}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const CodePtr code = compile(Text(c.text));
+    EXPECT_EQ(readNames(code), c.names);
+    EXPECT_EQ(memvarNames(code), c.memvars);
+    EXPECT_EQ(assignedNames(code), c.assigned);
+    EXPECT_EQ(aliasUses(code), c.aliases);
+  }
+}
+
+// A row's step takes the faults of its own text; a file that fails under it, and what a function
+// it calls handles itself (a question to retry, a window it opens), still go to the handler.
+TEST_F(Lang, OwnErrorsGoToTheCallerThoseOfFilesAndCalledFunctionsToTheHandler) {
+  int asked = 0;
+  setErrorHandler([&](const Error&) {
+    ++asked;
+    return ErrorAction::Default;
+  });
+  registerFunction("SvFragtSelbst", [](Args&) {
+    Error e(ErrorCode::Generic, "inside");
+    return Value(handleError(e));
+  });
+  const OwnErrorsToCaller own;
+  EXPECT_THROW(evaluate("1/0"), Error);
+  EXPECT_THROW(evaluate("Gibtsnicht()"), Error);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(evaluate("SvFragtSelbst()").logical());
+  EXPECT_EQ(asked, 1);
+  registerFunction("SvVoll", [](Args&) -> Value { throw Error(ErrorCode::Write, "disk full"); });
+  EXPECT_TRUE(evaluate("SvVoll()").isNil());
+  EXPECT_EQ(asked, 2);
+}
