@@ -169,9 +169,15 @@ bool DbfTable::standIn() {
   const std::string h = headerFor(*layout, {});
   const off_t size = file_.size();
   if (size >= static_cast<off_t>(h.size())) return false;
-  // Bytes of another kind of file are no cut header: left to the error they are.
-  unsigned char ver = 0;
-  if (size > 0 && (file_.readAt(0, &ver, 1) != 1 || (ver & 0x07) != 0x03)) return false;
+  // Bytes of another kind of file are no cut header: left to the error they are. What is left of
+  // the header must be this layout's (its version byte, its header and record lengths).
+  if (size > 0) {
+    unsigned char got[12] = {};
+    const size_t n = std::min<size_t>(static_cast<size_t>(size), sizeof got);
+    if (file_.readAt(0, got, n) != n || (got[0] != 0x03 && got[0] != 0x83)) return false;
+    for (size_t i = 8; i < n; ++i)
+      if (got[i] != static_cast<unsigned char>(h[i])) return false;
+  }
   layout_ = *layout;
   header_ = h;
   headerLen_ = statedHeaderLen_ = static_cast<std::uint32_t>(h.size());
