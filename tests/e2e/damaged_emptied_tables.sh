@@ -1,6 +1,6 @@
 # Tables emptied or cut inside their header, and the cash book's texts replaced under the running
 # program: never the error dialog and never the program's end. An emptied table (the settings,
-# the cash book's texts) is asked about like any damaged one: "Nein" leaves the file byte for byte
+# the cash book and its texts) is asked about like any damaged one: "Nein" leaves the file byte for byte
 # and a program that works, every write into the table refused with a word; "Ja" makes it anew.
 # The settings emptied while "Parameter" edits them give the same word in local and network
 # operation, and the editor can be left. The standard texts' save never writes over a file another
@@ -13,11 +13,11 @@ cp -a "$INST" "$BASE"
 LOCAL="$BASE"
 
 ASKED="Soll die Tabelle leer neu angelegt werden?"
-READONLY="Sie kann bis zum nächsten Start nur gelesen werden."
 
-# ---- Emptied or cut at the start of the program or of the cash book.
-# Each row: file (start directory's settings or the data directory's texts), damage, the lines
-# that reach the table, what "Nein" then tries to write (and its word), what "Ja" then stores.
+# ---- Emptied or cut inside the header before the program or the cash book opens them.
+# Per table: where it lives, what "Nein" then tries to write (refused with the read-only word where
+# it goes into the table), what "Ja" then stores, and where that is found.
+M=$(date +%m.%Y)
 TEXTS_OPEN="press Kasse
 press Standardtexte"
 TEXTS_NEW="press Neu
@@ -25,40 +25,29 @@ type 20
 key Tab
 type Kerzen
 key Tab"
-ROWS=(
-  "settings|empty"
-  "settings|cut40"
-  "kbtext.dbf|empty"
-  "kbtext.dbf|cut40"
-)
-for row in "${ROWS[@]}"; do
-  IFS='|' read -r file kind <<<"$row"
-  fresh
-  if [ "$file" = settings ]; then target="$INST/mwstdat.dbf" name=mwstdat.dbf
-  else target="$DATA$file" name=$file
-  fi
-  case $kind in
-    empty) : >"$target" ;;
-    cut40) truncate -s 40 "$target" ;;
-  esac
-  before="$(sha256sum <"$target")"
-
-  # Nein: the program goes on; the table takes no writes.
-  if [ "$file" = settings ]; then
-    play <<P
-answer No
-focus cStringN
+BOOKING="press Kasse
+key Enter
+type 05.$M
+key Enter
+key Enter
+key Enter
+type 10
+key Enter"
+LEAVE_BOOK="key F10
+maybe No speichern
+key F10
+answer Yes"
+declare -A WHERE=([mwstdat]="$INST/" [kbtext]="$DATA" [kbbuch]="$DATA")
+# The cases are the data directory's: typed and stored as usual over the start's settings.
+declare -A NEIN=(
+  [mwstdat]="focus cStringN
 type 4711
 press Neu
 focus name
 type Mustermann
 key F10
-answer Yes
-P
-  else
-    play <<P
-answer No
-$TEXTS_OPEN
+answer Yes"
+  [kbtext]="$TEXTS_OPEN
 answer OK
 press Neu
 dump
@@ -66,61 +55,77 @@ key F10
 maybe No speichern
 key Esc
 key F10
-answer Yes
-P
-  fi
-  expect_rc 0
-  expect_text "@box Tabelle beschädigt | Die Tabelle $name ist beschädigt: "
-  expect_text "$ASKED"
-  expect_no_text "@box Fehler"
-  expect_no_text "anderen Arbeitsplatz"
-  [ "$(sha256sum <"$target")" = "$before" ] || fail "$row: the file changed although the user said no"
-  if [ "$file" = settings ]; then
-    # The cases are the data directory's: typed and stored as usual.
-    expect_in_table best "Mustermann"
-  else
-    expect_text "@box Nur lesen | Die Tabelle $name ist beschädigt: "
-    expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
-  fi
-
-  # Ja: made anew, the program goes on, the next start is silent.
-  if [ "$file" = settings ]; then
-    play <<P
-answer Yes
-key F10
-answer Yes
-P
-  else
-    play <<P
-answer Yes
-$TEXTS_OPEN
+answer Yes"
+  [kbbuch]="answer OK
+$BOOKING
+dump
+$LEAVE_BOOK")
+declare -A JA=(
+  [mwstdat]="key F10
+answer Yes"
+  [kbtext]="$TEXTS_OPEN
 $TEXTS_NEW
 key F10
 maybe No speichern
 key Esc
 key F10
-answer Yes
+answer Yes"
+  [kbbuch]="$BOOKING
+$LEAVE_BOOK")
+declare -A AFTER_NEIN=([mwstdat]="best|Mustermann" [kbtext]="@dialog Eingabe/Änderung von Standardtexten für die Kasse"
+  [kbbuch]="@dialog K a s s e n b u c h")
+declare -A STORED=([mwstdat]="daten/" [kbtext]="Kerzen" [kbbuch]="Barvorlage")
+for table in mwstdat kbtext kbbuch; do
+  for kind in empty cut40; do
+    fresh
+    target="${WHERE[$table]}$table.dbf"
+    case $kind in
+      empty) : >"$target" ;;
+      cut40) truncate -s 40 "$target" ;;
+    esac
+    before="$(sha256sum <"$target")"
+
+    # Nein: the program goes on; the table takes no writes.
+    play <<P
+answer No
+${NEIN[$table]}
 P
-  fi
-  expect_rc 0
-  expect_text "$ASKED"
-  expect_no_text "@box Fehler"
-  if [ "$file" = settings ]; then
-    OUT="$("$RTCLI" eval --data "$INST/" 'DbUseArea(.T., , "mwstdat", , .T.)' 'LastRec()' 'FieldGet(FieldPos("datver"))' 2>&1)"
-    expect_line "1"
-    expect_text "daten/"
-  else
-    expect_in_table kbtext "Kerzen"
-  fi
-  play <<<"${TEXTS_OPEN}
+    expect_rc 0
+    expect_text "@box Tabelle beschädigt | Die Tabelle $table.dbf ist beschädigt: "
+    expect_text "$ASKED"
+    expect_no_text "@box Fehler"
+    expect_no_text "anderen Arbeitsplatz"
+    [ "$(sha256sum <"$target")" = "$before" ] || fail "$table ($kind): the file changed although the user said no"
+    if [ "$table" = mwstdat ]; then
+      expect_in_table best "Mustermann"
+    else
+      expect_text "@box Nur lesen | Die Tabelle $table.dbf ist beschädigt: "
+      expect_line "${AFTER_NEIN[$table]}"
+    fi
+
+    # Ja: made anew, what is typed is stored, the next start is silent.
+    play <<P
+answer Yes
+${JA[$table]}
+P
+    expect_rc 0
+    expect_text "$ASKED"
+    expect_no_text "@box Fehler"
+    OUT="$("$RTCLI" dump --data "${WHERE[$table]}" "$table" 2>&1)"
+    expect_text "${STORED[$table]}"
+    expect_no_text "Damaged"
+    play <<P
+$TEXTS_OPEN
 answer No
 key Esc
 answer No
 key Esc
 key F10
-answer Yes"
-  expect_rc 0
-  expect_no_text "beschädigt"
+answer Yes
+P
+    expect_rc 0
+    expect_no_text "beschädigt"
+  done
 done
 
 # ---- The settings emptied from outside while "Parameter" edits them, in local and network

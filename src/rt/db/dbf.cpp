@@ -511,7 +511,12 @@ Layout DbfTable::readLayout(const std::string& path) {
   t.path_ = path;
   if (!t.file_.open(path, false))
     throw osError(ErrorCode::Open, "cannot open table", errno, "DbUseArea", path);
-  t.readHeader();
+  try {
+    t.readHeader();
+  } catch (const Error& e) {
+    // Emptied or cut inside its header: the layout it opens with (see standIn).
+    if (e.code() != ErrorCode::Corruption || !t.standIn()) throw;
+  }
   return t.layout_;
 }
 
