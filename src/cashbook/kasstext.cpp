@@ -3,8 +3,6 @@
 // table is complete.
 #include "cashbook/kasstext.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "cashbook/kassff.h"
@@ -57,13 +55,6 @@ Text memberText(const Value& o, const char* name) {
   return v.isText() ? v.text() : Text();
 }
 
-// The file a name leads to now (device and inode); zeros when none.
-std::pair<dev_t, ino_t> fileBehind(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {0, 0};
-  return {st.st_dev, st.st_ino};
-}
-
 // Copies the visible records of from (natural order) into the empty table of to, fields by name.
 void copyRecords(db::WorkArea& from, db::WorkArea& to) {
   std::vector<std::pair<int, int>> pairs;
@@ -104,13 +95,10 @@ bool saveTexts(const Text& table, const char* index) {
     // The working copy is this save's own: the user knows the table it is written for.
     db::rethrowNaming(e, db::tablePath(table.bytes()));
   }
-  // Replaced or changed by another program since the copy was made: the save would write over that
-  // program's file. Refused like every write into a table found changed; the typing stays.
-  const std::string path = db::tablePath(table.bytes());
-  texts.table().lookAtFiles();
-  if (const auto& why = texts.table().refusal())
-    throw rt::Error(why->code(), why->description(), "DbCommit", why->args(), why->filename());
-  const auto opened = fileBehind(path);
+  // Replaced or changed by another program since the copy was made, the save would write over that
+  // program's file: refused, the typing stays.
+  const std::string path = texts.table().path();
+  const db::FileIdentity opened = db::beforeReplacing(texts);
   // Nobody else may have the table open while it is replaced: held alone from here until the new
   // one has its name. Another workstation's cash book that has it open a moment is waited for.
   db::areas().select(kTextArea);
@@ -131,14 +119,14 @@ bool saveTexts(const Text& table, const char* index) {
     }
     if (!had) rt::ui::inkey(0.1);
   }
-  if (had && fileBehind(path) != opened) {
-    // Put there in the moment between the look and the open held alone.
-    texts.close();
-    backShared();
-    throw rt::Error(rt::ErrorCode::Corruption, "damaged table: the file was replaced under this open", "DbCommit",
-                    {Value(Text::fromUtf8("sie wurde während der Arbeit von einem anderen Programm ersetzt oder "
-                                          "gelöscht"))},
-                    path);
+  if (had) {
+    try {
+      db::stillTheFile(opened, path);
+    } catch (const rt::Error&) {
+      texts.close();
+      backShared();
+      throw;
+    }
   }
   if (!had) {
     backShared();

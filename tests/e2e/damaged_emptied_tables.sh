@@ -7,6 +7,7 @@
 # program put under the table's name.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/damage.bash"
+source "$(dirname "$0")/save_fixtures.bash"
 new_installation
 BASE="$E2E_TMP/base"
 cp -a "$INST" "$BASE"
@@ -173,12 +174,24 @@ P
   [ ! -s "${DATA}mwstdat.dbf" ] || fail "$mode: the emptied settings were written"
 done
 
-# ---- The texts' table replaced by another program while the standard texts are edited: F10 is
-# refused with a word, the typing stays, the other program's file is not written over.
+# ---- The table an editor will replace at its save, replaced by another program (a table of the
+# same layout with a text of its own) while the editor is open: the save is refused with a word,
+# the typing stays, the other program's file is not written over. The cash book's standard texts
+# and the series.
+# replace_under TABLE: another program's copy of TABLE with its first record's text changed, put
+# in place under the name.
+replace_under() {
+  cp "$DATA$1.dbf" "$E2E_TMP/fremd.dbf"
+  OUT="$("$RTCLI" eval --data "$E2E_TMP/" 'DbUseArea(.T., , "fremd", , .F.)' \
+    "FieldPut(FieldPos('$2'), 'Fremdtext')" 'DbCloseArea()' 2>&1)" || fail "another program's $1"
+  mv "$E2E_TMP/fremd.dbf" "$DATA$1.dbf"
+}
 BASE="$LOCAL"
-fresh
-rm -f "$SIG"/*
-bg_play A <<P
+for table in kbtext serie; do
+  fresh
+  rm -f "$SIG"/*
+  if [ "$table" = kbtext ]; then
+    bg_play A <<P
 $TEXTS_OPEN
 $TEXTS_NEW
 wait $SIG/replaced
@@ -195,22 +208,39 @@ key Esc
 key F10
 answer Yes
 P
-reach A replaced
-# A table of the same layout, with a text of its own.
-cp "${DATA}kbtext.dbf" "$E2E_TMP/fremd.dbf"
-OUT="$("$RTCLI" eval --data "$E2E_TMP/" 'DbUseArea(.T., , "fremd", , .F.)' \
-  'FieldPut(FieldPos("tx"), "Fremdtext")' 'DbCloseArea()' 2>&1)" ||
-  fail "another program's table"
-mv "${E2E_TMP}/fremd.dbf" "${DATA}kbtext.dbf"
-theirs="$(sum kbtext.dbf)"
-go replaced
-bg_end A
-[ "$(sum kbtext.dbf)" = "$theirs" ] || fail "the other program's kbtext.dbf was written over"
-expect_rc 0
-expect_text "@box Tabelle beschädigt | Die Tabelle kbtext.dbf ist beschädigt: sie wurde während der Arbeit von einem anderen Programm ersetzt"
-expect_line "@dialog A C H T U N G !"
-expect_text "Die Standardtexte wurden nicht gespeichert"
-expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
-expect_line "= Kerzen"
-expect_no_text "@box Fehler"
+  else
+    series_fixture
+    bg_play A <<P
+$SERIES_CHANGE
+wait $SIG/replaced
+answer OK
+key F10
+dump
+answer No
+key Esc
+key F10
+answer Yes
+P
+  fi
+  reach A replaced
+  if [ "$table" = kbtext ]; then replace_under kbtext tx; else replace_under serie b1; fi
+  theirs="$(sum "$table.dbf")"
+  go replaced
+  bg_end A
+  [ "$(sum "$table.dbf")" = "$theirs" ] || fail "$table: the other program's $table.dbf was written over"
+  expect_rc 0
+  expect_no_text "@box Fehler"
+  if [ "$table" = kbtext ]; then
+    expect_text "@box Tabelle beschädigt | Die Tabelle kbtext.dbf ist beschädigt: sie wurde während der Arbeit von einem anderen Programm ersetzt"
+    expect_line "@dialog A C H T U N G !"
+    expect_text "Die Standardtexte wurden nicht gespeichert"
+    expect_line "@dialog Eingabe/Änderung von Standardtexten für die Kasse"
+    expect_line "= Kerzen"
+  else
+    expect_line "@box A C H T U N G ! | Die Serie wurde nicht gespeichert: Die Tabelle serie.dbf ist beschädigt: sie wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht. Das Eingegebene bleibt im Fenster. -> OK"
+    expect_line "@dialog Eingabe/Änderung von Artikel-Serien"
+    expect_line "zeile= 4"
+    expect_line "&bZ1=Blumen"
+  fi
+done
 pass
