@@ -231,7 +231,12 @@ std::string defaultSettingsRecord(const rt::db::Layout& l) {
   std::string rec = l.blankRecord();
   for (const auto& [name, v] : defaultSettings()) {
     const int i = l.find(name);
-    if (i >= 0) rt::db::encodeField(l.at(i), v, rec.data() + l.at(i).offset);
+    if (i < 0) continue;
+    try {
+      rt::db::encodeField(l.at(i), v, rec.data() + l.at(i).offset);
+    } catch (const rt::Error&) {
+      // A field of another width or type in an older table: left blank.
+    }
   }
   return rec;
 }
