@@ -95,6 +95,10 @@ bool saveTexts(const Text& table, const char* index) {
     // The working copy is this save's own: the user knows the table it is written for.
     db::rethrowNaming(e, db::tablePath(table.bytes()));
   }
+  // Replaced or changed by another program since the copy was made, the save would write over that
+  // program's file: refused, the typing stays.
+  const std::string path = texts.table().path();
+  const db::FileIdentity opened = db::beforeReplacing(texts);
   // Nobody else may have the table open while it is replaced: held alone from here until the new
   // one has its name. Another workstation's cash book that has it open a moment is waited for.
   db::areas().select(kTextArea);
@@ -114,6 +118,15 @@ bool saveTexts(const Text& table, const char* index) {
       throw;
     }
     if (!had) rt::ui::inkey(0.1);
+  }
+  if (had) {
+    try {
+      db::stillTheFile(opened, path);
+    } catch (const rt::Error&) {
+      texts.close();
+      backShared();
+      throw;
+    }
   }
   if (!had) {
     backShared();

@@ -66,7 +66,8 @@ std::optional<Text> showChosenTextProgram(db::WorkArea& settings) {
   const int pos = settings.fieldPos("textprog");
   if (pos <= 0 || settings.eof()) return std::nullopt;
   const Text chosen = sv::startup::chosenTextProgram();
-  if (rt::allTrim(settings.fieldGet(pos).text()).bytes() != chosen.bytes() && settings.rlock(settings.recNo(), true)) {
+  if (!settings.table().refusal() && rt::allTrim(settings.fieldGet(pos).text()).bytes() != chosen.bytes() &&
+      settings.rlock(settings.recNo(), true)) {
     settings.fieldPut(pos, Value(chosen));
     settings.unlock(settings.recNo());
   }
@@ -99,6 +100,8 @@ void takeTypedTextProgram(db::WorkArea& settings, const Text& shown, const std::
   }
   if (!refusal.empty()) sv::startup::ModalFen(Value(refusal), Value(Text("Textprogramm")), oDlg1);
   settings.skip(0);
+  // Settings that take no writes were told so by the editor: the choice above is kept all the same.
+  if (settings.table().refusal() || settings.eof()) return;
   if (rt::allTrim(settings.fieldGet(pos).text()).bytes() != shown.bytes() && settings.rlock(settings.recNo(), true)) {
     settings.fieldPut(pos, Value(shown));
     settings.unlock(settings.recNo());

@@ -256,7 +256,8 @@ Text counterMode(const char* field, double value) {
   if (monthly) {
     if (const auto reset = monthly->reset(next, today)) {
       next = *reset;
-      c.fieldPut(nextre, Value(next));
+      // Only read over a table that takes no writes (nothing is drawn from it): shown, not kept.
+      if (!c.table().refusal()) c.fieldPut(nextre, Value(next));
     }
   }
 

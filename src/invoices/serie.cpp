@@ -97,7 +97,7 @@ std::pair<Text, Text> copyNames(const fs::path& dir) {
 
 // Replaces serie with the copy's visible lines in record order and rebuilds xserie. serie must
 // be held exclusively while the new file is made; false (nothing changed) when it cannot be.
-bool saveSeries(db::WorkArea& copy) {
+bool saveSeries(db::WorkArea& copy, const db::FileIdentity& copied) {
   const int previous = db::areas().selected();
   struct Back {
     int area;
@@ -106,7 +106,16 @@ bool saveSeries(db::WorkArea& copy) {
   db::areas().select(kSerieTable);
   db::areas().current().close();
   for (;;) {
-    if (db::useArea(false, "", db::tablePath(dataPath(Text("serie"))), "serie", false)) break;
+    if (db::useArea(false, "", db::tablePath(dataPath(Text("serie"))), "serie", false)) {
+      // Another program's file put under the name since the editor copied serie: never written over.
+      try {
+        db::stillTheFile(copied, db::areas().current().table().path());
+      } catch (const rt::Error&) {
+        db::areas().current().close();
+        throw;
+      }
+      break;
+    }
     const int a = ui::confirmBox(nullptr, Text("Die Serie ist an einem anderen Arbeitsplatz geöffnet. Nochmal versuchen?"),
                                  Text("SERIE für RECHNUNG beenden."), ui::mb::YesNo, ui::mb::IconWarning);
     if (a != ui::mb::AnsYes) return false;
@@ -178,6 +187,7 @@ bool SerienEingabe(const Value& oDlg1) {
   db::copyTo(area, copyFile);
   // A series that takes no writes (damaged, held by an unfinished save) is shown, not edited.
   const bool readOnly = sv::dialogs::holdAsRead(kSerieArea, sv::controls::refusalAsRead(area.table()));
+  const db::FileIdentity copied = readOnly ? db::FileIdentity{} : db::beforeReplacing(area);
   area.close();
   struct Files {
     std::string table, index;
@@ -218,8 +228,16 @@ bool SerienEingabe(const Value& oDlg1) {
           if (lFlucht || readOnly) return true;
           db::areas().select(kSerieArea);
           try {
-            if (saveSeries(area)) return true;
+            if (saveSeries(area, copied)) return true;
           } catch (const rt::Error& e) {
+            if (e.code() == rt::ErrorCode::Corruption) {
+              // Another program's serie in place of the one copied: said, never written over.
+              ui::msgBox(Text::fromUtf8("Die Serie wurde nicht gespeichert: ") + ui::errorText(e) +
+                             Text::fromUtf8(" Das Eingegebene bleibt im Fenster."),
+                         Text("A C H T U N G !"));
+              db::areas().select(kSerieArea);
+              return false;
+            }
             // serie was not replaced: the editor stays with what was typed, the next Esc saves
             // again. The message names serie, not the new table written beside it.
             try {

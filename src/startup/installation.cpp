@@ -42,30 +42,7 @@ void put(rt::db::WorkArea& w, const char* name, const Value& v) { w.fieldPut(w.f
 
 void settingsRecord(rt::db::WorkArea& w) {
   w.append();
-  put(w, "system", Value("1"));
-  put(w, "netver", Value(kDataDirectory));
-  put(w, "datver", Value(kDataDirectory));
-  // Data sets not configured yet stay in data set 1 when a program text switches to them.
-  for (const char* n : {"netver2", "netver3", "netver4"}) put(w, n, Value(kDataDirectory));
-  put(w, "schl_voll", Value(19));
-  put(w, "schl_halb", Value(7));
-  put(w, "faktor", Value(1.95583));
-  put(w, "dmeu", Value("E"));
-  put(w, "loc_or_net", Value("L"));
-  put(w, "f10", Value("LPTA"));
-  put(w, "f11", Value("HP"));
-  put(w, "drucker", Value(""));
-  put(w, "textprog", Value(sv::startup::kDefaultTextProgram));
-  put(w, "comcom", Value("/bin/sh"));
-  put(w, "pubauf", Value(""));
-  put(w, "firma1", Value("Bestattungen Ombra"));
-  put(w, "firma2", Value("Velmingen"));
-  put(w, "stadt", Value("Velmingen"));
-  put(w, "f08", Value("00000"));
-  put(w, "f09", Value("W1111"));
-  put(w, "nextre", Value(1));
-  put(w, "f12", Value("00000"));
-  put(w, "f14", Value("12,10"));
+  for (const auto& [name, v] : defaultSettings()) put(w, name, v);
 }
 
 void printerRecords(rt::db::WorkArea& w) {
@@ -110,6 +87,38 @@ bool holdsInstallation(const fs::path& dir) {
 }
 
 }  // namespace
+
+const std::vector<std::pair<const char*, Value>>& defaultSettings() {
+  static const std::vector<std::pair<const char*, Value>> record{
+      {"system", Value("1")},
+      {"netver", Value(kDataDirectory)},
+      {"datver", Value(kDataDirectory)},
+      // Data sets not configured yet stay in data set 1 when a program text switches to them.
+      {"netver2", Value(kDataDirectory)},
+      {"netver3", Value(kDataDirectory)},
+      {"netver4", Value(kDataDirectory)},
+      {"schl_voll", Value(19)},
+      {"schl_halb", Value(7)},
+      {"faktor", Value(1.95583)},
+      {"dmeu", Value("E")},
+      {"loc_or_net", Value("L")},
+      {"f10", Value("LPTA")},
+      {"f11", Value("HP")},
+      {"drucker", Value("")},
+      {"textprog", Value(sv::startup::kDefaultTextProgram)},
+      {"comcom", Value("/bin/sh")},
+      {"pubauf", Value("")},
+      {"firma1", Value("Bestattungen Ombra")},
+      {"firma2", Value("Velmingen")},
+      {"stadt", Value("Velmingen")},
+      {"f08", Value("00000")},
+      {"f09", Value("W1111")},
+      {"nextre", Value(1)},
+      {"f12", Value("00000")},
+      {"f14", Value("12,10")},
+  };
+  return record;
+}
 
 InstallResult createInstallation(const fs::path& dirIn, const std::function<void(const fs::path&)>& fillData) {
   std::error_code ec;

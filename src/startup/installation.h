@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "rt/value/value.h"
 
 namespace sv::startup {
 
@@ -15,6 +19,9 @@ struct InstallResult {
   bool ok = false;
   std::string message;  // UTF-8: what was made, or why nothing was
 };
+
+// The settings record of a new installation, field by field (names as in the settings table).
+const std::vector<std::pair<const char*, rt::Value>>& defaultSettings();
 
 // Creates the installation in dir (created when missing). Refuses, touching nothing, when dir
 // already holds an installation (its settings table or its data directory). fillData, when given,

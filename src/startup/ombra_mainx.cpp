@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,6 +19,7 @@
 #include "rt/ui/events.h"
 #include "rt/value/error.h"
 #include "rt/value/functions.h"
+#include "startup/installation.h"
 #include "startup/modalfen.h"
 
 namespace sv::startup {
@@ -315,12 +317,58 @@ bool isSettings(const Value& dat) {
   return name == "mwstdat" || name == "mwstdat.dbf";
 }
 
+// The installation's settings record in the bytes of layout l (fields it lacks left out).
+std::string defaultSettingsRecord(const rt::db::Layout& l) {
+  std::string rec = l.blankRecord();
+  for (const auto& [name, v] : defaultSettings()) {
+    const int i = l.find(name);
+    if (i < 0) continue;
+    try {
+      rt::db::encodeField(l.at(i), v, rec.data() + l.at(i).offset);
+    } catch (const rt::Error&) {
+      // A field of another width or type in an older table: left blank.
+    }
+  }
+  return rec;
+}
+
+// The settings record each settings table last gave this process, by path.
+std::map<std::string, std::string>& settingsRead() {
+  static std::map<std::string, std::string> read;
+  return read;
+}
+
+// The settings are one record nothing goes on without. Left damaged with that record cut, it is
+// read as far as the file holds it; with no record at all, the record read before in this process
+// (the table emptied while the program ran), else the installation's is read in its place (the
+// user chose read-only use, and writes stay refused). A settings table made anew gets the
+// installation's record.
+void settingsRecordNeeded() {
+  rt::db::WorkArea& a = area();
+  rt::db::Table& t = a.table();
+  if (a.lastRec() != 0) {
+    std::string rec;
+    if (!t.refusal() && t.read(1, rec)) settingsRead()[t.path()] = rec;
+    return;
+  }
+  if (t.refusal()) {
+    const auto before = settingsRead().find(t.path());
+    const bool known = before != settingsRead().end() && before->second.size() ==
+                                                             static_cast<std::size_t>(t.layout().recordLength());
+    if (t.readCutRecord() || t.readInPlaceOfNone(known ? before->second : defaultSettingsRecord(t.layout())))
+      a.goTop();
+    return;
+  }
+  if (t.readOnly() || !a.append()) return;
+  for (const auto& [name, v] : defaultSettings())
+    if (const int pos = a.fieldPos(name); pos > 0) a.fieldPut(pos, v);
+  a.commit();
+  a.unlock();
+  a.goTop();
+}
+
 bool finishOpen(const Value& dat, const Value& ind) {
-  // The settings are one record nothing goes on without: left damaged with that record cut, it is
-  // read as far as the file holds it (the user chose read-only use, and writes stay refused).
-  if (area().used() && isSettings(dat) && area().table().refusal() && area().lastRec() == 0 &&
-      area().table().readCutRecord())
-    area().goTop();
+  if (area().used() && isSettings(dat)) settingsRecordNeeded();
   if (!ind.isNil()) {
     try {
       rt::db::WorkArea& a = area();

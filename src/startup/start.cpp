@@ -1,6 +1,9 @@
 // Program start and exit, the entry stubs and the registration of this subsystem's functions.
 
+#include <filesystem>
+
 #include "rt/db/db.h"
+#include "rt/db/dbf.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/clock.h"
 #include "rt/sys/program.h"
@@ -76,6 +79,12 @@ void AppSys() {}
 
 int runProgram() {
   bool ending = false;
+  // A table of ours emptied or cut inside its header is asked about like any damaged one.
+  rt::db::setKnownLayouts([](const std::string& path) -> std::optional<rt::db::Layout> {
+    const TableDef* t = findTable(std::filesystem::path(path).stem().string());
+    if (!t) return std::nullopt;
+    return layoutOf(*t);
+  });
   rt::ui::setShutdown([&ending](int code) {
     if (!ending) rt::sys::quit(code);
   });

@@ -1,12 +1,13 @@
-# The cash book's tables replaced by another program's text or emptied, one program only: "Kasse"
-# tells the table damaged, naming it, and never that another workstation holds the cash book; the
-# table stays byte for byte, and every further press says the same.
+# The cash book's tables replaced by another program's text, one program only: "Kasse" tells the
+# table damaged, naming it, and never that another workstation holds the cash book; the table stays
+# byte for byte, and every further press says the same. (An emptied one is asked about and leaves
+# a cash book that opens: damaged_emptied_tables.sh.)
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/damage.bash"
 new_installation
 BASE="$E2E_TMP/base"
 cp -a "$INST" "$BASE"
-for row in "kbtext.dbf text" "kbtext.dbf empty" "kbbuch.dbf text"; do
+for row in "kbtext.dbf text" "kbbuch.dbf text"; do
   set -- $row
   fresh
   damage "$1" "$2"

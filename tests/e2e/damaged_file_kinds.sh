@@ -123,9 +123,8 @@ P
 done
 
 # ---- The settings table of the start directory: left damaged, the start goes on reading it as it
-# stands (its one record cut short as far as the file holds it) and writes nothing into it; with
-# no record left to read at all, the start ends naming it (never a table it could not find for
-# want of its settings).
+# stands (its one record cut short as far as the file holds it; with no record left to read at
+# all, the installation's settings in its place) and writes nothing into it.
 for kind in high cut1 empty; do
   fresh
   case $kind in
@@ -135,8 +134,7 @@ for kind in high cut1 empty; do
     empty) /usr/bin/python3 -c 'import struct,sys; p=sys.argv[1]; b=open(p,"rb").read(); open(p,"wb").write(b[:struct.unpack_from("<H",b,8)[0]])' "${INST}/mwstdat.dbf" ;;
   esac
   settings="$(sha256sum <"${INST}/mwstdat.dbf")"
-  if [ "$kind" != empty ]; then
-    play <<P
+  play <<P
 answer No
 $SEARCH 1235
 press suche Nr.
@@ -144,15 +142,9 @@ dump
 key F10
 answer Yes
 P
-    expect_rc 0
-    expect_line "name=Zweiter"
-    expect_no_text "@box Fehler"
-  else
-    play <<<"answer No
-answer Abbrechen"
-    expect_line "@box Fehler | Die Tabelle mwstdat.dbf ist beschädigt: die Datei enthält nur 0 der 1 Datensatz. -> Abbrechen"
-    expect_no_text "best.dbf"
-  fi
+  expect_rc 0
+  expect_line "name=Zweiter"
+  expect_no_text "@box Fehler"
   expect_text "@box Tabelle beschädigt | Die Tabelle mwstdat.dbf ist beschädigt: "
   [ "$(sha256sum <"${INST}/mwstdat.dbf")" = "$settings" ] || fail "mwstdat ($kind): the settings were written although the user said no"
 done

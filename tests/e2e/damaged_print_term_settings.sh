@@ -118,13 +118,15 @@ expect_line "b_ort=Waldfriedhof"
 unchanged
 expect_in_table best "Waldfriedhof"
 
-# The settings' one record cut: the start goes on read-only, an invoice is not numbered, the end
-# is in order; the next start asks again.
-fresh
-damage mwstdat.dbf cut1
-remember mwstdat.dbf best.dbf
-rm -f "$PDF"
-play <<P
+# The settings' one record cut, or the whole file emptied: the start goes on read-only, an invoice
+# is not numbered, the end is in order; the next start asks again.
+declare -A CLAUSE=([cut1]="der letzte Datensatz ist unvollständig." [empty]="die Datei ist leer, sie enthält keinen Datensatz mehr.")
+for kind in cut1 empty; do
+  fresh
+  damage mwstdat.dbf $kind
+  remember mwstdat.dbf best.dbf
+  rm -f "$PDF"
+  play <<P
 answer No
 $INVOICE
 choose $PDF
@@ -137,18 +139,19 @@ dump
 key F10
 answer Yes
 P
-expect_rc 0
-expect_text "@box Tabelle beschädigt | Die Tabelle mwstdat.dbf ist beschädigt: "
-expect_text "@box Nur lesen | Die Tabelle mwstdat.dbf $READONLY Die Rechnung wird nicht gedruckt."
-expect_no_text "@box Fehler"
-expect_text "@dialog Sorvanta  -  "
-[ ! -e "$PDF" ] || fail "mwstdat.dbf: an invoice was printed"
-unchanged
-play <<P
+  expect_rc 0
+  expect_text "@box Tabelle beschädigt | Die Tabelle mwstdat.dbf ist beschädigt: "
+  expect_text "@box Nur lesen | Die Tabelle mwstdat.dbf ist beschädigt: ${CLAUSE[$kind]} Sie kann bis zum nächsten Start nur gelesen werden. Die Rechnung wird nicht gedruckt."
+  expect_no_text "@box Fehler"
+  expect_text "@dialog Sorvanta  -  "
+  [ ! -e "$PDF" ] || fail "mwstdat.dbf ($kind): an invoice was printed"
+  unchanged
+  play <<P
 answer No
 key F10
 answer Yes
 P
-expect_rc 0
-expect_text "@box Tabelle beschädigt | Die Tabelle mwstdat.dbf ist beschädigt: "
+  expect_rc 0
+  expect_text "@box Tabelle beschädigt | Die Tabelle mwstdat.dbf ist beschädigt: "
+done
 pass

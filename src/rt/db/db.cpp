@@ -122,6 +122,31 @@ void resetEngines() {
   engines().reset();
 }
 
+namespace {
+FileIdentity identityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+}  // namespace
+
+FileIdentity beforeReplacing(WorkArea& wa, const char* op) {
+  Table& t = wa.table();
+  t.lookAtFiles();
+  if (const auto& why = t.refusal()) {
+    if (t.damage()) throw Error(why->code(), why->description(), op, why->args(), t.path());
+    throw *why;
+  }
+  return identityOf(t.path());
+}
+
+void stillTheFile(const FileIdentity& opened, const std::string& path, const char* op) {
+  if (identityOf(path) == opened) return;
+  throw Error(ErrorCode::Corruption, "damaged table: the file was replaced under this open", op,
+              {Value(Text::fromUtf8("sie wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht"))},
+              path);
+}
+
 std::string tablePath(const std::string& file, const std::string& engine, const char* op) {
   return resolveFile(file, engineOrDefault(engine).dataExt.c_str(), op);
 }

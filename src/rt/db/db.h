@@ -55,6 +55,20 @@ Value layoutToArray(const Layout& layout);
 // The file a table or index name refers to, with the engine's extension. op names the operation
 // in errors.
 std::string tablePath(const std::string& file, const std::string& engine = {}, const char* op = "DbUseArea");
+
+// A save that lets go of an area's table to put a new one in its place (closed, opened again alone
+// by its name, replaced): whether the table's files are still the ones opened is looked at first
+// (one replaced or changed by another program is damage, told once), and a table that takes no
+// writes is refused as every write into it is (throws its refusal, op naming the write). Answers
+// the file the name leads to, for stillTheFile once the table is held alone again.
+struct FileIdentity {
+  unsigned long long device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity beforeReplacing(WorkArea& wa, const char* op = "DbCommit");
+// Throws the damaged-table error of a file replaced under the open when path no longer leads to
+// the file beforeReplacing saw.
+void stillTheFile(const FileIdentity& opened, const std::string& path, const char* op = "DbCommit");
 std::string indexPath(const std::string& file, const std::string& engine = {}, const char* op = "OrdListAdd");
 
 // Erases a file as Windows did: refused (false, errno EACCES) while another process holds it open.

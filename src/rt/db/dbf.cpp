@@ -149,6 +149,83 @@ void setUnreadableRecordNotice(UnreadableRecordNotice notice) {
   gUnreadableNotice = std::move(notice);
 }
 
+namespace {
+KnownLayouts gKnownLayouts;
+}  // namespace
+
+void setKnownLayouts(KnownLayouts known) {
+  std::lock_guard g(gDamageLock);
+  gKnownLayouts = std::move(known);
+}
+
+bool DbfTable::standIn() {
+  KnownLayouts known;
+  {
+    std::lock_guard g(gDamageLock);
+    known = gKnownLayouts;
+  }
+  const std::optional<Layout> layout = known ? known(path_) : std::nullopt;
+  if (!layout || layout->count() == 0) return false;
+  const std::string h = headerFor(*layout, {});
+  const off_t size = file_.size();
+  if (size >= static_cast<off_t>(h.size())) return false;
+  // Bytes of another kind of file are no cut header: left to the error they are. What is left of
+  // the header must be this layout's (its version byte, its header and record lengths).
+  if (size > 0) {
+    unsigned char got[12] = {};
+    const size_t n = std::min<size_t>(static_cast<size_t>(size), sizeof got);
+    if (file_.readAt(0, got, n) != n || (got[0] != 0x03 && got[0] != 0x83)) return false;
+    for (size_t i = 8; i < n; ++i)
+      if (got[i] != static_cast<unsigned char>(h[i])) return false;
+  }
+  layout_ = *layout;
+  header_ = h;
+  headerLen_ = statedHeaderLen_ = static_cast<std::uint32_t>(h.size());
+  count_ = 0;
+  knownSize_ = size;
+  mappable_ = false;
+  headless_ = true;
+  const std::string clause = size == 0 ? "die Datei ist leer, sie enthält keinen Datensatz mehr"
+                                       : "die Datei endet nach " + bytesText(static_cast<std::uint64_t>(size)) +
+                                             " mitten in ihrem Dateikopf, sie enthält keinen Datensatz mehr";
+  damage_.emplace(ErrorCode::Corruption,
+                  "damaged table: no header, the file is " + std::to_string(size) + " bytes long", "DbUseArea",
+                  std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+  return true;
+}
+
+void DbfTable::makeAnew() {
+  if (!headless_ || readOnly()) return;
+  // Another workstation may make it at the same moment: under the append lock, and only while the
+  // file still lacks its header.
+  if (shared() && !lockAppend()) return;
+  struct Release {
+    DbfTable* t;
+    ~Release() {
+      if (t->shared()) t->unlockAppend();
+    }
+  } release{this};
+  if (file_.size() < static_cast<off_t>(headerLen_)) {
+    std::string h = headerFor(layout_, {});
+    h.push_back('\x1A');
+    file_.writeAt(0, h.data(), h.size());
+    file_.sync();
+  }
+  if (layout_.hasMemo()) {
+    // Notes of an earlier table stay where they are; a missing memo file is made empty.
+    TempFile memo = writeNewMemo(memoPathFor(path_));
+    memo.publishNew();
+  }
+  headless_ = false;
+  mappable_ = mode_ == OpenMode::Exclusive || file_.onLocalFileSystem();
+  unmap();
+  readHeader();
+  if (layout_.hasMemo()) {
+    openMemo();
+    judgeMemo();
+  }
+}
+
 void tellUnreadableRecord(const Error& damage, std::uint32_t recno) {
   UnreadableRecordNotice notice;
   {
@@ -298,6 +375,10 @@ void DbfTable::askAboutDamage() {
       writer.reset();
       // Read again as the disk now holds it.
       unmap();
+      if (headless_) {
+        headless_ = false;
+        mappable_ = mode_ == OpenMode::Exclusive || file_.onLocalFileSystem();
+      }
       readHeader();
       if (!damage_ && memo_.isOpen()) judgeMemo();
     }
@@ -405,7 +486,12 @@ std::unique_ptr<DbfTable> DbfTable::openUnasked(const std::string& path, OpenMod
     case File::Locked::Yes: break;
   }
   t->mappable_ = mode == OpenMode::Exclusive || t->file_.onLocalFileSystem();
-  t->readHeader();
+  try {
+    t->readHeader();
+  } catch (const Error& e) {
+    if (e.code() != ErrorCode::Corruption || !t->standIn()) throw;
+    return t;
+  }
   if (t->damage_ && mode == OpenMode::Shared) {
     // Perhaps only another process's append caught half-way: judged again while none can run.
     if (t->lockAppend()) {
@@ -425,7 +511,12 @@ Layout DbfTable::readLayout(const std::string& path) {
   t.path_ = path;
   if (!t.file_.open(path, false))
     throw osError(ErrorCode::Open, "cannot open table", errno, "DbUseArea", path);
-  t.readHeader();
+  try {
+    t.readHeader();
+  } catch (const Error& e) {
+    // Emptied or cut inside its header: the layout it opens with (see standIn).
+    if (e.code() != ErrorCode::Corruption || !t.standIn()) throw;
+  }
   return t.layout_;
 }
 
@@ -579,6 +670,7 @@ void DbfTable::refuseIfDamaged(const char* op) const {
 
 void DbfTable::takeAsItStands() {
   if (!damage_ || readOnly()) return;
+  if (headless_) return makeAnew();
   if (memoDamaged_) {
     fillMemo();
     return;
@@ -735,7 +827,7 @@ void DbfTable::fillMemo() {
 }
 
 std::uint32_t DbfTable::refreshCount() {
-  if (mode_ == OpenMode::Exclusive || changed_) return count_;
+  if (mode_ == OpenMode::Exclusive || changed_ || headless_ || !inPlaceOfNone_.empty()) return count_;
   watch(0);
   if (changed_) return count_;
   unsigned char c[4];
@@ -749,7 +841,7 @@ std::uint32_t DbfTable::refreshCount() {
 }
 
 std::string DbfTable::cutRecordBytes() {
-  if (!damage_ || memoDamaged_) return {};
+  if (!damage_ || memoDamaged_ || headless_) return {};
   const Length l = length();
   if (!l.cut) return {};
   std::string rec(static_cast<size_t>(l.rest), ' ');
@@ -757,8 +849,15 @@ std::string DbfTable::cutRecordBytes() {
   return rec;
 }
 
+bool DbfTable::readInPlaceOfNone(const std::string& rec) {
+  if (!damage_ || count_ != 0 || rec.size() != static_cast<size_t>(layout_.recordLength())) return false;
+  inPlaceOfNone_ = rec;
+  count_ = 1;
+  return true;
+}
+
 bool DbfTable::readCutRecord() {
-  if (!damage_ || memoDamaged_) return false;
+  if (!damage_ || memoDamaged_ || headless_) return false;
   const Length l = length();
   unsigned char c[4];
   file_.readExact(4, c, 4, "header");
@@ -770,7 +869,7 @@ bool DbfTable::readCutRecord() {
 }
 
 void DbfTable::endsAsCounted() {
-  if (changed_) return;
+  if (changed_ || headless_) return;
   // Under the append lock (or alone) no append is half-way: the file ends where its count says,
   // or one whole record later where an append died before its count.
   unsigned char c[4];
@@ -788,6 +887,10 @@ void DbfTable::endsAsCounted() {
 
 bool DbfTable::read(std::uint32_t recno, std::string& rec) {
   if (recno < 1 || recno > count_) return false;
+  if (!inPlaceOfNone_.empty()) {
+    rec = inPlaceOfNone_;
+    return true;
+  }
   if (recno == cutRec_) {
     rec.assign(static_cast<size_t>(layout_.recordLength()), ' ');
     file_.readExact(recordOffset(recno), rec.data(), static_cast<size_t>(cutBytes_), "record");
@@ -830,7 +933,7 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
   }
   watch(recno);
   n = std::min(n, count_ - recno + 1);
-  if (cutRec_ && recno + n > cutRec_) return Table::readMany(recno, n, out);
+  if ((cutRec_ && recno + n > cutRec_) || !inPlaceOfNone_.empty()) return Table::readMany(recno, n, out);
   const size_t len = static_cast<size_t>(layout_.recordLength());
   out.resize(static_cast<size_t>(n) * len);
   const size_t got = file_.readAt(recordOffset(recno), out.data(), out.size());

@@ -83,6 +83,7 @@ class DbfTable final : public Table {
   void lookAtFiles() override { watchName(); }
   void shareAgain() override;
   bool readCutRecord() override;
+  bool readInPlaceOfNone(const std::string& rec) override;
   std::string cutRecordBytes() override;
   bool lockAppend() override;
   void unlockAppend() override;
@@ -94,6 +95,13 @@ class DbfTable final : public Table {
   // open without asking about damage (judged all the same).
   static std::unique_ptr<DbfTable> openUnasked(const std::string& path, OpenMode mode);
   void readHeader();
+  // A file emptied, or cut inside its header, of a table whose layout is known (setKnownLayouts):
+  // opened as an empty, damaged table of that layout instead of failing, so that the user is asked
+  // and the program can go on. false when the file is not such a one.
+  bool standIn();
+  // The stand-in made a table again: its header written over the bytes the file still holds (no
+  // record is among them), a memo file beside it if there is none.
+  void makeAnew();
   // The file's length in records: whole ones, the bytes of a cut one, or just the end mark.
   struct Length {
     off_t size = 0;
@@ -167,6 +175,8 @@ class DbfTable final : public Table {
   std::uint32_t headerLen_ = 0;        // where the records begin: the end of the field descriptors
   std::uint32_t statedHeaderLen_ = 0;  // the header's own length (damage when it differs)
   bool memoDamaged_ = false;  // the notes of some records cannot be read; told when opened
+  bool headless_ = false;     // a stand-in (see standIn): no header of its own in the file
+  std::string inPlaceOfNone_;  // readInPlaceOfNone: record 1, read from memory
   std::map<std::uint32_t, std::string> gathered_;
   size_t gatheredBytes_ = 0;
 };
@@ -182,6 +192,11 @@ std::string memoPathFor(const std::string& dbfPath);
 // Without a handler a damaged table stays read-only and nothing is said.
 using DamagedTableHandler = std::function<std::optional<bool>(const Error& damage, bool writable)>;
 void setDamagedTableHandler(DamagedTableHandler handler);
+
+// The layout a table of this path has when the program made it (nullopt: none known); lets a
+// table whose file was emptied or cut inside its header be opened empty and made anew.
+using KnownLayouts = std::function<std::optional<Layout>(const std::string& path)>;
+void setKnownLayouts(KnownLayouts known);
 
 // Told once per table and process when a table or its memo file is found changed under a running
 // open (see DbfTable::watch), with the damage that names the file and the record being read.

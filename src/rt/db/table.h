@@ -83,6 +83,12 @@ class Table {
   // record is read as far as the file holds it, blanks for the rest. Writes stay refused. Answers
   // whether there was such a record.
   virtual bool readCutRecord() { return false; }
+  // A table left damaged that holds no record at all where one is needed to go on (the settings):
+  // rec is read as its one record. Writes stay refused. Answers whether it was taken.
+  virtual bool readInPlaceOfNone(const std::string& rec) {
+    (void)rec;
+    return false;
+  }
   // The bytes of a damaged table's cut last record as far as the file holds them (its deletion
   // flag first), to tell whose record it was; empty when no record is cut.
   virtual std::string cutRecordBytes() { return {}; }

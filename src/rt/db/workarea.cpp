@@ -456,8 +456,10 @@ void refuseWrite(const Table& t, const char* op) {
 void WorkArea::fieldPut(int n, const Value& v) {
   const FieldDesc& f = field(n);
   if (table_->readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "FieldPut", {v}, table_->path());
-  if (eof_) return;  // no record at the end of file: nothing to write into
+  // A table that takes no writes says so also where there is no record to write into (emptied,
+  // or its record gone under a running open): the typing is not dropped without a word.
   refuseWrite(*table_, "FieldPut");
+  if (eof_) return;  // no record at the end of file: nothing to write into
   if (table_->shared() && !isLocked(recno_))
     throw Error(ErrorCode::Lock, "record " + std::to_string(recno_) + " is not locked", "FieldPut", {v}, table_->path());
   if (f.type == 'M') {

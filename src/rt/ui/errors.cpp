@@ -259,11 +259,14 @@ std::optional<bool> askAboutDamagedTable(const Error& e, bool writable) {
   r.kind = BoxRequest::Confirm;
   r.title = Text::fromUtf8("Tabelle beschädigt");
   const bool junk = e.description().find("after the end mark") != std::string::npos;
+  const bool headless = e.description().find("no header") != std::string::npos;
   r.text = Text::fromUtf8(sentenceOf(e) +
-                          (junk ? "\nSoll die Tabelle mit ihren Datensätzen übernommen werden? Die Bytes hinter der "
-                                  "Endmarke werden dabei abgeschnitten, kein Datensatz geht verloren."
-                                : "\nSoll die Tabelle so übernommen werden, wie sie ist? Ein unvollständiger "
-                                  "Datensatz wird mit Leerzeichen aufgefüllt, nichts wird abgeschnitten.") +
+                          (headless ? "\nSoll die Tabelle leer neu angelegt werden? Ihr Dateikopf wird neu "
+                                      "geschrieben; es gibt keinen Datensatz, der dabei verloren ginge."
+                           : junk   ? "\nSoll die Tabelle mit ihren Datensätzen übernommen werden? Die Bytes hinter der "
+                                      "Endmarke werden dabei abgeschnitten, kein Datensatz geht verloren."
+                                    : "\nSoll die Tabelle so übernommen werden, wie sie ist? Ein unvollständiger "
+                                      "Datensatz wird mit Leerzeichen aufgefüllt, nichts wird abgeschnitten.") +
                           " Bei Nein bleibt die Tabelle unverändert und kann bis zum nächsten Start nur gelesen "
                           "werden.");
   r.detail = Text::fromUtf8(detailOf(e));

@@ -178,7 +178,7 @@ bool RecordEditor::writeBack() {
   return true;
 }
 
-bool RecordEditor::stored() {
+bool RecordEditor::stored(bool leaving) {
   Text word;
   try {
     if (writeBack()) return true;
@@ -186,6 +186,15 @@ bool RecordEditor::stored() {
                           "gespeichert; bitte gleich noch einmal versuchen.");
   } catch (const Error& e) {
     word = Text::fromUtf8("Die Eingaben sind nicht gespeichert: ") + errorText(e);
+    if (leaving && e.code() == ErrorCode::Corruption) {
+      // A damaged table takes no writes until the next start: trying again never helps, so the
+      // user may leave without them (a choice of the user's, never made for them).
+      const int answer = confirmBox(selfWindow(), word + Text::fromUtf8("\nDas Fenster ohne Speichern schließen?"),
+                                    Text("A C H T U N G !"), mb::YesNo, mb::IconWarning);
+      if (answer == mb::AnsYes) return true;
+      if (!entries_.empty()) setAppFocus(entries_.front());
+      return false;
+    }
   }
   confirmBox(selfWindow(), word, Text("A C H T U N G !"), mb::Ok, mb::IconWarning);
   if (!entries_.empty()) setAppFocus(entries_.front());
@@ -229,7 +238,7 @@ void RecordEditor::display() {
     if (end) {
       noteChanges(nullptr);
       // Not stored: the editor stays with what was typed.
-      if (stored()) break;
+      if (stored(true)) break;
       continue;
     }
     noteChanges(nullptr);  // changed between events: not by the user's keys

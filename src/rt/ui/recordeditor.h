@@ -26,8 +26,9 @@ class RecordEditor : public Dialog {
   // Writes changed entries to the current record; false when the record stayed locked by another
   // workstation for some seconds. A write that fails throws; the entries keep what was typed.
   bool writeBack();
-  // writeBack, and when it did not store, the word why (the entries keep what was typed).
-  bool stored();
+  // writeBack, and when it did not store, the word why (the entries keep what was typed). leaving:
+  // the user is closing the editor; over a damaged table the word asks whether to close unsaved.
+  bool stored(bool leaving = false);
   // Shows the current record.
   void readRecord();
   // Moves the record pointer (after writing back): "top", "prev", "next", "bottom".
