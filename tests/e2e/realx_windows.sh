@@ -53,7 +53,10 @@ close_window() {
     stray && return 1
     local q
     q="$(xdotool search --onlyvisible --name 'speichern|beenden|übernehmen|\?' 2>/dev/null | head -1)" || q=""
-    [ -n "$q" ] && xdotool key j && sleep 0.2
+    if [ -n "$q" ]; then
+      xdotool key j
+      for _ in $(seq 100); do xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$q" || break; sleep 0.1; done
+    fi
     sleep 0.1
   done
   note "the window stays after F10"
@@ -106,8 +109,8 @@ fix_lesen() { :; }
 stored_lesen() { cmp -s "$DATA/best.dbf" "$E2E_TMP/best.damaged" || note "best.dbf changed"; }
 
 # WINDOW;WAY;ANSWER;MODES: the refused value typed into the window's entry, left by WAY (a key or
-# "click PLACE"), the box answered by ANSWER; played
-# under the window manager, and bare as well where MODES says so.
+# "click PLACE"), the box answered by ANSWER; played under the window manager, and bare as well
+# where MODES says so.
 ROWS='art;Tab;Enter;bare
 art;click Eingabe/Änderung|bestand;Esc;
 art;click Eingabe/Änderung|vor;click;bare
