@@ -80,7 +80,7 @@ run_appointment_rows() {
     await_focus "$WIN"
     xdotool key alt+t
     local tw
-    tw="$(await_window "^$TERMINE\$" 600 | head -1)" || { note "the appointments did not come"; end_program || true; continue; }
+    tw="$(await_window "^$TERMINE\$" 600 | head -1)" || { note "the appointments did not come: $(unshown "^$TERMINE\$")"; end_program || true; continue; }
     click_at "$tw" Neu
     xdotool type 30022026
     xdotool key Tab
@@ -133,9 +133,9 @@ run_exit_rows bare
 if start_wm; then
   learn_case_places
   run_rows "window manager"
-  # Under the window manager the appointments window does not always open at the first click or
-  # key after the start (seen in about one run of three, with and without waiting for the focus):
-  # its rows run bare only until that is found.
+  # Under the window manager the appointments window does not always show after Alt+T (about one
+  # run in ten): the program has opened it (its entry has the focus), but its X window stays
+  # unmapped. Its rows run bare only until that is found.
   echo "note: the appointments rows ran bare only"
   run_exit_rows "window manager"
 else

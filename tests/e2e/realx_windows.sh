@@ -66,9 +66,11 @@ dbf() { # TABLE RECNO EXPRESSION, as stored
   "$RTCLI" eval --data "$DATA" "DbUseArea(.T., , \"$1\", , .F.)" "DbGoto($2)" "$3" 2>&1 | tail -1 | tr -d ' '
 }
 
+declare -A TITLE_OF=([art]='^Eingabe/Änderung von Artikeln/Leistungen$' [stapel]='^Stapelverarbeitung$'
+  [policen]='^Versicherungsanschreiben zu Auftrag' [kasse]='^K a s s e n b u c h$' [lesen]=.)
 # Each window: open_W (from the case window; sets W), bad_W (types the refused value), the box's
 # title BOX_W, fix_W (the correction, then the window closed), stored_W (the records afterwards).
-open_art() { xdotool key alt+r; click_at "$WIN" "Sorvanta|Artikel/Leistungen"; W="$(await_window '^Eingabe/Änderung von Artikeln/Leistungen$' | head -1)" || W=""; }
+open_art() { xdotool key alt+r; click_at "$WIN" "Sorvanta|Artikel/Leistungen"; W="$(await_window "${TITLE_OF[art]}" | head -1)" || W=""; }
 bad_art() { click_at "$W" "Eingabe/Änderung|&v_p_s"; xdotool key ctrl+y; xdotool type 1,200.50; }
 BOX_art=Zahl
 fix_art() { xdotool type 77; xdotool key Tab; close_window "$W"; }
@@ -77,7 +79,7 @@ stored_art() {
   a="$(dbf art 1 'Str(vk_preiseu, 10, 2)')"; b="$(dbf art 2 'Str(vk_preiseu, 10, 2)')"
   [ "$a|$b" = "77.00|15.00" ] || note "articles 100 and 500 hold $a and $b, not 77.00 and 15.00"
 }
-open_stapel() { xdotool key alt+r; click_at "$WIN" "Sorvanta|Stapel Barvorlagen"; W="$(await_window '^Stapelverarbeitung$' | head -1)" || W=""; }
+open_stapel() { xdotool key alt+r; click_at "$WIN" "Sorvanta|Stapel Barvorlagen"; W="$(await_window "${TITLE_OF[stapel]}" | head -1)" || W=""; }
 bad_stapel() { click_at "$W" "Stapelverarbeitung|dDatum"; xdotool key Home shift+End; xdotool type 31.02.2026; }
 BOX_stapel=Datum
 fix_stapel() { xdotool key Home; xdotool type 28; click_at "$W" "Stapelverarbeitung|Kasse Summe"; close_window "$W"; }
@@ -85,7 +87,7 @@ stored_stapel() {
   local got; got="$("$RTCLI" dump --data "$DATA" kbbuch | grep -E 'Barvorlage Mustermann' | grep -oE '\|20[0-9]{6}\|' | tr -d '|' | tr '\n' ' ' || true)"
   [ "$got" = "20260228 " ] || note "the batch booked on '$got', not 20260228"
 }
-open_policen() { xdotool key alt+g; click_at "$WIN" "Sorvanta|Policen"; W="$(await_window '^Versicherungsanschreiben zu Auftrag' | head -1)" || W=""; }
+open_policen() { xdotool key alt+g; click_at "$WIN" "Sorvanta|Policen"; W="$(await_window "${TITLE_OF[policen]}" | head -1)" || W=""; }
 bad_policen() { click_at "$W" "Versicherungsanschreiben|bez_am"; xdotool key Home; xdotool type 31022026; }
 BOX_policen=Datum
 fix_policen() { xdotool key Home; xdotool type 28; xdotool key Tab; close_window "$W"; }
@@ -94,7 +96,7 @@ stored_policen() {
   a="$(dbf vv 1 'DToS(bez_am)')"; b="$(dbf vv 2 'DToS(bez_am)')"
   [ "$a|$b" = "20260228|" ] || note "the policies hold the payment dates '$a' and '$b', not 20260228 and none"
 }
-open_kasse() { click_at "$WIN" "Sorvanta|Kasse"; W="$(await_window '^K a s s e n b u c h$' | head -1)" || W=""; }
+open_kasse() { click_at "$WIN" "Sorvanta|Kasse"; W="$(await_window "${TITLE_OF[kasse]}" | head -1)" || W=""; }
 bad_kasse() { click_at "$W" "K|dDatum1"; xdotool key Home; xdotool type 31022026; }
 BOX_kasse=Datum
 # The period's date is no record: the correction is taken without a further box, and the book
@@ -147,7 +149,7 @@ run_rows() {
       start_program "$TITLE" || { end_program || true; continue; }
     fi
     "open_$window" || true
-    [ -n "$W" ] || { note "the window did not come"; end_program || true; continue; }
+    [ -n "$W" ] || { note "the window did not come: $(unshown "${TITLE_OF[$window]}")"; end_program || true; continue; }
     "bad_$window" || true
     case "$way" in
       click*) click_at "$W" "${way#click }" ;;
