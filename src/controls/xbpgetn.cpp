@@ -396,6 +396,9 @@ void XbpGet::killInputFocus() {
   if (verdict && !lIgnoreKillFocus && !controller && refuseBadEntry()) {
     verdict = false;
     rt::ui::setAppFocus(std::dynamic_pointer_cast<rt::ui::Window>(self()));
+    // The click or key that left it is cancelled with all it began: on a real display a button's
+    // press and its activation are queued behind the focus change and would run over the refusal.
+    rt::ui::dropPendingInput();
   }
   if (verdict) {
     if (!lIgnoreKillFocus && engine->hasFocus() && engine->type() == 'N') {
