@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "dialogs/formbuild.h"
 #include "dialogs/formrows.h"
@@ -445,11 +446,17 @@ Value FormBuild::step(const Value& program, const Text& source) const {
                : program.isText()    ? rt::allTrim(program.text())
                : program.isBlock()   ? program.block()->source()
                                      : Text();
-  return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place, shown](rt::Args& a) -> Value {
+  // A leave step's file fault (a work table that cannot be written) is told here with the row and
+  // the window stays; a button's or menu item's keeps its own handling, as before they were steps.
+  const bool leaveStep = kind == Text("k") || kind == Text("K");
+  return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place, shown, leaveStep](rt::Args& a) -> Value {
     try {
       // Only what the row's own text meets: a window or a question of a function it calls keeps
       // its own handling.
-      const rt::lang::OwnErrorsToCaller toHere;
+      std::optional<rt::lang::OwnErrorsToCaller> own;
+      std::optional<rt::lang::ErrorsToCaller> all;
+      if (leaveStep) all.emplace();
+      else own.emplace();
       const Value k = program.isText() ? rt::lang::evaluate(program.text()) : program;
       return k.isBlock() ? rt::evalBlock(k, a) : k;
     } catch (rt::Error& e) {
