@@ -226,6 +226,8 @@ RecordEditor::RecordEditor(const Value& oDlg1, const Spec& spec) : focusBefore_(
   dialog->setTitle(spec.title);
   dialog->maxButton = false;
   dialog->borderStyle = 10;
+  // Modal from the first map: made modal once shown, the window manager may never map it.
+  dialog->setModalState(ui::modal::Application);
   dialog->create();  // a client of the selected area
   drawingArea = dialog->drawingArea();
   if (!spec.areaFont.empty()) drawingArea->setFontCompoundName(spec.areaFont);
@@ -409,6 +411,7 @@ PickDialog::PickDialog(const Value& oDlg1, const Text& title) {
   dialog->setTitle(title);
   dialog->maxButton = false;
   dialog->borderStyle = 10;
+  dialog->setModalState(ui::modal::Application);  // modal from the first map, as above
   dialog->create();
   drawingArea = dialog->drawingArea();
   drawingArea->setColorBG(Value(13));

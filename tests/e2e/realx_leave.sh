@@ -133,10 +133,7 @@ run_exit_rows bare
 if start_wm; then
   learn_case_places
   run_rows "window manager"
-  # Under the window manager the appointments window does not always show after Alt+T (about one
-  # run in ten): the program has opened it (its entry has the focus), but its X window stays
-  # unmapped. Its rows run bare only until that is found.
-  echo "note: the appointments rows ran bare only"
+  run_appointment_rows "window manager"
   run_exit_rows "window manager"
 else
   echo "note: no window manager installed, the rows ran bare only"

@@ -247,6 +247,9 @@ QWidget* Dialog::createWidget(QWidget* qtParent) {
   if (ownFrame_) f = (taskList ? Qt::Window : Qt::Tool) | Qt::FramelessWindowHint;
   w->setWindowFlags(f);
   w->setWindowTitle(toQ(title_));
+  // Made modal before it exists, it is mapped modal once: a hide and show before the window
+  // manager has taken the first map can leave the window never mapped.
+  if (modal_ != modal::None) w->setWindowModality(Qt::ApplicationModal);
   client_ = new HostWidget(w);
   return w;
 }
