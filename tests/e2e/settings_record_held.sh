@@ -8,11 +8,13 @@ network_operation
 
 settings() { "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "mwstdat", , .T.)' "AllTrim(FieldGet(FieldPos('$1')))" 2>&1 | tail -1; }
 
-# desk FIELD TEXT [MASKEN]: the settings open (from "Masken" with MASKEN), TEXT typed at the end of
-# FIELD, held before F10.
+# desk FIELD TEXT [MASKEN [AFTER]]: the settings open (from "Masken" with MASKEN), TEXT typed at the
+# end of FIELD, held before F10. With AFTER, "Formulare" waits for that sign: form management takes
+# its sheet directory alone until the other desk has switched to "Masken".
 desk() {
   cat <<P
 maybe Yes Nochmal versuchen? Nein beendet
+${4:+wait $SIG/$4}
 press Formulare
 ${3:+press Masken}
 press Parameter
@@ -26,8 +28,9 @@ P
 }
 
 bg_play A < <(desk FIRMA2 Nord masken)
-bg_play B < <(desk STADT Süd)
+bg_play B < <(desk STADT Süd "" a_in)
 reach A go
+go a_in
 reach B go
 hold_record mwstdat.dbf 1
 go go
