@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "../cases/casefixture.h"
@@ -82,6 +83,13 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
     area(1).goTop();
     // A chosen program never lies where program texts can write (the temporary directory among
     // them): the stand-in lives beside the test.
+    // A build inside the temporary directory would put the stand-in there too: the test gets a
+    // temporary directory of its own beside it.
+    std::string tmpTmpl = (fs::current_path() / "sv-tmp-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpTmpl.data()), nullptr);
+    ownTmp = tmpTmpl;
+    if (const char* t = std::getenv("TMPDIR")) oldTmp = t;
+    ::setenv("TMPDIR", ownTmp.c_str(), 1);
     std::string progTmpl = (fs::current_path() / "sv-textprog-XXXXXX").string();
     ASSERT_NE(::mkdtemp(progTmpl.data()), nullptr);
     progDir = progTmpl;
@@ -107,6 +115,9 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
     std::error_code ec;
     fs::remove_all(configHome, ec);
     fs::remove_all(progDir, ec);
+    if (oldTmp) ::setenv("TMPDIR", oldTmp->c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    fs::remove_all(ownTmp, ec);
     CaseTest::TearDown();
   }
 
@@ -179,7 +190,8 @@ class KorrespondenzTest : public CaseTest, public DialogUser {
   }
   static Value run(const char* program) { return rt::lang::evaluate(Text::fromUtf8(program)); }
 
-  fs::path textProgram, configHome, progDir;
+  fs::path textProgram, configHome, progDir, ownTmp;
+  std::optional<std::string> oldTmp;
 };
 
 // ---------------------------------------------------------------- the letter
