@@ -542,7 +542,10 @@ void addOnce(std::vector<std::string>& out, const std::string& s) {
 }
 }  // namespace
 
-std::vector<std::string> readNames(const CodePtr& code) {
+namespace {
+// The names of the nodes of one kind the text reads (an assignment's target is not read).
+template <class NodeKind>
+std::vector<std::string> namesRead(const CodePtr& code) {
   std::vector<std::string> out;
   if (!code) return out;
   std::set<const detail::Node*> targets;
@@ -550,10 +553,13 @@ std::vector<std::string> readNames(const CodePtr& code) {
     if (auto* a = dynamic_cast<const detail::Assign*>(n)) targets.insert(a->target.get());
   });
   visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* x = dynamic_cast<const detail::Name*>(n); x && !targets.contains(n)) addOnce(out, x->name);
+    if (auto* x = dynamic_cast<const NodeKind*>(n); x && !targets.contains(n)) addOnce(out, x->name);
   });
   return out;
 }
+}  // namespace
+
+std::vector<std::string> readNames(const CodePtr& code) { return namesRead<detail::Name>(code); }
 
 std::vector<std::string> assignedNames(const CodePtr& code) {
   std::vector<std::string> out;
@@ -567,18 +573,7 @@ std::vector<std::string> assignedNames(const CodePtr& code) {
   return out;
 }
 
-std::vector<std::string> memvarNames(const CodePtr& code) {
-  std::vector<std::string> out;
-  if (!code) return out;
-  std::set<const detail::Node*> targets;
-  visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* a = dynamic_cast<const detail::Assign*>(n)) targets.insert(a->target.get());
-  });
-  visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* x = dynamic_cast<const detail::MemVar*>(n); x && !targets.contains(n)) addOnce(out, x->name);
-  });
-  return out;
-}
+std::vector<std::string> memvarNames(const CodePtr& code) { return namesRead<detail::MemVar>(code); }
 
 std::vector<AliasUse> aliasUses(const CodePtr& code) {
   std::vector<AliasUse> out;
