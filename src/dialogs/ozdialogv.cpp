@@ -294,6 +294,21 @@ bool OZDialog::validateAll() {
   return true;
 }
 
+// Held at another workstation: waited for quietly as an entry's write waits, then the user chooses
+// another try or leaving the typing unstored in the window. The caller's other locks in the area
+// stay.
+bool OZDialog::lockForWrite(std::uint32_t rec) {
+  if (!rt::lang::functionExists("SatzspOderLassen")) {
+    if (area::lockRecord(rec)) return true;
+    rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
+    return false;
+  }
+  Args args{Value(self()), Value(Text::fromUtf8("die Eingaben werden nicht gespeichert und bleiben im Fenster.")),
+            Value(true)};
+  rt::lang::callFunction("SatzspOderLassen", args);
+  return area::holdsLock(rec);
+}
+
 bool OZDialog::writeData() {
   lockRefused_ = false;
   recordDeleted_ = false;
@@ -323,9 +338,8 @@ bool OZDialog::writeData() {
   std::uint32_t rec = area::recNo();
   // A lock the caller already holds stays with the caller.
   bool heldBefore = area::holdsLock(rec);
-  if (!heldBefore && !area::lockRecord(rec)) {
+  if (!heldBefore && !lockForWrite(rec)) {
     lockRefused_ = true;
-    rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
     return false;
   }
   // Taking the lock read the record afresh: deleted (here or at another workstation), it takes no

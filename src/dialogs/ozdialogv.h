@@ -101,6 +101,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   rt::Value defaultTitleBlock();
   void setAppendControls(bool enable);
   void attachKeyboardBlock();
+  bool lockForWrite(std::uint32_t rec);
 
   bool appendMode_ = false;
   std::vector<rt::ObjectPtr> editControls_, appendControls_, keyControls_;

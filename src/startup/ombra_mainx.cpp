@@ -90,6 +90,12 @@ bool lockOnce() {
   return area().rlock();
 }
 
+// For a writer that holds other records of the area for its own reasons.
+bool lockKeepingOthers() {
+  attempt("lock");
+  return area().rlock(std::nullopt, true);
+}
+
 bool appendOnce() {
   attempt("append");
   return area().append() && !rt::db::areas().netErr;
@@ -461,9 +467,9 @@ int Satzrecall() {
   return 0;
 }
 
-bool SatzspOderLassen(const Value& oDlg1, const Text& cancel) {
+bool SatzspOderLassen(const Value& oDlg1, const Text& cancel, bool keepOthers) {
   for (double wait = kRecordHold;; wait = 1) {
-    if (triedFor(wait, lockOnce)) return true;
+    if (triedFor(wait, keepOthers ? lockKeepingOthers : lockOnce)) return true;
     if (!triesAgain(heldRecordText(area().recNo()) + Text::fromUtf8(kAskAgain) + cancel,
                     "Datensatz gesperrt", oDlg1))
       return false;
@@ -598,7 +604,8 @@ void registerTableAccess() {
   rt::lang::registerFunction("Satzrecall", [](Args&) { return Value(Satzrecall()); });
   rt::lang::registerFunction("Satzsp", [](Args& a) { return Value(Satzsp(a[0], a[1])); });
   rt::lang::registerFunction("SatzspOderLassen", [](Args& a) {
-    return Value(SatzspOderLassen(a[0], a[1].isText() ? a[1].text() : Text::fromUtf8(kLeftStep)));
+    return Value(SatzspOderLassen(a[0], a[1].isText() ? a[1].text() : Text::fromUtf8(kLeftStep),
+                                  a[2].isLogical() && a[2].logical()));
   });
   rt::lang::registerFunction("IsIndexUnique", [](Args& a) { return Value(IsIndexUnique(a[0], a[1])); });
   rt::lang::registerFunction("Net_use",
