@@ -1,6 +1,6 @@
 // The address-book lookup from the case window: the home rule, the browse answered by a scripted
-// user, the three rules for what is written, the price-group question, an unknown target, and a
-// case record that another workstation holds, and the price-group rule's two records stored together.
+// user, the three rules for what is written, the price-group question, an unknown target, a case
+// record that another workstation holds, and the price-group rule's two records stored together.
 #include <sys/wait.h>
 #include <unistd.h>
 
