@@ -445,7 +445,19 @@ bool SatzsperrenAbwarten() {
   return false;
 }
 
-int Satzsperren() { return retried(lockOnce, lockPass, "Satzsperren"); }
+namespace {
+// Inside a save nothing is waited for while the save holds locks: a record held elsewhere goes to
+// the save at once, whether its unit covers the table or not (a covered one throws from the lock
+// itself), and the save gives back everything and waits holding nothing. Two desks whose saves
+// want each other's records therefore never hold each other up. Outside a save: false, untried.
+bool lockedInSave() {
+  if (!rt::db::GiveBack::active()) return false;
+  if (lockOnce()) return true;
+  throw rt::db::LockConflict{area().number(), area().recNo()};
+}
+}  // namespace
+
+int Satzsperren() { return lockedInSave() ? 0 : retried(lockOnce, lockPass, "Satzsperren"); }
 
 int Satzappend() { return retried(appendOnce, appendPass, "Satzappend"); }
 
@@ -477,8 +489,7 @@ bool SatzspOderLassen(const Value& oDlg1, const Text& cancel, bool keepOthers) {
 }
 
 bool Satzsp(const Value& oDlg1, const Value& nRl) {
-  if (!nRl.isNil()) return true;
-  // Inside a save the first refusal throws, and the save gives back and waits.
+  if (!nRl.isNil() || lockedInSave()) return true;
   if (!SatzspOderLassen(oDlg1, Text::fromUtf8(kLeftStep)))
     leaveStep("Satzsp", "record " + std::to_string(area().recNo()) + " of " + currentTable());
   return true;
