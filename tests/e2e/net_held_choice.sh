@@ -41,17 +41,17 @@ row() {
   rm -f "$SIG"/held "$SIG"/free
 }
 
-# let_go_in_tab: the other side lets go a moment after A has begun its first Tab.
-let_go_in_tab() {
+# let_go_in KEY: the other side lets go a moment after A has begun its first KEY.
+let_go_in() {
   local line beat
-  line="$(grep -n '^key Tab' "$E2E_TMP/A.play" | head -1 | cut -d: -f1)"
+  line="$(grep -n "^key $1\$" "$E2E_TMP/A.play" | head -1 | cut -d: -f1)"
   until beat="$(cat "$E2E_TMP/A.beat" 2>/dev/null)" && set -- $beat && [ "${2:-0}" -ge "$line" ]; do sleep 0.05; done
   sleep 1
   kill "$HELD"
 }
 
 # An entry left by Tab while the case's record is held for a moment: stored, nothing asked.
-row 'hold_record best.dbf 1; let_go_in_tab & ' <<P
+row 'hold_record best.dbf 1; let_go_in Tab & ' <<P
 focus cStringN
 type 4711
 key Enter
@@ -117,6 +117,22 @@ expect_line "@box Programm beenden | Die Eingaben sind nicht gespeichert: der Da
 expect_line "vorname=Erikainechen"
 [ "$(field vorname)" = "Erikainechen" ] || fail "ending the program: the typing kept was not stored once free: $(field vorname)"
 
+# The window's own write at the end while the case is held a moment: stored, nothing asked.
+row 'hold_record best.dbf 1; let_go_in F10 & ' <<P
+focus cStringN
+type 4711
+key Enter
+focus vorname
+key End
+wait $SIG/held
+type x
+key F10
+answer Yes
+P
+expect_rc 0
+expect_no_text "gesperrt"
+[ "$(field vorname)" = "Erikainechenx" ] || fail "F10 held a moment: the typing was not stored: $(field vorname)"
+
 # The other workstation (a second runtime process) lets go while the question is shown: Nochmal
 # versuchen stores the typing once, by an entry's Tab and by the window's write at the end alike.
 row 'rtcli_holds best 1' <<P
@@ -137,8 +153,8 @@ P
 expect_rc 0
 expect_line "$HELD_CASE die Eingabe wird nicht gespeichert und bleibt im Fenster. -> Retry"
 [ "$(grep -c "^@box Datensatz gesperrt" <<<"$OUT")" = 1 ] || fail "Tab, retried: asked more than once"
-expect_line "vorname=Erikainechens"
-[ "$(field vorname)" = "Erikainechens" ] || fail "Tab, retried: not stored once: $(field vorname)"
+expect_line "vorname=Erikainechenxs"
+[ "$(field vorname)" = "Erikainechenxs" ] || fail "Tab, retried: not stored once: $(field vorname)"
 
 row 'rtcli_holds best 1' <<P
 focus cStringN
@@ -156,7 +172,7 @@ P
 expect_rc 0
 expect_line "$HELD_CASE die Eingaben werden nicht gespeichert und bleiben im Fenster. -> Retry"
 [ "$(grep -c "^@box" <<<"$OUT")" = 2 ] || fail "F10, retried: more than the exit question and the held question"
-[ "$(field vorname)" = "Erikainechense" ] || fail "F10, retried: not stored once: $(field vorname)"
+[ "$(field vorname)" = "Erikainechenxse" ] || fail "F10, retried: not stored once: $(field vorname)"
 
 # "Export" while another workstation reads the export table: Abbrechen exports nothing and the
 # case window goes on; once free, the export is written.
