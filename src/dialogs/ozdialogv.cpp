@@ -257,7 +257,13 @@ OZDialog& OZDialog::notify(int event, const Value& mp1, const Value&) {
   Suspension quiet;
   int code = static_cast<int>(mp1.num());
   if (code == 8) {
-    writeData();  // the move goes ahead whatever the write answered
+    // The move goes ahead whatever the write answered, and the next record is shown.
+    beforeMove_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{beforeMove_};
+    writeData();
   } else if (code == 9 || code == 10 || code == 11) {
     readData();
   }
@@ -303,8 +309,9 @@ bool OZDialog::lockForWrite(std::uint32_t rec) {
     rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
     return false;
   }
-  Args args{Value(self()), Value(Text::fromUtf8("die Eingaben werden nicht gespeichert und bleiben im Fenster.")),
-            Value(true)};
+  const char* const cancel = beforeMove_ ? "die Eingaben gehen verloren, ein anderer Datensatz wird gezeigt."
+                                          : "die Eingaben werden nicht gespeichert und bleiben im Fenster.";
+  Args args{Value(self()), Value(Text::fromUtf8(cancel)), Value(true)};
   rt::lang::callFunction("SatzspOderLassen", args);
   return area::holdsLock(rec);
 }

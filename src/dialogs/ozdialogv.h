@@ -111,6 +111,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   bool recordDeleted_ = false;
   bool registered_ = false;
   bool dropTyping_ = false;
+  bool beforeMove_ = false;  // writeData runs for a move of the area
 };
 
 class OZTabPage : public rt::ui::TabPage {
