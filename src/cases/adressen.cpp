@@ -9,6 +9,7 @@
 #include "cases/listdialog.h"
 #include "dialogs/ozdialogv.h"
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
@@ -255,37 +256,47 @@ void chooseAndWrite(int caller, WorkArea& target, const Value& cVerskz, const Va
                                       Text("Verstorbenen-Adresse ändern ?(ESC=keine) ..."), ui::mb::YesNoCancel,
                                       ui::mb::IconWarning, 2);
     if (answer == ui::mb::AnsYes || answer == ui::mb::AnsNo) {
-      // The case's own lock when the caller is another table.
+      // The case's own lock when the caller is another table. Left there (Abbrechen), nothing is
+      // written: the caller's record is given back unwritten on the way out.
       const bool own = caller != 1;
+      WorkArea& best = rt::db::areas().area(1);
       if (own) {
         rt::db::AreaGuard g(1);
         sv::startup::Satzsp(oDlg1);
       }
       const auto toCase = [&](const char* f, const Value& v) { putShown(1, Text(f), v, oDlg1); };
-      if (answer == ui::mb::AnsYes) {
-        toCase("anrede", Value(Text()));
-        toCase("vorname", addressField("name1"));
-        toCase("name", addressField("name2"));
-        toCase("geb_name", Value(Text()));
-        toCase("strasse", addressField("strasse"));
-        toCase("plz_ort", addressField("plz_ort"));
-      } else {
-        toCase("ansp_anr", Value(Text()));
-        toCase("ansp_vname", addressField("name1"));
-        toCase("ansp_name", addressField("name2"));
-        toCase("ansp_bez", Value(Text()));
-        toCase("ansp_str", addressField("strasse"));
-        toCase("ansp_ort", addressField("plz_ort"));
-        toCase("ansp_bankv", addressField("bankv"));
-        toCase("ansp_kto", addressField("kto"));
-        toCase("ansp_blz", addressField("blz"));
-        toCase("ansp_ktoi", addressField("anschr1"));
-      }
-      if (own) {
-        WorkArea& best = rt::db::areas().area(1);
+      try {
+        // The case and the caller's record are one save: neither is stored without the other.
+        rt::db::SaveUnit unit("adressen");
+        unit.cover(caller);
+        unit.cover(1);
+        if (answer == ui::mb::AnsYes) {
+          toCase("anrede", Value(Text()));
+          toCase("vorname", addressField("name1"));
+          toCase("name", addressField("name2"));
+          toCase("geb_name", Value(Text()));
+          toCase("strasse", addressField("strasse"));
+          toCase("plz_ort", addressField("plz_ort"));
+        } else {
+          toCase("ansp_anr", Value(Text()));
+          toCase("ansp_vname", addressField("name1"));
+          toCase("ansp_name", addressField("name2"));
+          toCase("ansp_bez", Value(Text()));
+          toCase("ansp_str", addressField("strasse"));
+          toCase("ansp_ort", addressField("plz_ort"));
+          toCase("ansp_bankv", addressField("bankv"));
+          toCase("ansp_kto", addressField("kto"));
+          toCase("ansp_blz", addressField("blz"));
+          toCase("ansp_ktoi", addressField("anschr1"));
+        }
         best.skip(0);
-        best.unlock(best.recNo());
+        target.skip(0);
+        unit.commit();
+      } catch (...) {
+        if (own) best.releaseUnwritten(best.recNo());
+        throw;
       }
+      if (own) best.unlock(best.recNo());
     }
   } else {
     sv::startup::Satzsp(oDlg1);

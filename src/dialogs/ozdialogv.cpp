@@ -257,7 +257,13 @@ OZDialog& OZDialog::notify(int event, const Value& mp1, const Value&) {
   Suspension quiet;
   int code = static_cast<int>(mp1.num());
   if (code == 8) {
-    writeData();  // the move goes ahead whatever the write answered
+    // The move goes ahead whatever the write answered, and the next record is shown.
+    beforeMove_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{beforeMove_};
+    writeData();
   } else if (code == 9 || code == 10 || code == 11) {
     readData();
   }
@@ -294,6 +300,22 @@ bool OZDialog::validateAll() {
   return true;
 }
 
+// Held at another workstation: waited for quietly as an entry's write waits, then the user chooses
+// another try or leaving the typing unstored in the window. The caller's other locks in the area
+// stay.
+bool OZDialog::lockForWrite(std::uint32_t rec) {
+  if (!rt::lang::functionExists("SatzspOderLassen")) {
+    if (area::lockRecord(rec)) return true;
+    rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
+    return false;
+  }
+  const char* const cancel = beforeMove_ ? "die Eingaben gehen verloren, ein anderer Datensatz wird gezeigt."
+                                          : "die Eingaben werden nicht gespeichert und bleiben im Fenster.";
+  Args args{Value(self()), Value(Text::fromUtf8(cancel)), Value(true)};
+  rt::lang::callFunction("SatzspOderLassen", args);
+  return area::holdsLock(rec);
+}
+
 bool OZDialog::writeData() {
   lockRefused_ = false;
   recordDeleted_ = false;
@@ -323,9 +345,8 @@ bool OZDialog::writeData() {
   std::uint32_t rec = area::recNo();
   // A lock the caller already holds stays with the caller.
   bool heldBefore = area::holdsLock(rec);
-  if (!heldBefore && !area::lockRecord(rec)) {
+  if (!heldBefore && !lockForWrite(rec)) {
     lockRefused_ = true;
-    rt::ui::msgBox("Datensatz ist zur Zeit gesperrt");
     return false;
   }
   // Taking the lock read the record afresh: deleted (here or at another workstation), it takes no

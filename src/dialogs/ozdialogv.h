@@ -101,6 +101,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   rt::Value defaultTitleBlock();
   void setAppendControls(bool enable);
   void attachKeyboardBlock();
+  bool lockForWrite(std::uint32_t rec);
 
   bool appendMode_ = false;
   std::vector<rt::ObjectPtr> editControls_, appendControls_, keyControls_;
@@ -110,6 +111,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   bool recordDeleted_ = false;
   bool registered_ = false;
   bool dropTyping_ = false;
+  bool beforeMove_ = false;  // writeData runs for a move of the area
 };
 
 class OZTabPage : public rt::ui::TabPage {

@@ -90,6 +90,12 @@ bool lockOnce() {
   return area().rlock();
 }
 
+// For a writer that holds other records of the area for its own reasons.
+bool lockKeepingOthers() {
+  attempt("lock");
+  return area().rlock(std::nullopt, true);
+}
+
 bool appendOnce() {
   attempt("append");
   return area().append() && !rt::db::areas().netErr;
@@ -439,7 +445,19 @@ bool SatzsperrenAbwarten() {
   return false;
 }
 
-int Satzsperren() { return retried(lockOnce, lockPass, "Satzsperren"); }
+namespace {
+// Inside a save nothing is waited for while the save holds locks: a record held elsewhere goes to
+// the save at once, whether its unit covers the table or not (a covered one throws from the lock
+// itself), and the save gives back everything and waits holding nothing. Two desks whose saves
+// want each other's records therefore never hold each other up. Outside a save: false, untried.
+bool lockedInSave() {
+  if (!rt::db::GiveBack::active()) return false;
+  if (lockOnce()) return true;
+  throw rt::db::LockConflict{area().number(), area().recNo()};
+}
+}  // namespace
+
+int Satzsperren() { return lockedInSave() ? 0 : retried(lockOnce, lockPass, "Satzsperren"); }
 
 int Satzappend() { return retried(appendOnce, appendPass, "Satzappend"); }
 
@@ -461,9 +479,9 @@ int Satzrecall() {
   return 0;
 }
 
-bool SatzspOderLassen(const Value& oDlg1, const Text& cancel) {
+bool SatzspOderLassen(const Value& oDlg1, const Text& cancel, bool keepOthers) {
   for (double wait = kRecordHold;; wait = 1) {
-    if (triedFor(wait, lockOnce)) return true;
+    if (triedFor(wait, keepOthers ? lockKeepingOthers : lockOnce)) return true;
     if (!triesAgain(heldRecordText(area().recNo()) + Text::fromUtf8(kAskAgain) + cancel,
                     "Datensatz gesperrt", oDlg1))
       return false;
@@ -471,8 +489,7 @@ bool SatzspOderLassen(const Value& oDlg1, const Text& cancel) {
 }
 
 bool Satzsp(const Value& oDlg1, const Value& nRl) {
-  if (!nRl.isNil()) return true;
-  // Inside a save the first refusal throws, and the save gives back and waits.
+  if (!nRl.isNil() || lockedInSave()) return true;
   if (!SatzspOderLassen(oDlg1, Text::fromUtf8(kLeftStep)))
     leaveStep("Satzsp", "record " + std::to_string(area().recNo()) + " of " + currentTable());
   return true;
@@ -598,7 +615,8 @@ void registerTableAccess() {
   rt::lang::registerFunction("Satzrecall", [](Args&) { return Value(Satzrecall()); });
   rt::lang::registerFunction("Satzsp", [](Args& a) { return Value(Satzsp(a[0], a[1])); });
   rt::lang::registerFunction("SatzspOderLassen", [](Args& a) {
-    return Value(SatzspOderLassen(a[0], a[1].isText() ? a[1].text() : Text::fromUtf8(kLeftStep)));
+    return Value(SatzspOderLassen(a[0], a[1].isText() ? a[1].text() : Text::fromUtf8(kLeftStep),
+                                  a[2].isLogical() && a[2].logical()));
   });
   rt::lang::registerFunction("IsIndexUnique", [](Args& a) { return Value(IsIndexUnique(a[0], a[1])); });
   rt::lang::registerFunction("Net_use",

@@ -72,8 +72,8 @@ int Satzrecall();
 // refusal goes to the save at once. nRl not NIL: no attempt.
 bool Satzsp(const rt::Value& oDlg1 = {}, const rt::Value& nRl = {});
 // As Satzsp, for a caller that goes on without the lock: Abbrechen (the question says cancel)
-// answers false.
-bool SatzspOderLassen(const rt::Value& oDlg1, const rt::Text& cancel);
+// answers false. keepOthers: the area's other record locks stay (otherwise they go, as RLock()).
+bool SatzspOderLassen(const rt::Value& oDlg1, const rt::Text& cancel, bool keepOthers = false);
 // Runs a save so that it never waits for a lock while it holds another (docs/db.md, the lock
 // order): a record that another workstation holds ends the attempt with nothing written and every
 // lock given back; the save waits for that record quietly (about half a second) and runs again.

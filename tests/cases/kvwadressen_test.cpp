@@ -1,6 +1,6 @@
 // The address-book lookup from the case window: the home rule, the browse answered by a scripted
-// user, the three rules for what is written, the price-group question, an unknown target, and a
-// case record that another workstation holds.
+// user, the three rules for what is written, the price-group question, an unknown target, a case
+// record that another workstation holds, and the price-group rule's two records stored together.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +228,79 @@ TEST_F(KVWAdressenTest, ACaseLockedElsewhereIsWaitedFor) {
   rt::ui::setBoxService(before);
   EXPECT_EQ(held->held.size(), 1u);
   EXPECT_EQ(text(1, "schladr"), "zu Hause");
+}
+
+// The price-group rule takes two locks, the caller's record and then the case's. Abbrechen at the
+// case's: neither record is written or left changed, no lock stays, the entries show what is stored.
+TEST_F(KVWAdressenTest, ThePriceGroupsTwoRecordsAreStoredBothOrNeither) {
+  rt::db::createTable((data() / "rkopf").string(), rt::db::Layout({{"verskz", 'C', 5, 0}, {"preisgr", 'C', 1, 0},
+                                                                    {"abschlag", 'N', 5, 2}, {"zahlbed", 'C', 30, 0}}));
+  rt::db::areas().select(20);
+  rt::db::useArea(false, "", (data() / "rkopf").string(), "", true);
+  area(20).append();
+  area(20).fieldPut(area(20).fieldPos("zahlbed"), Value("vorher"));
+  area(20).commit();
+  area(20).unlock();
+  LockPeer peer((data() / "best.dbf").string());
+  ASSERT_EQ(peer.ask('l', static_cast<unsigned char>(fall)), 'K');
+  for (const int answer : {mb::AnsYes, mb::AnsNo}) {
+    SCOPED_TRACE(answer);
+    boxes->answer(answer);
+    boxes->answer(mb::AnsCancel);  // the question that names the held case
+    boxes->asked.clear();
+    script({pressing(key::Enter)});
+    rt::db::areas().select(20);
+    bool left = false;
+    try {
+      sv::cases::KVWAdressen(Value("AOK"), Value(rt::ObjectPtr(oBEDA)), Value("verskz"), Value("preisgr"),
+                             Value("abschlag"), Value("zahlbed"));
+    } catch (const rt::Error& e) {
+      left = e.handled;
+    }
+    EXPECT_TRUE(left);
+    ASSERT_EQ(boxes->asked.size(), 2u);
+    EXPECT_NE(boxes->asked[1].text.toUtf8().find("Datensatz 1 der Tabelle best.dbf"), std::string::npos);
+    EXPECT_EQ(rt::db::areas().selected(), 20);
+    EXPECT_TRUE(area(20).lockList().empty());
+    EXPECT_TRUE(area(1).lockList().empty());
+    EXPECT_EQ(text(20, "verskz"), "");
+    EXPECT_EQ(text(20, "preisgr"), "");
+    EXPECT_EQ(text(20, "zahlbed"), "vorher");
+    EXPECT_EQ(text(1, "name"), "Meier");
+    EXPECT_EQ(text(1, "ansp_name"), "Schulz");
+    EXPECT_EQ(shown("name"), "Meier");
+    EXPECT_EQ(shown("ansp_name"), "Schulz");
+  }
+  // The record free again: the same pick writes both.
+  ASSERT_EQ(peer.ask('u'), 'K');
+  boxes->answer(mb::AnsYes);
+  script({pressing(key::Enter)});
+  rt::db::areas().select(20);
+  lookup("AOK", "verskz", "preisgr", "abschlag", "zahlbed");
+  EXPECT_EQ(text(20, "verskz"), "AOK01");
+  EXPECT_EQ(text(1, "name"), "Rheinland");
+
+  // The caller's table stops taking writes while the question is shown (an unfinished save of
+  // another desk names it): its record cannot be stored, so the case is not stored either.
+  class RefusedMeanwhile : public rt::ui::BoxService {
+   public:
+    int ask(const rt::ui::BoxRequest&) override {
+      rt::db::areas().area(20).table().holdWrites(rt::Error(rt::ErrorCode::Write, "held by an unfinished save"));
+      return mb::AnsNo;
+    }
+  };
+  script({pressing(key::Enter)});
+  rt::db::areas().select(20);
+  const auto before = rt::ui::setBoxService(std::make_shared<RefusedMeanwhile>());
+  EXPECT_THROW(sv::cases::KVWAdressen(Value("BKK"), Value(rt::ObjectPtr(oBEDA)), Value("verskz"), Value("preisgr"),
+                                      Value("abschlag"), Value("zahlbed")),
+               rt::Error);
+  rt::ui::setBoxService(before);
+  EXPECT_TRUE(area(20).lockList().empty());
+  EXPECT_TRUE(area(1).lockList().empty());
+  EXPECT_EQ(text(20, "verskz"), "AOK01");
+  area(1).goTo(fall);
+  EXPECT_EQ(text(1, "ansp_name"), "Schulz");
 }
 
 }  // namespace

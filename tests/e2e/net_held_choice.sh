@@ -16,8 +16,10 @@ key F10
 answer Yes
 P
 expect_rc 0
+expect_no_text "gesperrt"
 field() { "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "best", , .T.)' "AllTrim(FieldGet(FieldPos('$1')))" 2>&1 | tail -1; }
 LEFT="Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben."
+HELD_CASE="@box Datensatz gesperrt | Datensatz 1 der Tabelle best.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen:"
 
 # row HOLD < SCRIPT: the other side takes hold (the command HOLD) when the script is at `wait
 # $SIG/held`, and lets go when it is at `wait $SIG/free` (or when it has ended).
@@ -39,17 +41,17 @@ row() {
   rm -f "$SIG"/held "$SIG"/free
 }
 
-# let_go_in_tab: the other side lets go a moment after A has begun its first Tab.
-let_go_in_tab() {
+# let_go_in KEY: the other side lets go a moment after A has begun its first KEY.
+let_go_in() {
   local line beat
-  line="$(grep -n '^key Tab' "$E2E_TMP/A.play" | head -1 | cut -d: -f1)"
+  line="$(grep -n "^key $1\$" "$E2E_TMP/A.play" | head -1 | cut -d: -f1)"
   until beat="$(cat "$E2E_TMP/A.beat" 2>/dev/null)" && set -- $beat && [ "${2:-0}" -ge "$line" ]; do sleep 0.05; done
   sleep 1
   kill "$HELD"
 }
 
 # An entry left by Tab while the case's record is held for a moment: stored, nothing asked.
-row 'hold_record best.dbf 1; let_go_in_tab & ' <<P
+row 'hold_record best.dbf 1; let_go_in Tab & ' <<P
 focus cStringN
 type 4711
 key Enter
@@ -88,6 +90,7 @@ expect_rc 0
 expect_line "@box Datensatz gesperrt | Datensatz 1 der Tabelle best.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: die Eingabe wird nicht gespeichert und bleibt im Fenster. -> Cancel"
 expect_line "vorname=Erikaine"
 [ "$(field vorname)" = "Erikaine" ] || fail "held on: the typing kept was not stored once free: $(field vorname)"
+[ "$(field name)" = "Mustermann" ] || fail "the free record was not stored at once: $(field name)"
 
 # Ending the program with typing the held record did not take: the program asks before it drops
 # it; No goes back with the typing, which the next end stores once the record is free.
@@ -101,7 +104,7 @@ wait $SIG/held
 type chen
 key F10
 answer Yes
-answer OK
+answer Cancel
 answer No
 dump
 wait $SIG/free
@@ -109,9 +112,67 @@ key F10
 answer Yes
 P
 expect_rc 0
+expect_line "$HELD_CASE die Eingaben werden nicht gespeichert und bleiben im Fenster. -> Cancel"
 expect_line "@box Programm beenden | Die Eingaben sind nicht gespeichert: der Datensatz ist an einem anderen Arbeitsplatz gesperrt. Trotzdem beenden? Die Eingaben gehen dann verloren. Nein: zurück zum Fenster, die Eingaben bleiben. -> No"
 expect_line "vorname=Erikainechen"
 [ "$(field vorname)" = "Erikainechen" ] || fail "ending the program: the typing kept was not stored once free: $(field vorname)"
+
+# The window's own write at the end while the case is held a moment: stored, nothing asked.
+row 'hold_record best.dbf 1; let_go_in F10 & ' <<P
+focus cStringN
+type 4711
+key Enter
+focus vorname
+key End
+wait $SIG/held
+type x
+key F10
+answer Yes
+P
+expect_rc 0
+expect_no_text "gesperrt"
+[ "$(field vorname)" = "Erikainechenx" ] || fail "F10 held a moment: the typing was not stored: $(field vorname)"
+
+# The other workstation (a second runtime process) lets go while the question is shown: Nochmal
+# versuchen stores the typing once, by an entry's Tab and by the window's write at the end alike.
+row 'rtcli_holds best 1' <<P
+focus cStringN
+type 4711
+key Enter
+focus vorname
+key End
+wait $SIG/held
+type s
+key Tab
+wait $SIG/free
+answer Retry
+dump
+key F10
+answer Yes
+P
+expect_rc 0
+expect_line "$HELD_CASE die Eingabe wird nicht gespeichert und bleibt im Fenster. -> Retry"
+[ "$(grep -c "^@box Datensatz gesperrt" <<<"$OUT")" = 1 ] || fail "Tab, retried: asked more than once"
+expect_line "vorname=Erikainechenxs"
+[ "$(field vorname)" = "Erikainechenxs" ] || fail "Tab, retried: not stored once: $(field vorname)"
+
+row 'rtcli_holds best 1' <<P
+focus cStringN
+type 4711
+key Enter
+focus vorname
+key End
+wait $SIG/held
+type e
+key F10
+answer Yes
+wait $SIG/free
+answer Retry
+P
+expect_rc 0
+expect_line "$HELD_CASE die Eingaben werden nicht gespeichert und bleiben im Fenster. -> Retry"
+[ "$(grep -c "^@box" <<<"$OUT")" = 2 ] || fail "F10, retried: more than the exit question and the held question"
+[ "$(field vorname)" = "Erikainechenxse" ] || fail "F10, retried: not stored once: $(field vorname)"
 
 # "Export" while another workstation reads the export table: Abbrechen exports nothing and the
 # case window goes on; once free, the export is written.

@@ -11,7 +11,7 @@ bg_play A <<P
 wait $SIG/locked
 focus geb_name
 type Weißmann
-answer OK
+answer Cancel
 key Alt+D
 dump
 wait $SIG/free

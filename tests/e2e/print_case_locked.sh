@@ -1,6 +1,7 @@
-# Alt+D while another workstation holds the case's lock: the typed text cannot be stored before the
-# print, so nothing is printed (the sheet would show the stored case, not the screen) and the notice
-# says so; the entry keeps what was typed. Ending the program then asks before the typing is dropped.
+# Alt+D while another workstation holds the case's lock: waited for quietly, then asked; Abbrechen
+# leaves the typed text unstored, so nothing is printed (the sheet would show the stored case, not
+# the screen) and the notice says so; the entry keeps what was typed. Ending the program then asks
+# before the typing is dropped.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 # Network operation, as set up for more than one workstation (both settings tables say so).
@@ -37,12 +38,12 @@ cat >"$SCRIPT" <<'P'
 focus geb_name
 type Weißmann
 eval Sleep(300)
-answer OK
+answer Cancel
 key Alt+D
 dump
 answer Yes
 key F10
-answer OK
+answer Cancel
 answer Yes
 P
 set +e
@@ -52,7 +53,8 @@ set -e
 kill $HOLDER 2>/dev/null || true
 [ -e "$E2E_TMP/locked" ] || { OUT+=$'\n'"$(cat "$E2E_TMP/holder.err")"; fail "the other workstation did not take the lock in time"; }
 expect_rc 0
-expect_text "Datensatz ist zur Zeit gesperrt"
+expect_line "@box Datensatz gesperrt | Datensatz 1 der Tabelle best.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: die Eingaben werden nicht gespeichert und bleiben im Fenster. -> Cancel"
+expect_no_text "Datensatz ist zur Zeit gesperrt"
 expect_no_text "@choose"
 expect_no_text "@dialog Vorschau-Dialog"
 expect_line "@notice Datensatz gesperrt: nicht gedruckt."

@@ -99,6 +99,20 @@ PY
   rm -f "$DATA$1.held"
 }
 
+# rtcli_holds TABLE N: another workstation, a second runtime process, locks record N of TABLE (of
+# the data directory) and holds it until the process in HELD is killed.
+rtcli_holds() {
+  local sign="$DATA$1.$2.rtcli_held"  # its file access reaches the data directory only
+  rm -f "$sign"
+  "$RTCLI" eval --data "$DATA" "DbUseArea(.T., , \"$1\", , .T.)" "DbGoto($2)" \
+    "RLock() .AND. MemoWrit(\"$sign\", \"1\")" 'Sleep(30000)' >"$E2E_TMP/rtcli_holds.out" 2>&1 &
+  HELD=$!
+  _bg_pid[held_$HELD]=$HELD  # ended with the script
+  for _ in $(seq 600); do [ -e "$sign" ] && break; sleep 0.1; done
+  [ -e "$sign" ] || { OUT="$(cat "$E2E_TMP/rtcli_holds.out")"; fail "the other workstation (rtcli) did not lock record $2 of $1"; }
+  rm -f "$sign"
+}
+
 # The series typed in the series editor from the case window: lines 1 "Sarg Eiche" 1500.00,
 # 2 "Urne Kupfer" 80.50 and 3 "Kerze" 12.00, saved with F10.
 series_fixture() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rt/db/db.h"
+#include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/clock.h"
 #include "rt/sys/program.h"
@@ -53,8 +54,10 @@ class TracedBoxes final : public rt::ui::ScriptedBoxes {
   explicit TracedBoxes(std::vector<std::string>& trace) : trace_(trace) {}
   int ask(const rt::ui::BoxRequest& r) override {
     trace_.push_back("ask");
+    if (onAsk) onAsk();
     return ScriptedBoxes::ask(r);
   }
+  std::function<void()> onAsk;
 
  private:
   std::vector<std::string>& trace_;
@@ -505,6 +508,47 @@ TEST_F(AccessTest, LockAndAppendUnderTheRetryRule) {
   EXPECT_EQ(wa().lastRec(), 21u);
   EXPECT_EQ(wa().recNo(), 21u);
   EXPECT_EQ(other.ask('l', 21), 'N');  // the new record is ours, locked
+}
+
+// A save that meets a record held elsewhere, on a table its unit does not cover, gives back what
+// it holds before it waits or asks: while the user is asked the save holds nothing, so a desk
+// waiting for the save's own records is not held up by it. A free record is taken at once.
+TEST_F(AccessTest, ASaveHoldsNothingWhileItWaitsForARecordHeldElsewhere) {
+  Peer& other = peer();
+  ASSERT_EQ(other.ask('s'), 'K');
+  ASSERT_EQ(other.ask('l', 5), 'K');
+  areas().select(1);
+  rt::db::useArea(false, "", "u", "", true);
+  areas().select(2);
+  rt::db::useArea(false, "", "t", "", true);
+  const auto save = [&] {
+    rt::db::SaveUnit unit("probe");
+    unit.cover(1);
+    areas().select(1);
+    wa().goTo(1);
+    EXPECT_TRUE(wa().rlock());
+    areas().select(2);
+    wa().goTo(5);
+    Satzsp();
+    return true;
+  };
+  std::vector<std::uint32_t> heldWhenAsked{0};
+  boxes_->onAsk = [&] { heldWhenAsked = areas().area(1).lockList(); };
+  boxes_->answer(rt::ui::mb::AnsCancel);
+  bool saved = true;
+  EXPECT_NO_THROW(saved = RunSave(Value(), save));
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(boxes_->asked.size(), 1u);
+  EXPECT_TRUE(heldWhenAsked.empty());
+  EXPECT_TRUE(areas().area(1).lockList().empty());
+  EXPECT_TRUE(areas().area(2).lockList().empty());
+
+  other.ask('u');
+  boxes_->asked.clear();
+  EXPECT_TRUE(RunSave(Value(), save));
+  EXPECT_TRUE(boxes_->asked.empty());
+  EXPECT_TRUE(areas().area(2).isLocked(5));
+  boxes_->onAsk = {};
 }
 
 TEST_F(AccessTest, DeleteAndRecallTakeTheLockFirstAndKeepIt) {
