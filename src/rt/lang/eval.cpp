@@ -590,7 +590,9 @@ std::vector<AliasUse> aliasUses(const CodePtr& code) {
     if (!u.alias.empty() && std::find(out.begin(), out.end(), u) == out.end()) out.push_back(std::move(u));
   };
   visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* f = dynamic_cast<const detail::AliasField*>(n); f && f->area && !f->nameExpr)
+    if (auto* f = dynamic_cast<const detail::AliasField*>(n); f && !f->nameExpr && !f->area) {
+      if (const AliasUse u{{}, f->field}; std::find(out.begin(), out.end(), u) == out.end()) out.push_back(u);
+    } else if (f && f->area && !f->nameExpr)
       add({written(f->area.get()), f->field});
     else if (auto* e = dynamic_cast<const detail::AliasExpr*>(n))
       add({written(e->area.get()), {}});

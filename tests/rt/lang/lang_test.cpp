@@ -577,7 +577,8 @@ TEST(Inspect, NamesMemoryVariablesAndAliasedFieldsReadWithoutARun) {
       {"{|p| p + q}", {"q"}, {}, {}, {}},
       {"best->name + AllTrim(12->verskz)", {}, {}, {}, {{"best", "name"}, {"12", "verskz"}}},
       {"12->(FieldGet(FieldPos(p)))", {"p"}, {}, {}, {{"12", ""}}},
-      {"FIELD->name + (cA)->name + best->&cF", {"cA", "cF"}, {}, {}, {}},
+      {"FIELD->name + (cA)->name + best->&cF + _FIELD->vorname", {"cA", "cF"}, {}, {}, {{"", "name"}, {"", "vorname"}}},
+      {"FIELD->&cF", {"cF"}, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
