@@ -180,11 +180,11 @@ Value Node::eval(Ctx& c) const {
   try {
     return doEval(c);
   } catch (Error& e) {
-    if (handleError(e)) return {};
+    if (handleTextError(e)) return {};
     throw;
   } catch (const std::exception& x) {
     Error e(ErrorCode::Generic, x.what());
-    if (handleError(e)) return {};
+    if (handleTextError(e)) return {};
     throw e;
   }
 }
@@ -200,7 +200,7 @@ Value ArrayLit::doEval(Ctx& c) const {
 }
 
 Value BlockLit::doEval(Ctx& c) const {
-  return Value(BlockPtr(std::make_shared<CompiledBlock>(*c.code, this, c.env)));
+  return Value(madeBlock(std::make_shared<CompiledBlock>(*c.code, this, c.env)));
 }
 
 Value List::doEval(Ctx& c) const {
