@@ -510,9 +510,25 @@ Reach reachOf(Variant v, const std::vector<Text>& programs, const ScreenUse* use
   return r;
 }
 
+// The area a sheet row's field is read in, when the row names it: an "f" row and a report's
+// column read it in the area their bereich names (a report's "v..." where the report stands).
+struct RowArea {
+  std::string name;                          // as the row writes it
+  std::optional<std::set<std::string>> fields;  // nullopt: not known
+};
+std::optional<RowArea> rowArea(const Text& seite, const Text& na, const Text& bereich, const Reach& reach) {
+  const bool report = !seite.empty() && std::string("RVKrvk").find(seite.bytes()[0]) != std::string::npos;
+  const Text b = rt::allTrim(bereich);
+  if (b.empty() || (!report && na != Text("f")) || (report && rt::lower(rt::left(b, 1)) == Text("v"))) return std::nullopt;
+  std::string key = Reach::up(b.view());
+  if (key.find_first_not_of("0123456789") == std::string::npos) key = std::to_string(std::stol(key));
+  const auto at = reach.aliases.find(key);
+  return RowArea{b.toUtf8(), at == reach.aliases.end() ? std::nullopt : at->second};
+}
+
 // Why a program text reads what is nothing where it runs; nullopt when everything it reads can be
-// found (or it does not compile: programFault says that).
-std::optional<std::string> reachFault(const Text& source, const Reach& reach) {
+// found (or it does not compile: programFault says that). in: the area the row reads in.
+std::optional<std::string> reachFault(const Text& source, const Reach& reach, const std::optional<RowArea>& in = {}) {
   const Text program = rt::allTrim(source);
   if (program.empty()) return std::nullopt;
   const std::string said = "Programmtext " + program.toUtf8();
@@ -525,6 +541,11 @@ std::optional<std::string> reachFault(const Text& source, const Reach& reach) {
       if (!reach.variable(name)) return said + " liest die Variable " + name + ", die es nicht gibt";
     const std::string where = reach.screen ? "das Fenster" : "der Druck";
     for (const rt::lang::AliasUse& a : rt::lang::aliasUses(code)) {
+      if (a.alias.empty() && in) {
+        if (in->fields && !Reach::inTable(*in->fields, Reach::up(a.field)))
+          return said + " liest das Feld " + a.field + " des Bereichs " + in->name + ", in dem die Zeile liest, das es dort nicht gibt";
+        continue;
+      }
       if (a.alias.empty()) {
         if (reach.current && !Reach::inTable(*reach.current, Reach::up(a.field)))
           return said + " liest das Feld " + a.field + " des aktuellen Bereichs, das keine Tabelle hat, die " + where +
@@ -667,7 +688,7 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
         if (!why) why = programFault(program);
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
-        if (!why) why = reachFault(program, reach);
+        if (!why) why = reachFault(program, reach, rowArea(text("seite"), text("na"), text("bereich"), reach));
       const Text seite = rt::upper(text("seite"));
       const bool placed = seite.empty() && !text("na").view().starts_with("Z") && !text("text").view().starts_with("#");
       if (!placed) {
