@@ -378,8 +378,9 @@ std::optional<std::string> programFault(const Text& source) {
 // tables the program keeps open in its standard areas, the work tables its windows make (as
 // declared where they are made), and those it opens for the description (for a sheet the print's
 // copies, for a screen any table of the data). An area number the code names as a constant is
-// open somewhere; its fields are checked only where one kind of table stands in it. FIELD->: the
-// current area is whichever table of these a text selected last, so a field none of them has.
+// open somewhere; its fields are checked only where one kind of table stands in it. FIELD-> reads
+// the current area, which the save cannot know (a text may select another): refused is a field
+// none of these tables has.
 struct Reach {
   std::set<std::string> fields, variables;  // upper case
   std::map<std::string, std::optional<std::set<std::string>>> aliases;  // upper case; nullopt: fields unknown
