@@ -36,6 +36,9 @@ namespace ev = rt::ui::ev;
 
 namespace {
 
+// The window's rows run over a copy of the open book's fields.
+const sv::dialogs::WorkTable kCashWork{"kasstemp", kWorkArea, {"kbbuch", "ogbuch"}};
+
 constexpr const char* kDateKey = "str(year(datum),4)+str(month(datum),2)+str(day(datum),2)";
 
 Text dataDirectory() {
@@ -115,7 +118,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   privates.declare("oCB");
   privates.declare("oKADA");
   privates.declare("oEdit");
-  privates.declare("cKasstemp", Value(Text("kasstemp")));
+  privates.declare("cKasstemp", Value(Text(kCashWork.alias)));
   privates.declare("cDruck", Value(book));
 
   // The marker kasstemp, a work table of the book's fields, is claimed before either book or its
@@ -129,7 +132,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     layout = db::tableLayout(bookName.bytes());
   } catch (const rt::Error&) {
   }
-  const sv::dialogs::Marker marker{Text("kasstemp"),
+  const sv::dialogs::Marker marker{Text(kCashWork.alias),
                                    Text("Kasse wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")};
   const auto back = [&] {
     db::areas().select(areaBefore);
@@ -137,7 +140,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
   };
   const Text notOpened = Text::fromUtf8("Das Kassenbuch wurde nicht geöffnet");
   try {
-    if (layout && !sv::dialogs::claimWorkTable(marker, oDlg1, *layout, kWorkArea, "kasstemp")) return back();
+    if (layout && !sv::dialogs::claimWorkTable(marker, oDlg1, *layout, kCashWork)) return back();
   } catch (const rt::Error& err) {
     sv::dialogs::closeQuietly(kWorkArea);
     sv::dialogs::tellWriteFailed(err, notOpened, false);
@@ -169,7 +172,7 @@ void KasseO(const Value& /*cAuf*/, const Value& oDlg1, const Value& nFontR, cons
     db::areas().area(kBookArea).close();
     if (layout) {
       db::areas().area(kWorkArea).close();
-      db::eraseFile(db::tablePath(dataDirectory().bytes() + "kasstemp"));
+      db::eraseFile(db::tablePath(dataDirectory().bytes() + kCashWork.alias));
     }
     if (held)
       sv::startup::ModalFen(Value(cashBookHeldText() + Text(" ; Bitte gleich noch einmal versuchen.")),

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cashbook/kassff.h"
+#include "dialogs/worktable.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -18,6 +19,9 @@ using rt::Value;
 namespace db = rt::db;
 
 namespace {
+
+// The sums by text or order, printed by the summary sheet: the book's fields.
+const sv::dialogs::WorkTable kSorted{"kbsort", kSortArea, {"kbbuch", "ogbuch"}};
 constexpr int kSumWidth = 16;
 }  // namespace
 
@@ -61,7 +65,7 @@ void KassFF::SortTx(const Value& xi) {
   std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   // The last call's table may still be open in area 18.
-  db::WorkArea& sorted = db::areas().area(kSortArea);
+  db::WorkArea& sorted = db::areas().area(kSorted.area);
   sorted.close();
   const AmountFields f = AmountFields::primary();
   // The book's amount columns as wide as a period's sums can grow (a booking's own field is not).
@@ -70,10 +74,10 @@ void KassFF::SortTx(const Value& xi) {
     if (d.type == 'N' && (rt::upper(Text::fromUtf8(d.name)) == rt::upper(f.income) ||
                           rt::upper(Text::fromUtf8(d.name)) == rt::upper(f.expense)))
       d.len = kSumWidth;
-  db::createTable("kbsort", db::Layout(std::move(fields)), {}, "DbCopyStruct");
+  db::createTable(kSorted.alias, db::Layout(std::move(fields)), {}, "DbCopyStruct");
   {
-    db::AreaGuard sel(kSortArea);
-    db::useArea(false, "", "kbsort", "kbsort", false);
+    db::AreaGuard sel(kSorted.area);
+    db::useArea(false, "", kSorted.alias, kSorted.alias, false);
   }
   if (!sorted.used()) return;
 

@@ -44,8 +44,9 @@
 namespace sv::descriptions {
 
 // Made from the program's sources (cmake/variablenames.cmake): every name its code declares or
-// sets as a variable.
+// sets as a variable, and the work areas it names as constants (number and name).
 const std::vector<std::string_view>& programVariableNames();
+const std::vector<std::pair<int, std::string_view>>& programAreaConstants();
 
 namespace {
 // The private frame of the outermost description-management window running: the variables a
@@ -76,6 +77,9 @@ void FilesFF::notify(int event, const Value& mp1, const Value&) {
 // ---------------------------------------------------------------- helpers
 
 namespace {
+
+// The work copy of the description being edited (named by the editor's area).
+const sv::dialogs::WorkTable kEditCopy{nullptr, kEditArea, {}};
 
 enum class Variant { Screens, Sheets, Neither };
 
@@ -368,15 +372,19 @@ std::optional<std::string> programFault(const Text& source) {
 
 // What a description's program texts can reach where they run, as far as the save can know it.
 // Wide on purpose: a name refused here is one no run can find. Bare names: the fields of every
-// table of the data (a text may select another area), the variables the program's code declares
-// or sets anywhere (programvariables.cpp, made from the sources), those the description's own rows
-// assign and those the windows see now. Aliases: the tables the program keeps open in its
-// standard areas, and those it opens for the description (for a sheet the print's copies, for a
-// screen any table of the data); an area number it may or may not have open passes, its fields
-// unchecked.
+// table of the data (a text may select another area) and of the windows' work tables, the
+// variables the program's code declares or sets anywhere (programvariables.cpp, made from the
+// sources), those the description's own rows assign and those the windows see now. Aliases: the
+// tables the program keeps open in its standard areas, the work tables its windows make (as
+// declared where they are made), and those it opens for the description (for a sheet the print's
+// copies, for a screen any table of the data). An area number the code names as a constant is
+// open somewhere; its fields are checked only where one kind of table stands in it. FIELD-> reads
+// the current area, which the save cannot know (a text may select another): refused is a field
+// none of these tables has.
 struct Reach {
   std::set<std::string> fields, variables;  // upper case
   std::map<std::string, std::optional<std::set<std::string>>> aliases;  // upper case; nullopt: fields unknown
+  std::optional<std::set<std::string>> current;  // the fields FIELD-> can read; nullopt: not known
   bool screen = false;
 
   static std::string up(std::string_view s) { return rt::upper(Text::fromUtf8(std::string(s))).toUtf8(); }
@@ -394,10 +402,12 @@ struct Reach {
   bool known(const std::string& name) const { return inTable(fields, up(name)) || variable(name); }
 };
 
-// The fields of a table of the data as its header names them (upper case).
-std::optional<std::set<std::string>> fieldsOf(const std::string& table) {
+// The fields of a table of the data as its header names them (upper case); nullopt when it cannot
+// be read, and likewise when it is not there unless absent is given.
+std::optional<std::set<std::string>> fieldsOf(const std::string& table,
+                                              std::optional<std::set<std::string>> absent = std::nullopt) {
   const fs::path f = findFile(dataDirectory(), table + ".dbf");
-  if (f.empty()) return std::nullopt;
+  if (f.empty()) return absent;
   try {
     std::set<std::string> out;
     const db::Layout l = db::DbfTable::readLayout(f.string());
@@ -424,8 +434,25 @@ Reach reachOf(Variant v, const std::vector<Text>& programs, const ScreenUse* use
     // which one it does is not known here, so each counts by its fields.
     if (r.screen) r.aliases[Reach::up(e.path().stem().string())] = f;
   }
-  // The batch's work table, made in the scratch directory, has fields of its own.
-  for (const auto& f : sv::invoices::kBatchFields) r.fields.insert(Reach::up(f.name));
+  // The windows' work tables, each with the fields of the tables it copies (one not made in this
+  // installation adds none) and its own.
+  std::map<int, std::optional<std::set<std::string>>> work;
+  for (const sv::dialogs::WorkTable* t : sv::dialogs::workTables()) {
+    std::optional<std::set<std::string>> fields = t->layoutOf.empty() ? std::nullopt : std::optional(std::set<std::string>());
+    for (const char* from : t->layoutOf) {
+      const auto f = fieldsOf(from, std::set<std::string>());
+      if (fields && f) fields->insert(f->begin(), f->end());
+      else fields.reset();
+    }
+    if (fields) {
+      for (const char* a : t->added) fields->insert(Reach::up(a));
+      r.fields.insert(fields->begin(), fields->end());
+    }
+    if (t->alias) r.aliases[Reach::up(t->alias)] = fields;
+    const auto [at, made] = work.emplace(t->area, fields);
+    if (!made && at->second && fields) at->second->insert(fields->begin(), fields->end());
+    else if (!made) at->second.reset();
+  }
   for (const Text& p : programs) {
     try {
       rt::lang::ErrorsToCaller quiet;
@@ -434,10 +461,22 @@ Reach reachOf(Variant v, const std::vector<Text>& programs, const ScreenUse* use
     } catch (const rt::Error&) {
     }
   }
+  // FIELD-> reads the current area: any table named here may be it (what the code keeps in its
+  // other areas, a pick list or the printer codes, is not a row's to read). One that is not in the
+  // installation is never current; one that cannot be read leaves it unknown.
+  r.current.emplace();
+  const auto mayBeCurrent = [&](const std::string& table) {
+    const auto f = fieldsOf(table, std::set<std::string>());
+    if (f && r.current) r.current->insert(f->begin(), f->end());
+    else r.current.reset();
+  };
+  for (const auto& [alias, fields] : r.aliases)
+    if (fields) r.current->insert(fields->begin(), fields->end());
   for (const auto& a : sv::startup::standardAreas()) {
     const auto fields = fieldsOf(a.table);
     r.aliases[Reach::up(a.table)] = fields;
     r.aliases[std::to_string(a.area)] = fields;
+    mayBeCurrent(a.table);
   }
   if (v == Variant::Sheets) {
     // The print's copies of the order's policies and lines (as openOrderTables here); the lines'
@@ -449,13 +488,48 @@ Reach reachOf(Variant v, const std::vector<Text>& programs, const ScreenUse* use
     r.aliases["13"] = lines;
   } else if (use && use->table) {
     r.aliases[Reach::up(use->table)] = fieldsOf(use->table);
+    mayBeCurrent(use->table);
+  }
+  for (const auto& [n, fields] : work)
+    if (r.current && fields) r.current->insert(fields->begin(), fields->end());
+  // A work table's area, and every other area the code names: where several constants name one
+  // number, windows open different tables there and its fields are not known.
+  std::map<int, std::set<std::string_view>> named;
+  for (const auto& [n, name] : programAreaConstants()) named[n].insert(name);
+  for (const auto& [n, fields] : work) {
+    const auto at = r.aliases.find(std::to_string(n));
+    if (at == r.aliases.end()) r.aliases[std::to_string(n)] = fields;
+    else if (at->second && fields) at->second->insert(fields->begin(), fields->end());
+    else at->second.reset();
+  }
+  for (const auto& [n, names] : named) {
+    const std::string key = std::to_string(n);
+    const bool standard = std::ranges::any_of(sv::startup::standardAreas(), [n](const auto& a) { return a.area == n; });
+    if (!r.aliases.contains(key)) r.aliases[key] = std::nullopt;
+    else if (names.size() > 1 && !standard) r.aliases[key] = std::nullopt;
   }
   return r;
 }
 
+// The area a sheet row's field is read in, when the row names it: an "f" row and a report's
+// column read it in the area their bereich names (a report's "v..." where the report stands).
+struct RowArea {
+  std::string name;                          // as the row writes it
+  std::optional<std::set<std::string>> fields;  // nullopt: not known
+};
+std::optional<RowArea> rowArea(const Text& seite, const Text& na, const Text& bereich, const Reach& reach) {
+  const bool report = !seite.empty() && std::string("RVKrvk").find(seite.bytes()[0]) != std::string::npos;
+  const Text b = rt::allTrim(bereich);
+  if (b.empty() || (!report && na != Text("f")) || (report && rt::lower(rt::left(b, 1)) == Text("v"))) return std::nullopt;
+  std::string key = Reach::up(b.view());
+  if (key.find_first_not_of("0123456789") == std::string::npos) key = std::to_string(std::stol(key));
+  const auto at = reach.aliases.find(key);
+  return RowArea{b.toUtf8(), at == reach.aliases.end() ? std::nullopt : at->second};
+}
+
 // Why a program text reads what is nothing where it runs; nullopt when everything it reads can be
-// found (or it does not compile: programFault says that).
-std::optional<std::string> reachFault(const Text& source, const Reach& reach) {
+// found (or it does not compile: programFault says that). in: the area the row reads in.
+std::optional<std::string> reachFault(const Text& source, const Reach& reach, const std::optional<RowArea>& in = {}) {
   const Text program = rt::allTrim(source);
   if (program.empty()) return std::nullopt;
   const std::string said = "Programmtext " + program.toUtf8();
@@ -466,13 +540,25 @@ std::optional<std::string> reachFault(const Text& source, const Reach& reach) {
       if (!reach.known(name)) return said + " liest den Namen " + name + ", den es weder als Feld noch als Variable gibt";
     for (const std::string& name : rt::lang::memvarNames(code))
       if (!reach.variable(name)) return said + " liest die Variable " + name + ", die es nicht gibt";
+    const std::string where = reach.screen ? "das Fenster" : "der Druck";
     for (const rt::lang::AliasUse& a : rt::lang::aliasUses(code)) {
+      if (a.alias.empty() && in) {
+        if (in->fields && !Reach::inTable(*in->fields, Reach::up(a.field)))
+          return said + " liest das Feld " + a.field + " des Bereichs " + in->name + ", in dem die Zeile liest, das es dort nicht gibt";
+        continue;
+      }
+      if (a.alias.empty()) {
+        if (reach.current && !Reach::inTable(*reach.current, Reach::up(a.field)))
+          return said + " liest das Feld " + a.field + " des aktuellen Bereichs, das keine Tabelle hat, die " + where +
+                 " geöffnet hat";
+        continue;
+      }
       const std::string alias = Reach::up(a.alias);
       const auto open = reach.aliases.find(alias);
       if (open == reach.aliases.end()) {
-        if (std::isdigit(static_cast<unsigned char>(alias[0]))) continue;  // an area that may be open
-        return said + " nennt die Tabelle " + a.alias + ", die " +
-               (reach.screen ? "das Fenster" : "der Druck") + " nicht geöffnet hat";
+        if (std::isdigit(static_cast<unsigned char>(alias[0])))
+          return said + " nennt den Bereich " + a.alias + ", in dem " + where + " keine Tabelle geöffnet hat";
+        return said + " nennt die Tabelle " + a.alias + ", die " + where + " nicht geöffnet hat";
       }
       if (a.field.empty() || !open->second) continue;
       if (!Reach::inTable(*open->second, Reach::up(a.field)))
@@ -603,7 +689,7 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
         if (!why) why = programFault(program);
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
-        if (!why) why = reachFault(program, reach);
+        if (!why) why = reachFault(program, reach, rowArea(text("seite"), text("na"), text("bereich"), reach));
       const Text seite = rt::upper(text("seite"));
       const bool placed = seite.empty() && !text("na").view().starts_with("Z") && !text("text").view().starts_with("#");
       if (!placed) {
@@ -778,7 +864,7 @@ bool makeWorkCopy(const Value& oDlg1, const Text& cDatei, const TableRows& t) {
                                              "bearbeitet (an diesem oder einem anderen Arbeitsplatz).");
   try {
     rt::lang::ErrorsToCaller quiet;
-    if (!sv::dialogs::claimWorkTable({Text("s_temp"), busy, Text(), false}, oDlg1, t.layout, kEditArea,
+    if (!sv::dialogs::claimWorkTable({Text("s_temp"), busy, Text(), false}, oDlg1, t.layout, kEditCopy,
                                      descriptionAlias(kEditArea))) {
       wa.close();
       return false;

@@ -439,7 +439,7 @@ class RowStep final : public rt::Block {
 };
 }  // namespace
 
-Value FormBuild::step(const Value& program, const Text& source) const {
+Value FormBuild::step(const Value& program, const Text& source, std::shared_ptr<const bool> plainWhile) const {
   const std::string place = "Beschreibung " + rt::allTrim(args.desc).toUtf8() + ", Zeile " +
                             rt::lTrim(rt::str(Value(rowPos))).toUtf8() + " (" + kind.toUtf8() + ")";
   Text shown = !source.empty()       ? rt::allTrim(source)
@@ -449,7 +449,8 @@ Value FormBuild::step(const Value& program, const Text& source) const {
   // A leave step's file fault (a work table that cannot be written) is told here with the row and
   // the window stays; a button's or menu item's keeps its own handling, as before they were steps.
   const bool leaveStep = kind == Text("k") || kind == Text("K");
-  return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place, shown, leaveStep](rt::Args& a) -> Value {
+  return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place, shown, leaveStep, plainWhile](rt::Args& a) -> Value {
+    if (plainWhile && *plainWhile) return program.block()->call(a);
     try {
       // Only what the row's own text meets: a window or a question of a function it calls keeps
       // its own handling.

@@ -6,6 +6,7 @@
 // builder.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dialogs/dialogff.h"
@@ -102,8 +103,10 @@ class FormBuild {
   void note(const rt::Text& reason);
   // A step of the current row (its program text, or a block) as a leave step, a button or a menu
   // item runs it: what only the run can know fails the step alone, told naming the row and its
-  // program text (source; else the text or the block's own).
-  rt::Value step(const rt::Value& program, const rt::Text& source = {}) const;
+  // program text (source; else the text or the block's own). While *plainWhile holds, the step
+  // runs the program as it is (a block a statement makes runs inside the statement so).
+  rt::Value step(const rt::Value& program, const rt::Text& source = {},
+                 std::shared_ptr<const bool> plainWhile = nullptr) const;
   double rowPos = 0;  // FIELD_POS of the current row
 
  private:

@@ -298,6 +298,17 @@ void buildEditable(FormBuild& b) {
 void buildStatement(FormBuild& b) {
   Text statement = b.row.text(Col::Text);
   if (startsWithAmp(statement)) statement = rt::subStr(statement, 2);
+  // A block the statement hands to a control runs when the user acts: its faults are told naming
+  // the row, as a button's are. Inside the statement its blocks run plainly (a fault there leaves
+  // the row out, as any of the statement's).
+  const auto running = std::make_shared<bool>(true);
+  struct Ended {
+    std::shared_ptr<bool> running;
+    ~Ended() { *running = false; }
+  } ended{running};
+  const rt::lang::WrapMadeBlocks named([&b, running](rt::BlockPtr made) {
+    return b.step(Value(made), Text(), running).block();
+  });
   b.evaluate(statement);
 }
 

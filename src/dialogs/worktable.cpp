@@ -202,11 +202,26 @@ void closeQuietly(int area) noexcept {
   }
 }
 
-bool claimWorkTable(const Marker& m, const Value& oDlg1, const rt::db::Layout& layout, int area,
+namespace {
+std::vector<const WorkTable*>& declared() {
+  static std::vector<const WorkTable*> tables;
+  return tables;
+}
+}  // namespace
+
+WorkTable::WorkTable(const char* alias, int area, std::vector<const char*> layoutOf, std::vector<const char*> added)
+    : alias(alias), area(area), layoutOf(std::move(layoutOf)), added(std::move(added)) {
+  declared().push_back(this);
+}
+
+const std::vector<const WorkTable*>& workTables() { return declared(); }
+
+bool claimWorkTable(const Marker& m, const Value& oDlg1, const rt::db::Layout& layout, const WorkTable& table,
                     const std::string& alias) {
+  const std::string as = !alias.empty() ? alias : table.alias ? std::string(table.alias) : std::string();
   return claimMarker(m, oDlg1, [&](const std::string& path) {
-    rt::db::areas().select(area);
-    return rt::db::createAndUseExclusive(path, layout, alias);
+    rt::db::areas().select(table.area);
+    return rt::db::createAndUseExclusive(path, layout, as);
   });
 }
 

@@ -39,9 +39,25 @@ bool markerFree(const Marker& m);
 // table access, whose No ends the program). false after Esc, or after the one message.
 bool claimMarker(const Marker& m, const rt::Value& oDlg1, const std::function<bool(const std::string& path)>& make);
 
+// A work table a window makes for its rows, declared where it is made (a constant beside the code
+// that claims or creates it): the descriptions' save check reads the declarations to know what a
+// row running over such a table can read, so a new work table is known as soon as it is made.
+struct WorkTable {
+  WorkTable(const char* alias, int area, std::vector<const char*> layoutOf, std::vector<const char*> added = {});
+  WorkTable(const WorkTable&) = delete;
+  WorkTable& operator=(const WorkTable&) = delete;
+  const char* alias;                  // nullptr: named per order, reached by its area
+  int area;                           // the work area it is opened in
+  std::vector<const char*> layoutOf;  // the tables of the data whose fields it has; none: not known
+  std::vector<const char*> added;     // fields it has besides
+};
+// Every work table declared, in the order of declaration.
+const std::vector<const WorkTable*>& workTables();
+
 // claimMarker with the marker as the window's work table: made with layout, opened exclusively in
-// area under alias (the file's name when empty); area is selected when claimed.
-bool claimWorkTable(const Marker& m, const rt::Value& oDlg1, const rt::db::Layout& layout, int area,
+// its area under alias (the declared alias, else the file's name when empty); the area is selected
+// when claimed.
+bool claimWorkTable(const Marker& m, const rt::Value& oDlg1, const rt::db::Layout& layout, const WorkTable& table,
                     const std::string& alias = {});
 
 // The work table of workArea is a copy of rows that the window's save writes into the tables of

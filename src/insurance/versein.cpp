@@ -50,6 +50,9 @@ namespace ui = rt::ui;
 
 namespace {
 
+// The order's policies, named by the order.
+const sv::dialogs::WorkTable kPolicyWork{nullptr, kPolicyWorkArea, {"vv"}};
+
 constexpr double kSumLimit = 9999999.99;
 
 Value var(const char* name) { return rt::lang::variableOrNil(name); }
@@ -366,7 +369,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
     db::AreaGuard work(kPolicyWorkArea);
     claimed = sv::dialogs::claimWorkTable(
         {table, Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")}, oDlg1,
-        vv.table().layout(), kPolicyWorkArea, table.bytes());
+        vv.table().layout(), kPolicyWork, table.bytes());
   }
   // Once more with the marker claimed, under the case's lock: a deletion elsewhere either met the
   // marker or is seen here, never neither.

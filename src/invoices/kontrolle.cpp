@@ -35,6 +35,9 @@ using sv::dialogs::OZDialog;
 
 namespace {
 
+// A private copy of an order's first policy, where the policy sheet reads the policy dialog's rows.
+const sv::dialogs::WorkTable kPrintCopy{"VVDRUCK", 12, {"vv"}};
+
 constexpr int kCases = 1, kPolicies = 2, kLines = 3;
 
 Text textVariable(std::string_view name) {
@@ -322,22 +325,21 @@ void printPolicies(const Value& oKODA) {
   }
   // The policy sheet reads the policy dialog's rows (area 12). Here that area is free: a private
   // copy of the order's first policy stands there for the print.
-  constexpr int kSheetPolicies = 12;
   struct PrintCopy {
     std::string file;
     ~PrintCopy() {
       if (file.empty()) return;
-      sv::dialogs::closeQuietly(kSheetPolicies);
+      sv::dialogs::closeQuietly(kPrintCopy.area);
       std::error_code ec;
       std::filesystem::remove(file, ec);
     }
   } copy;
-  if (!db::areas().area(kSheetPolicies).used()) {
-    db::AreaGuard sel(kSheetPolicies);
+  if (!db::areas().area(kPrintCopy.area).used()) {
+    db::AreaGuard sel(kPrintCopy.area);
     const std::string file = (sv::cases::scratchDirectory() + Text("vvdruck.dbf")).toUtf8();
-    if (db::createAndUseExclusive(file, policies.table().layout(), "VVDRUCK")) {
+    if (db::createAndUseExclusive(file, policies.table().layout(), kPrintCopy.alias)) {
       copy.file = file;
-      WorkArea& to = db::areas().area(kSheetPolicies);
+      WorkArea& to = db::areas().area(kPrintCopy.area);
       to.append();
       for (int i = 1; i <= policies.fieldCount(); ++i) to.fieldPut(i, policies.fieldGet(i));
       to.commit();

@@ -37,6 +37,13 @@ bool beginsWith(const Text& t, const char* prefix) { return t.view().starts_with
 
 const Text kInUse("Rechnung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ");
 
+// The order's lines, named by the order; a batch's have the batch's fields besides.
+const sv::dialogs::WorkTable kInvoiceWork{nullptr, kWorkArea, {"auftr"}, [] {
+                                            std::vector<const char*> added;
+                                            for (const AddedField& f : kBatchFields) added.push_back(f.name);
+                                            return added;
+                                          }()};
+
 void put(WorkArea& wa, const char* field, const Value& v) {
   if (const int p = wa.fieldPos(field)) wa.fieldPut(p, v);
 }
@@ -145,7 +152,7 @@ bool InvoiceWork::open(const Text& cAuf, const Value& oDlg1, const EntryMode& mo
 }
 
 bool InvoiceWork::claim(const Value& oDlg1, const rt::db::Layout& layout) {
-  created_ = sv::dialogs::claimWorkTable({name_, kInUse}, oDlg1, layout, kWorkArea);
+  created_ = sv::dialogs::claimWorkTable({name_, kInUse}, oDlg1, layout, kInvoiceWork);
   return created_;
 }
 

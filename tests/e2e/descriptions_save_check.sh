@@ -54,6 +54,8 @@ while IFS='|' read -r -u 3 what desc steps said; do
     s_kass) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter' ;;
     s_kont) open=$'press Masken\npress Bearbeiten\npress Suchen'"$(printf '\nkey Down%.0s' 1 2 3 4 5 6)"$'\nkey Enter' ;;
     bl_b) open="press Bearbeiten" ;;
+    bl_r) open=$'press Bearbeiten\npress Suchen'"$(printf '\nkey Down%.0s' 1 2 3 4 5)"$'\nkey Enter' ;;
+    bl_bar) open=$'press Bearbeiten\npress Suchen'"$(printf '\nkey Down%.0s' 1 2 3 4 5 6 7 8 9)"$'\nkey Enter' ;;
   esac
   before="$("$SVCLI" rows "$DATA" "$desc" | md5sum)"
   play <<P
@@ -108,6 +110,14 @@ a sheet field reading a field the case table lacks|bl_b|mark browse 5;focus feld
 a sheet field reading a field of area 1 it lacks|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(1->feld)|Eintrag 5 der Liste ("AllTrim(1->feld)"): Programmtext AllTrim(1->feld) liest das Feld feld der Tabelle 1, das es dort nicht gibt.
 a sheet field reading a field of the policies' copy it lacks|bl_b|mark browse 5;focus feld;key Ctrl+Y;type 12->feld|Eintrag 5 der Liste ("12->feld"): Programmtext 12->feld liest das Feld feld der Tabelle 12, das es dort nicht gibt.
 a sheet field naming a table the print has not opened|bl_b|mark browse 5;focus feld;key Ctrl+Y;type kunden->name|Eintrag 5 der Liste ("kunden->name"): Programmtext kunden->name nennt die Tabelle kunden, die der Druck nicht geöffnet hat.
+a sheet field naming an area nothing stands in|bl_b|mark browse 5;focus feld;key Ctrl+Y;type 77->name|Eintrag 5 der Liste ("77->name"): Programmtext 77->name nennt den Bereich 77, in dem der Druck keine Tabelle geöffnet hat.
+a sheet field reading the current area's field no table has|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(_FIELD->gibtsnicht)|Eintrag 5 der Liste ("AllTrim(_FIELD->gibtsnicht)"): Programmtext AllTrim(_FIELD->gibtsnicht) liest das Feld gibtsnicht des aktuellen Bereichs, das keine Tabelle hat, die der Druck geöffnet hat.
+a field row reading a field its area lacks|bl_r|mark browse 4;focus feld;key Ctrl+Y;type AllTrim(FIELD->bezeich)|Eintrag 4 der Liste ("AllTrim(FIELD->bezeich)"): Programmtext AllTrim(FIELD->bezeich) liest das Feld bezeich des Bereichs 1, in dem die Zeile liest, das es dort nicht gibt.
+a report column reading a field its area lacks|bl_bar|mark browse 14;focus feld;key Ctrl+Y;type FIELD->ansp_str|Eintrag 14 der Liste ("FIELD->ansp_str"): Programmtext FIELD->ansp_str liest das Feld ansp_str des Bereichs 13, in dem die Zeile liest, das es dort nicht gibt.
+a button reading the current area's field no table has|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(FIELD->gibtsnicht)|Nr. 50: Programmtext Empty(FIELD->gibtsnicht) liest das Feld gibtsnicht des aktuellen Bereichs, das keine Tabelle hat, die das Fenster geöffnet hat.
+a leave step reading the current area's field no table has|s_best|press Neu;focus FIELD_TYPE;type k;focus FIELD_POS;type 61;focus FIELD_NAME;type name;focus TEXT;type Empty(field->gibtsnicht)|Nr. 61 (name): Programmtext Empty(field->gibtsnicht) liest das Feld gibtsnicht des aktuellen Bereichs, das keine Tabelle hat, die das Fenster geöffnet hat.
+a cash book button reading a field its work table lacks|s_kass|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(kasstemp->gibtsnicht)|Nr. 50: Programmtext Empty(kasstemp->gibtsnicht) liest das Feld gibtsnicht der Tabelle kasstemp, das es dort nicht gibt.
+a cash book button reading a field its work table's area lacks|s_kass|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(19->gibtsnicht)|Nr. 50: Programmtext Empty(19->gibtsnicht) liest das Feld gibtsnicht der Tabelle 19, das es dort nicht gibt.
 a column past the sheet|bl_b|focus spalte;type 400|Eintrag 1 der Liste ("cFirma"): Spalte 400 liegt außerhalb des Blatts (210 mm breit).
 T
 # The typing stays in the editor after the refusal.
@@ -162,7 +172,10 @@ while IFS='|' read -r -u 3 what desc steps saved; do
   case "$desc" in
     s_art) open=$'press Masken\npress Bearbeiten' ;;
     s_best) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Enter' ;;
+    s_kass) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter' ;;
     bl_b) open="press Bearbeiten" ;;
+    bl_r) open=$'press Bearbeiten\npress Suchen'"$(printf '\nkey Down%.0s' 1 2 3 4 5)"$'\nkey Enter' ;;
+    bl_bar) open=$'press Bearbeiten\npress Suchen'"$(printf '\nkey Down%.0s' 1 2 3 4 5 6 7 8 9)"$'\nkey Enter' ;;
   esac
   play <<P
 press Formulare
@@ -182,6 +195,12 @@ a button reading its table's field and a variable|s_art|press Neu;focus FIELD_PO
 a sheet field over the case table and the print's variables|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(best->name) + M->cAuf + cZwi|AllTrim(best->name) + M->cAuf + cZwi
 a sheet field over the order's copies|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(12->verskz) + DToC(13->ttmm)|AllTrim(12->verskz) + DToC(13->ttmm)
 a sheet field reading numbered print variables|bl_b|mark browse 5;focus feld;key Ctrl+Y;type i11 + ci30|i11 + ci30
+a button reading the current area's field|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(FIELD->bez2) .and. Empty(_FIELD->art_lei)|Empty(FIELD->bez2) .and. Empty(_FIELD->art_lei)
+a report column reading its area's field and the batch's|bl_bar|mark browse 14;focus feld;key Ctrl+Y;type FIELD->bezeich + Str(FIELD->kass_betr)|FIELD->bezeich + Str(FIELD->kass_betr)
+a sheet field reading the current area's field|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(FIELD->name)|AllTrim(FIELD->name)
+a cash book button reading its work table by name and area|s_kass|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(kasstemp->txnr) .and. Empty(19->beleg)|Empty(kasstemp->txnr) .and. Empty(19->beleg)
+a sheet field reading the cash book's sums|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(kbsort->tx)|AllTrim(kbsort->tx)
+a sheet field reading an area the program opens|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(18->tx)|AllTrim(18->tx)
 a sheet field reading what another row assigns|bl_b|mark browse 5;focus feld;key Ctrl+Y;type (cEigenerName := "x");mark browse 6;focus feld;key Ctrl+Y;type cEigenerName|cEigenerName := "x"
 T
 

@@ -180,11 +180,11 @@ Value Node::eval(Ctx& c) const {
   try {
     return doEval(c);
   } catch (Error& e) {
-    if (handleError(e)) return {};
+    if (handleTextError(e)) return {};
     throw;
   } catch (const std::exception& x) {
     Error e(ErrorCode::Generic, x.what());
-    if (handleError(e)) return {};
+    if (handleTextError(e)) return {};
     throw e;
   }
 }
@@ -200,7 +200,7 @@ Value ArrayLit::doEval(Ctx& c) const {
 }
 
 Value BlockLit::doEval(Ctx& c) const {
-  return Value(BlockPtr(std::make_shared<CompiledBlock>(*c.code, this, c.env)));
+  return Value(madeBlock(std::make_shared<CompiledBlock>(*c.code, this, c.env)));
 }
 
 Value List::doEval(Ctx& c) const {
@@ -590,7 +590,9 @@ std::vector<AliasUse> aliasUses(const CodePtr& code) {
     if (!u.alias.empty() && std::find(out.begin(), out.end(), u) == out.end()) out.push_back(std::move(u));
   };
   visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* f = dynamic_cast<const detail::AliasField*>(n); f && f->area && !f->nameExpr)
+    if (auto* f = dynamic_cast<const detail::AliasField*>(n); f && !f->nameExpr && !f->area) {
+      if (const AliasUse u{{}, f->field}; std::find(out.begin(), out.end(), u) == out.end()) out.push_back(u);
+    } else if (f && f->area && !f->nameExpr)
       add({written(f->area.get()), f->field});
     else if (auto* e = dynamic_cast<const detail::AliasExpr*>(n))
       add({written(e->area.get()), {}});

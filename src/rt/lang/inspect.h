@@ -23,7 +23,8 @@ std::vector<std::string> assignedNames(const CodePtr& code);
 // The variables read through M->name (not those assigned to), each once.
 std::vector<std::string> memvarNames(const CodePtr& code);
 // A written-out alias of a text: "best->name" (field "name"), "12->(expr)" (no field). The alias
-// is as written: a name or an area number; FIELD->name and a computed alias or field are left out.
+// is as written: a name or an area number, empty for the current area (FIELD->name, _FIELD->name);
+// a computed alias or field is left out.
 struct AliasUse {
   std::string alias;
   std::string field;  // empty for alias->(expr)

@@ -244,6 +244,15 @@ bool textFault(ErrorCode c) {
 }
 }  // namespace
 
+namespace detail {
+bool handleTextError(Error& e) {
+  if (tOwnAt >= 0 && detail::nativeDepth() >= tOwnAt && textFault(e.code())) return false;
+  return handleError(e);
+}
+thread_local BlockWrap tWrapMade;
+BlockPtr madeBlock(BlockPtr b) { return tWrapMade ? tWrapMade(std::move(b)) : b; }
+}  // namespace detail
+
 bool handleError(Error& e) {
   if (e.handled || tQuiet || (tOwnAt >= 0 && detail::nativeDepth() == tOwnAt && textFault(e.code()))) return false;
   e.handled = true;
@@ -260,6 +269,14 @@ ErrorsToCaller::~ErrorsToCaller() { --tQuiet; }
 
 OwnErrorsToCaller::OwnErrorsToCaller() : saved_(tOwnAt) { tOwnAt = detail::nativeDepth(); }
 OwnErrorsToCaller::~OwnErrorsToCaller() { tOwnAt = saved_; }
+
+ErrorsToHandler::ErrorsToHandler() : saved_(tOwnAt) { tOwnAt = -1; }
+ErrorsToHandler::~ErrorsToHandler() { tOwnAt = saved_; }
+
+WrapMadeBlocks::WrapMadeBlocks(BlockWrap wrap) : saved_(std::move(detail::tWrapMade)) {
+  detail::tWrapMade = std::move(wrap);
+}
+WrapMadeBlocks::~WrapMadeBlocks() { detail::tWrapMade = std::move(saved_); }
 
 Value guarded(const std::function<Value()>& f) {
   try {

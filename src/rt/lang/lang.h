@@ -152,10 +152,11 @@ class ErrorsToCaller {
   ErrorsToCaller& operator=(const ErrorsToCaller&) = delete;
 };
 
-// Likewise, but only for the faults of the program text run meanwhile (a name that is nothing, a
-// division by zero, a function that is not there, a wrong argument): a file or table that fails
-// under it, and what the functions and methods it calls handle themselves (a question to retry, a
-// window they open), go to the handler as ever.
+// Likewise, but only for the faults of program text run meanwhile (a name that is nothing, a
+// division by zero, a function that is not there, a wrong argument), the text's own and those of
+// the blocks and texts the functions it calls run for it: a file or table that fails under it, and
+// what the functions and methods it calls hand to the handler themselves (a question to retry),
+// go to the handler as ever, and so does everything inside a window they open (ErrorsToHandler).
 class OwnErrorsToCaller {
  public:
   OwnErrorsToCaller();
@@ -165,6 +166,34 @@ class OwnErrorsToCaller {
 
  private:
   int saved_;
+};
+
+// While it lives, OwnErrorsToCaller around it takes nothing: the events of a loop nested inside a
+// program text's run (a window a called function opens) are handled as that window's own.
+class ErrorsToHandler {
+ public:
+  ErrorsToHandler();
+  ~ErrorsToHandler();
+  ErrorsToHandler(const ErrorsToHandler&) = delete;
+  ErrorsToHandler& operator=(const ErrorsToHandler&) = delete;
+
+ private:
+  int saved_;
+};
+
+// While it lives, every block a program text makes on this thread (a block literal evaluated) is
+// handed to wrap, and the block wrap answers is the one made: a description row's statement gives
+// the blocks it hands to controls the row's name.
+using BlockWrap = std::function<BlockPtr(BlockPtr)>;
+class WrapMadeBlocks {
+ public:
+  explicit WrapMadeBlocks(BlockWrap wrap);
+  ~WrapMadeBlocks();
+  WrapMadeBlocks(const WrapMadeBlocks&) = delete;
+  WrapMadeBlocks& operator=(const WrapMadeBlocks&) = delete;
+
+ private:
+  BlockWrap saved_;
 };
 
 // A value as the command-line tools print it (UTF-8): texts as they are, numbers as LTrim(Str(n)),

@@ -262,6 +262,11 @@ void writeVariable(std::string_view key, const Value& v);
 RefPtr variableRefByKey(std::string_view key, std::string_view name);
 // How deep this thread is in functions and methods called by program texts.
 int nativeDepth();
+// handleError for a fault met while evaluating program text: one under an OwnErrorsToCaller at any
+// depth of calls below it goes to the caller.
+bool handleTextError(Error& e);
+// A block made by a block literal, as WrapMadeBlocks has it.
+BlockPtr madeBlock(BlockPtr b);
 }  // namespace detail
 
 }  // namespace rt::lang

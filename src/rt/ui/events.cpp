@@ -23,6 +23,7 @@
 #include <thread>
 #include <utility>
 
+#include "rt/lang/lang.h"
 #include "rt/ui/browse.h"
 #include "rt/ui/dialog.h"
 #include "rt/ui/helplabel.h"
@@ -489,6 +490,8 @@ void dispatchAppEvent(const AppEventRecord& e) {
     Level() { focusHandlerDepth() = 0; }
     ~Level() { focusHandlerDepth() = saved; }
   } level;
+  // Likewise for errors: a window a row's step opened handles its own.
+  const rt::lang::ErrorsToHandler windowsOwn;
   try {
     if (auto w = std::dynamic_pointer_cast<Window>(e.obj)) {
       w->handleEvent(e.event, e.mp1, e.mp2);

@@ -577,7 +577,8 @@ TEST(Inspect, NamesMemoryVariablesAndAliasedFieldsReadWithoutARun) {
       {"{|p| p + q}", {"q"}, {}, {}, {}},
       {"best->name + AllTrim(12->verskz)", {}, {}, {}, {{"best", "name"}, {"12", "verskz"}}},
       {"12->(FieldGet(FieldPos(p)))", {"p"}, {}, {}, {{"12", ""}}},
-      {"FIELD->name + (cA)->name + best->&cF", {"cA", "cF"}, {}, {}, {}},
+      {"FIELD->name + (cA)->name + best->&cF + _FIELD->vorname", {"cA", "cF"}, {}, {}, {{"", "name"}, {"", "vorname"}}},
+      {"FIELD->&cF", {"cF"}, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -589,8 +590,9 @@ TEST(Inspect, NamesMemoryVariablesAndAliasedFieldsReadWithoutARun) {
   }
 }
 
-// A row's step takes the faults of its own text; a file that fails under it, and what a function
-// it calls handles itself (a question to retry, a window it opens), still go to the handler.
+// A row's step takes the faults of its own text and of the blocks the functions it calls run; a
+// file that fails under it, and what a function it calls handles itself (a question to retry, a
+// window it opens), still go to the handler.
 TEST_F(Lang, OwnErrorsGoToTheCallerThoseOfFilesAndCalledFunctionsToTheHandler) {
   int asked = 0;
   setErrorHandler([&](const Error&) {
@@ -610,4 +612,31 @@ TEST_F(Lang, OwnErrorsGoToTheCallerThoseOfFilesAndCalledFunctionsToTheHandler) {
   registerFunction("SvVoll", [](Args&) -> Value { throw Error(ErrorCode::Write, "disk full"); });
   EXPECT_TRUE(evaluate("SvVoll()").isNil());
   EXPECT_EQ(asked, 2);
+  registerFunction("SvRuftBlock", [](Args& a) { return evalBlock(a[0]); });
+  EXPECT_THROW(evaluate("SvRuftBlock({|| 1/0})"), Error);
+  EXPECT_THROW(evaluate("AEval({1}, {|n| SvRuftBlock({|| n/0})})"), Error);
+  EXPECT_EQ(asked, 2);
+  // The loop of a window a function opens dispatches its events as the window's own.
+  registerFunction("SvFenster", [](Args& a) {
+    const ErrorsToHandler window;
+    return evalBlock(a[0]);
+  });
+  EXPECT_TRUE(evaluate("SvFenster({|| 1/0})").isNil());
+  EXPECT_EQ(asked, 3);
+}
+
+// What a statement makes while the wrap lives is what the wrap answers; made later, as it is.
+TEST_F(Lang, BlocksMadeWhileWrappedAreWhatTheWrapAnswers) {
+  int made = 0;
+  Value kept;
+  {
+    const WrapMadeBlocks wrap([&made](BlockPtr b) -> BlockPtr {
+      ++made;
+      return std::make_shared<NativeBlock>([b](Args& a) { return Value(b->call(a).num() + 100); });
+    });
+    kept = evaluate("{|x| x * 2}");
+  }
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(evalBlock(kept, Args{Value(1)}).num(), 102);
+  EXPECT_EQ(evalBlock(evaluate("{|x| x * 2}"), Args{Value(1)}).num(), 2);
 }
