@@ -1,6 +1,7 @@
 #include "rt/db/dbf.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -838,6 +839,23 @@ std::uint32_t DbfTable::refreshCount() {
   count_ = n > fit ? static_cast<std::uint32_t>(fit) : n;
   if (cutRec_ && count_ + 1 == cutRec_) count_ = cutRec_;
   return count_;
+}
+
+ChangeStamp DbfTable::changeStamp() {
+  ChangeStamp s;
+  s.count = refreshCount();
+  struct stat st {};
+  if (!file_.isOpen() || ::fstat(file_.fd(), &st) != 0) {
+    s.recent = true;  // nothing to compare by: never trusted
+    return s;
+  }
+  s.changedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  // File systems keep the time in steps of their own clock (a tick, or seconds on some shares).
+  s.recent = nowNs - s.changedNs < 2'000'000'000;
+  return s;
 }
 
 std::string DbfTable::cutRecordBytes() {
