@@ -6,8 +6,11 @@ source "$(dirname "$0")/damage.bash"
 new_installation
 names=(Erster Zweiter Dritter Vierter Fuenfter Sechster)
 for i in 1 2 3 4 5 6; do seed_case "100$i" "${names[$((i - 1))]}"; done
+BASE="$E2E_TMP/base"
+cp -a "$INST" "$BASE"
 
 for op in whole cut; do
+  fresh
   bg_play A <<P
 focus cStringF
 type A
@@ -48,4 +51,54 @@ P
   expect_text "@box Liste unvollständig | Die Liste ist unvollständig: Datensätze der Tabelle best.dbf können nicht angezeigt werden, die Tabelle ist beschädigt. -> OK"
   [ "$(grep -c '^@box' <<<"$OUT")" = 3 ] || fail "$op: not one box for the damage, one for the list and the exit question"
 done
+
+# The insurers' address book's name search (a pick list of its own kind) over vers.dbf cut to its
+# first record: the search that finds the cut tells it in one box, a later search's list in one.
+fresh
+OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "vers", , .F.)' 'OrdListAdd("xverskz")' \
+  'DbAppend()' 'FieldPut(1, "AAA")' 'FieldPut(2, "Hanse Erste")' 'DbAppend()' 'FieldPut(1, "BBB")' 'FieldPut(2, "Hanse Zweite")' \
+  'DbAppend()' 'FieldPut(1, "CCC")' 'FieldPut(2, "Hanse Dritte")' 'DbAppend()' 'FieldPut(1, "DDD")' 'FieldPut(2, "Hanse Vierte")' \
+  'DbCloseArea()' 2>&1)" || fail "seeding the insurers"
+bg_play A <<P
+key Alt+G
+press Adressbuch
+wait $SIG/vers
+answer OK
+focus cAdrName
+type Hanse
+key Enter
+dump
+key Esc
+focus cAdrName
+key Home
+key Shift+End
+type Hanse
+maybe OK Liste unvollständig
+key Enter
+key PgDn
+key Enter
+dump
+key Esc
+maybe No Änderungen
+key F10
+answer Yes
+P
+reach A vers
+# Cut to its header and the first record, as a copy tool that stopped would leave it.
+/usr/bin/python3 - "${DATA}vers.dbf" <<'PY'
+import os, struct, sys
+b = open(sys.argv[1], "rb").read(12)
+header, length = struct.unpack_from("<HH", b, 8)
+os.truncate(sys.argv[1], header + length)
+PY
+go vers
+bg_end A
+[ -n "${E2E_SHOW:-}" ] && grep -E "^@box|^@dialog|^name1=" <<<"$OUT"
+expect_rc 0
+expect_no_text "@box Fehler"
+expect_text "@box Tabelle beschädigt | Die Tabelle vers.dbf ist beschädigt: sie wurde während der Arbeit von einem anderen Programm gekürzt"
+expect_text "@box Liste unvollständig | Die Liste ist unvollständig: Datensätze der Tabelle vers.dbf können nicht angezeigt werden, die Tabelle ist beschädigt. -> OK"
+[ "$(grep -cE '^@box (Tabelle beschädigt|Liste unvollständig|Datensatz nicht lesbar)' <<<"$OUT")" = 2 ] ||
+  fail "vers: not one box for the search that found the cut and one for the later list"
+expect_line "name1=Hanse Erste"
 pass

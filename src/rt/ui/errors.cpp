@@ -355,7 +355,8 @@ void tellIndexKept(const Error& damage, const std::string& table) {
 void tellIndexNotBuilt(const Error& why, const std::string& index, const std::string& table) {
   // The error names what stood in the way (the table held, the disk full); the index is the subject.
   std::string cause = sentenceOf(why);
-  const std::string reason = reasonOf(why);
+  // The system's own reason (a full disk), where there is one.
+  const std::string reason = why.osCode ? reasonOf(why) : std::string();
   if (!reason.empty()) cause += " " + reason;
   const std::string name = baseName(table);
   const std::string text = "Die Indexdatei " + baseName(index) + " kann nicht aufgebaut werden. " + cause +
