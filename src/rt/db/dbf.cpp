@@ -1233,16 +1233,32 @@ void DbfTable::shareAgain() {
 }
 bool DbfTable::lockAppend() {
   if (mode_ == OpenMode::Exclusive) return true;
-  // Appends hold this byte only for the moment of writing: wait briefly for another appender.
-  for (int i = 0; i < 4000; ++i) {
+  // Appends hold this byte only for the moment of writing: wait briefly for another appender. An
+  // index build elsewhere holds it for as long as it reads the table: waited for while it goes on
+  // (bounded: a build that never ends is met as a hold).
+  const auto buildLimit = std::chrono::steady_clock::now() + std::chrono::seconds(kIndexBuildWait);
+  for (int i = 0; i < 4000;) {
     if (file_.tryLock(kAppendByte, 1, true)) return true;
     // A file lock of another open lasts: refuse at once instead of waiting for it. Its last byte
     // belongs to no record that a table can have.
     if (file_.conflicts(kAppendByte + kFileLockLen, 1, true)) return false;
+    if (indexBuiltElsewhere() && std::chrono::steady_clock::now() < buildLimit) {
+      ::usleep(1000);
+      continue;
+    }
+    ++i;
     ::usleep(250);
   }
   return false;
 }
+
+void DbfTable::markIndexBuild(bool on) {
+  if (mode_ == OpenMode::Exclusive) return;
+  if (on) file_.tryLock(kBuildByte, 1, true);
+  else file_.unlock(kBuildByte, 1);
+}
+
+bool DbfTable::indexBuiltElsewhere() { return shared() && file_.conflicts(kBuildByte, 1, true); }
 void DbfTable::unlockAppend() {
   if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, 1);
 }

@@ -88,6 +88,8 @@ class DbfTable final : public Table {
   std::string cutRecordBytes() override;
   bool lockAppend() override;
   void unlockAppend() override;
+  void markIndexBuild(bool on) override;
+  bool indexBuiltElsewhere() override;
 
   const std::string& memoPath() const { return memoPath_; }
 

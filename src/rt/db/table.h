@@ -85,6 +85,10 @@ class Table {
   virtual void unlockFile() = 0;
   virtual bool lockAppend() = 0;
   virtual void unlockAppend() = 0;
+  // An index built over a shared open marks it while it holds the append lock: appends and index
+  // opens elsewhere wait for the build, however long, instead of giving up after a moment.
+  virtual void markIndexBuild(bool on) { (void)on; }
+  virtual bool indexBuiltElsewhere() { return false; }
   // Shared use: this open alone on the file for a moment (no other workstation, no other work
   // area), answered false when another open holds it; shareAgain gives that back. Exclusive use is
   // alone already.

@@ -1397,7 +1397,7 @@ void WorkArea::ordListAdd(const std::string& path) {
   Order o;
   o.path = path;
   try {
-    o.ntx = NtxIndex::open(path, m);
+    o.ntx = NtxIndex::open(path, m, [this] { return table_->indexBuiltElsewhere(); });
     // Read after the index header: records appended meanwhile only make the table longer.
     o.ntx->requireMatches(table_->refreshCount(), "OrdListAdd");
   } catch (const Error& e) {
@@ -1549,9 +1549,12 @@ void WorkArea::buildFromTable(const std::string& path, const NtxInfo& info, cons
   struct Release {
     Table* t;
     ~Release() {
-      if (t) t->unlockAppend();
+      if (!t) return;
+      t->markIndexBuild(false);
+      t->unlockAppend();
     }
   } release{take ? table_.get() : nullptr};
+  if (take) table_->markIndexBuild(true);
   NtxIndex::build(path, info, [&](std::string& keys, std::vector<std::uint32_t>& recnos) {
     collectKeys(key, plan, info, keys, recnos);
     loadEof();
