@@ -1251,6 +1251,9 @@ bool DbfTable::lockAppend() {
   }
   return false;
 }
+void DbfTable::unlockAppend() {
+  if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, 1);
+}
 
 void DbfTable::markIndexBuild(bool on) {
   if (mode_ == OpenMode::Exclusive) return;
@@ -1259,8 +1262,5 @@ void DbfTable::markIndexBuild(bool on) {
 }
 
 bool DbfTable::indexBuiltElsewhere() { return shared() && file_.conflicts(kBuildByte, 1, true); }
-void DbfTable::unlockAppend() {
-  if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, 1);
-}
 
 }  // namespace rt::db

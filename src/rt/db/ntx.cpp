@@ -203,10 +203,12 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode,
   File::Locked got = x->file_.openLocked(path, mode != OpenMode::ReadOnly, exclusive);
   if (got == File::Locked::Held && !exclusive) {
     // Beside a shared open of its table an index is held alone only while another program builds
-    // it anew: that lasts a moment, then the new file is opened.
+    // it anew: that lasts a moment (or as long as the build goes on), then the new file is opened.
     if (waitNotice()) waitNotice()(path);
     const auto start = std::chrono::steady_clock::now();
-    const auto waited = [&](int seconds) { return std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds); };
+    const auto waited = [&](int seconds) {
+      return std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds);
+    };
     do {
       ::usleep(1000);
       got = x->file_.openLocked(path, mode != OpenMode::ReadOnly, exclusive);

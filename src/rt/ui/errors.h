@@ -56,9 +56,9 @@ void tellTableChanged(const Error& damage);
 void tellRecordUnreadable(const Error& damage, std::uint32_t recno);
 // A pick list's rows passed over records its index names that its table, told damaged before,
 // cannot give: the list is incomplete. Said once by the list.
+// These three are one word in the user's step: the step that found a table changed, or a search in
+// it that could not show its record, is told nothing more of that table (logged only).
 void tellListIncomplete(const Error& damage);
-// The three words above are one for the user's step: the step that found a table changed, or a
-// search in it that could not show its record, is told nothing more of that table (logged only).
 // Plugs reportError into the language layer's error handler (and askAboutDamagedTable into the
 // database layer's).
 void installErrorHandler();
