@@ -48,7 +48,8 @@ Text dataDirectory() {
 
 // Opens table shared in the selected area with index as its only order. The index is written anew
 // (a complete new file replacing the old one) while no other workstation has the table open, or
-// when it is missing or damaged; otherwise another workstation's index stays as it is. False:
+// when it is missing or damaged; otherwise another workstation's index stays as it is. An index that
+// can be neither opened nor made is read through a private copy, the table then only read. False:
 // another workstation holds the table alone for longer than it is waited for.
 bool openWithIndex(const Text& table, const char* index, const char* keyText) {
   db::WorkArea& wa = db::areas().current();
@@ -73,7 +74,22 @@ bool openWithIndex(const Text& table, const char* index, const char* keyText) {
     wa.ordSetFocus(1);
   } catch (const rt::Error&) {
     wa.ordListClear();
-    wa.createIndex(indexFile, "", Text(keyText), {}, false);
+    try {
+      rt::lang::ErrorsToCaller quiet;
+      wa.createIndex(indexFile, "", Text(keyText), {}, false);
+    } catch (const rt::Error& why) {
+      // Another workstation holds the table (or the disk takes no index): the book is read by a
+      // copy of its own index and takes no writes here, so the file left as it is misses nothing.
+      wa.ordListClear();
+      try {
+        rt::lang::ErrorsToCaller quiet;
+        wa.orderPrivately(indexFile, Text(keyText), why);
+      } catch (const rt::Error&) {
+        // Not even a copy: the book is shown in the order of its file, still only read.
+        wa.ordListClear();
+      }
+      rt::ui::tellIndexNotBuilt(why, indexFile, wa.table().path());
+    }
   }
   return true;
 }

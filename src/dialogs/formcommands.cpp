@@ -174,6 +174,7 @@ bool DialogFF::SUCH(const PickList& p) {
   fa.from = p.nAnf;
   fa.to = p.nEnd;
   fa.area = p.nA;
+  IncompleteListWord incomplete(p.nA);
   auto form = DialogFF::make(fa);
   form->Fancy = Value(Text());
   form->VArea = Value(p.nA);
@@ -204,6 +205,7 @@ bool DialogFF::SUCH(const PickList& p) {
     dlg->show();
     browse->forceStable();
     ui::setAppFocus(browse);
+    incomplete.look();
 
     // The first event after the list is shown is not handled.
     ui::appEvent();
@@ -227,6 +229,7 @@ bool DialogFF::SUCH(const PickList& p) {
       ui::dispatchAppEvent(e);
       // A close for another window was passed on to it; ours, or one for no window, ends the list.
       if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg)) break;
+      incomplete.look();
     }
     dlg->setModalState(ui::modal::None);
   }

@@ -399,6 +399,18 @@ RecordEditor::~RecordEditor() { close(); }
 
 // ---------------------------------------------------------------- PickDialog
 
+IncompleteListWord::IncompleteListWord(int area) : area_(area) {
+  if (db::WorkArea* wa = db::areas().find(area_)) wa->forgetPassedOver();
+}
+
+void IncompleteListWord::look() {
+  if (told_) return;
+  db::WorkArea* wa = db::areas().find(area_);
+  if (!wa || !wa->used() || !wa->passedOver() || !wa->table().damage()) return;
+  told_ = true;
+  rt::ui::tellListIncomplete(*wa->table().damage());
+}
+
 PickDialog::PickDialog(const Value& oDlg1, const Text& title) {
   const double nV = screenScale();
   OZDialog::Init init;
@@ -432,6 +444,7 @@ void PickDialog::build(const Text& desc, double from, double to, int area,
   fa.from = from;
   fa.to = to;
   fa.area = area;
+  incomplete_.emplace(area);
   form = makeForm(fa);
   form->create(fa);
 }
@@ -443,6 +456,7 @@ bool PickDialog::run() {
                     ? form->BrowseFeld.arr().front().as<ui::Browse>()
                     : nullptr;
   if (browse) ui::setAppFocus(browse);
+  if (incomplete_) incomplete_->look();
 
   bool escaped = false;
   for (;;) {
@@ -459,6 +473,7 @@ bool PickDialog::run() {
     }
     ui::dispatchAppEvent(e);
     if (e.event == ui::ev::Close && (!e.obj || e.obj == dialog || e.obj == drawingArea)) break;
+    if (incomplete_) incomplete_->look();
   }
   // The list's form goes before its dialog: no client is left with browses that are gone.
   if (form) form->destroy();

@@ -232,6 +232,19 @@ class RecordEditor {
   bool discard_ = false;  // the close asked for by leave(false)
 };
 
+// A pick list over a table told damaged whose rows pass over records the table cannot give says
+// once that it is incomplete. Made before the list's rows are first read; look() after they were
+// filled or moved.
+class IncompleteListWord {
+ public:
+  explicit IncompleteListWord(int area);
+  void look();
+
+ private:
+  int area_;
+  bool told_ = false;
+};
+
 // A pick list: a modal dialog at (10, 30 nV) of 330 x 250 nV over one browse built from a range of
 // a description. run() loops until a pick (Enter, F10, a row selected, the close button) or Esc.
 class PickDialog {
@@ -255,6 +268,7 @@ class PickDialog {
 
  private:
   bool closed_ = false;
+  std::optional<IncompleteListWord> incomplete_;
 };
 
 }  // namespace sv::dialogs

@@ -84,8 +84,10 @@ P
     expect_text "Sie kann bis zum nächsten Start nur gelesen werden; in sie wird nichts geschrieben."
     [ "$(grep -c '^@box Tabelle beschädigt' <<<"$OUT")" = 1 ] || fail "$tag: told more than once"
     if [ "$file" = best.dbf ] && [ "$kind" = cut -o "$kind" = empty ]; then
+      # The search that finds the change tells it in one box; the window says the case is not shown.
       expect_line "@notice Auftrag kann nicht angezeigt werden: die Tabelle ist beschädigt."
-      expect_text "@box Datensatz nicht lesbar | Der gesuchte Datensatz 5 der Tabelle best.dbf kann nicht angezeigt werden"
+      [ "$(grep -cE '^@box (Tabelle beschädigt|Datensatz nicht lesbar)' <<<"$OUT")" = 1 ] ||
+        fail "$tag: the search that found the change was told in more than one box"
     else
       expect_text "@box Nur lesen | Die Tabelle best.dbf ist beschädigt: "
     fi
@@ -167,9 +169,9 @@ P
   [ "$(sum best.dbf)" = "$case" ] && [ "$(sum best.dbt)" = "$notes" ] || fail "$tag: written after the cut"
 done
 
-# The search for a case its cut table cannot give says so, naming the record (the first in the
-# damage, a later one in a box of its own); the next start asks
-# about the table as about any damaged one.
+# The search for a case its cut table cannot give says so: the search that finds the change in the
+# damage box alone, a later one naming its record in a box of its own; the next start asks about
+# the table as about any damaged one.
 rm -rf "$INST"
 cp -a "$LOCAL" "$INST"
 bg_play A <<P
@@ -177,8 +179,11 @@ $SEARCH 1004
 press suche Nr.
 wait $SIG/search
 answer OK
-$SEARCH 1005
+$SEARCH 1001
+press suche Nr.
+dump
 answer OK
+$SEARCH 1005
 press suche Nr.
 dump
 key F10
@@ -192,6 +197,7 @@ expect_rc 0
 expect_text "gekürzt und enthält nur noch 1 der 6 Datensätze; Datensatz 4 kann nicht gelesen werden."
 expect_text "Auftrag kann nicht angezeigt werden: die Tabelle ist beschädigt."
 expect_text "@box Datensatz nicht lesbar | Der gesuchte Datensatz 5 der Tabelle best.dbf kann nicht angezeigt werden: die Tabelle ist beschädigt. -> OK"
+[ "$(grep -cE '^@box (Tabelle beschädigt|Datensatz nicht lesbar)' <<<"$OUT")" = 2 ] || fail "search: not one box per search"
 play <<P
 answer No
 key F10

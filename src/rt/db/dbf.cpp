@@ -1,6 +1,7 @@
 #include "rt/db/dbf.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -840,6 +841,23 @@ std::uint32_t DbfTable::refreshCount() {
   return count_;
 }
 
+ChangeStamp DbfTable::changeStamp() {
+  ChangeStamp s;
+  s.count = refreshCount();
+  struct stat st {};
+  if (!file_.isOpen() || ::fstat(file_.fd(), &st) != 0) {
+    s.recent = true;  // nothing to compare by: never trusted
+    return s;
+  }
+  s.changedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t nowNs = static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+  // File systems keep the time in steps of their own clock (a tick, or seconds on some shares).
+  s.recent = nowNs - s.changedNs < 2'000'000'000;
+  return s;
+}
+
 std::string DbfTable::cutRecordBytes() {
   if (!damage_ || memoDamaged_ || headless_) return {};
   const Length l = length();
@@ -1215,12 +1233,20 @@ void DbfTable::shareAgain() {
 }
 bool DbfTable::lockAppend() {
   if (mode_ == OpenMode::Exclusive) return true;
-  // Appends hold this byte only for the moment of writing: wait briefly for another appender.
-  for (int i = 0; i < 4000; ++i) {
+  // Appends hold this byte only for the moment of writing: wait briefly for another appender. An
+  // index build elsewhere holds it for as long as it reads the table: waited for while it goes on
+  // (bounded: a build that never ends is met as a hold).
+  const auto buildLimit = std::chrono::steady_clock::now() + std::chrono::seconds(kIndexBuildWait);
+  for (int i = 0; i < 4000;) {
     if (file_.tryLock(kAppendByte, 1, true)) return true;
     // A file lock of another open lasts: refuse at once instead of waiting for it. Its last byte
     // belongs to no record that a table can have.
     if (file_.conflicts(kAppendByte + kFileLockLen, 1, true)) return false;
+    if (indexBuiltElsewhere() && std::chrono::steady_clock::now() < buildLimit) {
+      ::usleep(1000);
+      continue;
+    }
+    ++i;
     ::usleep(250);
   }
   return false;
@@ -1228,5 +1254,13 @@ bool DbfTable::lockAppend() {
 void DbfTable::unlockAppend() {
   if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, 1);
 }
+
+void DbfTable::markIndexBuild(bool on) {
+  if (mode_ == OpenMode::Exclusive) return;
+  if (on) file_.tryLock(kBuildByte, 1, true);
+  else file_.unlock(kBuildByte, 1);
+}
+
+bool DbfTable::indexBuiltElsewhere() { return shared() && file_.conflicts(kBuildByte, 1, true); }
 
 }  // namespace rt::db

@@ -57,6 +57,7 @@ class DbfTable final : public Table {
 
   std::uint32_t count() const override { return count_; }
   std::uint32_t refreshCount() override;
+  ChangeStamp changeStamp() override;
   bool read(std::uint32_t recno, std::string& rec) override;
   std::uint32_t readMany(std::uint32_t recno, std::uint32_t n, std::string& out) override;
   // In exclusive use, written records are gathered and written sorted, adjacent ones in one
@@ -87,6 +88,8 @@ class DbfTable final : public Table {
   std::string cutRecordBytes() override;
   bool lockAppend() override;
   void unlockAppend() override;
+  void markIndexBuild(bool on) override;
+  bool indexBuiltElsewhere() override;
 
   const std::string& memoPath() const { return memoPath_; }
 

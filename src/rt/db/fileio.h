@@ -20,6 +20,8 @@ inline constexpr off_t kShareByte = kLockBase - 1;   // shared by every open, ex
 static_assert(kShareByte == rt::sys::kShareByte);
 inline constexpr off_t kAppendByte = kLockBase;      // held while appending / changing the header
 inline constexpr off_t kFileLockLen = kLockBase;     // a file lock covers the append byte and every record byte
+inline constexpr off_t kBuildByte = kShareByte - 1;  // held beside the append byte while an index is built over a shared open
+inline constexpr int kIndexBuildWait = 120;          // seconds an append or an index open waits for a build elsewhere
 
 // One open file. Closes on destruction. Every failure throws rt::Error naming the file.
 class File {

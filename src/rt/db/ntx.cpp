@@ -196,20 +196,24 @@ void NtxIndex::damaged(const std::string& what, const char* op) const {
 
 int NtxIndex::maxDepth() const { return static_cast<int>(std::min<std::uint64_t>(kMaxDepth, pageCount())); }
 
-std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode) {
+std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode, const std::function<bool()>& buildGoesOn) {
   std::unique_ptr<NtxIndex> x(new NtxIndex);
   x->mode_ = mode;
   const bool exclusive = mode == OpenMode::Exclusive;
   File::Locked got = x->file_.openLocked(path, mode != OpenMode::ReadOnly, exclusive);
   if (got == File::Locked::Held && !exclusive) {
     // Beside a shared open of its table an index is held alone only while another program builds
-    // it anew: that lasts a moment, then the new file is opened.
+    // it anew: that lasts a moment (or as long as the build goes on), then the new file is opened.
     if (waitNotice()) waitNotice()(path);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto start = std::chrono::steady_clock::now();
+    const auto waited = [&](int seconds) {
+      return std::chrono::steady_clock::now() - start >= std::chrono::seconds(seconds);
+    };
     do {
       ::usleep(1000);
       got = x->file_.openLocked(path, mode != OpenMode::ReadOnly, exclusive);
-    } while (got == File::Locked::Held && std::chrono::steady_clock::now() < until);
+    } while (got == File::Locked::Held &&
+             (!waited(2) || (buildGoesOn && !waited(kIndexBuildWait) && buildGoesOn())));
   }
   switch (got) {
     case File::Locked::Missing: throw osError(ErrorCode::Open, "cannot open index", errno, "OrdListAdd", path);

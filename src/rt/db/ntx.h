@@ -94,7 +94,10 @@ class NtxIndex {
   static constexpr int kPage = 1024;
   static constexpr int kMaxKey = 250;
 
-  static std::unique_ptr<NtxIndex> open(const std::string& path, OpenMode mode);
+  // Held alone by another program's build, the open waits a moment, or for as long as
+  // buildGoesOn answers true (bounded by kIndexBuildWait).
+  static std::unique_ptr<NtxIndex> open(const std::string& path, OpenMode mode,
+                                        const std::function<bool()>& buildGoesOn = {});
   // Writes a new index file from keys (keySize bytes each, flat) and their record numbers,
   // sorted here and built bottom-up; replaces path only when complete. A unique index keeps the
   // lowest record number of each key.

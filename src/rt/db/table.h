@@ -15,6 +15,17 @@ namespace rt::db {
 
 enum class OpenMode { Shared, Exclusive, ReadOnly };
 
+// What a copy made of a table's records (a private index) was made over. Another open's append
+// changes the count; a record it writes in place changes only the file's time of change.
+struct ChangeStamp {
+  std::uint32_t count = 0;
+  std::int64_t changedNs = 0;  // the file's time of last change, as its file system keeps it
+  // That time lies so near the moment it was looked at that a write in the same step of the file
+  // system's clock would leave it unchanged: a copy made over it cannot be trusted later.
+  bool recent = false;
+  bool holds(const ChangeStamp& now) const { return !recent && count == now.count && changedNs == now.changedNs; }
+};
+
 class Table {
  public:
   virtual ~Table() = default;
@@ -36,6 +47,8 @@ class Table {
   // Number of records as last read; refreshCount re-reads it where other processes may append.
   virtual std::uint32_t count() const = 0;
   virtual std::uint32_t refreshCount() = 0;
+  // The count re-read with the file's time of change (see ChangeStamp).
+  virtual ChangeStamp changeStamp() { return {refreshCount(), 0, false}; }
   // Reads record recno (1-based) into rec; false when it does not exist.
   virtual bool read(std::uint32_t recno, std::string& rec) = 0;
   // Reads up to n records from recno on into out (record after record); answers how many.
@@ -72,6 +85,10 @@ class Table {
   virtual void unlockFile() = 0;
   virtual bool lockAppend() = 0;
   virtual void unlockAppend() = 0;
+  // An index built over a shared open marks it while it holds the append lock: appends and index
+  // opens elsewhere wait for the build, however long, instead of giving up after a moment.
+  virtual void markIndexBuild(bool on) { (void)on; }
+  virtual bool indexBuiltElsewhere() { return false; }
   // Shared use: this open alone on the file for a moment (no other workstation, no other work
   // area), answered false when another open holds it; shareAgain gives that back. Exclusive use is
   // alone already.

@@ -320,7 +320,7 @@ Order WorkArea::privateOrder(const std::string& path, const NtxInfo& info) {
   o.plan = planFor(info.keyExpr, info.keySize);
   o.path = path;
   o.privateCopy = true;
-  o.copiedOver = table_->refreshCount();
+  o.copiedOver = table_->changeStamp();
   std::string keys;
   std::vector<std::uint32_t> recnos;
   collectKeys(o.key, o.plan.get(), info, keys, recnos);
@@ -339,9 +339,9 @@ void WorkArea::freshenCopies() {
   bool any = false;
   for (const Order& o : orders_) any = any || o.privateCopy;
   if (!any) return;
-  const std::uint32_t n = table_->refreshCount();
+  const ChangeStamp now = table_->changeStamp();
   for (Order& o : orders_) {
-    if (!o.privateCopy || o.copiedOver == n) continue;
+    if (!o.privateCopy || o.copiedOver.holds(now)) continue;
     const Spot spot{recno_, eof_, bof_, rec_};
     Order fresh = privateOrder(o.path, o.ntx->info());
     recno_ = spot.recno;
@@ -672,6 +672,7 @@ bool WorkArea::visible() {
 
 bool WorkArea::visibleAt(std::uint32_t recno) {
   load(recno);
+  if (eof_ && table_->damage()) ++passedOver_;
   return visible();
 }
 
@@ -1396,7 +1397,7 @@ void WorkArea::ordListAdd(const std::string& path) {
   Order o;
   o.path = path;
   try {
-    o.ntx = NtxIndex::open(path, m);
+    o.ntx = NtxIndex::open(path, m, [this] { return table_->indexBuiltElsewhere(); });
     // Read after the index header: records appended meanwhile only make the table longer.
     o.ntx->requireMatches(table_->refreshCount(), "OrdListAdd");
   } catch (const Error& e) {
@@ -1548,28 +1549,25 @@ void WorkArea::buildFromTable(const std::string& path, const NtxInfo& info, cons
   struct Release {
     Table* t;
     ~Release() {
-      if (t) t->unlockAppend();
+      if (!t) return;
+      t->markIndexBuild(false);
+      t->unlockAppend();
     }
   } release{take ? table_.get() : nullptr};
+  if (take) table_->markIndexBuild(true);
   NtxIndex::build(path, info, [&](std::string& keys, std::vector<std::uint32_t>& recnos) {
     collectKeys(key, plan, info, keys, recnos);
     loadEof();
   });
 }
 
-void WorkArea::createIndex(const std::string& path, const std::string& tag, const Text& keyTextIn, Expr key, bool unique,
-                           const char* op) {
-  requireUsed(op);
-  flush();
-  // With a key callback given, the text is still what the file keeps: the language checks it.
-  const bool fromText = !key;
-  if (!key) key = compileIndexKey(keyTextIn, number_, path, op);
-  else if (compilerSlot()) compileIndexKey(keyTextIn, number_, path, op);
+NtxInfo WorkArea::keyInfo(const Expr& key, const Text& keyText, const std::string& tag, bool unique,
+                          const std::string& path, const char* op) {
   // Key type and size from the key of the blank record.
   loadEof();
   Value proto = evalInArea(key);
   NtxInfo info;
-  info.keyExpr = keyTextIn;
+  info.keyExpr = keyText;
   info.tag = tag;
   info.unique = unique;
   switch (proto.type()) {
@@ -1581,12 +1579,42 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
     case Type::Date: info.keySize = 8; break;
     case Type::Logical: info.keySize = 1; break;
     default:
-      throw Error(ErrorCode::Create, "index key must give a text, number, date or logical", op,
-                  {Value(keyTextIn)}, path);
+      throw Error(ErrorCode::Create, "index key must give a text, number, date or logical", op, {Value(keyText)}, path);
   }
   if (info.keySize < 1 || info.keySize > NtxIndex::kMaxKey)
     throw Error(ErrorCode::Create, "index key length " + std::to_string(info.keySize) + " out of range (1 to 250)",
-                op, {Value(keyTextIn)}, path);
+                op, {Value(keyText)}, path);
+  return info;
+}
+
+void WorkArea::orderPrivately(const std::string& path, const Text& keyText, const Error& why) {
+  requireUsed("OrdListAdd");
+  flush();
+  const Expr key = compileIndexKey(keyText, number_, path, "OrdListAdd");
+  const NtxInfo info = keyInfo(key, keyText, {}, false, path, "OrdListAdd");
+  if (!table_->refusal()) {
+    const std::string table = std::filesystem::path(table_->path()).filename().string();
+    table_->holdWrites(Error(why.code(), why.description(), "IndexNotBuilt", {Value(Text::fromUtf8(table))}, path));
+  }
+  for (size_t i = 0; i < orders_.size(); ++i)
+    if (orders_[i].path == path) {
+      orders_.erase(orders_.begin() + static_cast<long>(i));
+      break;
+    }
+  orders_.push_back(privateOrder(path, info));
+  focus_ = static_cast<int>(orders_.size());
+  top();
+}
+
+void WorkArea::createIndex(const std::string& path, const std::string& tag, const Text& keyTextIn, Expr key, bool unique,
+                           const char* op) {
+  requireUsed(op);
+  flush();
+  // With a key callback given, the text is still what the file keeps: the language checks it.
+  const bool fromText = !key;
+  if (!key) key = compileIndexKey(keyTextIn, number_, path, op);
+  else if (compilerSlot()) compileIndexKey(keyTextIn, number_, path, op);
+  const NtxInfo info = keyInfo(key, keyTextIn, tag, unique, path, op);
   // The same file open in this area is closed first and replaced.
   for (size_t i = 0; i < orders_.size(); ++i) {
     if (orders_[i].path == path) {

@@ -42,9 +42,10 @@ struct Order {
   std::shared_ptr<const KeyPlan> plan;  // the key made from the record bytes, when it has a common form
   std::string path;                     // the index file of the data directory the order stands for
   // A damaged index another open keeps from being built anew is read through a private copy made
-  // from the table (ntx, its file already unlinked), made again when the table has grown.
+  // from the table (ntx, its file already unlinked), made again when another open has changed the
+  // table since (an append, a key written in place).
   bool privateCopy = false;
-  std::uint32_t copiedOver = 0;  // the table's record count the copy was made over
+  ChangeStamp copiedOver;
 };
 
 // The key of an index the program makes itself, by its file name (without extension, any case): an
@@ -107,6 +108,10 @@ class WorkArea {
   bool found() const { return found_; }
   // The record the last seek found by its key but could not read (its table damaged); 0: none.
   std::uint32_t seekUnreadable() const { return unreadable_; }
+  // Records an index or the natural order led a move or search to that the table, told damaged,
+  // could not give (passed over as if not there), counted since forgetPassedOver.
+  std::uint32_t passedOver() const { return passedOver_; }
+  void forgetPassedOver() { passedOver_ = 0; }
   bool deleted() const { return !rec_.empty() && rec_[0] == '*'; }
 
   // ---- writes
@@ -173,6 +178,10 @@ class WorkArea {
   // as a key either way (it is what the file keeps). op names the operation in errors.
   void createIndex(const std::string& path, const std::string& tag, const Text& keyText, Expr key, bool unique,
                    const char* op = "DbCreateIndex");
+  // The index file at path could neither be opened nor made (why): the controlling order is a
+  // private copy of it made from the table, and the table takes no writes in this open (the file
+  // left as it is would miss them).
+  void orderPrivately(const std::string& path, const Text& keyText, const Error& why);
 
   // ---- filter
   void setFilter(Expr cond, const Text& text);
@@ -234,8 +243,11 @@ class WorkArea {
   // The order for the damaged index at path: built anew from the table when this open is alone on
   // it, else a private copy with the table's writes refused; nullopt when its key is not known.
   std::optional<Order> recoverOrder(const std::string& path, const Error& damage, std::optional<NtxInfo> known);
-  // A private copy made again when the table has more records than it was made over.
+  // A private copy made again when another open changed the table since it was made.
   void freshenCopies();
+  // The header of an index of keyText (its key compiled as key): size and kind from the blank record.
+  NtxInfo keyInfo(const Expr& key, const Text& keyText, const std::string& tag, bool unique, const std::string& path,
+                  const char* op);
   Order privateOrder(const std::string& path, const NtxInfo& info);
   // Back on a record (or at the end) without notifications, nothing held in the buffer.
   void reposition(std::uint32_t recno, bool atEnd);
@@ -291,6 +303,7 @@ class WorkArea {
   std::uint32_t recno_ = 0;
   bool eof_ = true, bof_ = true, found_ = false;
   std::uint32_t unreadable_ = 0;
+  std::uint32_t passedOver_ = 0;
   std::string rec_;
   bool dirty_ = false;
   bool new_ = false;  // beginNew: rec_ is in no file yet

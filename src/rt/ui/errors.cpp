@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -118,6 +119,10 @@ std::string sentenceOf(const Error& e) {
     return "Die Indexdatei " + baseName(file) + " ist beschädigt und kann nicht neu aufgebaut werden, solange ein "
            "anderer Arbeitsplatz die Tabelle " + e.args()[1].text().toUtf8() + " geöffnet hat; bis dahin kann die "
            "Tabelle " + e.args()[1].text().toUtf8() + " hier nur gelesen werden.";
+  // Writes refused while an index of the table could not be made at its open. args: the table.
+  if (op == "IndexNotBuilt" && !e.args().empty() && e.args()[0].isText())
+    return "Die Indexdatei " + baseName(file) + " konnte beim Öffnen nicht aufgebaut werden; bis die Tabelle " +
+           e.args()[0].text().toUtf8() + " wieder geöffnet wird, kann sie hier nur gelesen werden.";
   // A new record's key that another workstation stored meanwhile. args: the key.
   if (op == "KeyTaken" && !e.args().empty() && e.args()[0].isText())
     return "Der Wert " + e.args()[0].text().toUtf8() + " ist inzwischen vergeben: die Tabelle " + baseName(file) +
@@ -293,6 +298,32 @@ void logAndWarn(const Error& damage, const char* title, const std::string& text)
   boxService().ask(r);
 }
 
+// The step of the user's a table's damage was last shown in (the GUI thread's events taken then):
+// one step, one word of it.
+std::map<std::string, std::uint64_t> gToldInStep;
+bool toldInThisStep(const std::string& file) {
+  std::lock_guard lk(gMutex);
+  const auto it = gToldInStep.find(file);
+  return it != gToldInStep.end() && it->second == lastGuiEvent().sequence;
+}
+// Noted after the box: the events its own loop took belong to the step that opened it.
+void noteToldInThisStep(const std::string& file) {
+  std::lock_guard lk(gMutex);
+  gToldInStep[file] = lastGuiEvent().sequence;
+}
+
+// A word of a table's damage shown once in the user's step (logged always).
+void warnOncePerStep(const Error& damage, const char* title, const std::string& text) {
+  if (toldInThisStep(damage.filename())) {
+    rt::sys::ErrorReport log = rt::sys::reportOf(damage);
+    log.message = text;
+    rt::sys::writeErrorLog(log);
+    return;
+  }
+  logAndWarn(damage, title, text);
+  noteToldInThisStep(damage.filename());
+}
+
 // An index's damage and what became of it: logged and shown once per file.
 void tellIndex(const Error& damage, const std::string& text) {
   {
@@ -321,6 +352,22 @@ void tellIndexKept(const Error& damage, const std::string& table) {
                                          "neu auf; dabei geht nichts verloren.");
 }
 
+void tellIndexNotBuilt(const Error& why, const std::string& index, const std::string& table) {
+  // The error names what stood in the way (the table held, the disk full); the index is the subject.
+  std::string cause = sentenceOf(why);
+  // The system's own reason (a full disk), where there is one.
+  const std::string reason = why.osCode ? reasonOf(why) : std::string();
+  if (!reason.empty()) cause += " " + reason;
+  const std::string name = baseName(table);
+  const std::string text = "Die Indexdatei " + baseName(index) + " kann nicht aufgebaut werden. " + cause +
+                           "\nBis die Tabelle " + name + " wieder geöffnet wird, sucht dieses Programm mit einer "
+                           "eigenen Kopie des Index, und die Tabelle " + name + " kann hier nur gelesen werden; "
+                           "dabei geht nichts verloren.";
+  rt::Error logged(why.code(), why.description(), why.operation(), why.args(), index);
+  logged.osCode = why.osCode;
+  logAndWarn(logged, "Indexdatei nicht aufgebaut", text);
+}
+
 void tellTableChanged(const Error& damage) {
   {
     std::lock_guard lk(gMutex);
@@ -329,7 +376,7 @@ void tellTableChanged(const Error& damage) {
   const std::string text = sentenceOf(damage) +
                            "\nSie kann bis zum nächsten Start nur gelesen werden; in sie wird nichts geschrieben. Der "
                            "nächste Start prüft sie und fragt, wenn sie beschädigt ist.";
-  logAndWarn(damage, "Tabelle beschädigt", text);
+  warnOncePerStep(damage, "Tabelle beschädigt", text);
 }
 
 namespace {
@@ -348,7 +395,14 @@ void tellRecordUnreadable(const Error& damage, std::uint32_t recno) {
   const std::string text = "Der gesuchte Datensatz " + std::to_string(recno) + " der Tabelle " +
                            std::filesystem::path(damage.filename()).filename().string() +
                            " kann nicht angezeigt werden: die Tabelle ist beschädigt.";
-  logAndWarn(damage, "Datensatz nicht lesbar", text);
+  warnOncePerStep(damage, "Datensatz nicht lesbar", text);
+}
+
+void tellListIncomplete(const Error& damage) {
+  const std::string text = "Die Liste ist unvollständig: Datensätze der Tabelle " +
+                           std::filesystem::path(damage.filename()).filename().string() +
+                           " können nicht angezeigt werden, die Tabelle ist beschädigt.";
+  warnOncePerStep(damage, "Liste unvollständig", text);
 }
 
 void reportError(const Error& e) {

@@ -44,12 +44,21 @@ void tellIndexRebuilt(const Error& damage, const std::string& table, const std::
 // The same for an index another workstation keeps from being built anew (it holds its table): this
 // program searches without it and only reads the table until it is opened again.
 void tellIndexKept(const Error& damage, const std::string& table);
+// The index file index of table could neither be opened nor made at the table's open (why: what
+// stood in the way); this program searches by a private copy and only reads the table (see
+// rt::db::WorkArea::orderPrivately).
+void tellIndexNotBuilt(const Error& why, const std::string& index, const std::string& table);
 // A table or its memo file found changed under the running program by another one (cut, emptied,
 // grown, replaced): the damage told once per table, naming the file and the record read, and that
 // the table is only read until the next start.
 void tellTableChanged(const Error& damage);
 // A search found record recno by its key, but its table, told damaged before, cannot give it.
 void tellRecordUnreadable(const Error& damage, std::uint32_t recno);
+// A pick list's rows passed over records its index names that its table, told damaged before,
+// cannot give: the list is incomplete. Said once by the list.
+// These three are one word in the user's step: the step that found a table changed, or a search in
+// it that could not show its record, is told nothing more of that table (logged only).
+void tellListIncomplete(const Error& damage);
 // Plugs reportError into the language layer's error handler (and askAboutDamagedTable into the
 // database layer's).
 void installErrorHandler();

@@ -848,5 +848,83 @@ TEST_F(LockTest, AnIndexOpenWaitsForABuildElsewhereAndOpensTheNewFile) {
   setExprCompiler({});
 }
 
+// An index build over the shared table that lasts longer than an append's own short wait and
+// longer than an index open waits for a moment: the append elsewhere and the open of the index
+// elsewhere wait for it and then store, never refused meanwhile; the record whose store opened the
+// index is found by the new file.
+TEST_F(LockTest, AppendsAndIndexOpensElsewhereWaitForALongIndexBuild) {
+  const std::string index = path("xt.ntx");
+  auto key = [] { return areas().current().fieldGet(1); };
+  setExprCompiler([key](const Text&, int) -> Expr { return key; });
+  createTable("t", Layout({{"A", 'C', 5, 0}}));
+  useArea(false, "", "t", "", false);
+  for (const char* a : {"x", "y"}) {
+    wa().append();
+    put("A", Value(a));
+  }
+  wa().createIndex(index, "ALT", Text("a"), key, false);
+  wa().close();
+  // The build stops while it reads the records, until told.
+  Peer builder([&](Peer& p) {
+    int asked = 0;
+    auto slowKey = [&]() -> Value {
+      if (++asked == 2) {
+        p.say('G');
+        p.hear();
+      }
+      return areas().current().fieldGet(1);
+    };
+    useArea(false, "", "t", "", true);
+    areas().current().createIndex(index, "NEU", Text("a"), slowKey, false);
+    p.say('B');
+    p.hear();
+  });
+  ASSERT_EQ(builder.listen(), 'G');
+  // One stores without the index (a program that does not know it), one opens the index first.
+  auto store = [&](const char* value, bool withIndex) {
+    return [&, value, withIndex](Peer& p) {
+      char said = 'y';
+      try {
+        useArea(false, "", "t", "", true);
+        WorkArea& a = areas().current();
+        p.say('A');
+        if (withIndex) a.ordListAdd(index);
+        if (a.append()) {
+          a.fieldPut(1, Value(value));
+          a.unlock();
+        } else {
+          said = 'n';
+        }
+        a.close();
+      } catch (const Error&) {
+        said = 'e';
+      }
+      p.say(said);
+      p.hear();
+    };
+  };
+  Peer plain(store("p", false));
+  Peer indexed(store("i", true));
+  ASSERT_EQ(plain.listen(), 'A');
+  ASSERT_EQ(indexed.listen(), 'A');
+  // Longer than either waits for a moment's hold.
+  ::usleep(2500 * 1000);
+  builder.tell('c');
+  EXPECT_EQ(builder.listen(), 'B');
+  EXPECT_EQ(plain.listen(), 'y') << "the append without the index was refused (n) or failed (e)";
+  EXPECT_EQ(indexed.listen(), 'y') << "the append through the index was refused (n) or failed (e)";
+  for (Peer* p : {&builder, &plain, &indexed}) {
+    p->tell('q');
+    EXPECT_EQ(p->wait(), 0);
+  }
+  useArea(false, "", "t", "", true);
+  wa().ordListAdd(index);
+  EXPECT_EQ(wa().lastRec(), 4u);
+  EXPECT_EQ(wa().orderName(1), "NEU");
+  EXPECT_TRUE(wa().seek(Value("i")));
+  wa().close();
+  setExprCompiler({});
+}
+
 }  // namespace
 }  // namespace rt::db::test
