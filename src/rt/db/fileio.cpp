@@ -81,11 +81,11 @@ std::atomic<long> gFullOnceAt{fullOnceFromEnvironment()};
 
 // SORVANTA_FULL_DISK_ROOM=K: the full disk still takes K bytes past a file's end, so a write it
 // refuses is left part-way, as a real disk leaves it.
-const off_t gFullRoom = [] {
+std::atomic<off_t> gFullRoom{[] {
   const char* e = std::getenv("SORVANTA_FULL_DISK_ROOM");
   const long n = e ? std::atol(e) : 0;
   return static_cast<off_t>(n > 0 ? n : 0);
-}();
+}()};
 
 // The disk tests: from the operation asked for on, a write that would make a file longer fails
 // as on a full disk (a write of buf at off first puts down what the disk's room takes).
@@ -96,8 +96,9 @@ void refuseGrowth(int fd, off_t end, const std::string& path, off_t off = -1, co
   struct stat st {};
   if (::fstat(fd, &st) == 0 && end <= st.st_size) return;
   if (onceNow) gFullOnceAt = 0;
-  if (buf && gFullRoom > 0 && off >= 0 && off <= st.st_size) {
-    const off_t part = std::min(end, st.st_size + gFullRoom) - off;
+  const off_t room = gFullRoom.load(std::memory_order_relaxed);
+  if (buf && room > 0 && off >= 0 && off <= st.st_size) {
+    const off_t part = std::min(end, st.st_size + room) - off;
     if (part > 0 && ::pwrite(fd, buf, static_cast<size_t>(part), off) < 0) {
       // The part is a test's picture of a full disk; the refusal below is what counts.
     }
@@ -133,6 +134,7 @@ void killAtFileOperation(long n) {
   gKillAt = n > 0 ? gOperations.load() + n : 0;
 }
 void fullDiskAtFileOperation(long n) { gFullAt = n > 0 ? gOperations.load() + n : 0; }
+void fullDiskTakes(off_t bytes) { gFullRoom = bytes > 0 ? bytes : 0; }
 long fileOperations() { return gOperations.load(); }
 void noteFileOperations(std::string_view what) { countLine(gOperations.load(), what); }
 
