@@ -1,9 +1,12 @@
 #include "cases/articles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
@@ -66,51 +69,78 @@ void TurnoverCheck::move(WorkArea& line, LineMove move) {
   if (keyPos == 0) return;
   const Value key = line.fieldGet(keyPos);
   if (rt::allTrim(key.text()).empty()) return;
-  const std::string lineAmount = named("b_g");
-  const double amountOf =
-      turnover_ == Turnover::Both ? amount(line, "betrageu") : (lineAmount.empty() ? 0 : amount(line, lineAmount.c_str()));
-  auto [it, added] = articles_.try_emplace(key.text().bytes());
-  Running& r = it->second;
-  if (added) {
-    rt::db::AreaGuard g(kArticles);
-    WorkArea& art = rt::db::areas().area(kArticles);
-    const int field = art.used() ? turnoverField(art, turnover_, named("u_z")) : 0;
-    const std::uint32_t here = art.used() ? art.recNo() : 0;
-    if (field && art.seek(key, false)) r.start = art.fieldGet(field).num();
-    else articles_.erase(it);
-    if (art.used()) art.goTo(here);
-    if (!field || articles_.find(key.text().bytes()) == articles_.end()) return;
-    r.now = r.low = r.high = r.start;
+  // The turnover fields moveArticle moves, each with the line's amount that moves it.
+  std::vector<std::pair<std::string, double>> moves;
+  if (turnover_ == Turnover::Both) {
+    moves = {{"umsatzeu", amount(line, "betrageu")}, {"umsatz", amount(line, "betrag")}};
+  } else {
+    const std::string lineAmount = named("b_g");
+    moves = {{named("u_z"), lineAmount.empty() ? 0 : amount(line, lineAmount.c_str())}};
   }
-  r.now = rt::roundDecimal(r.now + (move == LineMove::Out ? amountOf : -amountOf), 2);
-  r.low = std::min(r.low, r.now);
-  r.high = std::max(r.high, r.now);
+  rt::db::AreaGuard g(kArticles);
+  WorkArea& art = rt::db::areas().area(kArticles);
+  if (!art.used()) return;
+  for (const auto& [fieldName, amountOf] : moves) {
+    const int field = fieldName.empty() ? 0 : art.fieldPos(fieldName);
+    if (!field) continue;
+    auto [it, added] = articles_.try_emplace({key.text().bytes(), fieldName});
+    Running& r = it->second;
+    if (added) {
+      const std::uint32_t here = art.recNo();
+      const bool found = art.seek(key, false);
+      if (found) r.start = art.fieldGet(field).num();
+      art.goTo(here);
+      if (!found) {
+        articles_.erase(it);
+        return;
+      }
+      r.now = r.low = r.high = r.start;
+    }
+    r.now = rt::roundDecimal(r.now + (move == LineMove::Out ? amountOf : -amountOf), 2);
+    r.low = std::min(r.low, r.now);
+    r.high = std::max(r.high, r.now);
+  }
 }
 
 bool TurnoverCheck::confirm(const Value& owner, const char* with, const char* notDone) {
   rt::db::AreaGuard g(kArticles);
   WorkArea& art = rt::db::areas().area(kArticles);
   if (!art.used()) return true;
-  const int field = turnoverField(art, turnover_, named("u_z"));
-  if (!field) return true;
-  const rt::db::FieldDesc& f = art.field(field);
-  const double top = highest(f), bottom = lowest(f);
   const std::uint32_t here = art.recNo();
-  for (auto& [key, r] : articles_) {
+  // Asked by the turnover the articles window shows first; the DM turnover, where it moves too, after.
+  std::vector<std::pair<const std::pair<std::string, std::string>, Running>*> order;
+  for (auto& e : articles_) order.push_back(&e);
+  std::stable_partition(order.begin(), order.end(), [](const auto* e) { return e->first.second != "umsatz"; });
+  for (auto* e : order) {
+    const auto& [key, fieldName] = e->first;
+    Running& r = e->second;
+    const int field = art.fieldPos(fieldName);
+    if (!field) continue;
+    const rt::db::FieldDesc& f = art.field(field);
+    const double top = highest(f), bottom = lowest(f);
     if (r.restart || (r.high <= top && r.low >= bottom)) continue;
-    // Begun anew at 0,00, the moves of this save alone must fit.
-    const double high = r.high - r.start, low = r.low - r.start;
     Text name;
     if (art.seek(Value(Text::fromBytes(key)), false))
       if (const int b = art.fieldPos("bez")) name = rt::allTrim(art.fieldGet(b).text());
     art.goTo(here);
     const double reached = r.high > top ? r.high : r.low;
-    std::string text = "Der Umsatz von Artikel " + rt::allTrim(Text::fromBytes(key)).toUtf8() +
+    // Both currencies move: the second one is named by its own.
+    const char* in = turnover_ == Turnover::Both && fieldName == "umsatz" ? " in DM" : "";
+    std::string text = std::string("Der Umsatz") + in + " von Artikel " + rt::allTrim(Text::fromBytes(key)).toUtf8() +
                        (name.empty() ? std::string() : " \"" + name.toUtf8() + "\"") + " steht bei " +
                        amountText(r.start).toUtf8() + " und käme " + with + " auf " + amountText(reached).toUtf8() +
                        "; das Feld fasst " + (r.high > top ? "höchstens " + amountText(top).toUtf8()
                                                             : "mindestens " + amountText(bottom).toUtf8()) + ".";
-    if (high > top || low < bottom) {
+    // Begun anew at 0,00 (every turnover field of the article), the moves of this save alone must fit.
+    bool fitsAnew = true;
+    for (const auto& [other, o] : articles_) {
+      if (other.first != key) continue;
+      const int of = art.fieldPos(other.second);
+      if (!of) continue;
+      const rt::db::FieldDesc& od = art.field(of);
+      if (o.high - o.start > highest(od) || o.low - o.start < lowest(od)) fitsAnew = false;
+    }
+    if (!fitsAnew) {
       std::string refused = notDone;
       if (!refused.empty()) refused[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(refused[0])));
       rt::ui::msgBox(Text::fromUtf8(text + " " + refused + "; bitte die Beträge prüfen."), Text("Umsatz"));
@@ -121,15 +151,16 @@ bool TurnoverCheck::confirm(const Value& owner, const char* with, const char* no
     if (rt::ui::confirmBox(window ? window : rt::ui::appWindow(), Text::fromUtf8(text), Text("Umsatz"), rt::ui::mb::YesNo,
                            rt::ui::mb::IconQuestion) != rt::ui::mb::AnsYes)
       return false;
-    r.restart = true;
+    for (auto& [other, o] : articles_)
+      if (other.first == key) o.restart = true;
   }
   return true;
 }
 
 std::set<std::string> TurnoverCheck::restart() const {
   std::set<std::string> keys;
-  for (const auto& [key, r] : articles_)
-    if (r.restart) keys.insert(key);
+  for (const auto& [which, r] : articles_)
+    if (r.restart) keys.insert(which.first);
   return keys;
 }
 

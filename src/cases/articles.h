@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "rt/db/workarea.h"
 #include "rt/value/value.h"
@@ -44,7 +45,7 @@ class TurnoverCheck {
     bool restart = false;
   };
   Turnover turnover_;
-  std::map<std::string, Running> articles_;
+  std::map<std::pair<std::string, std::string>, Running> articles_;  // by the article's key and turnover field
 };
 
 // Holds, for one save, the articles whose turnover moveArticle begins anew at 0,00 (the first time

@@ -73,12 +73,25 @@ void Loeschen(const Value& oDlg1, const Value& nAuf) {
       {policyWorkTable(nAuf), Text("Versicherung wird schon bearbeitet! ; Nochmal versuchen? ; (Abbrechen mit ESC) ")}};
   WorkArea& vv = areaOf(kPolicies);
   WorkArea& auftr = areaOf(kLines);
+  // The articles' turnover as the deletion moves it back, checked before anything is written.
+  TurnoverCheck turnover(Turnover::Both);
+  {
+    const std::uint32_t here = auftr.recNo();
+    for (std::uint32_t rec : recordsOf(auftr, nAuf)) {
+      auftr.goTo(rec);
+      turnover.move(auftr, LineMove::Back);
+    }
+    auftr.goTo(here);
+  }
+  if (!turnover.confirm(oDlg1, "mit dem Löschen des Auftrags", "der Auftrag wird nicht gelöscht")) return;
+  const RestartTurnovers restarting(turnover.restart());
   bool deleted = false;
   for (bool taken = true; taken;) {
     for (const auto& m : markers)
       if (!sv::dialogs::waitForWorkTable(m, oDlg1)) return;
     taken = false;
     deleted = sv::startup::RunSave(oDlg1, [&] {
+      restarting.again();
       // The case first, as every save under the order takes it: deleted meanwhile elsewhere, nothing.
       best.goTo(caseRec);
       const CaseHold order(oDlg1);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -382,11 +383,38 @@ Created create(const Request& r, double oldNumber, std::uint32_t oldRec, const V
   return c;
 }
 
+// The turnover moves a copy of the order's lines would make (one unit of each line's article out),
+// confirmed by the user where one would leave its field; restart gets the articles begun anew.
+bool turnoverFits(double order, const Value& owner, std::set<std::string>& restart) {
+  WorkArea& auftr = areaOf(kLines);
+  const int nr = auftr.fieldPos("auftrnr");
+  if (nr == 0) return true;
+  TurnoverCheck check(Turnover::Both);
+  {
+    NotifySuspension quiet(kLines);
+    const std::uint32_t here = auftr.recNo();
+    seekOrder(auftr, Value(order));
+    for (; !auftr.eof() && auftr.fieldGet(nr).num() == order; auftr.skip(1)) check.move(auftr, LineMove::Out);
+    auftr.goTo(here);
+  }
+  if (!check.confirm(owner, "mit dieser Kopie", "der Auftrag wird nicht kopiert")) return false;
+  restart = check.restart();
+  return true;
+}
+
 // create() as a save that gives back and waits while another workstation holds a record it needs
 // (a copy's lines and articles); refused there: nothing made, "Datensatz ist zur Zeit gesperrt".
 Created createGivingBack(const Request& r, double oldNumber, std::uint32_t oldRec, const Value& lockOwner) {
   Created c;
+  // A copy moves its lines' articles out: their turnover, checked before anything is written.
+  std::set<std::string> restart;
+  if (r.kind == Request::Copy && !turnoverFits(oldNumber, lockOwner, restart)) {
+    c.message = Text("Auftrag nicht kopiert.");
+    return c;
+  }
+  const RestartTurnovers restarting(std::move(restart));
   if (!sv::startup::RunSave(lockOwner, [&] {
+        restarting.again();
         c = create(r, oldNumber, oldRec, lockOwner);
         return true;
       })) {

@@ -4,6 +4,7 @@
 #include "invoices/recheingabe.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "cases/caseguard.h"
@@ -46,6 +47,7 @@ namespace ui = rt::ui;
 namespace key = rt::ui::key;
 
 namespace {
+std::optional<double> cutLineOrder();
 
 // The upper-cased program name occurs in the list of names written one after the other.
 bool editionIn(std::string_view list) {
@@ -255,6 +257,11 @@ struct InvoiceWindow {
   void print() const {
     // Lines that cannot be read would be missing from the invoice and its total.
     if (mode.invoice && sv::controls::tellTableReadOnly(kLineArea, "Die Rechnung wird nicht gedruckt.")) return;
+    // The batch's list draws no number and writes nothing: it is printed, its gap said.
+    if (!mode.invoice && cutLineOrder())
+      sv::controls::tellTableReadOnly(kLineArea,
+                                      "Eine unvollständige Zeile kann zu diesem Stapel gehören: Sie fehlt in der "
+                                      "gedruckten Liste und in ihren Summen.");
     const Value nAnz = rt::lang::variableOrNil("nAnz");
     sv::printing::PrintCall call;
     call.cDatei = cDruck;
@@ -523,20 +530,34 @@ void runLoop(InvoiceWindow& w) {
   }
 }
 
-// A line of this order cut short in a damaged lines table is not shown: said at the opening, so
-// that the window's total is not taken for the order's.
-void tellCutLine(double order) {
+// A line cut short in a damaged lines table is not shown: nullopt when none is cut, else the
+// order it carries (0 when the cut took its order number: it may be any order's).
+std::optional<double> cutLineOrder() {
   db::WorkArea& lines = areaOf(kLineArea);
-  if (!lines.used()) return;
+  if (!lines.used()) return std::nullopt;
   const std::string cut = lines.table().cutRecordBytes();
   const int pos = lines.fieldPos("auftrnr");
-  if (cut.empty() || pos == 0) return;
+  if (cut.empty() || pos == 0) return std::nullopt;
   const db::FieldDesc& f = lines.field(pos);
-  // A cut before its order number may be any order's line.
   const std::size_t from = static_cast<std::size_t>(f.offset), len = static_cast<std::size_t>(f.len);
-  if (cut.size() >= from + len && rt::val(Text::fromBytes(cut.substr(from, len))).num() != order) return;
-  sv::controls::tellTableReadOnly(
-      kLineArea, "Eine unvollständige Zeile gehört zu diesem Auftrag: Sie fehlt in der Rechnung und in ihrer Summe.");
+  if (cut.size() < from + len) return 0.0;
+  return rt::val(Text::fromBytes(cut.substr(from, len))).num();
+}
+
+// Said at the opening, so that the window's total is not taken for the order's (the batch's
+// rows may come from several orders: any cut line may be one of them).
+void tellCutLine(bool invoice, double order) {
+  const auto cut = cutLineOrder();
+  if (!cut) return;
+  if (invoice) {
+    if (*cut != 0 && *cut != order) return;
+    sv::controls::tellTableReadOnly(
+        kLineArea, "Eine unvollständige Zeile gehört zu diesem Auftrag: Sie fehlt in der Rechnung und in ihrer Summe.");
+    return;
+  }
+  sv::controls::tellTableReadOnly(kLineArea,
+                                  "Eine unvollständige Zeile kann zu diesem Stapel gehören: Sie fehlt in der Liste und "
+                                  "in ihren Summen.");
 }
 
 }  // namespace
@@ -587,7 +608,7 @@ void RechEingabe(const Value& cAuf, const Value& oDlg1, const Value& nFontR, con
   if (mode.invoice) written.push_back(kCaseArea);
   if (mode.invoice && movesStock(cDruck)) written.push_back(kArticleArea);
   w.readOnly = sv::dialogs::holdWithSource(kWorkArea, std::move(written));
-  if (mode.invoice) tellCutLine(rt::val(cAuf.isText() ? cAuf.text() : rt::str(cAuf, 6, 0)).num());
+  tellCutLine(mode.invoice, rt::val(cAuf.isText() ? cAuf.text() : rt::str(cAuf, 6, 0)).num());
   rt::lang::setVariable("cAuf3temp", Value(work.name()));
   rt::Array a3;
   for (const double r : work.a3()) a3.push_back(Value(r));

@@ -222,8 +222,9 @@ expect_rc 0
 expect_text "@box Tabelle beschädigt | Die Tabelle auftr.dbf ist beschädigt: "
 [ "$(sha256sum <"${DATA}auftr.dbf")" = "$before" ] || fail "auftr.dbf changed although the user said no"
 
-# The batch over the damaged lines: its typing is refused once, each command that writes the lines
-# (the integration, both bookings) each time it is given; nothing is booked, Esc leaves.
+# The batch over the damaged lines: the cut line is said at the opening (it may be one of the
+# batch's), its typing is refused once, each command that writes the lines (the integration, both
+# bookings) each time it is given; nothing is booked, Esc leaves.
 fresh auftr.dbf
 before="$(sha256sum <"${DATA}auftr.dbf")$(sha256sum <"${DATA}kbbuch.dbf")"
 play <<P
@@ -232,6 +233,7 @@ $SEARCH 4711
 press suche Nr.
 key Alt+R
 press Stapel Barvorlagen
+answer OK
 answer OK
 type 300
 key Tab
@@ -248,7 +250,8 @@ key F10
 answer Yes
 P
 expect_rc 0
-[ "$(words)" = 4 ] || fail "the batch's typing and three commands: $(words) words, not 4"
+[ "$(words)" = 5 ] || fail "the batch's opening, typing and three commands: $(words) words, not 5"
+expect_text "Eine unvollständige Zeile kann zu diesem Stapel gehören: Sie fehlt in der Liste und in ihren Summen. -> OK"
 expect_no_text "@box Fehler"
 expect_no_text "@dialog Stapelverarbeitung"
 [ "$(sha256sum <"${DATA}auftr.dbf")$(sha256sum <"${DATA}kbbuch.dbf")" = "$before" ] || fail "the batch wrote although the lines are read-only"

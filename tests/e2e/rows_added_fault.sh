@@ -1,20 +1,23 @@
 # A row added by a window outside its save (the cash book's Enter in the last cell of its last row,
-# also after "Monat", and Ctrl+Ins, the standard texts' "Neu") and the cash book's opening, each met by a full disk or
+# also after "Monat", and Ctrl+Ins, the standard texts' "Neu", the invoice's Enter in the last cell of
+# its last line) and the cash book's opening, each met by a full disk or
 # a write error at its file operations: the window stays with what was typed and says so, never
 # with the error dialog; the user's next step (F10, the same button again) stores every typed item
 # once, as with room on the disk; and "Kasse" opens again in the same program.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+source "$(dirname "$0")/invoice.lib"
 source "$(dirname "$0")/save_fixtures.bash"
 M=$(date +%m.%Y)
 
 new_installation
 cashbook_fixture
+invoice_fixture  # Sarg Eiche 1500.00, Urne Kupfer 80.50, Kerze 12.00
 BEFORE="$E2E_TMP/before"
 cp -a "$INST" "$BEFORE"
 
 state() {
   local t
-  for t in kbbuch kbtext; do
+  for t in kbbuch kbtext auftr best; do
     echo "== $t"; dump "$t" 2>&1 | grep -vE "^(Table|Records): |^[0-9]+ \*\|" | sed -E 's/^[0-9]+  \|/|/' || true
   done
 }
@@ -53,7 +56,8 @@ rows_table() {
       local where="$name, $kind at $at (the step: $from..$to)"
       [ "$RC" -eq 0 ] || fail "$where: exit code $RC"
       ! grep -q "^@box Fehler" <<<"$OUT" || fail "$where: the error dialog"
-      [ "$name" = opening ] || grep -qE "^@box A C H T U N G ! \| Die (neue )?Zeile wurde nicht" <<<"$OUT" \
+      # (A fault in the invoice's amount, written as its cell is left, is told by that step.)
+      [ "$name" = opening ] || grep -qE "^@box (A C H T U N G ! \| Die (neue )?Zeile wurde nicht|Hinweis \| Beschreibung s_rech, Zeile [0-9]+ \(K\): Die Tabelle r_004711\.dbf kann nicht geschrieben werden)" <<<"$OUT" \
         || fail "$where: nobody was told"
       expect_no_text "wird schon bearbeitet"
       [ -z "$(find "$INST" -name 'kasstemp.dbf' -o -name 'se8*')" ] || fail "$where: a work table was left"
@@ -144,6 +148,26 @@ type 30
 key Tab
 type Grabschmuck
 key Tab
+key F10
+key F10"
+
+# The invoice's Enter in the last cell (the amount 7 typed into the empty line at its end): the
+# next line is added; F10 stores; "Rechnung erstellen" opens the invoice again.
+invoice_check() {
+  [ "$(grep -c '^@dialog Rechnung$' <<<"$OUT")" -eq 2 ] || fail "$1: the invoice did not stay, or did not open again"
+}
+rows_table invoice "key Alt+R
+press Rechnung erstellen
+key Ctrl+PgDn
+key Right
+key Right
+key Right
+key Right
+type 7" "key Enter" "dump
+key F10
+answer Yes
+press Rechnung erstellen
+dump
 key F10
 key F10"
 pass

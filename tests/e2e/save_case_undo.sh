@@ -1,6 +1,7 @@
-# Copying a case on a full disk that stays full while the copy is taken back out (an index key or
-# a memo needs room): the window says the copy failed, so no start may complete it afterwards, and
-# the next press writes it once.
+# Copying a case on a full disk that stays full until the copy's save ends: the window says the
+# copy failed, the copy is taken back out at once (nothing of a copy needs room to go: its records
+# are appended, the articles' stock changed in place), so no start may complete it afterwards, and
+# the next press writes it once. (An undo the full disk refuses: SaveUnitTest.AnUndoTheFullDisk….)
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/invoice.lib"
 source "$(dirname "$0")/save_fixtures.bash"
@@ -56,22 +57,7 @@ P
     fi
   done
 done
-# The sweep met undos the full disk refused (else it proves nothing here).
-[ "$held" -gt 0 ] || fail "no copy ended with its undo refused"
-
-# Killed (kill -9) while the refused undo waits for the next save: the next start takes it out.
-rm -rf "$DATA"; cp -a "$SNAP" "$DATA"
-SORVANTA_FULL_DISK_AT_WRITE=$first_held bg_play K <<P
-focus cStringK
-type 5000
-answer Abbrechen
-press Kopieren
-dump
-wait $SIG/K-pending
-P
-kill_held K K-pending
-expect_text "@box Fehler | Die Tabelle"
-journal_left || fail "killed with the undo pending: no journal"
-restart "killed with the undo pending"
-untouched "killed with the undo pending, after the restart"
+# An append the full disk refused made no record: no undo is held for it. (One held for the number
+# the new record stood on marked another workstation's next record deleted at the next save.)
+[ "$held" -eq 0 ] || fail "$held copies ended with an undo held (first from operation $first_held)"
 pass

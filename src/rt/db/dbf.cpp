@@ -241,6 +241,20 @@ bool DbfTable::changedUnder(off_t size) const {
   return mode_ == OpenMode::Exclusive ? size != knownSize_ : size < knownSize_;
 }
 
+bool DbfTable::appendTakenBack(off_t size) {
+  // Shorter in shared use, yet still holding every record its count names and their end mark: an
+  // append another workstation began and took back (a full disk) after this open saw it grow.
+  if (mode_ == OpenMode::Exclusive || !mappable_ || size <= static_cast<off_t>(headerLen_)) return false;
+  unsigned char c[4], mark = 0;
+  file_.readExact(4, c, 4, "header");
+  const std::uint32_t said = getU32(c);
+  const off_t end = recordOffset(said + 1);
+  if (said < count_ || size != end + 1 || file_.readAt(end, &mark, 1) != 1 || mark != 0x1A) return false;
+  knownSize_ = size;
+  mapLen_ = std::min(mapLen_, static_cast<size_t>(size));
+  return true;
+}
+
 void DbfTable::watch(std::uint32_t recno) {
   if (changed_) return;
   // Whether the names still lead to the files: looked at now and then, not at every record of a
@@ -253,7 +267,7 @@ void DbfTable::watch(std::uint32_t recno) {
   }
   const off_t size = file_.size();
   if (size == knownSize_) return;
-  if (changedUnder(size)) return tableChanged(size, recno);
+  if (changedUnder(size) && !appendTakenBack(size)) return tableChanged(size, recno);
   if (mappable_ && size > static_cast<off_t>(headerLen_)) {
     // Grown in shared use: by appends of others, unless bytes stand after the end mark of the
     // counted records (an append overwrites that mark before the file grows past it). Judged only
@@ -1028,12 +1042,42 @@ void DbfTable::writeCount(std::uint32_t n) {
   file_.writeAt(1, h, sizeof h);
 }
 
+void DbfTable::takeBackAppend(std::uint32_t n) noexcept {
+  // A full disk may have taken part of the record: the file goes back to ending with the counted
+  // records and their end mark, so that the next append (here or at another workstation) finds
+  // the table as it was. The mark goes first: it never makes the file longer.
+  try {
+    const off_t at = recordOffset(n);
+    const off_t size = file_.size();
+    unsigned char last = 0;
+    if (size > at + 1 || (size == at + 1 && file_.readAt(at, &last, 1) == 1 && last != 0x1A)) {
+      const char mark = '\x1A';
+      file_.writeAt(at, &mark, 1);
+      file_.truncate(at + 1);
+      knownSize_ = at + 1;
+      mapLen_ = std::min(mapLen_, static_cast<size_t>(at + 1));
+    }
+  } catch (const Error&) {
+    // Still no room: the bytes stay for now, and the next append takes them back first.
+    takeBackAt_ = n;
+    return;
+  }
+  takeBackAt_ = 0;
+}
+
 std::uint32_t DbfTable::append(const std::string& rec) {
   if (readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, path_);
   watchName();
   watch(0);
   watchMemo(0);
   refuseIfDamaged("DbAppend");
+  if (takeBackAt_) {
+    // Under the append lock as before, and the count not moved meanwhile: the bytes are still ours.
+    unsigned char c[4];
+    file_.readExact(4, c, 4, "header");
+    if (getU32(c) + 1 == takeBackAt_) takeBackAppend(takeBackAt_);
+    takeBackAt_ = 0;
+  }
   refreshCount();
   endsAsCounted();
   refuseIfDamaged("DbAppend");
@@ -1046,6 +1090,7 @@ std::uint32_t DbfTable::append(const std::string& rec) {
     file_.writeAt(recordOffset(n), buf.data(), buf.size());
   } catch (...) {
     keepOwnGrowth(file_, knownSize_, end);
+    takeBackAppend(n);
     throw;
   }
   wrote(end);

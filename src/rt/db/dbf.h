@@ -157,6 +157,8 @@ class DbfTable final : public Table {
   void tableChanged(off_t size, std::uint32_t recno);
   // The file's length judged against its count where no append can be half-way.
   void endsAsCounted();
+  void takeBackAppend(std::uint32_t n) noexcept;
+  bool appendTakenBack(off_t size);
   void memoChanged(off_t size, std::uint32_t recno, off_t note);
   void wrote(off_t end) { knownSize_ = std::max(knownSize_, end); }
   std::chrono::steady_clock::time_point nameLooked_{};
@@ -174,6 +176,7 @@ class DbfTable final : public Table {
   std::uint32_t count_ = 0;
   // readCutRecord: the number of the cut record read padded, and how many of its bytes exist.
   std::uint32_t cutRec_ = 0;
+  std::uint32_t takeBackAt_ = 0;  // an append that failed part-way and could not yet be taken back
   std::uint64_t cutBytes_ = 0;
   std::uint32_t headerLen_ = 0;        // where the records begin: the end of the field descriptors
   std::uint32_t statedHeaderLen_ = 0;  // the header's own length (damage when it differs)

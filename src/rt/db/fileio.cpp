@@ -79,15 +79,30 @@ long fullOnceFromEnvironment() {
 }
 std::atomic<long> gFullOnceAt{fullOnceFromEnvironment()};
 
+// SORVANTA_FULL_DISK_ROOM=K: the full disk still takes K bytes past a file's end, so a write it
+// refuses is left part-way, as a real disk leaves it.
+std::atomic<off_t> gFullRoom{[] {
+  const char* e = std::getenv("SORVANTA_FULL_DISK_ROOM");
+  const long n = e ? std::atol(e) : 0;
+  return static_cast<off_t>(n > 0 ? n : 0);
+}()};
+
 // The disk tests: from the operation asked for on, a write that would make a file longer fails
-// as on a full disk.
-void refuseGrowth(int fd, off_t end, const std::string& path) {
+// as on a full disk (a write of buf at off first puts down what the disk's room takes).
+void refuseGrowth(int fd, off_t end, const std::string& path, off_t off = -1, const void* buf = nullptr) {
   const long at = gFullAt.load(std::memory_order_relaxed), once = gFullOnceAt.load(std::memory_order_relaxed);
   const bool onceNow = once != 0 && gOperations.load() + 1 >= once;
   if (!onceNow && (at == 0 || gOperations.load() + 1 < at)) return;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && end <= st.st_size) return;
   if (onceNow) gFullOnceAt = 0;
+  const off_t room = gFullRoom.load(std::memory_order_relaxed);
+  if (buf && room > 0 && off >= 0 && off <= st.st_size) {
+    const off_t part = std::min(end, st.st_size + room) - off;
+    if (part > 0 && ::pwrite(fd, buf, static_cast<size_t>(part), off) < 0) {
+      // The part is a test's picture of a full disk; the refusal below is what counts.
+    }
+  }
   // Where the disk was full, for the tests that place it operation by operation.
   countLine(gOperations.load() + 1, "fault", path);
   errno = ENOSPC;
@@ -119,6 +134,7 @@ void killAtFileOperation(long n) {
   gKillAt = n > 0 ? gOperations.load() + n : 0;
 }
 void fullDiskAtFileOperation(long n) { gFullAt = n > 0 ? gOperations.load() + n : 0; }
+void fullDiskTakes(off_t bytes) { gFullRoom = bytes > 0 ? bytes : 0; }
 long fileOperations() { return gOperations.load(); }
 void noteFileOperations(std::string_view what) { countLine(gOperations.load(), what); }
 
@@ -203,7 +219,7 @@ void File::readExact(off_t off, void* buf, size_t n, const char* what) const {
 
 void File::writeAt(off_t off, const void* buf, size_t n) {
   refuseOnce(ErrorCode::Write, "write error", path_);
-  refuseGrowth(fd_, off + static_cast<off_t>(n), path_);
+  refuseGrowth(fd_, off + static_cast<off_t>(n), path_, off, buf);
   size_t done = 0;
   auto* p = static_cast<const char*>(buf);
   while (done < n) {

@@ -139,6 +139,9 @@ void noteFileOperations(std::string_view what);
 // started with SORVANTA_FULL_DISK_ONCE_AT=N meets that once, at the first such write from its N-th
 // operation counted from its start.
 void fullDiskAtFileOperation(long n);
+// The full disk above still takes this many bytes past a file's end before it refuses a write, so
+// the refused write is left part-way as a real disk leaves it (SORVANTA_FULL_DISK_ROOM=K).
+void fullDiskTakes(off_t bytes);
 
 // Copies n bytes out of a mapping of a file; false when a page of it is gone because the file was
 // cut meanwhile (by another program: the size looked at before may be old by the time of the copy).

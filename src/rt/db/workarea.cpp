@@ -1709,16 +1709,21 @@ std::uint32_t WorkArea::writeImage(std::uint32_t recno, const std::string& after
   const bool appendLocked = table_->shared() && !fileLocked_;
   if (appendLocked && !table_->lockAppend())
     throw Error(ErrorCode::Lock, "the table cannot be locked for an append", "DbAppend", {}, table_->path());
+  bool numbered = false;
   try {
     rec_ = lay.blankRecord();
     put();
     refuseTakenKey();
     recno_ = table_->append(rec_);
+    numbered = true;
     eof_ = false;
     oldKeys_.clear();
     dirty_ = true;  // no keys yet: the flush inserts them all
     flush();
   } catch (...) {
+    // No record was made: the number this area stood on is another workstation's next append,
+    // nothing a failed save may take back.
+    if (!numbered) eof_ = true;
     if (appendLocked) table_->unlockAppend();
     dirty_ = false;
     pendingMemo_.clear();

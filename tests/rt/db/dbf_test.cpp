@@ -605,6 +605,71 @@ TEST_F(DbfTest, AppendsOfAnotherOpenAreNoChange) {
 }
 
 // A page cut away under a mapping: the copy out of it answers false instead of ending the process.
+// An append a full disk broke off (nothing, a byte, a part or all of the record put down before
+// the refusal) leaves the file byte for byte as it was; with room again both opens append and
+// neither takes the table for damaged. Another open that saw the broken-off bytes stand a moment
+// takes the file shortened back to its counted records and end mark for no change; shortened
+// further, or without its end mark, it is damage.
+TEST_F(DbfTest, AnAppendAFullDiskBrokeOffLeavesTheTableAsItWasForEveryOpen) {
+  int told = 0;
+  setChangedTableNotice([&](const Error&) { ++told; });
+  const Layout layout = people();
+  const auto recLen = static_cast<off_t>(layout.recordLength());
+  DbfTable::create(path("t.dbf"), layout);
+  auto a = DbfTable::open(path("t.dbf"), OpenMode::Shared);
+  auto b = DbfTable::open(path("t.dbf"), OpenMode::Shared);
+  std::string rec = layout.blankRecord();
+  const auto append = [&](DbfTable& t) {
+    ASSERT_TRUE(t.lockAppend());
+    t.append(rec);
+    t.unlockAppend();
+  };
+  for (int i = 0; i < 3; ++i) append(*a);
+  ASSERT_EQ(b->refreshCount(), 3u);
+  ASSERT_TRUE(b->read(3, rec));
+  const std::string before = readFile("t.dbf");
+  for (const off_t room : {off_t{0}, off_t{1}, off_t{40}, recLen + 1}) {
+    SCOPED_TRACE(room);
+    fullDiskTakes(room);
+    fullDiskAtFileOperation(1);
+    ASSERT_TRUE(a->lockAppend());
+    EXPECT_THROW(a->append(rec), Error);
+    a->unlockAppend();
+    fullDiskAtFileOperation(0);
+    EXPECT_EQ(readFile("t.dbf"), before);
+  }
+  fullDiskTakes(0);
+  append(*a);
+  append(*b);
+  EXPECT_EQ(a->refreshCount(), 5u);
+  EXPECT_EQ(b->refreshCount(), 5u);
+  EXPECT_FALSE(a->damage());
+  EXPECT_FALSE(b->damage());
+
+  // The moment between a broken-off write and its taking back, as b sees it.
+  const std::string whole = readFile("t.dbf");
+  const off_t end = static_cast<off_t>(whole.size()) - 1;  // where record 6 would begin
+  writeFile("t.dbf", whole.substr(0, static_cast<size_t>(end)) + " partial");
+  ASSERT_TRUE(b->read(5, rec));
+  writeFile("t.dbf", whole);
+  ASSERT_TRUE(b->read(5, rec));
+  EXPECT_FALSE(b->damage());
+  EXPECT_EQ(told, 0);
+  append(*b);
+  EXPECT_EQ(a->refreshCount(), 6u);
+  EXPECT_FALSE(a->damage());
+
+  // Shortened to its counted records without the end mark: no append takes back that far.
+  const std::string six = readFile("t.dbf");
+  writeFile("t.dbf", six + " partial");
+  ASSERT_TRUE(a->read(6, rec));
+  writeFile("t.dbf", six.substr(0, six.size() - 1));
+  a->read(6, rec);
+  EXPECT_TRUE(a->damage());
+  EXPECT_EQ(told, 1);
+  setChangedTableNotice({});
+}
+
 TEST(CopyMapped, APageCutAwayUnderTheMappingIsNoFault) {
   char name[] = "/tmp/rtmapXXXXXX";
   const int fd = ::mkstemp(name);
