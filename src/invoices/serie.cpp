@@ -255,7 +255,8 @@ bool SerienEingabe(const Value& oDlg1) {
 }
 
 bool SerieNeu(const Value& oDlg1) {
-  if (!sv::dialogs::appendBlankRecord(kSerieArea)) return true;
+  // The line joins the copy only when typed into and left: an untouched "Neu" saves no blank line.
+  if (!sv::dialogs::startNewRecord(kSerieArea)) return true;
   db::WorkArea& copy = db::areas().area(kSerieArea);
   sv::dialogs::focusFieldEntry(oDlg1, copy.fieldPos("zeile"));
   return true;

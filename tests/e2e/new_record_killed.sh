@@ -2,7 +2,10 @@
 # form management writes nothing until the user stores the record: the program killed from outside at each point after "Neu" and the typing
 # leaves the table as before, killed after F10 (or Esc) it leaves the whole record. The next start
 # comes at once; the user types the record again and stores it: the table holds it once, with no
-# blank or half record beside it, and its number was free for it.
+# blank or half record beside it, and its number was free for it. The same for the windows that
+# edit a work copy and replace or write the user's table only at their save (the series, the cash
+# book's standard texts, the policies, the description editor): nothing of the copy reaches the
+# table by a kill.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/save_fixtures.bash"
 new_installation
@@ -37,7 +40,8 @@ kill_rounds() {
     fi
     play < <(grep -v '^@$' <<<"$script")
     expect_rc 0
-    ! grep -q "^@box" <<<"$OUT" || fail "$name, after the kill at point $k: a box on the next run"
+    [ "$(grep -c "^@box" <<<"$OUT")" -eq "$(grep -c "^answer " <<<"$script")" ] \
+      || fail "$name, after the kill at point $k: a box on the next run"
     got="$(added "$table")"
     [ "$(grep -c . <<<"$got")" -eq 1 ] && grep -qE "$whole" <<<"$got" \
       || { OUT="$got"; fail "$name, killed at point $k, then typed again: $table does not hold the whole record once"; }
@@ -111,6 +115,44 @@ key F10
 @
 P
 
+kill_rounds series serie '^1 +\| 4\|400 +\|Blumen .*\| +45\.00\|' 4 <<'P'
+key Alt+R
+press Artikel-Serien
+press Neu
+@
+type 4
+key Tab
+type 400
+key Tab
+@
+type Blumen
+key Tab
+key Tab
+type 45
+key Tab
+@
+key F10
+@
+P
+
+kill_rounds sheet_row s_art '\| +50\|.*\|Hallo +\|s_art' 4 <<'P'
+press Formulare
+press Masken
+press Bearbeiten
+press Neu
+@
+focus FIELD_POS
+type 50
+focus FIELD_TYPE
+type S
+@
+focus TEXT
+type Hallo
+@
+key F10
+@
+P
+
 # "Neu" and the window left at once (F10, Esc) stores nothing; nor does a new article typed and
 # then deleted ("Löschen").
 rm -rf "$INST"; cp -a "$BEFORE" "$INST"
@@ -136,4 +178,62 @@ key F10
 P
 expect_rc 0
 [ -z "$(added art)" ] || { OUT="$(added art)"; fail "an untouched or deleted new article was stored"; }
+play <<'P'
+key Alt+R
+press Artikel-Serien
+press Neu
+key F10
+P
+expect_rc 0
+[ -z "$(added serie)" ] || { OUT="$(added serie)"; fail "an untouched new line of the series was stored"; }
+
+# A case for the policies, and the standard texts saved once as they are (their save writes the
+# installation's blank amounts as 0.00): fixtures, not the behaviour under test.
+rm -rf "$INST"; cp -a "$BEFORE" "$INST"
+OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "best", , .F.)' 'OrdListAdd("xauftrnr")' 'DbAppend()' \
+  'FieldPut(FieldPos("auftrnr"), 123)' 'FieldPut(FieldPos("name"), "Muster")' 'DbCloseArea()' 2>&1)" \
+  || fail "seeding the case"
+play <<'P'
+press Kasse
+press Standardtexte
+key F10
+P
+expect_rc 0
+rm -rf "$BEFORE"; cp -a "$INST" "$BEFORE"
+
+kill_rounds text kbtext '^2 +\|40 +\|Porto .*\| +3\.00\|$' 4 <<'P'
+press Kasse
+press Standardtexte
+press Neu
+@
+type 40
+key Tab
+type Porto
+@
+key Tab
+key Tab
+type 3
+key Tab
+@
+key F10
+@
+P
+
+kill_rounds policy vv '^1 +\| +123\|.*\|KRK +\|AOK Krankenkasse .*\| +100\.00\|' 4 <<'P'
+key Alt+G
+press Policen
+press Neu
+@
+type KRK
+focus name1
+type AOK Krankenkasse
+@
+focus &b_b_g
+type 100
+key Tab
+@
+key Esc
+answer Yes
+@
+P
 pass
