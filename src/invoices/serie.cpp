@@ -194,17 +194,20 @@ bool SerienEingabe(const Value& oDlg1) {
   db::FileIdentity copied = readOnly ? db::FileIdentity{} : db::beforeReplacing(area);
   area.close();
   struct Files {
-    std::string table, index;
+    std::string table, index, standIn;
     ~Files() {
       // The copy goes either way: a close that fails must not end the program.
       sv::dialogs::releaseHold(kSerieArea);
       sv::dialogs::closeQuietly(kSerieArea);
+      if (!standIn.empty()) db::copyStandsFor(standIn, {});
       std::error_code ec;
       fs::remove(table, ec);
       fs::remove(index, ec);
     }
   } files{copyFile, indexFile};
   db::useArea(false, "", copyFile, table.bytes(), false);
+  files.standIn = area.table().path();
+  db::copyStandsFor(files.standIn, db::tablePath(dataPath(Text("serie"))));
   area.createIndex(indexFile, "", Text("zeile"), {}, false, "SerienEingabe");
   area.goTop();
 

@@ -223,6 +223,8 @@ type S
 focus TEXT
 type Hallo
 @store key F10
+maybe Abbrechen s_art.dbf
+dump
 key Esc
 key F10
 key Esc
@@ -307,6 +309,8 @@ key Tab
 type 3
 key Tab
 @store key F10
+maybe Abbrechen kbtext.dbf
+dump
 key Enter
 key F10
 maybe Yes sofort beenden
@@ -329,7 +333,8 @@ key Esc
 answer Yes
 @
 P
-fault_rounds policy vv '^1 +\| +123\|.*\|KRK +\|AOK Krankenkasse .*\| +100\.00\|' 'vv\.dbf|best\.dbf' <<'P'
+# A policy appended by a save that failed is marked deleted when the save is taken back.
+fault_rounds policy vv '^[0-9]+ +\| +123\|.*\|KRK +\|AOK Krankenkasse .*\| +100\.00\|' 'kann nicht geschrieben werden' <<'P'
 key Alt+G
 press Policen
 press Neu
@@ -340,7 +345,7 @@ focus &b_b_g
 type 100
 key Tab
 @store key F10
-maybe Abbrechen .dbf
+maybe Abbrechen kann nicht geschrieben werden
 key F10
 maybe Yes sofort beenden
 P
