@@ -76,7 +76,7 @@ fault_rounds() {
     met=$((met + 1))
     [ "$RC" -eq 0 ] || fail "$name, write error at $f of the store ($from..$to): exit code $RC"
     # Past the point where the store is complete nothing need be told; a word names the table.
-    ! grep -E "^@(box|label)" <<<"$OUT" | grep -qE "se8|s_temp|svtmp|svjrn" \
+    ! grep -E "^@(box|label)" <<<"$OUT" | grep -qE "se8|s_temp|v_[0-9]|svtmp|svjrn" \
       || fail "$name, write error at $f: the word names a work file, not the user's table"
     grep -qE "$word" <<<"$OUT" && told=$((told + 1))
     got="$(added "$table")"
