@@ -13,6 +13,7 @@
 #include "printing/lineprint.h"
 #include "rt/db/copy.h"
 #include "rt/db/db.h"
+#include "rt/db/fileio.h"
 #include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/settings.h"
@@ -102,12 +103,18 @@ bool saveTexts(const Text& table, const char* index) {
   // Nobody else may have the table open while it is replaced: held alone from here until the new
   // one has its name. Another workstation's cash book that has it open a moment is waited for.
   db::areas().select(kTextArea);
-  texts.close();
   auto backShared = [&] {
     db::useArea(false, "", table.bytes(), "", true);
     if (texts.used()) texts.ordListAdd(db::indexPath(index));
     db::areas().select(kCopyArea);
   };
+  try {
+    texts.close();
+  } catch (const rt::Error&) {
+    // Closed all the same: the book keeps its texts open for the next try.
+    if (!texts.used()) backShared();
+    throw;
+  }
   bool had = false;
   for (double left = sv::startup::kOtherDeskHold; !had && left > 0; left -= 0.1) {
     try {
@@ -300,6 +307,7 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   privates.declare("cSertemp", Value(cSertemp));
   privates.declare("cXsertemp", Value(cXsertemp));
   db::WorkArea& copy = db::areas().area(kCopyArea);
+  db::copyStandsFor(copy.table().path(), texts.table().path());
   copyRecords(texts, copy);
   // Texts that take no writes (damaged, held by an unfinished save) are shown, not edited.
   const bool readOnly = sv::dialogs::holdWithSource(kCopyArea, {kTextArea});
@@ -348,7 +356,9 @@ bool KassenTextEingabe(const Value& oDlg1, const Value& cDruck) {
   };
   editor.run(Text("f1_AS.dbf"), onKey, onClose);
   editor.close();
+  const std::string standIn = copy.used() ? copy.table().path() : std::string();
   sv::dialogs::dropWorkTable(kCopyArea);
+  if (!standIn.empty()) db::copyStandsFor(standIn, {});
   db::eraseFile(db::indexPath((dir + cXsertemp).bytes()));
   db::areas().select(areaBefore);
   return true;

@@ -177,21 +177,27 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
     return std::nullopt;
   }
   const int fname = wa.fieldPos("fname");
-  if (fname) {
-    for (wa.goTop(); !wa.eof(); wa.skip(1)) wa.fieldPut(fname, Value(name));
-    wa.commit();
-  }
-  wa.goTop();
   std::optional<Text> reported;
-  if (fname) {
-    const Value first = wa.fieldGet(fname);
-    reported = first.isText() ? first.text() : Text();
-  }
   std::vector<std::string> records;
   const db::Layout layout = wa.table().layout();
-  for (wa.goTop(); !wa.eof(); wa.skip(1))
-    if (nonEmpty(wa, v)) records.push_back(wa.recordBytes());
-  wa.goTop();
+  try {
+    // The stamp goes through the work copy: a write failing there is a failed save like any other.
+    if (fname) {
+      for (wa.goTop(); !wa.eof(); wa.skip(1)) wa.fieldPut(fname, Value(name));
+      wa.commit();
+    }
+    wa.goTop();
+    if (fname) {
+      const Value first = wa.fieldGet(fname);
+      reported = first.isText() ? first.text() : Text();
+    }
+    for (wa.goTop(); !wa.eof(); wa.skip(1))
+      if (nonEmpty(wa, v)) records.push_back(wa.recordBytes());
+    wa.goTop();
+  } catch (const rt::Error& e) {
+    message(oDlg1, ui::errorText(e) + utf8(" ") + stays());
+    return std::nullopt;
+  }
   const fs::path target = workCopy ? targetFile(dataDirectory(), name.bytes() + ".dbf") : fs::path(wa.table().path());
   if (!workCopy) wa.close();  // the table itself is replaced
   try {
@@ -876,6 +882,7 @@ bool makeWorkCopy(const Value& oDlg1, const Text& cDatei, const TableRows& t) {
     wa.commit();
     wa.goTop();
     sv::dialogs::holdAsRead(kEditArea, t.refusal);
+    db::copyStandsFor(wa.table().path(), targetFile(dataDirectory(), rt::allTrim(cDatei).bytes() + ".dbf").string());
   } catch (const rt::Error& e) {
     const Text reason = ui::errorReason(e);
     return refuse(rt::rTrim(cDatei) + utf8(" kann nicht bearbeitet werden. ") +
@@ -1038,7 +1045,9 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   editor.dropPendingCloses();
   editor.close();  // the form leaves the client list of area 16
   sv::dialogs::releaseHold(kEditArea);
+  const std::string standIn = db::areas().area(kEditArea).used() ? db::areas().area(kEditArea).table().path() : "";
   db::areas().area(kEditArea).close();
+  if (!standIn.empty()) db::copyStandsFor(standIn, {});
   for (int a : orderAreas) db::areas().area(a).close();
   db::areas().select(areaBefore);
 }

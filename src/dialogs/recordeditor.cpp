@@ -72,22 +72,6 @@ void restoreFocus(const ui::WindowPtr& w) {
   if (w && w->isCreated() && !w->isDestroyed()) focusEntry(w);
 }
 
-bool appendBlankRecord(int area) {
-  db::AreaGuard guard(area);
-  db::WorkArea& wa = db::areas().current();
-  if (sv::controls::tellReadOnly(db::areas().selected(), true)) return false;
-  // The user would otherwise edit an existing record as the new one.
-  if (!wa.used() || !wa.append()) {
-    ui::msgBox(Text("Datensatz ist zur Zeit gesperrt"));
-    return false;
-  }
-  // The blank record is written; its lock goes, so another workstation can type into it.
-  wa.unlock(wa.recNo());
-  wa.goTop();
-  wa.skip(0);
-  return true;
-}
-
 bool startNewRecord(int area) {
   db::AreaGuard guard(area);
   db::WorkArea& wa = db::areas().current();

@@ -97,14 +97,10 @@ rt::Text publicText(std::string_view name);
 rt::ui::WindowPtr callerOwner(const rt::Value& oDlg1);
 std::shared_ptr<OZDialog> callerDialog(const rt::Value& oDlg1);
 void restoreFocus(const rt::ui::WindowPtr& w);
-// Appends a blank record to the area and shows its first record (a blank key sorts first); a
-// refused append says so and leaves the record where it was. Answers whether it appended. For a
-// work table, whose rows reach the user's table only with its save.
-bool appendBlankRecord(int area);
-// "Neu" over a table of the user's: the area stands on a new record that is written only whole,
-// when the user stores it (WorkArea::beginNew); nothing typed, it is nothing. The record shown
-// before is written first; when that fails it stays with its typing, told. Answers whether the
-// new record is shown.
+// "Neu": the area stands on a new record that is written only whole, when the user stores it
+// (WorkArea::beginNew; over a work copy, when its line is left); nothing typed, it is nothing. The
+// record shown before is written first; when that fails it stays with its typing, told. Answers
+// whether the new record is shown.
 bool startNewRecord(int area);
 // The editors' "Löschen": asks "Soll der Datensatz gelöscht werden?" over oDlg1, then marks the
 // area's current record deleted under its lock (Satzsp, which reports over oCB) and lets go of a

@@ -23,6 +23,7 @@
 #include "insurance/insurance.h"
 #include "insurance/versff.h"
 #include "rt/db/db.h"
+#include "rt/db/fileio.h"
 #include "rt/db/saveunit.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
@@ -381,9 +382,11 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
     db::areas().select(areaBefore);
     return;
   }
+  db::WorkArea& work = db::areas().area(kPolicyWorkArea);
+  const std::string standIn = work.table().path();
+  db::copyStandsFor(standIn, vv.table().path());
   copyPolicies(s);
   const bool readOnly = sv::dialogs::holdWithSource(kPolicyWorkArea, {kVvArea, 1});
-  db::WorkArea& work = db::areas().area(kPolicyWorkArea);
   rt::lang::setVariable("nVSum", Value(paidSum(kPolicyWorkArea)));
   work.goTop();
 
@@ -541,6 +544,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
   db::areas().select(kPolicyWorkArea);
 
   sv::dialogs::dropWorkTable(kPolicyWorkArea);
+  db::copyStandsFor(standIn, {});
   db::areas().select(areaBefore);
   // The case window shows the new sums at once.
   if (best.used()) best.skip(0);

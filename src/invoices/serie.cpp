@@ -125,6 +125,9 @@ bool saveSeries(db::WorkArea& copy, const db::FileIdentity& copied) {
   db::SaveUnit unit("serie");
   // Also when the write fails: serie is not kept exclusive, and the editor shows the line it
   // showed before, in its order, with what was typed.
+  // The copy is only read meanwhile: the editor's entries, stored into it before, are not written
+  // back again at each of its moves (a write failing there would name the copy, not serie).
+  copy.suspendNotifications();
   struct Restore {
     db::WorkArea& copy;
     db::WorkArea& serie;
@@ -136,6 +139,7 @@ bool saveSeries(db::WorkArea& copy, const db::FileIdentity& copied) {
         serie.close();
       } catch (const rt::Error&) {
       }
+      copy.resumeNotifications();
       copy.ordSetFocus(order);
       copy.goTo(recno);
     }
@@ -187,20 +191,23 @@ bool SerienEingabe(const Value& oDlg1) {
   db::copyTo(area, copyFile);
   // A series that takes no writes (damaged, held by an unfinished save) is shown, not edited.
   const bool readOnly = sv::dialogs::holdAsRead(kSerieArea, sv::controls::refusalAsRead(area.table()));
-  const db::FileIdentity copied = readOnly ? db::FileIdentity{} : db::beforeReplacing(area);
+  db::FileIdentity copied = readOnly ? db::FileIdentity{} : db::beforeReplacing(area);
   area.close();
   struct Files {
-    std::string table, index;
+    std::string table, index, standIn;
     ~Files() {
       // The copy goes either way: a close that fails must not end the program.
       sv::dialogs::releaseHold(kSerieArea);
       sv::dialogs::closeQuietly(kSerieArea);
+      if (!standIn.empty()) db::copyStandsFor(standIn, {});
       std::error_code ec;
       fs::remove(table, ec);
       fs::remove(index, ec);
     }
   } files{copyFile, indexFile};
   db::useArea(false, "", copyFile, table.bytes(), false);
+  files.standIn = area.table().path();
+  db::copyStandsFor(files.standIn, db::tablePath(dataPath(Text("serie"))));
   area.createIndex(indexFile, "", Text("zeile"), {}, false, "SerienEingabe");
   area.goTop();
 
@@ -228,6 +235,9 @@ bool SerienEingabe(const Value& oDlg1) {
           if (lFlucht || readOnly) return true;
           db::areas().select(kSerieArea);
           try {
+            // The new line goes into the copy first: a write that fails there fails the save, told
+            // by serie's name, and the line stays with its typing for the next F10.
+            area.commit();
             if (saveSeries(area, copied)) return true;
           } catch (const rt::Error& e) {
             if (e.code() == rt::ErrorCode::Corruption) {
@@ -239,7 +249,15 @@ bool SerienEingabe(const Value& oDlg1) {
               return false;
             }
             // serie was not replaced: the editor stays with what was typed, the next Esc saves
-            // again. The message names serie, not the new table written beside it.
+            // again. The message names serie, not the new table written beside it. A save that
+            // failed once its journal was written is completed at the next open of serie: done
+            // now, the file it leaves under the name is this editor's own, not another program's.
+            try {
+              const std::string path = db::tablePath(dataPath(Text("serie")));
+              db::meetUnfinishedSaves(path);
+              copied = db::identityOf(path);
+            } catch (const rt::Error&) {
+            }
             try {
               db::rethrowNaming(e, db::tablePath(dataPath(Text("serie"))));
             } catch (const rt::Error& named) {
@@ -255,7 +273,8 @@ bool SerienEingabe(const Value& oDlg1) {
 }
 
 bool SerieNeu(const Value& oDlg1) {
-  if (!sv::dialogs::appendBlankRecord(kSerieArea)) return true;
+  // The line joins the copy only when typed into and left: an untouched "Neu" saves no blank line.
+  if (!sv::dialogs::startNewRecord(kSerieArea)) return true;
   db::WorkArea& copy = db::areas().area(kSerieArea);
   sv::dialogs::focusFieldEntry(oDlg1, copy.fieldPos("zeile"));
   return true;

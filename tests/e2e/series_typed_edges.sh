@@ -1,6 +1,6 @@
-# The series editor at its edges, typed: "Neu" twice lands on the older blank line and both blank
-# lines are saved; a line typed with a negative number comes first, so "Neu" lands on it; a
-# replace answered with Cancel writes nothing into the line.
+# The series editor at its edges, typed: "Neu" twice gives one new line, which takes the typing,
+# and no blank line is saved; after a line typed with a negative number (it comes first) "Neu"
+# shows the new line, not that one; a replace answered with Cancel writes nothing into the line.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 article() { echo "DbAppend(), FieldPut(FieldPos('art_lei'),'$1'), FieldPut(FieldPos('bez'),'$2'), FieldPut(FieldPos('vk_preiseu'),$3)"; }
@@ -10,7 +10,7 @@ OUT="$("$SVCLI" eval --home "$INST" "art->($(article 100 'Sarg Eiche' 900), $(ar
 # The series' lines as "zeile:art:b1", in record order (a line never typed into has no number).
 lines() { dump serie | awk -F'|' '/^[0-9]+ +\|/ { gsub(/ +$/, "", $3); gsub(/ +$/, "", $4); gsub(/^ +/, "", $2); printf "%s:%s:%s\n", $2, $3, $4 }'; }
 
-# Two "Neu" without filling the first: the focus is in the older blank line, which takes the number.
+# Two "Neu" without filling the first: the one new line takes the number, nothing blank is saved.
 play <<'P'
 key Alt+R
 press Artikel-Serien
@@ -30,9 +30,10 @@ expect_rc 0
 expect_line "zeile= 3"
 expect_line "art=100"
 got="$(lines)"
-[ "$got" = "$(printf '3:100:\n::')" ] || { OUT="$got"; fail "serie after Neu twice"; }
+[ "$got" = "3:100:" ] || { OUT="$got"; fail "serie after Neu twice"; }
 
-# A line numbered -1 comes before a new line: "Neu" shows it, with its number in the entry.
+# A line numbered -1 comes before a new line in the copy's order: "Neu" shows the new line all the
+# same, and leaving it untouched saves nothing of it.
 play <<'P'
 key Alt+R
 press Artikel-Serien
@@ -49,11 +50,10 @@ answer Yes
 key F10
 P
 expect_rc 0
-expect_line "zeile=-1"
-expect_line "art=2500"
+expect_line "zeile= 0"
+expect_line "art="
 got="$(lines)"
-grep -qx -- "-1:2500:" <<<"$got" || { OUT="$got"; fail "the line -1 was not saved"; }
-[ "$(grep -c '^::$' <<<"$got")" -eq 2 ] || { OUT="$got"; fail "the new blank line was not saved"; }
+[ "$got" = "$(printf '3:100:\n-1:2500:')" ] || { OUT="$got"; fail "the series is not the lines 3 and -1"; }
 
 before="$got"
 

@@ -122,13 +122,11 @@ void resetEngines() {
   engines().reset();
 }
 
-namespace {
 FileIdentity identityOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
   return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
-}  // namespace
 
 FileIdentity beforeReplacing(WorkArea& wa, const char* op) {
   Table& t = wa.table();

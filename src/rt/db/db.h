@@ -66,6 +66,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 FileIdentity beforeReplacing(WorkArea& wa, const char* op = "DbCommit");
+// The file path leads to now (none: zero).
+FileIdentity identityOf(const std::string& path);
 // Throws the damaged-table error of a file replaced under the open when path no longer leads to
 // the file beforeReplacing saw.
 void stillTheFile(const FileIdentity& opened, const std::string& path, const char* op = "DbCommit");

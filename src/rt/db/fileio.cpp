@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <csetjmp>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "rt/value/error.h"
@@ -328,7 +329,27 @@ std::string tempNameBeside(const std::string& path) {
   return path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + std::string(kTempEnding);
 }
 
+namespace {
+std::mutex gStandInsLock;
+std::map<std::string, std::string>& standIns() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+std::string normalPath(const std::string& p) { return std::filesystem::path(p).lexically_normal().string(); }
+}  // namespace
+
+void copyStandsFor(const std::string& copy, const std::string& table) {
+  std::lock_guard g(gStandInsLock);
+  if (table.empty()) standIns().erase(normalPath(copy));
+  else standIns()[normalPath(copy)] = table;
+}
+
 std::string workFileTarget(const std::string& path) {
+  {
+    std::lock_guard g(gStandInsLock);
+    if (!standIns().empty())
+      if (auto it = standIns().find(normalPath(path)); it != standIns().end()) return it->second;
+  }
   if (path.size() <= kTempEnding.size() || path.compare(path.size() - kTempEnding.size(), kTempEnding.size(), kTempEnding) != 0)
     return path;
   // "<target>.<pid>-<n>" before the ending

@@ -86,7 +86,11 @@ std::string tempNameBeside(const std::string& path);
 bool isEngineTempName(std::string_view fileName);
 // The file a work file of tempNameBeside is written for ("best.dbf" for "best.dbf.3316-0.svtmp"),
 // so that a message names what the user knows; any other name is answered unchanged.
+// A window's private copy of a table of the user's, which reaches that table only through the
+// window's save, stands for it: its file names the table in what the user is told (workFileTarget
+// answers the table). An empty table ends it.
 std::string workFileTarget(const std::string& path);
+void copyStandsFor(const std::string& copy, const std::string& table);
 // Renames tmp over path and syncs the directory: readers see the old or the new file, never half.
 void replaceFile(const std::string& tmp, const std::string& path);
 // Syncs the directory holding path: a new name survives a power loss only then.
