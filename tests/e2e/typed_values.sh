@@ -19,6 +19,7 @@ OUT="$("$SVCLI" eval --home "$INST" "auftr->(DbAppend(), FieldPut(FieldPos('auft
   "art->($(art 500 'Gutschrift' 1 0.07), DbCommit(), DbUnlock())" 2>&1)" || fail "seeding"
 seed 4712 Krämer
 seed 4713 Lindner
+seed 4714 Brandt
 fails=()
 # A further cash advance of order 123 for the batch to book.
 advances=1
@@ -62,6 +63,11 @@ reach_invoice() {
   printf '%s\n' "focus cStringS" "type $1" "press suche Nr." "key Alt+R" "answer No" "press Rechnung erstellen" "type 500" "key Tab" "key Enter" "key Enter" "key Enter" "type $2"
 }
 leave_rechnung() { printf '%s\n' "key Enter" "key F10" "answer Yes" "key F10"; }
+# Left by a click into the window's other entry: refused with a box (answered here); saved, the
+# line keeps its price.
+reach_rechnung_klick() { reach_invoice 4714 "$1"; }
+leave_rechnung_klick() { printf '%s\n' "answer OK" "focus cNt" "key F10" "answer Yes" "key F10"; }
+stored_rechnung_klick() { stored_rechnung; }
 stored_rechnung() {
   "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "auftr", , .F.)' 'DbGoBottom()' 'Str(betrageu, 10, 2)' 2>&1 | tail -1 | tr -d ' '
 }
@@ -110,6 +116,7 @@ policen_f10|5.117.918,81|5000000.00|Der Zahlbetrag passt nicht in die Summen des
 policen_f10|5.117.918,80|5117918.80|
 rechnung|-0,50|-0.50|
 rechnung2|-,75|-0.75|
+rechnung_klick|1,200.50|0.07|
 kasse|-,5|-0.50|
 kasse|1.234.567,89|-0.50|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
 kasse|1,200.50|-0.50|Die Eingabe 1,200.50 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
