@@ -145,6 +145,7 @@ kasse;click K|browse 5;Esc;
 kasse;Return;Enter;bare
 kasse;Tab;letter;
 rechnung;Tab;Enter;bare
+rechnung;Return;letter;
 rechnung;click Rechnung|cNt;Esc;bare
 rechnung;click Rechnung|browse 1;click;
 rechnung;click Rechnung|browse 2;Enter;bare

@@ -20,6 +20,7 @@ OUT="$("$SVCLI" eval --home "$INST" "auftr->(DbAppend(), FieldPut(FieldPos('auft
 seed 4712 Krämer
 seed 4713 Lindner
 seed 4714 Brandt
+seed 4715 Vogt
 fails=()
 # A further cash advance of order 123 for the batch to book.
 advances=1
@@ -68,6 +69,10 @@ leave_rechnung() { printf '%s\n' "key Enter" "key F10" "answer Yes" "key F10"; }
 reach_rechnung_klick() { reach_invoice 4714 "$1"; }
 leave_rechnung_klick() { printf '%s\n' "answer OK" "focus cNt" "key F10" "answer Yes" "key F10"; }
 stored_rechnung_klick() { stored_rechnung; }
+# Enter in the last cell, which goes on to a new line, refuses it the same way.
+reach_rechnung_enter() { reach_invoice 4715 "$1"; }
+leave_rechnung_enter() { printf '%s\n' "answer OK" "key Enter" "key F10" "answer Yes" "key F10"; }
+stored_rechnung_enter() { stored_rechnung; }
 stored_rechnung() {
   "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "auftr", , .F.)' 'DbGoBottom()' 'Str(betrageu, 10, 2)' 2>&1 | tail -1 | tr -d ' '
 }
@@ -117,6 +122,7 @@ policen_f10|5.117.918,80|5117918.80|
 rechnung|-0,50|-0.50|
 rechnung2|-,75|-0.75|
 rechnung_klick|1,200.50|0.07|
+rechnung_enter|1,200.50|0.07|
 kasse|-,5|-0.50|
 kasse|1.234.567,89|-0.50|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
 kasse|1,200.50|-0.50|Die Eingabe 1,200.50 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
