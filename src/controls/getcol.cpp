@@ -212,6 +212,9 @@ std::pair<int, std::uint32_t> XbpGetColumn::currentRecord() const {
 
 void XbpGetColumn::writeChanged(int row) {
   if (!xbpGet_ || !xbpGet_->changed) return;
+  // What no way out refused before (a move the program makes) is refused here: an impossible date
+  // or what is no number is never written as the empty date or the digits before its sign.
+  if (xbpGet_->refuseBadEntry()) return;
   xbpGet_->vorigerWert = xbpGet_->original;
   xbpGet_->getData();
   // A refused cell fills nothing of its line from what was typed (an article, a price).

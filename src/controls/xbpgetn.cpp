@@ -391,9 +391,10 @@ void XbpGet::killInputFocus() {
     return;
   }
   bool verdict = lIgnoreKillFocus ? true : controllerPostValidate();
-  // Without a controller to refuse it, an impossible date still stays for correction: never taken
-  // as the empty date.
-  if (verdict && !lIgnoreKillFocus && !controller && refuseBadEntry()) {
+  // Where no controller refused it (there is none, or the entry is none of its own: a browse
+  // cell's edit field), an impossible date or what is no number still stays for correction: never
+  // taken as the empty date or as the digits before the sign that made it no number.
+  if (verdict && !lIgnoreKillFocus && refuseBadEntry()) {
     verdict = false;
     rt::ui::setAppFocus(std::dynamic_pointer_cast<rt::ui::Window>(self()));
     // The click or key that left it is cancelled with all it began: on a real display a button's

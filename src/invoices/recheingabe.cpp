@@ -211,6 +211,12 @@ struct InvoiceWindow {
   // ---- row 10: Enter in the last column goes on to the first cell of the next line, adding a
   // line at the end of the table.
   void newLineStep() const {
+    // The open cell's value is checked before the line is added and the cursor moves: refused, the
+    // cell keeps the focus.
+    if (sv::dialogs::refuseImpossibleDate(dialog)) {
+      ui::dropPendingInput();
+      return;
+    }
     const auto added = sv::dialogs::addRowAfterLast(kWorkArea, [](db::WorkArea& work) {
       if (const int z = work.fieldPos("zeile")) work.fieldPut(z, Value(lineNumber(work.recNo())));
       work.commit();

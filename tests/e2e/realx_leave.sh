@@ -3,7 +3,9 @@
 # refused by one box; whatever answers it (Enter, Esc, a click on OK, its letter), the entry keeps
 # the focus, no move is made, and the correction typed next is stored in the same case. After
 # "Nein" to the exit question the window takes the keyboard again (Alt+L, a typed name). The same
-# for an appointment's date. Each row is played bare and under a window manager. Skipped only when no X server can start.
+# for an appointment's date, and for the box a case deleted on the other desk brings when a name
+# typed into it is left. Each row is played bare and under a window manager. Skipped only when no X
+# server can start.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/realx.lib"
 
@@ -17,7 +19,7 @@ cp -a "$INST" "$BASE"
 TITLE=""
 TERMINE=""
 learn_case_places() {
-  learn_places dump "where gestorben" "where vorname" "where > vor" "where Termine" "press Termine" "dump" "where Neu" "key Esc"
+  learn_places dump "where gestorben" "where vorname" "where name" "where > vor" "where Termine" "press Termine" "dump" "where Neu" "key Esc"
   TITLE="${TITLES[0]}"
   TERMINE="${TITLES[1]:-}"
   [ -n "${AT[gestorben]:-}" ] || fail "no place: $OUT"
@@ -125,16 +127,61 @@ run_exit_rows() {
   done
 }
 
+# The deleted-case box: network operation, 4711 shown here and deleted on the other desk (a play
+# on the same installation); a name typed into it and left by WAY brings "Auftrag 4711 wurde
+# gelöscht." once, answered by ANSWER; the keyboard stays in the window ("> vor" then shows 4712,
+# or MOVES says the way out did), and a name typed next into 4712 is stored there.
+# Nothing typed into the deleted case is stored anywhere.
+DELETED_ROWS='Tab|Enter|
+click name|Esc|
+click name|click|
+Enter|letter|'
+run_deleted_rows() {
+  local way answer moves
+  while IFS='|' read -r way answer moves; do
+    ROW="$1, deleted case, $way, box answered by $answer"
+    rm -rf "$BASE"; cp -a "$INST.net" "$BASE"
+    start_program "$TITLE" || { end_program || true; continue; }
+    await_focus "$WIN"
+    play <<<$'answer Yes\npress Löschen'
+    [ "$RC" -eq 0 ] || { note "the other desk did not delete 4711: $(tail -2 <<<"$OUT")"; end_program || true; continue; }
+    click_at "$WIN" vorname
+    xdotool key ctrl+y
+    xdotool type Nachher
+    case "$way" in
+      Tab) xdotool key Tab ;;
+      Enter) xdotool key Return ;;
+      click*) click_at "$WIN" "${way#click }" ;;
+    esac
+    answer_box Auftrag "$answer" o || { end_program || true; continue; }
+    await_focus "$WIN"
+    [ -n "$moves" ] || click_at "$WIN" "> vor"
+    click_at "$WIN" vorname
+    xdotool key ctrl+y
+    xdotool type Weg
+    xdotool key Tab
+    if ! end_program; then note "the program did not end (a box came back)"; continue; fi
+    got="$(field 2 'AllTrim(vorname)')"
+    [ "$got" = "Weg" ] || note "4712's first name is '$got', not Weg"
+    ! "$RTCLI" dump --data "$DATA" best | grep -q Nachher || note "the name typed into the deleted case was stored"
+  done <<<"$DELETED_ROWS"
+}
+
 cp -a "$BASE" "$INST.fresh"
+network_operation
+cp -a "$INST" "$INST.net"
+rm -rf "$INST"; cp -a "$INST.fresh" "$INST"
 learn_case_places
 run_rows bare
 run_appointment_rows bare
 run_exit_rows bare
+run_deleted_rows bare
 if start_wm; then
   learn_case_places
   run_rows "window manager"
   run_appointment_rows "window manager"
   run_exit_rows "window manager"
+  run_deleted_rows "window manager"
 else
   echo "note: no window manager installed, the rows ran bare only"
 fi

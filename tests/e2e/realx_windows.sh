@@ -4,7 +4,8 @@
 # rows, on a button): the window stays, the entry keeps the keyboard, nothing stored changes, and
 # the correction typed next goes into the same record. The windows: the articles ("1,200.50" in
 # the sale price), the batch (its booking date), the policies (a row's payment date), the cash book
-# (its period's "von" date), and the case window over a table left damaged ("Nur lesen"). Every row
+# (its period's "von" date), the invoice ("1,200.50" in a line's amount: the corrected line is
+# stored once) and the case window over a table left damaged ("Nur lesen"). Every row
 # is played under a window manager, a part of them bare as well.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/realx.lib"
@@ -26,10 +27,11 @@ PLACES_FROM="$INST.fresh"
 
 TITLE=""
 learn_window_places() {
-  learn_places dump "where vorname" "where name" "where > vor" "where Kasse" "key Alt+R" "where Artikel/Leistungen" "where Stapel Barvorlagen" \
+  learn_places dump "where vorname" "where name" "where > vor" "where Kasse" "key Alt+R" "where Artikel/Leistungen" "where Stapel Barvorlagen" "where Rechnung erstellen" \
     "press Artikel/Leistungen" dump "where &v_p_s" "where bestand" "where vor" "key F10" \
     "press Stapel Barvorlagen" dump "where dDatum" "where browse 1" "where browse 2" "where Kasse Summe" close dump \
     "key Alt+G" "where Policen" "press Policen" dump "where bez_am" "where name2" "where browse 1" "where browse 2" close dump \
+    "key Alt+R" "press Rechnung erstellen" dump "where cNt" "where Hinweise F1" "where Speichern F10" "where browse 1" "where browse 2" "answer No" "key Esc" \
     "press Kasse" dump "where dDatum1" "where dDatum2" "where Monat" "where > vor" "where browse 5" \
     "key Esc" "answer Yes" "key F10" "answer Yes"
   TITLE="${TITLES[0]}"
@@ -67,7 +69,7 @@ dbf() { # TABLE RECNO EXPRESSION, as stored
 }
 
 declare -A TITLE_OF=([art]='^Eingabe/Änderung von Artikeln/Leistungen$' [stapel]='^Stapelverarbeitung$'
-  [policen]='^Versicherungsanschreiben zu Auftrag' [kasse]='^K a s s e n b u c h$' [lesen]=.)
+  [policen]='^Versicherungsanschreiben zu Auftrag' [kasse]='^K a s s e n b u c h$' [rechnung]='^Rechnung$' [lesen]=.)
 # Each window: open_W (from the case window; sets W), bad_W (types the refused value), the box's
 # title BOX_W, fix_W (the correction, then the window closed), stored_W (the records afterwards).
 open_art() { xdotool key alt+r; click_at "$WIN" "Sorvanta|Artikel/Leistungen"; W="$(await_window "${TITLE_OF[art]}" | head -1)" || W=""; }
@@ -103,6 +105,19 @@ BOX_kasse=Datum
 # closes on its own question.
 fix_kasse() { xdotool key Home; xdotool type 28; xdotool key Tab; close_window "$W"; }
 stored_kasse() { :; }
+# The invoice (case 123 has a line already, its cash advance): article 500 typed into a new line, "1,200.50" into its amount cell; corrected to 77
+# and saved, the case has that one line.
+open_rechnung() {
+  xdotool key alt+r; click_at "$WIN" "Sorvanta|Rechnung erstellen"
+  W="$(await_window "${TITLE_OF[rechnung]}" | head -1)" || W=""
+}
+bad_rechnung() { await_focus "$W"; xdotool type 500; xdotool key Tab Return Return Return; xdotool type 1,200.50; }
+BOX_rechnung=Zahl
+fix_rechnung() { xdotool type 77; xdotool key Return; close_window "$W"; }
+stored_rechnung() {
+  local got; got="$("$RTCLI" dump --data "$DATA" auftr | grep -F '|Gutschrift ' | cut -d'|' -f10 | tr -d ' ' | tr '\n' ' ' || true)"
+  [ "$got" = "77.00 " ] || note "the invoice holds the lines of article 500 '$got', not one of 77.00"
+}
 # The case window over best.dbf left damaged: a name typed into "Vorname" is refused when left.
 open_lesen() { W="$WIN"; }
 bad_lesen() { click_at "$W" "vorname"; xdotool type Erika; }
@@ -129,6 +144,13 @@ kasse;click K|> vor;Enter;
 kasse;click K|browse 5;Esc;
 kasse;Return;Enter;bare
 kasse;Tab;letter;
+rechnung;Tab;Enter;bare
+rechnung;Return;letter;
+rechnung;click Rechnung|cNt;Esc;bare
+rechnung;click Rechnung|browse 1;click;
+rechnung;click Rechnung|browse 2;Enter;bare
+rechnung;click Rechnung|Hinweise F1;letter;
+rechnung;click Rechnung|Speichern F10;click;bare
 lesen;Tab;Enter;bare
 lesen;click Sorvanta|name;Esc;
 lesen;click Sorvanta|> vor;click;bare

@@ -19,6 +19,10 @@ OUT="$("$SVCLI" eval --home "$INST" "auftr->(DbAppend(), FieldPut(FieldPos('auft
   "art->($(art 500 'Gutschrift' 1 0.07), DbCommit(), DbUnlock())" 2>&1)" || fail "seeding"
 seed 4712 Krämer
 seed 4713 Lindner
+seed 4714 Brandt
+seed 4715 Vogt
+seed 4716 Kuhn
+seed 4717 Roth
 fails=()
 # A further cash advance of order 123 for the batch to book.
 advances=1
@@ -62,6 +66,22 @@ reach_invoice() {
   printf '%s\n' "focus cStringS" "type $1" "press suche Nr." "key Alt+R" "answer No" "press Rechnung erstellen" "type 500" "key Tab" "key Enter" "key Enter" "key Enter" "type $2"
 }
 leave_rechnung() { printf '%s\n' "key Enter" "key F10" "answer Yes" "key F10"; }
+# Left by a click into the window's other entry: refused with a box (answered here); saved, the
+# line keeps its price.
+reach_rechnung_klick() { reach_invoice 4714 "$1"; }
+leave_rechnung_klick() { printf '%s\n' "answer OK" "focus cNt" "key F10" "answer Yes" "key F10"; }
+stored_rechnung_klick() { stored_rechnung; }
+# Enter in the last cell, which goes on to a new line, refuses it the same way.
+reach_rechnung_enter() { reach_invoice 4715 "$1"; }
+leave_rechnung_enter() { printf '%s\n' "answer OK" "key Enter" "key F10" "answer Yes" "key F10"; }
+stored_rechnung_enter() { stored_rechnung; }
+# The page keys in the cell.
+reach_rechnung_pgdn() { reach_invoice 4716 "$1"; }
+leave_rechnung_pgdn() { printf '%s\n' "answer OK" "key PgDn" "key F10" "answer Yes" "key F10"; }
+stored_rechnung_pgdn() { stored_rechnung; }
+reach_rechnung_pgup() { reach_invoice 4717 "$1"; }
+leave_rechnung_pgup() { printf '%s\n' "answer OK" "key PgUp" "key F10" "answer Yes" "key F10"; }
+stored_rechnung_pgup() { stored_rechnung; }
 stored_rechnung() {
   "$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "auftr", , .F.)' 'DbGoBottom()' 'Str(betrageu, 10, 2)' 2>&1 | tail -1 | tr -d ' '
 }
@@ -110,6 +130,10 @@ policen_f10|5.117.918,81|5000000.00|Der Zahlbetrag passt nicht in die Summen des
 policen_f10|5.117.918,80|5117918.80|
 rechnung|-0,50|-0.50|
 rechnung2|-,75|-0.75|
+rechnung_klick|1,200.50|0.07|
+rechnung_enter|1,200.50|0.07|
+rechnung_pgdn|1,200.50|0.07|
+rechnung_pgup|1,200.50|0.07|
 kasse|-,5|-0.50|
 kasse|1.234.567,89|-0.50|Die Zahl passt nicht in das Feld: höchstens 999.999,99.
 kasse|1,200.50|-0.50|Die Eingabe 1,200.50 ist keine Zahl: das Komma trennt die Nachkommastellen, der Punkt die Tausender. Bitte die Zahl neu eingeben.
@@ -242,6 +266,8 @@ gestorben|answer OK\nclose|answer Yes\nclose|
 stapel|answer OK\npress Kasse Summe|press Kasse Summe|close\nanswer Yes\nkey F10
 stapel|answer OK\nclose|press Kasse Summe\nclose|answer Yes\nkey F10
 kassed|answer OK\nkey Enter|key Enter\nkey Enter\nkey F10|answer Yes\nkey F10
+kassed|answer OK\nkey PgDn|key Enter\nkey Enter\nkey F10|answer Yes\nkey F10
+kasse2d|answer OK\nkey PgUp|key Enter\nkey Enter\nkey F10|answer Yes\nkey F10
 kassed|answer OK\nclose|close\nkey Enter|answer Yes\nkey F10
 kasse2d|answer OK\nkey Enter|key Enter\nkey Enter\nkey F10|answer Yes\nkey F10
 kasse2d|answer OK\nkey F10|key F10\nkey Enter|answer Yes\nkey F10
@@ -266,6 +292,40 @@ answer Yes
 key F10
 P
 [ "$RC" -eq 0 ] && dump kbbuch | grep -qE "\|20260501\|.*Barvorlage Mustermann" || fails+=("'1.5.26' not booked on 01.05.2026 (exit $RC)")
+
+# So in the cash book's date cell: "1.M.YY" of the month shown is the first of that month; "12.12."
+# without its year is refused with a word and booked once corrected.
+short="1.$(date +%-m).$(date +%y)"
+play <<P
+press Kasse
+key Enter
+type $short
+key Enter
+key Enter
+key F10
+answer Yes
+key F10
+P
+[ "$RC" -eq 0 ] && dump kbbuch | grep -q "|$(date +%Y%m)01|" || fails+=("'$short' not booked on the first of the month in the cash book (exit $RC)")
+play <<P
+press Kasse 2
+key Enter
+type 12.12.
+answer OK
+key Enter
+key End
+type $(date +%Y)
+key Enter
+key Enter
+key F10
+answer Yes
+key F10
+P
+if [ "$RC" -ne 0 ]; then
+  fails+=("'12.12.' in the second cash book: exit code $RC: $(grep -v 'raise()' <<<"$OUT" | tail -2)")
+elif ! grep -qF "@box Datum | Das Datum 12.12. ist unvollständig: es fehlt das Jahr. Bitte berichtigen. -> OK" <<<"$OUT"; then
+  fails+=("'12.12.' in the second cash book: no box naming the missing year")
+fi
 
 # A birth after the death: both dates named, the age of the dates before (94) cleared; then an
 # age too wide for its field.

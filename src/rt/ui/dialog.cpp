@@ -329,16 +329,7 @@ int Dialog::setModalState(int state) {
   QWidget* w = widget();
   // Qt's modality is a matter of top-level windows; an embedded dialog only keeps the number.
   if (!w || old == state || embedded_) return old;
-  const Qt::WindowModality m = state == modal::None ? Qt::NonModal : Qt::ApplicationModal;
-  if (w->windowModality() != m) {
-    const bool shown = w->isVisible();
-    if (shown) w->hide();
-    w->setWindowModality(m);
-    if (shown) {
-      w->show();
-      w->activateWindow();
-    }
-  }
+  setShownModality(w, state == modal::None ? Qt::NonModal : Qt::ApplicationModal, true);
   return old;
 }
 

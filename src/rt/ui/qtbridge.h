@@ -17,6 +17,10 @@ inline QString toQ(const Text& t) { return QString::fromStdString(t.toUtf8()); }
 // Characters the code page lacks become '?'; typed input is checked before it gets here.
 inline Text fromQ(const QString& s) { return Text::fromUtf8(s.toStdString()); }
 bool representable(const QString& s);
+// Gives a top-level window a new modality. Qt takes it only when the window is shown anew; a window
+// shown moments ago is first waited for until the display has mapped it (bounded): hidden and shown
+// again before the window manager took its first map, it can stay unmapped for good.
+void setShownModality(QWidget* w, Qt::WindowModality m, bool activate);
 // The clipboard text an entry may paste: nothing for an empty clipboard, and nothing with the tone
 // when it holds a character the code page lacks.
 std::optional<QString> clipboardTextToPaste();

@@ -215,13 +215,8 @@ QWidget* TextWindow::createWidget(QWidget* qtParent) {
 int TextWindow::setModalState(int state) {
   const int old = modal_;
   modal_ = state;
-  if (QWidget* w = widget(); w && w->isWindow()) {
-    // Qt takes a new modality only when the window is shown anew.
-    const bool shown = w->isVisible();
-    if (shown) w->hide();
-    w->setWindowModality(state == modal::Application ? Qt::ApplicationModal : Qt::NonModal);
-    if (shown) w->show();
-  }
+  if (QWidget* w = widget(); w && w->isWindow())
+    setShownModality(w, state == modal::Application ? Qt::ApplicationModal : Qt::NonModal, false);
   return old;
 }
 

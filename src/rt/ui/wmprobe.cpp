@@ -1,11 +1,15 @@
 #include <QGuiApplication>
+#include <QWidget>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "rt/ui/dialog.h"
+#include "rt/ui/qtbridge.h"
 
 namespace rt::ui {
 
@@ -58,12 +62,42 @@ bool redirectTaken(xcb_connection_t* c, xcb_window_t root) {
   return false;
 }
 
+xcb_connection_t* x11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// Waits up to two seconds until the X window is viewable. No events are handled meanwhile: the
+// window manager is another process, and what it sends waits in the queue.
+void awaitMapped(xcb_connection_t* c, xcb_window_t w) {
+  for (int i = 0; i < 200; ++i) {
+    xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool viewable = !a || a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    if (viewable) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 }  // namespace
+
+void setShownModality(QWidget* w, Qt::WindowModality m, bool activate) {
+  if (!w || w->windowModality() == m) return;
+  const bool shown = w->isVisible();
+  if (shown) {
+    xcb_connection_t* c = w->isWindow() ? x11Connection() : nullptr;
+    if (c) awaitMapped(c, static_cast<xcb_window_t>(w->winId()));
+    w->hide();
+  }
+  w->setWindowModality(m);
+  if (!shown) return;
+  w->show();
+  if (activate) w->activateWindow();
+}
 
 bool windowManagerRuns() {
   if (const auto& f = probeOverride()) return f();
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  xcb_connection_t* c = x11Connection();
   if (!c) return true;  // other platforms frame their windows themselves
   for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem; xcb_screen_next(&it))
     if (announced(c, it.data->root) || redirectTaken(c, it.data->root)) return true;
