@@ -27,6 +27,7 @@ wait $SIG/go$row$r
 boxes $r
 press ${keys#*;}
 dump
+wait $SIG/end$row$r
 P
     bg_play B <<P
 focus cStringS
@@ -39,8 +40,10 @@ dump
 P
     reach A "go$row$r"; reach B "go$row$r"
     go "go$row$r"
-    bg_end A; OUT_A="$OUT"; expect_rc 0
+    # A keeps its window open until B is done: a deletion after A closed it would be right.
     bg_end B; OUT_B="$OUT"; expect_rc 0
+    go "end$row$r"
+    bg_end A; OUT_A="$OUT"; expect_rc 0
     OUT="$OUT_A"$'\n'"$OUT_B"
     expect_no_text "Datensatz ist schon gesperrt"
     opened=no deleted=no
