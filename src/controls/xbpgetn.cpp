@@ -156,6 +156,7 @@ bool XbpGet::setData(const Value& v) {
   value = v;
   original = value;
   changed = false;
+  writeHeld_ = false;
   setEditBuffer(Value(shownByPicture(value)));
   if (engine && engine->hasFocus()) {
     engine->updateBuffer();
@@ -175,8 +176,9 @@ Value XbpGet::getData(bool setOriginal) {
   int area = dataLink.isBlock() ? dataLink.block()->recordArea() : -1;
   RecordLock lock(area);
   writeRefused_ = lock.refused();
+  writeHeld_ = lock.held();
   // Held at another workstation: nothing is stored, the typing stays for the next try.
-  if (lock.held()) return value;
+  if (writeHeld_) return value;
   if (writeRefused_) {
     // Not stored: the entry shows again what the record holds, as the user was told.
     undo();
@@ -204,6 +206,7 @@ Value XbpGet::getData(bool setOriginal) {
 bool XbpGet::undo() {
   value = original;
   changed = false;
+  writeHeld_ = false;
   if (engine && engine->hasFocus()) {
     engine->reset();
     setEditBuffer(Value(engine->buffer() ? *engine->buffer() : Text()));

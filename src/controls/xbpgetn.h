@@ -80,6 +80,9 @@ class XbpGet : public rt::ui::Sle {
   // The last getData found its record taking no writes (deleted, or its table read-only): the
   // entry was undone and nothing may follow from the typing (a cell's killer).
   bool writeRefused() const { return writeRefused_; }
+  // The last getData met the record held at another workstation and the user gave the write up:
+  // the typing waits in the entry for the next way out.
+  bool writeHeld() const { return writeHeld_; }
   bool undo() override;
   void setEditBuffer(const rt::Value& text);
   bool clear();
@@ -131,6 +134,7 @@ class XbpGet : public rt::ui::Sle {
   rt::Value picture_;
   bool focusByRightClick_ = false;
   bool writeRefused_ = false;
+  bool writeHeld_ = false;
 };
 
 }  // namespace sv::controls

@@ -25,6 +25,21 @@ bool inside(rt::ui::WindowPtr w, const rt::ui::WindowPtr& window) {
 
 bool alive(const rt::ui::WindowPtr& w) { return w && w->isCreated() && !w->isDestroyed(); }
 
+// Entries left while another workstation held their record keep the typing the user did not give
+// up: it is written now, asking again while still held. False when a write is given up again.
+bool writeHeldEntries(const rt::ui::WindowPtr& w, int depth = 0) {
+  if (!w || depth > 64) return true;
+  for (const auto& c : w->childList()) {
+    if (!alive(c)) continue;
+    if (auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(c); get && get->writeHeld()) {
+      get->getData(true);
+      if (get->writeHeld()) return false;
+    }
+    if (!writeHeldEntries(c, depth + 1)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool endingTyping() { return gEnding; }
@@ -86,11 +101,11 @@ bool endTyping(const rt::ui::WindowPtr& window) {
     return true;
   }
   auto focus = rt::ui::appFocus();
-  if (!alive(focus) || !inside(focus, window)) return true;
+  if (!alive(focus) || !inside(focus, window)) return writeHeldEntries(window);
   auto entry = std::dynamic_pointer_cast<rt::ui::DataWindow>(focus);
-  if (!entry || !entry->changed) return true;
+  if (!entry || !entry->changed) return writeHeldEntries(window);
   auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(entry);
-  if (get && (!get->engine || !get->engine->hasFocus())) return true;
+  if (get && (!get->engine || !get->engine->hasFocus())) return writeHeldEntries(window);
   if (get) {
     // The entry's own validation and write, as its controller runs them when it is left; a value
     // it refuses (a number another record holds) is undone as the dialog's write-back undoes it.
@@ -107,7 +122,12 @@ bool endTyping(const rt::ui::WindowPtr& window) {
   }
   // Entered again: the window may stay (a way out that refuses) and the entry then takes typing.
   if (alive(entry)) entry->handleEvent(rt::ui::ev::SetInputFocus, {}, {});
-  return true;
+  // Its record held elsewhere and the write given up: the window stays with the typing.
+  if (get && get->writeHeld()) {
+    rt::ui::dropPendingInput();
+    return false;
+  }
+  return writeHeldEntries(window);
 }
 
 void guardBrowseClicks() {
