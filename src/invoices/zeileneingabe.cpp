@@ -207,7 +207,10 @@ RechFF& RechFF::ZeileSpeichern() {
   const double order = caseOrder();
   putField(work, "auftrnr", Value(order));
   putField(work, "zeile", Value(lineNumber(work.recNo())));
-  putField(work, "kennz", fieldOf(art, "ausg"));
+  // An article without a kind would leave a line the save takes for an empty row and drops: it
+  // counts as an own service, as a free text line does.
+  const Text kind = fieldText(art, "ausg");
+  putField(work, "kennz", Value(rt::trim(kind).empty() ? Text("1") : kind));
   putField(work, "mwst_schl", fieldOf(art, "mwst_schl"));
   putField(work, "zugr_z_st", fieldOf(art, "art_lei"));
   const Text konto = fieldText(art, "konto");
