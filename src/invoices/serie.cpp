@@ -116,7 +116,7 @@ bool saveSeries(db::WorkArea& copy, const db::FileIdentity& copied) {
       }
       break;
     }
-    const int a = ui::confirmBox(nullptr, Text("Die Serie ist an einem anderen Arbeitsplatz geöffnet. Nochmal versuchen?"),
+    const int a = ui::confirmBox(nullptr, Text("Die Serie ist an einem anderen Arbeitsplatz geöffnet. Nochmal versuchen? Nein: die Serie wird nicht gespeichert und bleibt im Fenster."),
                                  Text("SERIE für RECHNUNG beenden."), ui::mb::YesNo, ui::mb::IconWarning);
     if (a != ui::mb::AnsYes) return false;
   }

@@ -42,7 +42,7 @@ P
 kill $HELD
 rm -f "${DATA}serie.dbf.held"
 expect_rc 0
-expect_text "@box SERIE für RECHNUNG beenden. | Die Serie ist an einem anderen Arbeitsplatz geöffnet. Nochmal versuchen? -> No"
+expect_text "@box SERIE für RECHNUNG beenden. | Die Serie ist an einem anderen Arbeitsplatz geöffnet. Nochmal versuchen? Nein: die Serie wird nicht gespeichert und bleibt im Fenster. -> No"
 expect_line "@dialog Eingabe/Änderung von Artikel-Serien"
 expect_text "@box SERIE für RECHNUNG beenden. | Änderungen speichern? -> No"
 [ "$(dump serie | grep -c 'ABC')" -eq 0 ] || fail "a discarded line reached serie"
