@@ -166,6 +166,17 @@ void publishGuiEvent(const AppEventRecord& e) {
   gSnapshot = std::move(s);
 }
 
+// A key typed ahead is bound to the control that had the keyboard when it came. When the program
+// has since closed or hidden that control (a browse cell that an earlier key ended), the key goes
+// where the keyboard is now, as it would have, typed a moment later.
+void followKeyboard(AppEventRecord& e) {
+  if (e.event != ev::Keyboard || !e.typed) return;
+  auto w = std::dynamic_pointer_cast<Window>(e.obj);
+  if (!w || (!w->isDestroyed() && w->widget() && w->widget()->isVisible())) return;
+  auto focus = gAppFocus.lock();
+  if (focus && focus != w && !focus->isDestroyed() && focus->widget() && focus->widget()->isVisible()) e.obj = focus;
+}
+
 bool takeFirst(ThreadQueue& q, AppEventRecord& out, int onlyEvent = 0) {
   {
     std::lock_guard lk(q.m);
@@ -174,6 +185,10 @@ bool takeFirst(ThreadQueue& q, AppEventRecord& out, int onlyEvent = 0) {
     if (it == q.q.end()) return false;
     out = std::move(*it);
     q.q.erase(it);
+  }
+  if (&q == gGuiQueue.get()) followKeyboard(out);
+  {
+    std::lock_guard lk(q.m);
     q.last = out;
   }
   if (&q == gGuiQueue.get()) publishGuiEvent(out);
@@ -265,7 +280,20 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "sorvanta";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    // Counts the display's input while it is delivered: what is posted then arrives from the
+    // user, what is posted outside it is a step of the program.
+    struct Application : QApplication {
+      using QApplication::QApplication;
+      bool notify(QObject* o, QEvent* e) override {
+        if (!e->spontaneous()) return QApplication::notify(o, e);
+        ++arrivalDepth();
+        struct Leave {
+          ~Leave() { --arrivalDepth(); }
+        } leave;
+        return QApplication::notify(o, e);
+      }
+    };
+    new Application(argc, argv);
   }
   if (done) return;
   done = true;
@@ -318,12 +346,28 @@ void processQtEvents() {
 // ---------------------------------------------------------------- queue
 
 namespace {
+bool userInput(int event);
+}
+
+int& arrivalDepth() {
+  static int depth = 0;
+  return depth;
+}
+
+namespace {
 void post(AppEventRecord e) {
   const bool forGui = e.obj && std::dynamic_pointer_cast<Window>(e.obj) != nullptr;
   ThreadQueue& q = forGui ? guiQueue() : currentQueue();
+  // What the program posts on its own (a cell's Enter taken as Tab, the cell then opened, the
+  // focus moved) finishes the step of the key it acts on: it goes before the keys typed after
+  // that one, else those would act on a cell the step is about to close. Input as it arrives from
+  // the display keeps its order.
+  const bool step = !e.typed && &q == &guiQueue() && onGuiThread() && arrivalDepth() == 0;
   {
     std::lock_guard lk(q.m);
-    q.q.push_back(std::move(e));
+    auto at = q.q.end();
+    if (step) at = std::find_if(q.q.begin(), q.q.end(), [](const AppEventRecord& r) { return r.typed && userInput(r.event); });
+    q.q.insert(at, std::move(e));
   }
   q.cv.notify_all();
   if (&q == &guiQueue()) wakeGui();

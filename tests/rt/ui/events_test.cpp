@@ -271,6 +271,37 @@ TEST_F(Events, AModalDialogKeepsTheFocusFromTheFramesItWasOpenedOver) {
   owner->destroy();
 }
 
+// Keys typed ahead of a step the program posts for the key before them (a browse cell's Enter
+// taken as Tab, which closes the cell and opens the next): the step runs first, and the keys
+// bound to the closed cell go where the keyboard is then, not into the cell left behind.
+TEST_F(Events, KeysTypedAheadWaitForTheStepTheKeyBeforeThemSetGoing) {
+  auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{400, 300});
+  auto a = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  auto b = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 50}, Size{100, 24});
+  setAppFocus(a);
+  drain();
+  a->setSlot("keyboard", Value(makeBlock([&](Args& args) {
+    const int k = int(args[0].num());
+    if (k == key::Enter) {
+      postAppEvent(ev::Keyboard, Value(int(key::Tab)), {}, a);
+      consumeKey();
+    } else if (k == key::Tab) {
+      a->hide();
+      setAppFocus(b);
+      consumeKey();
+    }
+    return Value();
+  })));
+  postKeyEvent(key::Enter, a);
+  postKeyEvent('q', a);
+  postKeyEvent('r', a);
+  drain();
+  EXPECT_EQ(a->text().toUtf8(), "");
+  EXPECT_EQ(b->text().toUtf8(), "qr");
+  EXPECT_EQ(appFocus(), b);
+  dlg->destroy();
+}
+
 // A button pressed twice and keys typed before the modal dialog it opens was there: the second
 // press never runs the button again from behind the dialog, the keys go into the dialog.
 TEST_F(Events, InputQueuedForTheFramesBehindAModalDialogNeverReachesThem) {
