@@ -166,13 +166,19 @@ void publishGuiEvent(const AppEventRecord& e) {
   gSnapshot = std::move(s);
 }
 
-// A key typed ahead is bound to the control that had the keyboard when it came. When the program
-// has since closed or hidden that control (a browse cell that an earlier key ended), the key goes
-// where the keyboard is now, as it would have, typed a moment later.
+// Focus moves made by the user's own input (a click into another entry), counted.
+std::uint64_t gFocusMovesByUser = 0;
+
+// A key typed ahead is bound to the control that had the keyboard when it came. Where the program
+// has moved the keyboard since (a Tab or Enter typed before it, a browse cell an earlier key
+// closed), the key goes where the keyboard is now, as it would have, typed a moment later. A
+// click made after it leaves it where it was typed, while that control is still shown.
 void followKeyboard(AppEventRecord& e) {
   if (e.event != ev::Keyboard || !e.typed) return;
   auto w = std::dynamic_pointer_cast<Window>(e.obj);
-  if (!w || (!w->isDestroyed() && w->widget() && w->widget()->isVisible())) return;
+  if (!w) return;
+  const bool gone = w->isDestroyed() || !w->widget() || !w->widget()->isVisible();
+  if (!gone && e.focusMoves != gFocusMovesByUser) return;
   auto focus = gAppFocus.lock();
   if (focus && focus != w && !focus->isDestroyed() && focus->widget() && focus->widget()->isVisible()) e.obj = focus;
 }
@@ -561,10 +567,11 @@ void dispatchAppEvent(const AppEventRecord& e) {
 
 void postKeyEvent(int code, const std::shared_ptr<Window>& target) {
   if (const Text typed = keyText(code); !typed.empty()) {
-    for (unsigned char c : typed.bytes()) post(AppEventRecord{ev::Keyboard, Value(int(c)), Value(), target, true, true});
+    for (unsigned char c : typed.bytes())
+      post(AppEventRecord{ev::Keyboard, Value(int(c)), Value(), target, true, true, gFocusMovesByUser});
     return;
   }
-  post(AppEventRecord{ev::Keyboard, Value(code), Value(), target, true});
+  post(AppEventRecord{ev::Keyboard, Value(code), Value(), target, true, false, gFocusMovesByUser});
 }
 
 Text keyText(int key) {
@@ -635,6 +642,7 @@ void noteFocus(const std::shared_ptr<Window>& w, bool postEvents) {
   auto old = gAppFocus.lock();
   if (old == w) return;
   gAppFocus = w;
+  if (arrivalDepth() > 0) ++gFocusMovesByUser;
   if (!postEvents) return;
   // A focus that moves into another frame activates it first: the frame left is told before its
   // control loses the focus, so that leaving the control is no validation of it.

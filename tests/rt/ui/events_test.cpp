@@ -8,6 +8,7 @@
 #include "rt/ui/helplabel.h"
 #include "rt/ui/thread.h"
 #include "rt/ui/keys.h"
+#include "rt/ui/qtbridge.h"
 
 namespace rt::ui::test {
 namespace {
@@ -299,6 +300,28 @@ TEST_F(Events, KeysTypedAheadWaitForTheStepTheKeyBeforeThemSetGoing) {
   EXPECT_EQ(a->text().toUtf8(), "");
   EXPECT_EQ(b->text().toUtf8(), "qr");
   EXPECT_EQ(appFocus(), b);
+
+  // A Tab typed ahead that moves on from a shown entry takes the keys after it along; a click
+  // into another entry (the user's own move, as it arrives) leaves the keys typed before it.
+  auto c = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 90}, Size{100, 24});
+  b->setSlot("keyboard", Value(makeBlock([&](Args& args) {
+    if (int(args[0].num()) == key::Tab) {
+      setAppFocus(c);
+      consumeKey();
+    }
+    return Value();
+  })));
+  postKeyEvent(key::Tab, b);
+  postKeyEvent('s', b);
+  drain();
+  EXPECT_EQ(c->text().toUtf8(), "s");
+  postKeyEvent('t', c);
+  ++arrivalDepth();
+  setAppFocus(b);
+  --arrivalDepth();
+  drain();
+  EXPECT_EQ(c->text().toUtf8(), "st");
+  EXPECT_EQ(b->text().toUtf8(), "qr");
   dlg->destroy();
 }
 
