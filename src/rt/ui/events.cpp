@@ -45,6 +45,9 @@ struct ThreadQueue {
   std::deque<AppEventRecord> q;
   AppEventRecord last;
   int id = 0;
+  // Steps that went before the first key typed ahead since a typed key was last taken: bounded,
+  // so that a step that keeps posting itself cannot hold the keyboard back for ever.
+  int stepsAhead = 0;
 };
 
 std::mutex gRegistryMutex;
@@ -191,6 +194,7 @@ bool takeFirst(ThreadQueue& q, AppEventRecord& out, int onlyEvent = 0) {
     if (it == q.q.end()) return false;
     out = std::move(*it);
     q.q.erase(it);
+    if (out.typed) q.stepsAhead = 0;
   }
   if (&q == gGuiQueue.get()) followKeyboard(out);
   {
@@ -372,7 +376,10 @@ void post(AppEventRecord e) {
   {
     std::lock_guard lk(q.m);
     auto at = q.q.end();
-    if (step) at = std::find_if(q.q.begin(), q.q.end(), [](const AppEventRecord& r) { return r.typed && userInput(r.event); });
+    if (step && q.stepsAhead < 1000) {
+      at = std::find_if(q.q.begin(), q.q.end(), [](const AppEventRecord& r) { return r.typed && userInput(r.event); });
+      if (at != q.q.end()) ++q.stepsAhead;
+    }
     q.q.insert(at, std::move(e));
   }
   q.cv.notify_all();
