@@ -175,13 +175,11 @@ std::uint64_t gFocusMovesByUser = 0;
 // A key typed ahead is bound to the control that had the keyboard when it came. Where the program
 // has moved the keyboard since (a Tab or Enter typed before it, a browse cell an earlier key
 // closed), the key goes where the keyboard is now, as it would have, typed a moment later. A
-// click made after it leaves it where it was typed, while that control is still shown.
+// click made after it leaves it where it was typed: it never goes into the entry clicked into.
 void followKeyboard(AppEventRecord& e) {
-  if (e.event != ev::Keyboard || !e.typed) return;
+  if (e.event != ev::Keyboard || !e.typed || e.focusMoves != gFocusMovesByUser) return;
   auto w = std::dynamic_pointer_cast<Window>(e.obj);
   if (!w) return;
-  const bool gone = w->isDestroyed() || !w->widget() || !w->widget()->isVisible();
-  if (!gone && e.focusMoves != gFocusMovesByUser) return;
   auto focus = gAppFocus.lock();
   if (focus && focus != w && !focus->isDestroyed() && focus->widget() && focus->widget()->isVisible()) e.obj = focus;
 }
