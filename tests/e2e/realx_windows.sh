@@ -70,22 +70,9 @@ dbf() { # TABLE RECNO EXPRESSION, as stored
 
 declare -A TITLE_OF=([art]='^Eingabe/Änderung von Artikeln/Leistungen$' [stapel]='^Stapelverarbeitung$'
   [policen]='^Versicherungsanschreiben zu Auftrag' [kasse]='^K a s s e n b u c h$' [rechnung]='^Rechnung$' [lesen]=.)
-# open_from KEY BUTTON TITLE: the page KEY shows in the case window, then a click on its BUTTON;
-# W the window titled TITLE it opens. The program takes the key after the steps it is busy with,
-# while the click hits what is shown when it comes: clicked again once if the window does not come.
-open_from() {
-  xdotool key "$1"
-  local n
-  for n in 1 2; do
-    click_at "$WIN" "Sorvanta|$2"
-    W="$(await_window "$3" | head -1)" && return 0
-    [ "$n" = 1 ] && echo "  the click on $2 came before its page: clicked again" >&2
-  done
-  W=""
-}
 # Each window: open_W (from the case window; sets W), bad_W (types the refused value), the box's
 # title BOX_W, fix_W (the correction, then the window closed), stored_W (the records afterwards).
-open_art() { open_from alt+r Artikel/Leistungen "${TITLE_OF[art]}"; }
+open_art() { xdotool key alt+r; click_at "$WIN" "Sorvanta|Artikel/Leistungen"; W="$(await_window "${TITLE_OF[art]}" | head -1)" || W=""; }
 bad_art() { click_at "$W" "Eingabe/Änderung|&v_p_s"; xdotool key ctrl+y; xdotool type 1,200.50; }
 BOX_art=Zahl
 fix_art() { xdotool type 77; xdotool key Tab; close_window "$W"; }
@@ -94,7 +81,7 @@ stored_art() {
   a="$(dbf art 1 'Str(vk_preiseu, 10, 2)')"; b="$(dbf art 2 'Str(vk_preiseu, 10, 2)')"
   [ "$a|$b" = "77.00|15.00" ] || note "articles 100 and 500 hold $a and $b, not 77.00 and 15.00"
 }
-open_stapel() { open_from alt+r "Stapel Barvorlagen" "${TITLE_OF[stapel]}"; }
+open_stapel() { xdotool key alt+r; click_at "$WIN" "Sorvanta|Stapel Barvorlagen"; W="$(await_window "${TITLE_OF[stapel]}" | head -1)" || W=""; }
 bad_stapel() { click_at "$W" "Stapelverarbeitung|dDatum"; xdotool key Home shift+End; xdotool type 31.02.2026; }
 BOX_stapel=Datum
 fix_stapel() { xdotool key Home; xdotool type 28; click_at "$W" "Stapelverarbeitung|Kasse Summe"; close_window "$W"; }
@@ -102,7 +89,7 @@ stored_stapel() {
   local got; got="$("$RTCLI" dump --data "$DATA" kbbuch | grep -E 'Barvorlage Mustermann' | grep -oE '\|20[0-9]{6}\|' | tr -d '|' | tr '\n' ' ' || true)"
   [ "$got" = "20260228 " ] || note "the batch booked on '$got', not 20260228"
 }
-open_policen() { open_from alt+g Policen "${TITLE_OF[policen]}"; }
+open_policen() { xdotool key alt+g; click_at "$WIN" "Sorvanta|Policen"; W="$(await_window "${TITLE_OF[policen]}" | head -1)" || W=""; }
 bad_policen() { click_at "$W" "Versicherungsanschreiben|bez_am"; xdotool key Home; xdotool type 31022026; }
 BOX_policen=Datum
 fix_policen() { xdotool key Home; xdotool type 28; xdotool key Tab; close_window "$W"; }
@@ -120,7 +107,10 @@ fix_kasse() { xdotool key Home; xdotool type 28; xdotool key Tab; close_window "
 stored_kasse() { :; }
 # The invoice (case 123 has a line already, its cash advance): article 500 typed into a new line, "1,200.50" into its amount cell; corrected to 77
 # and saved, the case has that one line.
-open_rechnung() { open_from alt+r "Rechnung erstellen" "${TITLE_OF[rechnung]}"; }
+open_rechnung() {
+  xdotool key alt+r; click_at "$WIN" "Sorvanta|Rechnung erstellen"
+  W="$(await_window "${TITLE_OF[rechnung]}" | head -1)" || W=""
+}
 bad_rechnung() { await_focus "$W"; xdotool type 500; xdotool key Tab Return Return Return; xdotool type 1,200.50; }
 BOX_rechnung=Zahl
 fix_rechnung() { xdotool type 77; xdotool key Return; close_window "$W"; }
