@@ -111,7 +111,8 @@ open_rechnung() {
   xdotool key alt+r; click_at "$WIN" "Sorvanta|Rechnung erstellen"
   W="$(await_window "${TITLE_OF[rechnung]}" | head -1)" || W=""
 }
-bad_rechnung() { await_focus "$W"; xdotool type 500; xdotool key Tab Return Return Return; xdotool type 1,200.50; }
+# Keys at a typist's pace: keys typed ahead of the cell's own steps are another matter.
+bad_rechnung() { await_focus "$W"; xdotool type 500; xdotool key --delay 300 Tab Return Return Return; xdotool type 1,200.50; }
 BOX_rechnung=Zahl
 fix_rechnung() { xdotool type 77; xdotool key Return; close_window "$W"; }
 stored_rechnung() {
