@@ -130,12 +130,16 @@ run_exit_rows() {
 # The deleted-case box: network operation, 4711 shown here and deleted on the other desk (a play
 # on the same installation); a name typed into it and left by WAY brings "Auftrag 4711 wurde
 # gelöscht." once, answered by ANSWER; the keyboard stays in the window ("> vor" then shows 4712,
-# or MOVES says the way out did), and a name typed next into 4712 is stored there.
+# or MOVES says the way out did: "press" holds the button down until the box has come, as a
+# user's click does when the box comes at its press; the click still moves), and a name typed
+# next into 4712 is stored there.
 # Nothing typed into the deleted case is stored anywhere.
 DELETED_ROWS='Tab|Enter|
 click name|Esc|
 click name|click|
-Enter|letter|'
+Enter|letter|
+press > vor|Enter|moves
+press > vor|click|moves'
 run_deleted_rows() {
   local way answer moves
   while IFS='|' read -r way answer moves; do
@@ -152,6 +156,10 @@ run_deleted_rows() {
       Tab) xdotool key Tab ;;
       Enter) xdotool key Return ;;
       click*) click_at "$WIN" "${way#click }" ;;
+      press*)
+        xdotool mousemove --window "$WIN" ${AT[${way#press }]} mousedown 1
+        await_window '^Auftrag$' >/dev/null || true
+        xdotool mouseup 1 ;;
     esac
     answer_box Auftrag "$answer" o || { end_program || true; continue; }
     await_focus "$WIN"

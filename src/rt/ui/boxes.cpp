@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QShortcut>
 #include <functional>
@@ -140,7 +141,19 @@ class QtBoxes : public BoxService {
     // an entry of it under the pointer).
     const QPointer<QWidget> windowBefore = QApplication::activeWindow();
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    // A box asked while a button of ours is held down (its press left an entry, and leaving it
+    // asks): the release goes to the box's time, where no window behind it gets it. The click
+    // counts when the box is answered, as a click whose release came first does; a refusal
+    // cancels it with the rest of the pending input.
+    QPointer<QAbstractButton> held;
+    if (windowBefore && windowOfWidget(windowBefore))
+      for (QAbstractButton* b : windowBefore->findChildren<QAbstractButton*>())
+        if (b->isDown() && windowOfWidget(b)) held = b;
     box.exec();
+    if (held) {
+      held->setDown(false);
+      if (held->isVisible() && held->isEnabled()) held->click();
+    }
     const QWidget* modal = QApplication::activeModalWidget();
     if (windowBefore && windowBefore->isVisible() && (!modal || modal == windowBefore)) {
       windowBefore->activateWindow();
