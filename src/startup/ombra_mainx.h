@@ -77,8 +77,9 @@ bool SatzspOderLassen(const rt::Value& oDlg1, const rt::Text& cancel, bool keepO
 // Runs a save so that it never waits for a lock while it holds another (docs/db.md, the lock
 // order): a record that another workstation holds ends the attempt with nothing written and every
 // lock given back; the save waits for that record quietly (about half a second) and runs again.
-// Held longer: "Datensatz N ist z.Zt. gesperrt, nochmal versuchen?"; Abbrechen answers false with
-// nothing stored, the window and its typing kept. Otherwise answers what the save answers.
+// Held longer: the quiet wait and the question of every held record ("Datensatz gesperrt",
+// Nochmal versuchen?); Abbrechen answers false with nothing stored, the window and its typing
+// kept. Otherwise answers what the save answers.
 bool RunSave(const rt::Value& oDlg1, const std::function<bool()>& save);
 // The work that follows a committed save (its work table tidied, the rows of the window loaded
 // again) cannot make the save a failure. An error there is logged and reported as what it is,
