@@ -481,12 +481,16 @@ int Satzrecall() {
   return 0;
 }
 
+bool askHeldRecord(const Value& owner, std::uint32_t recno, const std::string& tablePath, const Text& cancel) {
+  return triesAgain(heldRecordText(recno, dbfName(rt::lower(Text::fromUtf8(tablePath)).bytes())) +
+                        Text::fromUtf8(kAskAgain) + cancel,
+                    "Datensatz gesperrt", owner);
+}
+
 bool SatzspOderLassen(const Value& oDlg1, const Text& cancel, bool keepOthers) {
   for (double wait = kRecordHold;; wait = 1) {
     if (triedFor(wait, keepOthers ? lockKeepingOthers : lockOnce)) return true;
-    if (!triesAgain(heldRecordText(area().recNo()) + Text::fromUtf8(kAskAgain) + cancel,
-                    "Datensatz gesperrt", oDlg1))
-      return false;
+    if (!askHeldRecord(oDlg1, area().recNo(), area().table().path(), cancel)) return false;
   }
 }
 
@@ -577,10 +581,7 @@ bool RunSave(const Value& oDlg1, const std::function<bool()>& save) {
     // Held longer than two saves crossing: the shared wait and question of a held record.
     if (quietlyFree(a->table(), conflict.recno, quiet)) continue;
     quiet = 1;
-    if (!triesAgain(heldRecordText(conflict.recno, dbfName(rt::lower(Text::fromUtf8(a->table().path())).bytes())) +
-                        Text::fromUtf8(kStepLeft),
-                    "Datensatz gesperrt", oDlg1))
-      return false;
+    if (!askHeldRecord(oDlg1, conflict.recno, a->table().path(), Text::fromUtf8(kLeftStep))) return false;
   }
 }
 

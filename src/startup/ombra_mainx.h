@@ -7,7 +7,9 @@
 // window) the question is Yes/No and No ends the program, as it says. Every function acts on the
 // calling thread's selected work area, sets the public upfehl to 0 where it says so, and is
 // reachable from program texts by its name.
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "rt/value/value.h"
@@ -74,6 +76,11 @@ bool Satzsp(const rt::Value& oDlg1 = {}, const rt::Value& nRl = {});
 // As Satzsp, for a caller that goes on without the lock: Abbrechen (the question says cancel)
 // answers false. keepOthers: the area's other record locks stay (otherwise they go, as RLock()).
 bool SatzspOderLassen(const rt::Value& oDlg1, const rt::Text& cancel, bool keepOthers = false);
+// The question over a record another workstation holds, asked after its quiet wait (kRecordHold,
+// then a second after each retry) over owner: "Datensatz gesperrt", naming the record and the
+// table of tablePath, with Wiederholen and Abbrechen; cancel says what Abbrechen leaves undone.
+// Answers whether to try again.
+bool askHeldRecord(const rt::Value& owner, std::uint32_t recno, const std::string& tablePath, const rt::Text& cancel);
 // Runs a save so that it never waits for a lock while it holds another (docs/db.md, the lock
 // order): a record that another workstation holds ends the attempt with nothing written and every
 // lock given back; the save waits for that record quietly (about half a second) and runs again.
