@@ -145,10 +145,13 @@ RecordLock::RecordLock(int area) {
   recno_ = wa.recNo();
   if (wa.isLocked(recno_)) return;
   // The lock is waited for; held on, the user may give up the write (the typing stays in the
-  // entry). oCB, the current dialog's drawing area, owns that question.
+  // entry). oCB, the current dialog's drawing area, owns that question. The program's other locks
+  // in the table stay: it holds them for writes of its own, which another workstation must not
+  // come between.
   if (rt::lang::functionExists("SatzspOderLassen")) {
     rt::Args args{rt::lang::variableOrNil("oCB"),
-                  rt::Value(rt::Text::fromUtf8("die Eingabe wird nicht gespeichert und bleibt im Fenster."))};
+                  rt::Value(rt::Text::fromUtf8("die Eingabe wird nicht gespeichert und bleibt im Fenster.")),
+                  rt::Value(true)};
     rt::lang::callFunction("SatzspOderLassen", args);
   } else {
     rt::Args args{rt::lang::variableOrNil("oCB")};

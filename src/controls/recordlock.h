@@ -1,7 +1,8 @@
 #pragma once
 // The record lock around an edit field's write: in shared use the record that the data link writes
 // to is locked as Satzsp locks it (waited for, then the user may give up the write) and released
-// afterwards; a lock that was held already stays, and a link to a variable,
+// afterwards; a lock that was held already stays, as do the other records' locks the program
+// holds in the table (only the lock taken here is given back), and a link to a variable,
 // member or array element takes no lock. A record found deleted under the lock takes no write.
 #include <cstdint>
 #include <optional>

@@ -321,7 +321,14 @@ bool OZDialog::writeData() {
   recordDeleted_ = false;
   KeepSelected keep;
   area::select(area_);
-  if (area::eof()) return false;
+  if (area::eof()) {
+    // Past the last record no record takes typing. What was typed into an entry bound to no
+    // record (a number to search for) is stored all the same: the move that asked for this write
+    // shows every entry again from what it is bound to.
+    for (const auto& c : std::vector<ObjectPtr>(editControls_))
+      if (!writesARecord(c) && askLogical(c, "changed")) send(c, validates(c) ? "getData" : "undo");
+    return false;
+  }
   std::vector<ObjectPtr> changed;
   for (const auto& c : editControls_)
     if (askLogical(c, "changed")) changed.push_back(c);

@@ -127,8 +127,8 @@ Text buildNumber(Rule r, double n, const Today& t) {
   return f;
 }
 
-// A record lock this call takes, tried for up to 2 seconds on the runtime's clock; a lock the
-// caller held already is neither taken nor released.
+// A record lock this call takes, tried for up to the given seconds on the runtime's clock; a lock
+// the caller held already is neither taken nor released.
 class HeldLock {
  public:
   HeldLock(WorkArea& wa, std::uint32_t rec) : wa_(wa), rec_(rec) {}
@@ -136,10 +136,11 @@ class HeldLock {
   HeldLock(const HeldLock&) = delete;
   HeldLock& operator=(const HeldLock&) = delete;
 
-  bool acquire() {
+  bool acquire(double seconds) {
     if (wa_.isLocked(rec_)) return true;
     auto clock = rt::sys::currentClock();
-    const auto until = clock->monotonic() + std::chrono::seconds(2);
+    const auto until = clock->monotonic() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                std::chrono::duration<double>(seconds));
     for (;;) {
       if (wa_.rlock(rec_, true)) {
         took_ = true;
@@ -149,6 +150,8 @@ class HeldLock {
       rt::sys::sleepSeconds(0.1);
     }
   }
+  WorkArea& area() const { return wa_; }
+  std::uint32_t record() const { return rec_; }
   // What was written is on disk before another workstation can lock the record.
   void release() {
     if (!took_ || !wa_.used()) return;
@@ -187,12 +190,11 @@ class CounterArea {
   int number_;
 };
 
-bool askAgain() {
-  return rt::ui::confirmBox(rt::ui::appWindow(),
-                            Text::fromUtf8("Die Rechnungsnummer kann nicht vergeben werden: Datensatz ist z.Zt. "
-                                           "gesperrt. Nochmal versuchen?"),
-                            Text("A C H T U N G !"), rt::ui::mb::YesNo, rt::ui::mb::IconWarning) ==
-         rt::ui::mb::AnsYes;
+// The held record's shared question; printing, Abbrechen sends nothing.
+bool askAgain(const HeldLock& held, bool printing) {
+  const char* const cancel = printing ? "es wird keine Rechnungsnummer vergeben und nichts gedruckt."
+                                      : "es wird keine Rechnungsnummer vergeben.";
+  return sv::startup::askHeldRecord(Value(), held.record(), held.area().table().path(), Text::fromUtf8(cancel));
 }
 
 // No invoice leaves the program without its number: a print under way ends with nothing sent.
@@ -235,11 +237,14 @@ Text counterMode(const char* field, double value) {
   std::optional<HeldLock> caseLock;
   if (field) caseLock.emplace(*cases, cases->recNo());
   HeldLock counterLock(c, c.recNo());
-  for (;;) {
-    if ((!caseLock || caseLock->acquire()) && counterLock.acquire()) break;
+  for (double wait = sv::startup::kRecordHold;; wait = 1) {
+    const HeldLock* held = caseLock && !caseLock->acquire(wait) ? &*caseLock
+                           : !counterLock.acquire(wait)         ? &counterLock
+                                                                : nullptr;
+    if (!held) break;
     counterLock.release();
     if (caseLock) caseLock->release();
-    if (!askAgain()) return field ? noNumber() : kBlanks;
+    if (!askAgain(*held, field != nullptr)) return field ? noNumber() : kBlanks;
   }
   // Both records are read afresh under their locks: another workstation may have drawn or
   // numbered this invoice meanwhile.

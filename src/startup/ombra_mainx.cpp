@@ -162,10 +162,12 @@ std::string currentTable() {
   return area().used() ? dbfName(rt::lower(Text::fromUtf8(area().table().path())).bytes()) : std::string("?");
 }
 
-Text heldRecordText(std::uint32_t recno) {
-  return Text::fromUtf8("Datensatz " + std::to_string(recno) + " der Tabelle " + currentTable() +
+Text heldRecordText(std::uint32_t recno, const std::string& table) {
+  return Text::fromUtf8("Datensatz " + std::to_string(recno) + " der Tabelle " + table +
                         " ist an einem anderen Arbeitsplatz gesperrt.\n");
 }
+
+Text heldRecordText(std::uint32_t recno) { return heldRecordText(recno, currentTable()); }
 
 // One try every 0.1 s for the given seconds.
 template <class Try>
@@ -479,12 +481,16 @@ int Satzrecall() {
   return 0;
 }
 
+bool askHeldRecord(const Value& owner, std::uint32_t recno, const std::string& tablePath, const Text& cancel) {
+  return triesAgain(heldRecordText(recno, dbfName(rt::lower(Text::fromUtf8(tablePath)).bytes())) +
+                        Text::fromUtf8(kAskAgain) + cancel,
+                    "Datensatz gesperrt", owner);
+}
+
 bool SatzspOderLassen(const Value& oDlg1, const Text& cancel, bool keepOthers) {
   for (double wait = kRecordHold;; wait = 1) {
     if (triedFor(wait, keepOthers ? lockKeepingOthers : lockOnce)) return true;
-    if (!triesAgain(heldRecordText(area().recNo()) + Text::fromUtf8(kAskAgain) + cancel,
-                    "Datensatz gesperrt", oDlg1))
-      return false;
+    if (!askHeldRecord(oDlg1, area().recNo(), area().table().path(), cancel)) return false;
   }
 }
 
@@ -520,16 +526,29 @@ void giveBackSince(const LockSnapshot& before) {
   }
 }
 
+bool recordFree(rt::db::Table& t, std::uint32_t recno) {
+  if (!t.lockRecord(recno)) return false;
+  t.unlockRecord(recno);
+  return true;
+}
+
 // Polls the record until nobody holds it, for at most seconds.
 bool waitUntilFree(rt::db::Table& t, std::uint32_t recno, double seconds) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
-    if (t.lockRecord(recno)) {
-      t.unlockRecord(recno);
-      return true;
-    }
+    if (recordFree(t, recno)) return true;
     if (std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The quiet wait of a held record, as every lock waits before it asks: a try every 0.1 s. The
+// window is kept drawn meanwhile, and keys typed stay for it.
+bool quietlyFree(rt::db::Table& t, std::uint32_t recno, double seconds) {
+  for (int i = 0, waits = static_cast<int>(seconds * 10 + 0.5);; ++i) {
+    if (recordFree(t, recno)) return true;
+    if (i >= waits) return false;
+    rt::ui::waitUntil(0.1, [] { return false; });
   }
 }
 
@@ -539,6 +558,7 @@ bool RunSave(const Value& oDlg1, const std::function<bool()>& save) {
   // A save inside a save: the outer one gives back and waits.
   if (rt::db::GiveBack::active()) return save();
   static thread_local std::minstd_rand jitter(std::random_device{}());
+  double quiet = kRecordHold;
   for (int round = 0;; ++round) {
     const LockSnapshot before = locksHeld();
     rt::db::LockConflict conflict;
@@ -558,11 +578,10 @@ bool RunSave(const Value& oDlg1, const std::function<bool()>& save) {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, cap)(jitter)));
       continue;
     }
-    const Text text = Text("Datensatz ") + Text::fromUtf8(std::to_string(conflict.recno)) + Text(" ist z.Zt. gesperrt, nochmal versuchen?");
-    const rt::ui::WindowPtr owner = oDlg1.as<rt::ui::Window>();
-    if (rt::ui::confirmBox(owner ? owner : rt::ui::appWindow(), text, Text("Datensatz gesperrt"), rt::ui::mb::RetryCancel,
-                           rt::ui::mb::IconQuestion) != rt::ui::mb::AnsRetry)
-      return false;
+    // Held longer than two saves crossing: the shared wait and question of a held record.
+    if (quietlyFree(a->table(), conflict.recno, quiet)) continue;
+    quiet = 1;
+    if (!askHeldRecord(oDlg1, conflict.recno, a->table().path(), Text::fromUtf8(kLeftStep))) return false;
   }
 }
 

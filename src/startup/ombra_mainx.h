@@ -7,7 +7,9 @@
 // window) the question is Yes/No and No ends the program, as it says. Every function acts on the
 // calling thread's selected work area, sets the public upfehl to 0 where it says so, and is
 // reachable from program texts by its name.
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "rt/value/value.h"
@@ -74,11 +76,17 @@ bool Satzsp(const rt::Value& oDlg1 = {}, const rt::Value& nRl = {});
 // As Satzsp, for a caller that goes on without the lock: Abbrechen (the question says cancel)
 // answers false. keepOthers: the area's other record locks stay (otherwise they go, as RLock()).
 bool SatzspOderLassen(const rt::Value& oDlg1, const rt::Text& cancel, bool keepOthers = false);
+// The question over a record another workstation holds, asked after its quiet wait (kRecordHold,
+// then a second after each retry) over owner: "Datensatz gesperrt", naming the record and the
+// table of tablePath, with Wiederholen and Abbrechen; cancel says what Abbrechen leaves undone.
+// Answers whether to try again.
+bool askHeldRecord(const rt::Value& owner, std::uint32_t recno, const std::string& tablePath, const rt::Text& cancel);
 // Runs a save so that it never waits for a lock while it holds another (docs/db.md, the lock
 // order): a record that another workstation holds ends the attempt with nothing written and every
 // lock given back; the save waits for that record quietly (about half a second) and runs again.
-// Held longer: "Datensatz N ist z.Zt. gesperrt, nochmal versuchen?"; Abbrechen answers false with
-// nothing stored, the window and its typing kept. Otherwise answers what the save answers.
+// Held longer: the quiet wait and the question of every held record ("Datensatz gesperrt",
+// Nochmal versuchen?); Abbrechen answers false with nothing stored, the window and its typing
+// kept. Otherwise answers what the save answers.
 bool RunSave(const rt::Value& oDlg1, const std::function<bool()>& save);
 // The work that follows a committed save (its work table tidied, the rows of the window loaded
 // again) cannot make the save a failure. An error there is logged and reported as what it is,

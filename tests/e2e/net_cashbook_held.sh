@@ -1,6 +1,6 @@
 # The cash book's write-back when another workstation holds one of the month's bookings: a row
-# typed, the month left with "> vor" or F10 asks "Datensatz 2 ist z.Zt. gesperrt, nochmal
-# versuchen?" (after a short quiet wait), and Abbrechen keeps the window on its month with the typed
+# typed, the month left with "> vor" or F10 asks "Datensatz gesperrt" about booking 2 of kbbuch.dbf
+# (after the quiet wait), and Abbrechen keeps the window on its month with the typed
 # row; nothing is written. Asked again, the other workstation lets go while the question is up:
 # Wiederholen writes the row, and the month moves on.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -9,7 +9,7 @@ new_installation
 cashbook_fixture
 network_operation
 M=$(date +%m.%Y)
-Q="@box Datensatz gesperrt | Datensatz 2 ist z.Zt. gesperrt, nochmal versuchen?"
+Q="@box Datensatz gesperrt | Datensatz 2 der Tabelle kbbuch.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben."
 book() { dump kbbuch | grep -E '^[0-9]+ +\|'; }
 before="$(book)"
 

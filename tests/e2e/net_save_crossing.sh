@@ -2,7 +2,7 @@
 # A save never waits while it holds a lock, so the two never wait for each other. Both press F10
 # at the same moment, round after round: no lock message, no question, every save done. Then a
 # third process holds A's first line (A has taken article 100 by then, and B goes for it): A gives
-# back, asks "nochmal versuchen?" and, answered Abbrechen, keeps its window; B's save goes through,
+# back, asks whether to try again and, answered Abbrechen, keeps its window; B's save goes through,
 # and A's next F10 too. The stock equals the lines; each play ends within 30 s of its signal.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/invoice.lib"
@@ -82,8 +82,8 @@ key F10
 P
   reach B go
   go go
-  timed_end A; expect_no_text "nochmal versuchen"
-  timed_end B; expect_no_text "nochmal versuchen"
+  timed_end A; expect_no_text "@box Datensatz gesperrt"
+  timed_end B; expect_no_text "@box Datensatz gesperrt"
 done
 [ "$(lines 4711)$(lines 4712)" = "22" ] || { OUT="$(dump auftr)"; fail "the same moment: lines changed"; }
 stock_matches "the same moment"
@@ -111,10 +111,10 @@ reach B b_go
 hold_record auftr.dbf 1
 go a_go; reach A a_again
 go b_go; timed_end B
-expect_no_text "nochmal versuchen"
+expect_no_text "@box Datensatz gesperrt"
 kill "$HELD"
 go a_again; timed_end A
-expect_line "@box Datensatz gesperrt | Datensatz 1 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
+expect_line "@box Datensatz gesperrt | Datensatz 1 der Tabelle auftr.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben. -> Cancel"
 expect_line "@dialog Rechnung"
 [ "$(lines 4711)$(lines 4712)" = "11" ] || { OUT="$(dump auftr)"; fail "the crossing: not both saves done"; }
 grep -qE '^[0-9]+ +\| +4711\|.*\|200 ' <<<"$(dump auftr)" && grep -qE '^[0-9]+ +\| +4712\|.*\|100 ' <<<"$(dump auftr)" \

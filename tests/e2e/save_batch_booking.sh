@@ -72,7 +72,7 @@ go held
 kill_held K killed
 kill "$HELD"
 # The booking gave back what it held and asked for the second line (Cancel); killed after that.
-expect_line "@box Datensatz gesperrt | Datensatz 2 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
+expect_line "@box Datensatz gesperrt | Datensatz 2 der Tabelle auftr.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben. -> Cancel"
 booked "after the kill" 0
 play <<P
 key Alt+R

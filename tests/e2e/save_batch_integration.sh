@@ -86,7 +86,7 @@ go held
 kill_held K killed
 kill "$HELD"
 # The integration gave back what it held and asked for the line (Cancel); killed after that.
-expect_line "@box Datensatz gesperrt | Datensatz 1 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
+expect_line "@box Datensatz gesperrt | Datensatz 1 der Tabelle auftr.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben. -> Cancel"
 state "after the kill" OLD
 play <<P
 $RAISE

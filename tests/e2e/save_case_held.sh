@@ -19,7 +19,7 @@ kill_in_save() {
   go "$1-held"
   kill_held "$1" "$1-killed"
   kill "$HELD"
-  expect_line "@box Datensatz gesperrt | Datensatz 1 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
+  expect_line "@box Datensatz gesperrt | Datensatz 1 der Tabelle art.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben. -> Cancel"
 }
 
 bg_play C <<P

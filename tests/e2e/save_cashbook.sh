@@ -71,7 +71,7 @@ hold_record kbbuch.dbf 2
 go held
 kill_held H killed
 kill "$HELD"
-expect_line "@box Datensatz gesperrt | Datensatz 2 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
+expect_line "@box Datensatz gesperrt | Datensatz 2 der Tabelle kbbuch.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben. -> Cancel"
 expect_line "@dialog K a s s e n b u c h"
 written "killed inside the write-back"
 play <<P

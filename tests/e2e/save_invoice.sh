@@ -78,7 +78,7 @@ hold_record art.dbf 2
 go held
 kill_held H killed
 kill "$HELD"
-expect_line "@box Datensatz gesperrt | Datensatz 2 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
+expect_line "@box Datensatz gesperrt | Datensatz 2 der Tabelle art.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben. -> Cancel"
 saved "killed inside the save"
 grep -qE '^2 +\|200 .*\| +9\| +1\|' <<<"$(dump art)" || { OUT="$(dump art)"; fail "killed inside the save: the stock of article 200 moved"; }
 play <<P

@@ -106,7 +106,7 @@ go held
 kill_held K killed
 kill "$HELD"
 # The save gave back what it held and asked for the case record (Cancel); killed after that.
-expect_line "@box Datensatz gesperrt | Datensatz 1 ist z.Zt. gesperrt, nochmal versuchen? -> Cancel"
+expect_line "@box Datensatz gesperrt | Datensatz 1 der Tabelle best.dbf ist an einem anderen Arbeitsplatz gesperrt. Nochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben. -> Cancel"
 policies "after the kill" 2:HUK:200.00 3:ALL:300.00
 sums 500 4500 "after the kill"
 # The next start opens the policies as written and saves the deletion.

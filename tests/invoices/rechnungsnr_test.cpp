@@ -249,14 +249,14 @@ TEST_F(NumberTest, LookupOpensAndLocksNothing) {
   EXPECT_EQ(clock->sleeps(), 0);
 }
 
-// Answers Yes once the other workstation has let go.
+// Answers Wiederholen once the other workstation has let go.
 class LetGoThenYes : public rt::ui::BoxService {
  public:
   explicit LetGoThenYes(Holder& o) : other(o) {}
   int ask(const rt::ui::BoxRequest& r) override {
     asked.push_back(r);
     other.letGo();
-    return rt::ui::mb::AnsYes;
+    return rt::ui::mb::AnsRetry;
   }
   Holder& other;
   std::vector<rt::ui::BoxRequest> asked;
@@ -266,17 +266,17 @@ TEST_F(NumberTest, ACounterLockedElsewhereAsksNoDrawsNothingYesDrawsOnceFree) {
   setCounter(40907);
   Holder other(counterTable(), true);
   printingOn();
-  boxes->answer(rt::ui::mb::AnsNo);
+  boxes->answer(rt::ui::mb::AnsCancel);
   const auto before = clock->monotonic();
   EXPECT_EQ(number("0"), "     ");
-  EXPECT_GE(clock->monotonic() - before, std::chrono::seconds(2)) << "tried for two seconds first";
+  EXPECT_GE(clock->monotonic() - before, std::chrono::seconds(5)) << "waited quietly first";
   ASSERT_EQ(boxes->asked.size(), 1u);
   const rt::ui::BoxRequest& box = boxes->asked[0];
-  EXPECT_EQ(box.title.toUtf8(), "A C H T U N G !");
+  EXPECT_EQ(box.title.toUtf8(), "Datensatz gesperrt");
   EXPECT_EQ(box.text.toUtf8(),
-            "Die Rechnungsnummer kann nicht vergeben werden: Datensatz ist z.Zt. gesperrt. Nochmal versuchen?");
-  EXPECT_EQ(box.buttons, rt::ui::mb::YesNo);
-  EXPECT_EQ(box.icon, rt::ui::mb::IconWarning);
+            "Datensatz 1 der Tabelle mwstdat.dbf ist an einem anderen Arbeitsplatz gesperrt.\nNochmal versuchen? "
+            "Abbrechen: es wird keine Rechnungsnummer vergeben und nichts gedruckt.");
+  EXPECT_EQ(box.buttons, rt::ui::mb::RetryCancel);
   EXPECT_EQ(field("rechnr"), "");
   EXPECT_FALSE(area(1).isLocked(area(1).recNo())) << "the case record let go too";
 
@@ -351,6 +351,7 @@ class ProcessTest : public NumberTest {
         try {
           struct Yes : rt::ui::BoxService {
             int ask(const rt::ui::BoxRequest& r) override {
+              if (r.buttons == rt::ui::mb::RetryCancel) return rt::ui::mb::AnsRetry;
               return r.buttons == rt::ui::mb::YesNo ? rt::ui::mb::AnsYes : rt::ui::mb::AnsOk;
             }
           };

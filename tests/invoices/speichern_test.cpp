@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "controls/xbpgetn.h"
@@ -221,7 +222,7 @@ class RetryAfter final : public rt::ui::BoxService {
 };
 
 // A line's record locked by another workstation: the save gives back what it took, waits quietly,
-// asks "nochmal versuchen?" while the record stays held, and writes once it is free.
+// asks whether to try again while the record stays held, and writes once it is free.
 TEST_F(SpeichernTest, ALineLockedElsewhereIsAskedAboutWithNothingHeldThenWritten) {
   open(2);
   w13().goTo(2);
@@ -254,7 +255,10 @@ TEST_F(SpeichernTest, ALineLockedElsewhereIsAskedAboutWithNothingHeldThenWritten
   rt::ui::setBoxService(before);
   ASSERT_TRUE(written);
   ASSERT_EQ(retry->asked.size(), 1u);
-  EXPECT_EQ(retry->asked[0], "Datensatz " + std::to_string(held) + " ist z.Zt. gesperrt, nochmal versuchen?");
+  EXPECT_EQ(retry->asked[0], "Datensatz " + std::to_string(held) + " der Tabelle " +
+                                 std::filesystem::path(lines).filename().string() +
+                                 " ist an einem anderen Arbeitsplatz gesperrt.\nNochmal versuchen? Abbrechen: dieser "
+                                 "Schritt wird nicht ausgeführt, das Fenster und das Eingegebene bleiben.");
   const auto s = saved();
   ASSERT_EQ(s.size(), 2u);
   EXPECT_EQ(s[1], rec(1) + ": 2:Zeile  2: 11.00");
