@@ -1033,7 +1033,10 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
     if (lFlucht || variant == Variant::Neither || sv::controls::typingRefusal(kEditArea)) return true;
     // What is typed into the current row counts when the editor saves; the close destroys the
     // window and its entries.
-    if (editor.dialog->isCreated() && !editor.dialog->isDestroyed()) editor.dialog->writeData();
+    // A row that could not take its typing (said why) is not saved without it.
+    if (editor.dialog->isCreated() && !editor.dialog->isDestroyed() && !editor.dialog->writeData() &&
+        editor.dialog->lockRefused() && !editor.dialog->recordDeleted())
+      return false;
     // A refused save keeps the window and the edits: F10 tries again, Esc discards.
     return save(oCB, variant, cDatei);
   };
@@ -1046,7 +1049,11 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   editor.close();  // the form leaves the client list of area 16
   sv::dialogs::releaseHold(kEditArea);
   const std::string standIn = db::areas().area(kEditArea).used() ? db::areas().area(kEditArea).table().path() : "";
-  db::areas().area(kEditArea).close();
+  // The work copy is saved or given up by now: its close failing loses nothing.
+  try {
+    db::areas().area(kEditArea).close();
+  } catch (const rt::Error&) {
+  }
   if (!standIn.empty()) db::copyStandsFor(standIn, {});
   for (int a : orderAreas) db::areas().area(a).close();
   db::areas().select(areaBefore);
@@ -1063,7 +1070,8 @@ std::optional<Text> pickIntoEditor(const Value& oDlg1) {
   if (!chosen || rt::upper(*chosen) == rt::upper(current)) return current;
   db::WorkArea& wa = db::areas().area(kEditArea);
   auto& dlg = *ed.editor.dialog;
-  if (dlg.isCreated() && !dlg.isDestroyed()) dlg.writeData();
+  if (dlg.isCreated() && !dlg.isDestroyed() && !dlg.writeData() && dlg.lockRefused() && !dlg.recordDeleted())
+    return current;
   if (rowsOf(wa) != ed.loaded) {
     const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), utf8("Die Änderungen an ") + current + utf8(" speichern?"),
                                       utf8("Suchen"), ui::mb::YesNoCancel, ui::mb::IconQuestion);

@@ -9,9 +9,11 @@
 #include "dialogs/calls.h"
 #include "dialogs/dbarea.h"
 #include "dialogs/endtyping.h"
+#include "dialogs/worktable.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 
@@ -389,7 +391,13 @@ bool OZDialog::writeData() {
     for (const auto& c : changed)
       if (c->hasMember("changed")) c->setMember("changed", Value(true));
     lockRefused_ = true;
-    if (!rt::lang::handleError(e)) throw;
+    // A failed write is the user's to retry, never a reason to end the program: a plain word.
+    if (!e.handled) {
+      e.handled = true;
+      tellWriteFailedIn(e, rt::ui::errorText(e) + Text::fromUtf8(beforeMove_ ? " Die Eingaben wurden nicht gespeichert."
+                                                                               : " Die Eingaben wurden nicht gespeichert; "
+                                                                                 "sie bleiben im Fenster."));
+    }
     return false;
   }
   showStored(changed);
