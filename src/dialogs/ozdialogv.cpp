@@ -321,6 +321,7 @@ bool OZDialog::lockForWrite(std::uint32_t rec) {
 bool OZDialog::writeData() {
   lockRefused_ = false;
   recordDeleted_ = false;
+  writeFailed_ = false;
   KeepSelected keep;
   area::select(area_);
   if (area::eof()) return false;
@@ -391,6 +392,7 @@ bool OZDialog::writeData() {
     for (const auto& c : changed)
       if (c->hasMember("changed")) c->setMember("changed", Value(true));
     lockRefused_ = true;
+    writeFailed_ = true;
     // A failed write is the user's to retry, never a reason to end the program: a plain word.
     if (!e.handled) {
       e.handled = true;
@@ -500,6 +502,7 @@ const rt::ClassInfo& OZDialog::staticClassInfo() {
     c.getter<D>("editControls", [](D& d) { return toArray(d.editControls()); });
     c.getter<D>("lockRefused", [](D& d) { return d.lockRefused(); });
     c.getter<D>("recordDeleted", [](D& d) { return d.recordDeleted(); });
+    c.getter<D>("writeFailed", [](D& d) { return d.writeFailed(); });
     c.field<D>("newTitle", &D::newTitle);
     c.field<D>("contextMenu", &D::contextMenu);
     c.field<D>("windowMenu", &D::windowMenu);
