@@ -393,7 +393,12 @@ bool OZDialog::writeData() {
       if (c->hasMember("changed")) c->setMember("changed", Value(true));
     lockRefused_ = true;
     writeFailed_ = true;
-    // A failed write is the user's to retry, never a reason to end the program: a plain word.
+    // A file that cannot be written (a full disk, a write error) is the user's to retry, never a
+    // reason to end the program: a plain word. A refusal of a damaged table has its own.
+    if (e.code() != rt::ErrorCode::Write && e.code() != rt::ErrorCode::Create) {
+      if (!rt::lang::handleError(e)) throw;
+      return false;
+    }
     if (!e.handled) {
       e.handled = true;
       tellWriteFailedIn(e, rt::ui::errorText(e) + Text::fromUtf8(beforeMove_ ? " Die Eingaben wurden nicht gespeichert."
