@@ -16,6 +16,7 @@
 #include "dialogs/endtyping.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/tooltip.h"
+#include "dialogs/worktable.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/files.h"
@@ -369,8 +370,17 @@ void runLoop(Pass& pass) {
       }
     }
     if (endFirst && !sv::dialogs::endTyping(pass.dlg)) continue;
-    // What leaving the entry wrote is stored as its own lock would store it.
-    if (caseLock) caseLock->unlock();
+    // What leaving the entry wrote is stored as its own lock would store it. Not stored, the way
+    // out does not act: the window stays with the typing, and the next way out writes it again.
+    if (caseLock) {
+      try {
+        caseLock->unlock();
+      } catch (rt::Error& err) {
+        sv::dialogs::tellWriteFailedIn(
+            err, ui::errorText(err) + Text::fromUtf8(" Die Eingaben wurden nicht gespeichert; sie bleiben im Fenster."));
+        continue;
+      }
+    }
     if (e.event == ui::ev::Close) {
       // A close for another window is no exit request: it goes to that window.
       if (!own) {

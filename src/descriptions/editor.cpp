@@ -162,7 +162,10 @@ Text stays() { return Text::fromUtf8("Die Änderungen bleiben im Editor: F10 spe
 // into a new file renamed over the table. Answers the name written, or nullopt (said why).
 std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei) {
   db::WorkArea& wa = db::areas().area(kEditArea);
-  if (!wa.used()) return std::nullopt;
+  if (!wa.used()) {
+    message(oDlg1, utf8("Es ist keine Beschreibung geöffnet: nichts zu speichern. Esc schließt den Editor."));
+    return std::nullopt;
+  }
   // A table of the other kind would lose the rows the other rule counts as empty.
   if (!ofKind(wa, v)) {
     message(oDlg1, rt::rTrim(cDatei) + (v == Variant::Screens ? utf8(" ist keine Bildschirmbeschreibung.")
@@ -199,14 +202,32 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
     return std::nullopt;
   }
   const fs::path target = workCopy ? targetFile(dataDirectory(), name.bytes() + ".dbf") : fs::path(wa.table().path());
-  if (!workCopy) wa.close();  // the table itself is replaced
+  // The table itself is replaced: closed for it, and opened again (its form bound to it as before)
+  // when the save is refused, so that the next F10 finds it.
+  const std::vector<rt::ObjectPtr> clients = workCopy ? std::vector<rt::ObjectPtr>() : wa.clients();
+  const std::string alias = wa.alias();
+  const bool shared = wa.table().mode() == db::OpenMode::Shared;
+  auto refused = [&](const Text& why) -> std::optional<Text> {
+    Text text = why + utf8(" ") + stays();
+    if (!workCopy && !wa.used()) {
+      try {
+        db::AreaGuard back(kEditArea);
+        rt::lang::ErrorsToCaller quiet;
+        if (db::useArea(false, "", target.string(), alias, shared))
+          for (const auto& c : clients) wa.registerClient(c);
+      } catch (const rt::Error&) {
+      }
+      if (!wa.used())
+        text = why + utf8(" ") + rt::rTrim(name) + utf8(" kann nicht wieder geöffnet werden: Esc schließt den Editor.");
+    }
+    message(oDlg1, text);
+    return std::nullopt;
+  };
   try {
+    if (!workCopy) wa.close();
     // Nobody may have the table open while it is replaced (another workstation, another area).
     db::File held;
-    if (held.open(target.string(), true) && !held.tryLock(db::kShareByte, 1, true)) {
-      message(oDlg1, inUse(name) + utf8(" ") + stays());
-      return std::nullopt;
-    }
+    if (held.open(target.string(), true) && !held.tryLock(db::kShareByte, 1, true)) return refused(inUse(name));
     // The table and its text source are replaced as one save (docs/db.md): a kill leaves both
     // old or both new. A source that cannot be made refuses the save: table and source would
     // differ.
@@ -218,14 +239,10 @@ std::optional<Text> writeBack(const Value& oDlg1, Variant v, const Text& cDatei)
     });
     const ExportResult exported =
         exportTextSources(v == Variant::Screens, v == Variant::Sheets, std::pair{target.string(), fresh});
-    if (!exported.ok) {
-      message(oDlg1, refusalText(exported, target.string()) + utf8(" ") + stays());
-      return std::nullopt;
-    }
+    if (!exported.ok) return refused(refusalText(exported, target.string()));
     unit.commit();
   } catch (const rt::Error& e) {
-    message(oDlg1, ui::errorText(e) + utf8(" ") + stays());
-    return std::nullopt;
+    return refused(ui::errorText(e));
   }
   return reported ? reported : std::optional<Text>(Text());
 }
@@ -1033,7 +1050,10 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
     if (lFlucht || variant == Variant::Neither || sv::controls::typingRefusal(kEditArea)) return true;
     // What is typed into the current row counts when the editor saves; the close destroys the
     // window and its entries.
-    if (editor.dialog->isCreated() && !editor.dialog->isDestroyed()) editor.dialog->writeData();
+    // A row that could not take its typing (said why) is not saved without it.
+    if (editor.dialog->isCreated() && !editor.dialog->isDestroyed() && !editor.dialog->writeData() &&
+        editor.dialog->lockRefused() && !editor.dialog->recordDeleted())
+      return false;
     // A refused save keeps the window and the edits: F10 tries again, Esc discards.
     return save(oCB, variant, cDatei);
   };
@@ -1046,7 +1066,11 @@ void FilesEingabe(const Value& oDlg1, const Value& cDat, const Value& cForm) {
   editor.close();  // the form leaves the client list of area 16
   sv::dialogs::releaseHold(kEditArea);
   const std::string standIn = db::areas().area(kEditArea).used() ? db::areas().area(kEditArea).table().path() : "";
-  db::areas().area(kEditArea).close();
+  // The work copy is saved or given up by now: its close failing loses nothing.
+  try {
+    db::areas().area(kEditArea).close();
+  } catch (const rt::Error&) {
+  }
   if (!standIn.empty()) db::copyStandsFor(standIn, {});
   for (int a : orderAreas) db::areas().area(a).close();
   db::areas().select(areaBefore);
@@ -1063,7 +1087,8 @@ std::optional<Text> pickIntoEditor(const Value& oDlg1) {
   if (!chosen || rt::upper(*chosen) == rt::upper(current)) return current;
   db::WorkArea& wa = db::areas().area(kEditArea);
   auto& dlg = *ed.editor.dialog;
-  if (dlg.isCreated() && !dlg.isDestroyed()) dlg.writeData();
+  if (dlg.isCreated() && !dlg.isDestroyed() && !dlg.writeData() && dlg.lockRefused() && !dlg.recordDeleted())
+    return current;
   if (rowsOf(wa) != ed.loaded) {
     const int answer = ui::confirmBox(oDlg1.as<ui::Window>(), utf8("Die Änderungen an ") + current + utf8(" speichern?"),
                                       utf8("Suchen"), ui::mb::YesNoCancel, ui::mb::IconQuestion);

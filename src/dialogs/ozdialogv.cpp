@@ -9,9 +9,11 @@
 #include "dialogs/calls.h"
 #include "dialogs/dbarea.h"
 #include "dialogs/endtyping.h"
+#include "dialogs/worktable.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 
@@ -319,6 +321,7 @@ bool OZDialog::lockForWrite(std::uint32_t rec) {
 bool OZDialog::writeData() {
   lockRefused_ = false;
   recordDeleted_ = false;
+  writeFailed_ = false;
   KeepSelected keep;
   area::select(area_);
   if (area::eof()) {
@@ -396,7 +399,19 @@ bool OZDialog::writeData() {
     for (const auto& c : changed)
       if (c->hasMember("changed")) c->setMember("changed", Value(true));
     lockRefused_ = true;
-    if (!rt::lang::handleError(e)) throw;
+    writeFailed_ = true;
+    // A file that cannot be written (a full disk, a write error) is the user's to retry, never a
+    // reason to end the program: a plain word. A refusal of a damaged table has its own.
+    if (e.code() != rt::ErrorCode::Write && e.code() != rt::ErrorCode::Create) {
+      if (!rt::lang::handleError(e)) throw;
+      return false;
+    }
+    if (!e.handled) {
+      e.handled = true;
+      tellWriteFailedIn(e, rt::ui::errorText(e) + Text::fromUtf8(beforeMove_ ? " Die Eingaben wurden nicht gespeichert."
+                                                                               : " Die Eingaben wurden nicht gespeichert; "
+                                                                                 "sie bleiben im Fenster."));
+    }
     return false;
   }
   showStored(changed);
@@ -499,6 +514,7 @@ const rt::ClassInfo& OZDialog::staticClassInfo() {
     c.getter<D>("editControls", [](D& d) { return toArray(d.editControls()); });
     c.getter<D>("lockRefused", [](D& d) { return d.lockRefused(); });
     c.getter<D>("recordDeleted", [](D& d) { return d.recordDeleted(); });
+    c.getter<D>("writeFailed", [](D& d) { return d.writeFailed(); });
     c.field<D>("newTitle", &D::newTitle);
     c.field<D>("contextMenu", &D::contextMenu);
     c.field<D>("windowMenu", &D::windowMenu);

@@ -71,6 +71,8 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   bool writeData();
   bool lockRefused() const { return lockRefused_; }
   bool recordDeleted() const { return recordDeleted_; }
+  // The refusal was a failed write (told in a box), not another workstation's lock.
+  bool writeFailed() const { return writeFailed_; }
   // After a write that took the record's lock (which read the record afresh): the entries nobody is
   // typing into show what the record holds now, so another workstation's sums do not stay hidden.
   // The entries that wrote, changed entries and the one with the focus keep what they show.
@@ -109,6 +111,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   int area_ = 0;
   bool lockRefused_ = false;
   bool recordDeleted_ = false;
+  bool writeFailed_ = false;
   bool registered_ = false;
   bool dropTyping_ = false;
   bool beforeMove_ = false;  // writeData runs for a move of the area

@@ -96,6 +96,11 @@ void tellWriteFailed(const rt::Error& e, const Text& what, bool typingStays) {
   if (reason.empty()) reason = rt::ui::errorSentence(e);
   Text text = what + Text(": ") + reason;
   if (typingStays) text = text + Text(" Das Eingegebene bleibt im Fenster.");
+  tellWriteFailedIn(e, text);
+}
+
+void tellWriteFailedIn(const rt::Error& e, const Text& text) {
+  if (e.reported && e.code() == rt::ErrorCode::Share) return;
   rt::sys::ErrorReport log = rt::sys::reportOf(e);
   log.message = text.toUtf8();
   rt::sys::writeErrorLog(log);

@@ -81,6 +81,8 @@ void dropWorkTable(int area);
 // said in a box of its own, never the error dialog, with the word that what was typed stays in the
 // window (typingStays false: a window that did not open). what: "Die neue Zeile wurde nicht angelegt".
 void tellWriteFailed(const rt::Error& e, const rt::Text& what, bool typingStays = true);
+// The same box and log entry with the whole text given.
+void tellWriteFailedIn(const rt::Error& e, const rt::Text& text);
 
 enum class RowAdd { Added, NotLast, Failed };
 

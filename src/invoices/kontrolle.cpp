@@ -462,8 +462,9 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
         dlg->dropTypingAtNextClose();
         ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
       } else if (key == ui::key::F10) {
-        dlg->writeData();
-        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+        // Typing the write could not store (said why) keeps the window.
+        if (dlg->writeData() || !dlg->lockRefused() || dlg->recordDeleted())
+          ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
       } else if (key == ui::key::F1) {
         Args notes{Value(textVariable("cDatver") + Text("f1_AK.dbf")), Value(Text("Bedienungshinweise")), oKODA,
                    Value(680 * nV), Value(460 * nV)};

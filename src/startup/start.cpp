@@ -201,21 +201,26 @@ int AppQuit(const Value& oDlg) {
                                   Value(3), Value(32)})
           .num());
   bool heldElsewhere = false;
+  bool failed = false;
   if (oDlg.isObject()) {
     rt::Args none;
     const rt::ObjectPtr dlg = oDlg.object();
     const Value written = dlg->callMethod("writeData", none);
     const auto said = [&dlg](const char* what) { return dlg->hasMember(what) && dlg->getMember(what).logical(); };
     heldElsewhere = written.isLogical() && !written.logical() && said("lockRefused") && !said("recordDeleted");
+    failed = heldElsewhere && said("writeFailed");
   }
   if (answer != 6) return answer;
   // The typing could not be stored while another workstation holds the record: ending now would
   // drop it, which only the user may choose.
   if (heldElsewhere &&
       rt::ui::confirmBox(rt::ui::appWindow(),
-                         rt::Text::fromUtf8("Die Eingaben sind nicht gespeichert: der Datensatz ist an einem anderen "
-                                            "Arbeitsplatz gesperrt.\nTrotzdem beenden? Die Eingaben gehen dann "
-                                            "verloren. Nein: zurück zum Fenster, die Eingaben bleiben."),
+                         rt::Text::fromUtf8(std::string(failed ? "Die Eingaben sind nicht gespeichert: sie konnten nicht "
+                                                                 "geschrieben werden."
+                                                               : "Die Eingaben sind nicht gespeichert: der Datensatz ist "
+                                                                 "an einem anderen Arbeitsplatz gesperrt.") +
+                                            "\nTrotzdem beenden? Die Eingaben gehen dann verloren. Nein: zurück zum "
+                                            "Fenster, die Eingaben bleiben."),
                          rt::Text::fromUtf8("Programm beenden"), rt::ui::mb::YesNo,
                          rt::ui::mb::IconQuestion) != rt::ui::mb::AnsYes)
     return rt::ui::mb::AnsNo;

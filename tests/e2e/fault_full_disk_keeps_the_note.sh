@@ -1,5 +1,5 @@
-# The data directory's file system runs full while the user writes a long note: PgDn shows the
-# runtime's error dialog and logs the table, the program goes on and the entry keeps the note; once
+# The data directory's file system runs full while the user writes a long note: PgDn says so in a
+# plain box naming the file and logs it, the program goes on and the entry keeps the note; once
 # the space is back, PgDn stores it. Needs a mount namespace for a small tmpfs (root or user
 # namespaces); skipped without one.
 if [ -z "${E2E_IN_NAMESPACE:-}" ]; then
@@ -40,7 +40,7 @@ play <<P
 eval MemoRead("full")
 key Alt+N
 type $NOTE
-answer Abbrechen
+answer OK
 key PgDn
 dump
 eval MemoRead("space")
@@ -50,7 +50,7 @@ key F10
 P
 kill %1 2>/dev/null || true  # when the program ended before it read both
 expect_rc 0
-expect_text "@box Fehler | Die Memodatei best.dbt kann nicht geschrieben werden. Der Datenträger ist voll. -> Abbrechen"
+expect_text "@box A C H T U N G ! | Die Memodatei best.dbt kann nicht geschrieben werden. Der Datenträger ist voll. Die Eingaben wurden nicht gespeichert; sie bleiben im Fenster. -> OK"
 expect_text "NOTIZ=Langer Text Langer Text"
 grep -qF "Message: Die Memodatei best.dbt kann nicht geschrieben werden. Der Datenträger ist voll." "$INST/sorvanta-error.log" ||
   fail "no line in sorvanta-error.log"

@@ -539,7 +539,17 @@ std::optional<Error> DbfTable::lengthDamage(const std::string& path, const char*
   DbfTable t;
   t.path_ = path;
   if (!t.file_.open(path, false)) throw osError(ErrorCode::Open, "cannot open table", errno, op, path);
-  t.readHeader();
+  try {
+    t.readHeader();
+  } catch (const Error& e) {
+    if (e.code() != ErrorCode::Corruption) throw;
+    // A header that cannot be read says why, as a wrong count does.
+    const off_t size = t.file_.size();
+    const char* why = size == 0                                                    ? "die Datei ist leer"
+                      : e.description().find("truncated header") != std::string::npos ? "die Datei endet in ihrem Dateikopf"
+                                                                                    : "ihr Dateikopf ist unlesbar";
+    return Error(ErrorCode::Corruption, e.description(), op, {Value(Text::fromUtf8(why))}, path);
+  }
   if (!t.damage_) return std::nullopt;
   return Error(ErrorCode::Corruption, t.damage_->description(), op, t.damage_->args(), path);
 }

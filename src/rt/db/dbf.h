@@ -51,7 +51,8 @@ class DbfTable final : public Table {
   // The layout of a table, read without taking part in its share locks.
   static Layout readLayout(const std::string& path);
   // The damage of a table's length (see above), judged without taking part in its share locks;
-  // nullopt when the table is whole. op names the write that asks.
+  // nullopt when the table is whole. op names the write that asks. A header that cannot be read
+  // is damage too, its reason in German as the first argument.
   static std::optional<Error> lengthDamage(const std::string& path, const char* op);
   ~DbfTable() override;
 
