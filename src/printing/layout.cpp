@@ -265,7 +265,7 @@ class Layout {
       if (nFFont > 0) print(amountField ? rt::allTrim(cFeld.text()) : rt::trim(cFeld.text()), nFFont);
     } else if (cFeld.isNumber()) {
       printText();
-      if (nFFont > 0) print(rt::trim(amount(cFeld, picture_)), nFFont);
+      if (nFFont > 0) printAmount(c_, rt::trim(amount(cFeld, picture_)), nFFont, aSchrift_, amountWidth(picture_));
     } else if (cFeld.isDate()) {
       printText();
       if (nFFont > 0) print(rt::dToC(cFeld.date()), nFFont);
@@ -343,6 +343,34 @@ Text amount(const Value& v, bool picture) {
   }
 }
 
+std::size_t amountWidth(bool picture) {
+  return picture ? rt::transform(Value(0), variableOrNil("cPicture").text()).size() : 8;
+}
+
+void printAmount(const PrintContext& c, const Text& shown, int slot, const Value& aSchrift, std::size_t usual) {
+  if (shown.empty()) return;
+  const std::size_t length = shown.size();
+  if (length <= usual) {
+    FdrG(c, shown, slot, aSchrift);
+    return;
+  }
+  // The characters beyond the usual width go in front of the column, so that the figure ends
+  // where the amounts above and below it end.
+  const SheetPoint at = basePoint(c);
+  const double extra = textWidth(c, rt::left(shown, static_cast<long>(length - usual)), slot, aSchrift);
+  const double from = at.x - extra;
+  const double edge = c.paper(3);
+  const std::optional<double> covered = inkReaching(c, at.y, from, at.x);
+  if (from < edge || covered) {
+    tellOnce(Text::fromUtf8("Der Betrag ") + rt::allTrim(shown) +
+             Text::fromUtf8(covered ? " ist breiter als seine Spalte und überdeckt, was links davon steht."
+                                    : " ist breiter als seine Spalte und reicht über den linken Rand."),
+             "wide amount");
+  }
+  c.moveTo(c.column() - extra / columnPitch(), c.line());
+  FdrG(c, shown, slot, aSchrift);
+}
+
 bool Pages::preview() const { return nSegment && !rt::empty(nSegment->get()); }
 
 Value Blatt_Aufbau(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, const Value& cCP,
@@ -353,6 +381,7 @@ Value Blatt_Aufbau(const PrintContext& c, const Value& aSchrift, const Value& aB
 }
 
 void pageChange(const PrintContext& c, const Value& aSchrift, const Pages& pages) {
+  forgetLineInk();
   if (pages.preview()) {
     rt::ui::PresSpace& ps = c.drawing();
     ps.segmentClose();

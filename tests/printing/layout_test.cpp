@@ -9,9 +9,11 @@
 #include "printing/layout.h"
 #include "printing/preview.h"
 #include "printing/sheetload.h"
+#include "printing/sheetrows.h"
 #include "rt/print/printer.h"
 #include "rt/print/printspace.h"
 #include "rt/sys/program.h"
+#include "rt/ui/boxes.h"
 #include "rt/ui/presspace.h"
 #include "rt/value/functions.h"
 #include "sheetfixture.h"
@@ -122,6 +124,75 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{"tooWideForThePictureWidens", "OMBRAX.EXE", ",", 2345678.5, "0", "2345.678,50"},
                       AmountCase{"withPartialSumFive", "OMBRAX.EXE", ".", 10, "100", "110.00"},
                       AmountCase{"durmixWithoutPartialSumFive", "DURMIX.EXE", ".", 10, "100", "10.00"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// An amount wider than its eight characters ends where they end; one that would cover what the
+// line holds left of it, or pass the paper's edge, is still printed whole and told once.
+struct WideCase {
+  const char* name;
+  double column;        // of the amount
+  const char* left;     // a text at column 1 of the amount's line ("" none)
+  const char* above;    // a text at column 1 of the line above ("" none)
+  double amount;
+  const char* shown;
+  const char* told;     // the notice's end ("" none)
+  std::size_t rowsTold = 0;
+};
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+
+class WideAmountTest : public LayoutTest, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(WideAmountTest, EndsWhereItsColumnEnds) {
+  const WideCase& c = GetParam();
+  rt::lang::setVariable("nBetrag", Value(c.amount));
+  std::vector<SheetRec> rows;
+  if (*c.above) rows.push_back({.text = c.above, .zeile = 4, .spalte = 1});
+  if (*c.left) rows.push_back({.text = c.left, .zeile = 5, .spalte = 1});
+  rows.push_back({.tfont = 0, .feld = "&nBetrag", .ffont = 1, .zeile = 5, .spalte = c.column});
+  rows.push_back({.tfont = 0, .feld = "&nBetrag", .ffont = 1, .zeile = 6, .spalte = c.column});
+  sheetTable("bl_w", rows);
+  auto boxes = std::make_shared<rt::ui::ScriptedBoxes>();
+  for (std::size_t i = 0; i < c.rowsTold; ++i) boxes->answer(1);
+  const auto oldBoxes = rt::ui::setBoxService(boxes);
+  std::vector<Page> pages;
+  {
+    const sv::printing::SheetPlace place(Text("bl_w"));
+    pages = render("bl_w");
+    render("bl_w");
+  }
+  rt::ui::setBoxService(oldBoxes);
+  ASSERT_EQ(pages.size(), 1u);
+  // The right end of the amount: where it is drawn plus its width; the usual eight characters at
+  // the column end at the column plus eight characters.
+  const double usualEnd = std::trunc(c.column * 25) + sv::printing::textLength(Text("99999.99"), Text("12.COURIER NEW"));
+  int drawn = 0;
+  for (const std::string& op : pages[0]) {
+    if (op.find(rt::ui::quote(c.shown)) == std::string::npos) continue;
+    ++drawn;
+    const double x = std::stod(op.substr(5));
+    EXPECT_NEAR(x + sv::printing::textLength(Text(c.shown), Text("12.COURIER NEW")), usualEnd, 1) << op;
+  }
+  EXPECT_EQ(drawn, 2) << "printed whole on both lines";
+  ASSERT_EQ(boxes->asked.size(), c.rowsTold) << "told once a print for each row";
+  for (std::size_t i = 0; i < c.rowsTold; ++i) {
+    EXPECT_EQ(boxes->asked[i].title, Text("Hinweis"));
+    const std::string said = boxes->asked[i].text.toUtf8();
+    EXPECT_TRUE(said.starts_with("Beschreibung bl_w, Zeile " + std::to_string(rows.size() - 1 + i))) << said;
+    EXPECT_TRUE(said.ends_with(std::string("Der Betrag ") + c.shown + c.told)) << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, WideAmountTest,
+    ::testing::Values(WideCase{"usualWidth", 40, "", "", 12.5, "   12.50", ""},
+                      WideCase{"widerEndsWithTheColumn", 40, "", "", 1234567.89, "1234567.89", ""},
+                      WideCase{"roomLeftOfTheColumn", 40, "Sarg Eiche", "", 1234567.89, "1234567.89", ""},
+                      WideCase{"aLongTextOnTheLineAboveIsNoMatter", 40, "",
+                               "Eine sehr lange Bezeichnung, die bis in die Spalte reicht", 1234567.89, "1234567.89", ""},
+                      WideCase{"coversTheTextLeftOfIt", 20, "Grabstelle Reihe 4", "", 1234567.89, "1234567.89",
+                               " ist breiter als seine Spalte und überdeckt, was links davon steht.", 1},
+                      WideCase{"pastThePapersEdge", 1, "", "", 1234567.89, "1234567.89",
+                               " ist breiter als seine Spalte und reicht über den linken Rand.", 2}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(LayoutTest, AFieldWithoutValueTakesNoLine) {
