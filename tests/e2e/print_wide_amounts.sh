@@ -1,19 +1,23 @@
 # Amounts wider than their column's eight characters on every sheet that prints amounts: each is
 # printed in full and ends where the other amounts of its column end (pdftotext -bbox), on the
-# invoice (both sheets), the cash book's summary and both batch lists.
+# invoice (both sheets), the cash book's summary and both batch lists; and in the order control's
+# summary, which is printed as a list.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 
 # Case 4711: three own invoice lines, 60000.00 + 50000.00 + 10.00 = 110010.00. Case 4712: three
-# cash advances and three grouped charges of the same amounts, for the batch lists.
+# cash advances and three grouped charges of the same amounts, for the batch lists, and two policies
+# paid 6000000.00 each.
 inv() { echo "DbAppend(), FieldPut(FieldPos('auftrnr'),4711), FieldPut(FieldPos('kennz'),'1'), FieldPut(FieldPos('zeile'),'$1'), FieldPut(FieldPos('bezeich'),'$2'), FieldPut(FieldPos('betrageu'),$3), FieldPut(FieldPos('mwst_schl'),'3')"; }
 adv() { echo "DbAppend(), FieldPut(FieldPos('auftrnr'),4712), FieldPut(FieldPos('kennz'),'2'), FieldPut(FieldPos('zeile'),'$1'), FieldPut(FieldPos('zugr_z_st'),'$4'), FieldPut(FieldPos('bezeich'),'$2'), FieldPut(FieldPos('betrageu'),$3), FieldPut(FieldPos('neu'),'$5')"; }
+policy() { echo "DbSelectArea(2), DbAppend(), FieldPut(FieldPos('auftrnr'), 4712), FieldPut(FieldPos('name1'), '$1'), FieldPut(FieldPos(b_b_g), 6000000), DbCommit(), DbUnlock()"; }
 OUT="$("$SVCLI" eval --home "$INST" \
   "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4711)" "FieldPut(FieldPos('name'), 'Amsel')" "DbCommit()" "DbUnlock()" \
   "DbAppend()" "FieldPut(FieldPos('auftrnr'), 4712)" "FieldPut(FieldPos('name'), 'Drossel')" "DbCommit()" "DbUnlock()" \
   "auftr->($(inv ' 1' Sarg 60000), $(inv ' 2' Grabstelle 50000), $(inv ' 3' Porto 10), DbCommit(), DbUnlock())" \
   "auftr->($(adv ' 1' Porto 60000 BAR ka), $(adv ' 2' Kopien 50000 BAR ka), $(adv ' 3' Gebühren 5 BAR ka), DbCommit(), DbUnlock())" \
-  "auftr->($(adv ' 4' Grab 60000 GRAB ga), $(adv ' 5' Kapelle 50000 GRAB ga), $(adv ' 6' Blumen 5 GRAB ga), DbCommit(), DbUnlock())" 2>&1)" \
+  "auftr->($(adv ' 4' Grab 60000 GRAB ga), $(adv ' 5' Kapelle 50000 GRAB ga), $(adv ' 6' Blumen 5 GRAB ga), DbCommit(), DbUnlock())" \
+  "$(policy 'Sterbekasse Velmingen')" "$(policy 'Lebensversicherung Ombra')" 2>&1)" \
   || fail "seeding the cases and their lines"
 # Cash book: text 10 takes 600000.00 twice, text 20 takes 12.50: the summary's income column holds
 # 1200000.00, 12.50 and their sum 1200012.50.
@@ -102,4 +106,13 @@ for row in "${rows[@]}"; do
     for (i = 2; i <= n; i++) { split(a[i], g, ":"); d = g[2] - f[2]; if (g[2] == "" || d > 0.3 || d < -0.3) exit 1 } }' \
     || fail "$sheet: the amounts of one column end at different places: $edges"
 done
+
+# The order control's summary of case 4712 (its list): the bought-in sum in full, the policies' sum
+# and the balance ending where the invoice sums end.
+OUT="$("$SVCLI" control --home "$INST" --order 4712 2>&1)" || fail "svcli control"
+expect_no_text "*"
+expect_line "(Davon aus Fremdleistungen 220010.00 EUR)"
+ends="$(grep -E '^(unsere Rechnung |Summe der Versicherungen|Total-Saldo)' <<<"$OUT" | awk '{ print length($0) }' | sort -u)"
+[ "$(wc -l <<<"$ends")" -eq 1 ] || fail "the control summary's amounts end at different columns: $(echo $ends)"
+expect_text "12000000.00"
 pass
