@@ -333,14 +333,33 @@ Text amountText(double v) {
 
 Text amount(const Value& v, bool picture) {
   if (!picture) return amountText(number(v));
-  // A picture too small for the figure gets more digit places in front.
-  Text pic = variableOrNil("cPicture").text();
-  for (int more = 0;; ++more) {
-    Text t = rt::transform(v, pic);
-    const std::size_t digit = pic.bytes().find('9');
-    if (t.bytes().find('*') == std::string::npos || digit == std::string::npos || more >= 20) return t;
-    pic = Text::fromBytes(pic.bytes().substr(0, digit) + "9" + pic.bytes().substr(digit));
+  const Text pic = variableOrNil("cPicture").text();
+  const Text t = rt::transform(v, pic);
+  if (t.bytes().find('*') == std::string::npos) return t;
+  // A picture too small for the figure gets more digit places in front, grouped in threes as
+  // its own places are, so that the figure reads as the window shows it.
+  const std::string& p = pic.bytes();
+  std::string function, places = p;
+  if (!p.empty() && p[0] == '@') {
+    const std::size_t blank = p.find(' ');
+    function = blank == std::string::npos ? p + " " : p.substr(0, blank + 1);
+    places = blank == std::string::npos ? std::string() : p.substr(blank + 1);
   }
+  const std::size_t point = places.find('.');
+  const std::string whole = places.substr(0, point);
+  const std::string decimals = point == std::string::npos ? std::string() : places.substr(point);
+  const bool grouped = whole.find(',') != std::string::npos;
+  const auto nines = static_cast<int>(std::count(whole.begin(), whole.end(), '9'));
+  for (int digits = nines + 1; digits <= nines + 20; ++digits) {
+    std::string more;
+    for (int i = 0; i < digits; ++i) {
+      if (grouped && i > 0 && (digits - i) % 3 == 0) more += ',';
+      more += '9';
+    }
+    Text wider = rt::transform(v, Text::fromBytes(function + more + decimals));
+    if (wider.bytes().find('*') == std::string::npos) return wider;
+  }
+  return t;
 }
 
 std::size_t amountWidth(bool picture) {

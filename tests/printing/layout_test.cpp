@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AmountCase{"pointPlain", "OMBRAX.EXE", ".", 1234.5, "0", "1234.50"},
                       AmountCase{"commaThroughThePicture", "OMBRAX.EXE", ",", 1234.5, "0", "1.234,50"},
                       AmountCase{"tooWideWidens", "OMBRAX.EXE", ".", 100000, "0", "100000.00"},
-                      AmountCase{"tooWideForThePictureWidens", "OMBRAX.EXE", ",", 2345678.5, "0", "2345.678,50"},
+                      AmountCase{"tooWideForThePictureWidens", "OMBRAX.EXE", ",", 2345678.5, "0", "2.345.678,50"},
                       AmountCase{"withPartialSumFive", "OMBRAX.EXE", ".", 10, "100", "110.00"},
                       AmountCase{"durmixWithoutPartialSumFive", "DURMIX.EXE", ".", 10, "100", "10.00"}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -137,6 +137,8 @@ struct WideCase {
   const char* shown;
   const char* told;     // the notice's end ("" none)
   std::size_t rowsTold = 0;
+  const char* komma = ".";  // "," prints through the picture "@ 99,999.99"
+  std::size_t usual = 8;    // the characters of an amount that fits
 };
 void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
 
@@ -145,6 +147,7 @@ class WideAmountTest : public LayoutTest, public ::testing::WithParamInterface<W
 TEST_P(WideAmountTest, EndsWhereItsColumnEnds) {
   const WideCase& c = GetParam();
   rt::lang::setVariable("nBetrag", Value(c.amount));
+  rt::lang::setVariable("cKomma", Value(c.komma));
   std::vector<SheetRec> rows;
   if (*c.above) rows.push_back({.text = c.above, .zeile = 4, .spalte = 1});
   if (*c.left) rows.push_back({.text = c.left, .zeile = 5, .spalte = 1});
@@ -162,9 +165,10 @@ TEST_P(WideAmountTest, EndsWhereItsColumnEnds) {
   }
   rt::ui::setBoxService(oldBoxes);
   ASSERT_EQ(pages.size(), 1u);
-  // The right end of the amount: where it is drawn plus its width; the usual eight characters at
-  // the column end at the column plus eight characters.
-  const double usualEnd = std::trunc(c.column * 25) + sv::printing::textLength(Text("99999.99"), Text("12.COURIER NEW"));
+  // The right end of the amount: where it is drawn plus its width; an amount of the usual width at
+  // the column ends at the column plus that many characters.
+  const double usualEnd =
+      std::trunc(c.column * 25) + sv::printing::textLength(Text::fromUtf8(std::string(c.usual, '9')), Text("12.COURIER NEW"));
   int drawn = 0;
   for (const std::string& op : pages[0]) {
     if (op.find(rt::ui::quote(c.shown)) == std::string::npos) continue;
@@ -172,7 +176,7 @@ TEST_P(WideAmountTest, EndsWhereItsColumnEnds) {
     const double x = std::stod(op.substr(5));
     EXPECT_NEAR(x + sv::printing::textLength(Text(c.shown), Text("12.COURIER NEW")), usualEnd, 1) << op;
   }
-  EXPECT_EQ(drawn, 2) << "printed whole on both lines";
+  EXPECT_EQ(drawn, 2) << "printed whole on both lines: " << ::testing::PrintToString(pages[0]);
   ASSERT_EQ(boxes->asked.size(), c.rowsTold) << "told once a print for each row";
   for (std::size_t i = 0; i < c.rowsTold; ++i) {
     EXPECT_EQ(boxes->asked[i].title, Text("Hinweis"));
@@ -192,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WideCase{"coversTheTextLeftOfIt", 20, "Grabstelle Reihe 4", "", 1234567.89, "1234567.89",
                                " ist breiter als seine Spalte und überdeckt, was links davon steht.", 1},
                       WideCase{"pastThePapersEdge", 1, "", "", 1234567.89, "1234567.89",
-                               " ist breiter als seine Spalte und reicht über den linken Rand.", 2}),
+                               " ist breiter als seine Spalte und reicht über den linken Rand.", 2},
+                      WideCase{"pictureUsualWidth", 40, "", "", 12.5, "    12,50", "", 0, ",", 9},
+                      WideCase{"widerThanThePicture", 40, "Sarg Eiche", "", 1234567.89, "1.234.567,89", "", 0, ",", 9}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(LayoutTest, AFieldWithoutValueTakesNoLine) {
