@@ -395,6 +395,8 @@ bool Pages::preview() const { return nSegment && !rt::empty(nSegment->get()); }
 Value Blatt_Aufbau(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, const Value& cCP,
                    const Pages& pages) {
   if (!aBlatt.isArray()) return Value();
+  // The page a layout starts on holds nothing of an earlier layout on the same space.
+  forgetLineInk();
   Layout(c, aSchrift, aBlatt, cCP, pages).run();
   return Value();
 }
