@@ -377,16 +377,18 @@ void printAmount(const PrintContext& c, const Text& shown, int slot, const Value
   // where the amounts above and below it end.
   const SheetPoint at = basePoint(c);
   const double extra = textWidth(c, rt::left(shown, static_cast<long>(length - usual)), slot, aSchrift);
-  const double from = at.x - extra;
-  const double edge = c.paper(3);
-  const std::optional<double> covered = inkReaching(c, at.y, from, at.x);
-  if (from < edge || covered) {
+  double from = at.x - extra;
+  // Short of that room it keeps a blank's width from the text left of it and the paper's edge, and
+  // reaches past the column's right edge instead: read apart, and said.
+  const double blank = textWidth(c, Text(" "), slot, aSchrift);
+  if (const std::optional<double> covered = inkReaching(c, at.y, from - blank, at.x)) from = *covered + blank;
+  from = std::max(from, c.paper(3));
+  if (from > at.x - extra) {
     tellOnce(Text::fromUtf8("Der Betrag ") + rt::allTrim(shown) +
-             Text::fromUtf8(covered ? " ist breiter als seine Spalte und überdeckt, was links davon steht."
-                                    : " ist breiter als seine Spalte und reicht über den linken Rand."),
+                 Text::fromUtf8(" passt nicht in seine Spalte und reicht über ihren rechten Rand hinaus."),
              "wide amount");
   }
-  c.moveTo(c.column() - extra / columnPitch(), c.line());
+  c.moveTo(c.column() - (at.x - from) / columnPitch(), c.line());
   FdrG(c, shown, slot, aSchrift);
 }
 

@@ -28,9 +28,9 @@ rt::Text amountText(double v);
 // The characters of an amount that fits its picture (8 without one).
 std::size_t amountWidth(bool picture);
 // Draws an amount's text (amount() less its trailing blanks) at the context's position. One wider
-// than `usual` characters takes its extra characters to the left, so it ends where the amounts
-// of its column end; when that runs into what the line already holds left of it, or past the
-// paper's edge, it is still printed whole and the user is told once a print.
+// than `usual` characters takes its extra characters to the left, so it ends where the amounts of
+// its column end; where the line already holds a text there, or the paper ends, it keeps a blank
+// clear of them and reaches past the column's right edge, and the user is told once a print.
 void printAmount(const PrintContext& c, const rt::Text& shown, int slot, const rt::Value& aSchrift,
                  std::size_t usual);
 

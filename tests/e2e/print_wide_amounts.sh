@@ -115,4 +115,23 @@ expect_line "(Davon aus Fremdleistungen 220010.00 EUR)"
 ends="$(grep -E '^(unsere Rechnung |Summe der Versicherungen|Total-Saldo)' <<<"$OUT" | awk '{ print length($0) }' | sort -u)"
 [ "$(wc -l <<<"$ends")" -eq 1 ] || fail "the control summary's amounts end at different columns: $(echo $ends)"
 expect_text "12000000.00"
+
+# A figure that cannot keep its column without running into the text left of it: 101 bookings of
+# 999999.99 give text 10 the income 100999998.99, which would reach the order number beside it. It
+# keeps a blank from the order number and reaches past its column, printed in full, and the print
+# says so once.
+rm -rf "$INST" "$HOME"
+new_installation
+OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T.,,"kbbuch",,.F.)' 'OrdListAdd("xkbbuch")' \
+  "AEval(Array(101), {|| $(booking 1 10 Einlage '  1001' 999999.99)})" 'DbCloseArea()' 2>&1)" || fail "seeding the bookings"
+PDF="$E2E_TMP/told.pdf"
+play < <(echo "maybe OK passt nicht in seine Spalte"; cash_play "Summe je Text" "$PDF")
+expect_rc 0
+[ "$(grep -c '^@box Hinweis' <<<"$OUT")" -eq 1 ] || fail "the wide figure was not told once"
+expect_text "@box Hinweis | Beschreibung bl_ksum, Zeile 7 (K 1): Der Betrag 100999998.99 passt nicht in seine Spalte und reicht über ihren rechten Rand hinaus."
+[ -s "$PDF" ] || fail "the summary was not printed"
+[ -n "${SHOTS:-}" ] && cp "$PDF" "$SHOTS/"
+TEXT="$(pdftotext -layout "$PDF" -)"
+grep -qE '^10 +Einlage +1001 +100999998\.99$' <<<"$TEXT" || { OUT="$TEXT"; fail "the row does not read apart: 1001, then 100999998.99"; }
+grep -qE '^ +Summe +100999998\.99 +0\.00$' <<<"$TEXT" || { OUT="$TEXT"; fail "the sum is not printed in full"; }
 pass

@@ -126,8 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AmountCase{"durmixWithoutPartialSumFive", "DURMIX.EXE", ".", 10, "100", "10.00"}),
     [](const auto& i) { return std::string(i.param.name); });
 
-// An amount wider than its eight characters ends where they end; one that would cover what the
-// line holds left of it, or pass the paper's edge, is still printed whole and told once.
+// An amount wider than its eight characters ends where they end; one that would run into what the
+// line holds left of it, or past the paper's edge, keeps a blank clear of them and reaches past its
+// column instead, printed whole and told once a print for each row.
 struct WideCase {
   const char* name;
   double column;        // of the amount
@@ -169,14 +170,24 @@ TEST_P(WideAmountTest, EndsWhereItsColumnEnds) {
   // the column ends at the column plus that many characters.
   const double usualEnd =
       std::trunc(c.column * 25) + sv::printing::textLength(Text::fromUtf8(std::string(c.usual, '9')), Text("12.COURIER NEW"));
+  const auto length = [](const char* t) { return sv::printing::textLength(Text::fromUtf8(t), Text("12.COURIER NEW")); };
+  // What a moved amount keeps clear of: the left text and a blank, or the paper's edge.
+  const double clear = *c.left ? 25 + length(c.left) + length(" ") : 0;
   int drawn = 0;
+  std::size_t moved = 0;
   for (const std::string& op : pages[0]) {
     if (op.find(rt::ui::quote(c.shown)) == std::string::npos) continue;
     ++drawn;
     const double x = std::stod(op.substr(5));
-    EXPECT_NEAR(x + sv::printing::textLength(Text(c.shown), Text("12.COURIER NEW")), usualEnd, 1) << op;
+    if (x + length(c.shown) <= usualEnd + 1) {
+      EXPECT_NEAR(x + length(c.shown), usualEnd, 1) << op;
+    } else {
+      ++moved;
+      EXPECT_GE(x, op.find(" 2760 ") != std::string::npos ? clear - 1 : -1) << op;
+    }
   }
   EXPECT_EQ(drawn, 2) << "printed whole on both lines: " << ::testing::PrintToString(pages[0]);
+  EXPECT_EQ(moved, c.rowsTold) << "only where the column has no room";
   ASSERT_EQ(boxes->asked.size(), c.rowsTold) << "told once a print for each row";
   for (std::size_t i = 0; i < c.rowsTold; ++i) {
     EXPECT_EQ(boxes->asked[i].title, Text("Hinweis"));
@@ -194,9 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WideCase{"aLongTextOnTheLineAboveIsNoMatter", 40, "",
                                "Eine sehr lange Bezeichnung, die bis in die Spalte reicht", 1234567.89, "1234567.89", ""},
                       WideCase{"coversTheTextLeftOfIt", 20, "Grabstelle Reihe 4", "", 1234567.89, "1234567.89",
-                               " ist breiter als seine Spalte und überdeckt, was links davon steht.", 1},
+                               " passt nicht in seine Spalte und reicht über ihren rechten Rand hinaus.", 1},
                       WideCase{"pastThePapersEdge", 1, "", "", 1234567.89, "1234567.89",
-                               " ist breiter als seine Spalte und reicht über den linken Rand.", 2},
+                               " passt nicht in seine Spalte und reicht über ihren rechten Rand hinaus.", 2},
                       WideCase{"pictureUsualWidth", 40, "", "", 12.5, "    12,50", "", 0, ",", 9},
                       WideCase{"widerThanThePicture", 40, "Sarg Eiche", "", 1234567.89, "1.234.567,89", "", 0, ",", 9}),
     [](const auto& i) { return std::string(i.param.name); });
