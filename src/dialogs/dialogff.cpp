@@ -439,7 +439,8 @@ class RowStep final : public rt::Block {
 };
 }  // namespace
 
-Value FormBuild::step(const Value& program, const Text& source, std::shared_ptr<const bool> plainWhile) const {
+Value FormBuild::step(const Value& program, const Text& source, std::shared_ptr<const bool> plainWhile,
+                      const Text& field) const {
   const std::string place = "Beschreibung " + rt::allTrim(args.desc).toUtf8() + ", Zeile " +
                             rt::lTrim(rt::str(Value(rowPos))).toUtf8() + " (" + kind.toUtf8() + ")";
   Text shown = !source.empty()       ? rt::allTrim(source)
@@ -449,7 +450,8 @@ Value FormBuild::step(const Value& program, const Text& source, std::shared_ptr<
   // A leave step's file fault (a work table that cannot be written) is told here with the row and
   // the window stays; a button's or menu item's keeps its own handling, as before they were steps.
   const bool leaveStep = kind == Text("k") || kind == Text("K");
-  return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place, shown, leaveStep, plainWhile](rt::Args& a) -> Value {
+  const Text named = rt::allTrim(field).empty() ? rt::allTrim(row.text(Col::FieldName)) : rt::allTrim(field);
+  return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place, shown, leaveStep, plainWhile, named](rt::Args& a) -> Value {
     if (plainWhile && *plainWhile) return program.block()->call(a);
     try {
       // Only what the row's own text meets: a window or a question of a function it calls keeps
@@ -462,6 +464,17 @@ Value FormBuild::step(const Value& program, const Text& source, std::shared_ptr<
       return k.isBlock() ? rt::evalBlock(k, a) : k;
     } catch (rt::Error& e) {
       if (e.handled) throw;
+      if (leaveStep && (e.code() == rt::ErrorCode::Write || e.code() == rt::ErrorCode::Create)) {
+        // A write that failed as an entry was left is the user's matter, not the description's:
+        // the box names the entry and the failure; the row and its program text go to the log.
+        rt::sys::ErrorReport r = rt::sys::reportOf(e);
+        r.message = rt::ui::errorText(e).toUtf8() + " " + place + " Programmtext: " + shown.toUtf8();
+        rt::sys::writeErrorLog(r);
+        rt::ui::msgBox(Text::fromUtf8("Die Eingabe in \"") + named + Text::fromUtf8("\" konnte nicht geschrieben werden: ") +
+                           rt::ui::errorText(e),
+                       Text("Hinweis"));
+        return {};
+      }
       rt::ui::msgBox(Text::fromUtf8(place + ": " + rt::ui::errorSentence(e).toUtf8() +
                                     (shown.empty() ? std::string() : " Programmtext: " + shown.toUtf8() + ".")),
                      Text("Hinweis"));

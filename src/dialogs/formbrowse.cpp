@@ -99,7 +99,8 @@ void buildColumnKiller(FormBuild& b) {
   const int y = DialogFF::BrowseSpalte(Value(first), Value(b.row.text(Col::FieldName)));
   if (y == 0) return;
   const Value killer = b.evaluate(b.row.text(Col::Text));
-  if (auto col = std::dynamic_pointer_cast<controls::XbpGetColumn>(first->getColumn(y))) col->killer = killer.isBlock() ? b.step(killer) : killer;
+  if (auto col = std::dynamic_pointer_cast<controls::XbpGetColumn>(first->getColumn(y)))
+    col->killer = killer.isBlock() ? b.step(killer, {}, nullptr, col->heading) : killer;
 }
 
 void finishBrowses(FormBuild& b) {

@@ -6,6 +6,7 @@
 // builder.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -105,9 +106,12 @@ class FormBuild {
   // item runs it: what only the run can know fails the step alone, told naming the row and its
   // program text (source; else the text or the block's own). While *plainWhile holds, the step
   // runs the program as it is (a block a statement makes runs inside the statement so).
+  // A leave step names its entry or column (field, as the user reads it) when a write fails.
   rt::Value step(const rt::Value& program, const rt::Text& source = {},
-                 std::shared_ptr<const bool> plainWhile = nullptr) const;
+                 std::shared_ptr<const bool> plainWhile = nullptr, const rt::Text& field = {}) const;
   double rowPos = 0;  // FIELD_POS of the current row
+  // The labels of the entries built so far, by upper-cased FIELD_NAME.
+  std::map<std::string, rt::Text> labels;
 
  private:
   void computeBoxes(Boxes b);

@@ -212,6 +212,7 @@ controls::EntryArgs entryArgs(FormBuild& b, const WindowPtr& area) {
   e.length = static_cast<int>(b.row.num(Col::FieldLen));
   e.tabStop = b.row.logical(Col::TabStop);
   e.label = Value(b.row.text(Col::Text));
+  b.labels[rt::upper(rt::allTrim(b.row.text(Col::FieldName))).toUtf8()] = b.row.text(Col::Text);
   e.labelPos = b.label.pos();
   e.labelSize = b.label.size();
   e.labelPP = b.aPPTxt;
@@ -283,7 +284,11 @@ void buildKiller(FormBuild& b) {
   std::weak_ptr<rt::Object> hostDialog;
   if (host.isObject()) hostDialog = host.object();
   const Text program = b.row.text(Col::Text);
-  w->setMember("killer", rt::trim(program).empty() ? Value(program) : b.step(Value(program)));
+  const auto label = b.labels.find(rt::upper(rt::allTrim(b.row.text(Col::FieldName))).toUtf8());
+  // A label reads "Name:"; the box names the entry without the colon.
+  Text field = label == b.labels.end() ? Text() : rt::allTrim(label->second);
+  while (!field.empty() && field.view().back() == ':') field = rt::allTrim(rt::left(field, static_cast<long>(field.size()) - 1));
+  w->setMember("killer", rt::trim(program).empty() ? Value(program) : b.step(Value(program), {}, nullptr, field));
   w->setSlot("killInputFocus", killerHandler(hostDialog));
   w->helpLink = help;
 }

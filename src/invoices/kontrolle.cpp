@@ -62,7 +62,22 @@ Value fieldOf(WorkArea& wa, const char* name) { return fieldOf(wa, Text(name)); 
 std::int64_t cents(const Value& v) { return v.isNumber() ? std::llround(v.num() * 100) : 0; }
 
 Text padded(const Text& label, long n) { return rt::padR(Value(label), n); }
-Text amount(double x, int width) { return rt::str(Value(x), width, 2); }
+// An amount in `width` characters; one that needs more gets them (never asterisks).
+Text amount(double x, int width) {
+  for (int w = width;; ++w) {
+    Text t = rt::str(Value(x), w, 2);
+    if (t.view().find('*') == std::string_view::npos || w >= 40) return t;
+  }
+}
+// head, unit and the amount, ending where an amount of `width` characters ends: a wider one takes
+// its room from the blanks at head's end, as far as they go (one stays).
+Text withAmount(Text head, double x, int width, const Text& unit = {}) {
+  const Text figure = amount(x, width);
+  for (std::size_t more = figure.size() - static_cast<std::size_t>(width);
+       more > 0 && head.size() > 1 && head.view().ends_with("  "); --more)
+    head = rt::left(head, static_cast<long>(head.size()) - 1);
+  return head + unit + figure;
+}
 Text date6(const Value& d) { return rt::left(rt::dToC(d.isDate() ? d.date() : rt::Date{}), 6); }
 
 // The summary's lines, joined with CR LF.
@@ -143,9 +158,9 @@ Text KontrRech(const Text& cAuf) {
   Lines out;
   const Text hyphens = rt::replicate(Text("-"), W) + Text(" ");
   const Text rule = rt::replicate(Text("-"), W);
-  const Text total = padded(Text("Summe der Rechnungen               "), 53 - nX) + w_g + amount(nSumme, 10);
+  const Text total = withAmount(padded(Text("Summe der Rechnungen               "), 53 - nX), nSumme, 10, w_g);
   const Text bought = Text("(Davon aus Fremdleistungen ") + amount(nASum, 8) + Text(" ") + w_g + Text(")");
-  const auto part = [&](const char* label, double x) { out.add(padded(Text(label), 56 - nX) + amount(x, 10)); };
+  const auto part = [&](const char* label, double x) { out.add(withAmount(padded(Text(label), 56 - nX), x, 10)); };
   if (durmix) {
     part("unsere Eigenleistungs-Rechnung ", nSumme1);
     part("unsere Fremdleistungs-Rechnung ", nSumme2);
@@ -183,8 +198,8 @@ Text KontrRech(const Text& cAuf) {
       vSum += paid;
       Text line = padded(fieldOf(policies, "name1").isText() ? fieldOf(policies, "name1").text() : Text(), 30) +
                   Text(" ") + date6(fieldOf(policies, "erf_datum"));
-      if (nX == 0) line += amount(cents(fieldOf(policies, policyField)) / 100.0, 10);
-      line += Text("  ") + date6(fieldOf(policies, "bez_am")) + Text(" ") + amount(paid / 100.0, 10);
+      if (nX == 0) line = withAmount(line, cents(fieldOf(policies, policyField)) / 100.0, 10);
+      line = withAmount(line + Text("  ") + date6(fieldOf(policies, "bez_am")) + Text(" "), paid / 100.0, 10);
       out.add(padded(line, W));
       policies.skip();
     }
@@ -192,9 +207,9 @@ Text KontrRech(const Text& cAuf) {
   const double nVSum = vSum / 100.0;
   const double nGSum = nSumme - nVSum;
   out.add(hyphens);
-  out.add(padded(Text("Summe der Versicherungen/Zahlungen   "), 56 - nX) + amount(nVSum, 10));
+  out.add(withAmount(padded(Text("Summe der Versicherungen/Zahlungen   "), 56 - nX), nVSum, 10));
   out.add(hyphens);
-  out.add(padded(Text("Total-Saldo dieses Auftrages         "), 53 - nX) + w_g + amount(nGSum, 10));
+  out.add(withAmount(padded(Text("Total-Saldo dieses Auftrages         "), 53 - nX), nGSum, 10, w_g));
 
   setCallerVariable("nASum", nASum);
   setCallerVariable("nVSum", nVSum);

@@ -1,6 +1,9 @@
 #include "printing/fdrg.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "printing/sheetrows.h"
 #include "rt/lang/lang.h"
@@ -62,6 +65,30 @@ double offset(const char* textForm, const char* numberForm) {
 
 Value array2(Value a, Value b) { return Value::array({std::move(a), std::move(b)}); }
 
+// The texts drawn on the last base line of a space, left and right end, so that an amount widened
+// to the left can see what it would cover.
+struct LineInk {
+  const void* space = nullptr;
+  double y = 0;
+  std::vector<std::pair<double, double>> spans;
+};
+thread_local LineInk tInk;
+
+void noteInk(const void* space, double y, double x0, double x1) {
+  if (tInk.space != space || tInk.y != y) tInk = {space, y, {}};
+  tInk.spans.emplace_back(x0, x1);
+}
+
+// Both fonts of a slot as FdrG sets them: {drawing, measuring}; false for a slot outside the list.
+bool slotFonts(int nFont, const Value& aSettings, Text& draw, Text& measure) {
+  const bool own = aSettings.isArray() && !aSettings.arr().empty();
+  const std::size_t slots = own ? aSettings.arr().size() : 7;
+  if (nFont < 1 || static_cast<std::size_t>(nFont) > slots) return false;
+  draw = own ? element(aSettings, nFont).text() : kDrawFallback[nFont - 1];
+  measure = own ? draw : measureFallback(nFont);
+  return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ the context
@@ -106,6 +133,7 @@ Value paperOf(const Value& oPS) {
 }
 
 void newDevicePage(const Value& oPS) {
+  forgetLineInk();
   if (auto ps = oPS.as<rt::print::PrinterPresSpace>())
     if (ps->printer()->inDocument()) ps->printer()->newPage();
 }
@@ -148,14 +176,11 @@ Value FdrG(const PrintContext& c, const Text& cText, int nFont, const Value& aSe
   const double offX = offset("cPoffX", "nPoffX");
   const double offY = offset("cPoffY", "nPoffY");
 
-  const bool own = aSettings.isArray() && !aSettings.arr().empty();
-  const std::size_t slots = own ? aSettings.arr().size() : 7;
-  if (nFont < 1 || static_cast<std::size_t>(nFont) > slots) {
+  Text drawFont, measureFont;
+  if (!slotFonts(nFont, aSettings, drawFont, measureFont)) {
     fault(rt::ErrorCode::Bound, "Font slot out of range", "FdrG", {Value(nFont), Value(cText)});
     return array2(Value(0), Value(0));
   }
-  const Text drawFont = own ? element(aSettings, nFont).text() : kDrawFallback[nFont - 1];
-  const Text measureFont = own ? drawFont : measureFallback(nFont);
   setElement(c.aFont, 1, Value(drawFont));
   setElement(c.aFont, 2, Value(measureFont));
 
@@ -186,9 +211,37 @@ Value FdrG(const PrintContext& c, const Text& cText, int nFont, const Value& aSe
     default:
       draw.string({x, y}, cText);
       pen = measure.textBox(cText)[4];
+      if (pen.x > 0) noteInk(&draw, y, x, x + pen.x);
   }
   c.moveTo(rt::roundDecimal((x + pen.x - offX - left) / ppS, 0), std::trunc((top - bottom - offY - y - pen.y) / ppZ));
   return array2(Value(pen.x), Value(pen.y));
 }
+
+SheetPoint basePoint(const PrintContext& c) {
+  double x = c.column(), y = c.line();
+  if (y < 80) {
+    y = c.paper(6) - c.paper(4) - offset("cPoffY", "nPoffY") - std::trunc(y * linePitch());
+    x = offset("cPoffX", "nPoffX") + c.paper(3) + std::trunc(x * columnPitch());
+  }
+  return {x, y};
+}
+
+double textWidth(const PrintContext& c, const Text& text, int nFont, const Value& aSettings) {
+  Text drawFont, measureFont;
+  if (text.empty() || !slotFonts(nFont, aSettings, drawFont, measureFont)) return 0;
+  rt::ui::PresSpace& measure = c.measuring();
+  measure.setFont(measureFont);
+  return measure.textBox(text)[4].x;
+}
+
+std::optional<double> inkReaching(const PrintContext& c, double y, double from, double before) {
+  std::optional<double> right;
+  if (tInk.space != &c.drawing() || tInk.y != y) return right;
+  for (const auto& [x0, x1] : tInk.spans)
+    if (x0 < before && x1 > from) right = std::max(right.value_or(x1), x1);
+  return right;
+}
+
+void forgetLineInk() { tInk = {}; }
 
 }  // namespace sv::printing

@@ -2,6 +2,8 @@
 // Text placement on printed sheets: a presentation space on a printer (PrinterPS), its release
 // (DestroyDevice) and FdrG, which draws a text or a ruled line at a sheet position (a line and a
 // column, or a point in 0.1 mm) and leaves the position after it. docs/sheets.md.
+#include <optional>
+
 #include "rt/ui/presspace.h"
 #include "rt/value/value.h"
 
@@ -45,6 +47,19 @@ void newDevicePage(const rt::Value& oPS);
 // Answers the pen offset {x, y}: where the text ended relative to its start, {0, 0} after a
 // ruled line ("%", "_" or "|" followed by its length in 0.1 mm).
 rt::Value FdrG(const PrintContext& c, const rt::Text& cText, int nFont, const rt::Value& aSettings);
+
+// Where FdrG would draw at the context's position: the base point in 0.1 mm on the space.
+struct SheetPoint {
+  double x = 0, y = 0;
+};
+SheetPoint basePoint(const PrintContext& c);
+// How far a text in a font slot reaches, measured as FdrG measures it; 0 for a slot outside the list.
+double textWidth(const PrintContext& c, const rt::Text& text, int nFont, const rt::Value& aSettings);
+// The right end of the texts drawn on base line y of the context's space since its page began
+// that start left of `before` and reach past `from`; none when nothing there does.
+std::optional<double> inkReaching(const PrintContext& c, double y, double from, double before);
+// A new page holds nothing yet.
+void forgetLineInk();
 
 // Line and column pitch as FdrG uses them (0.1 mm): the text form when it is not empty, else
 // the number; 42 and 25 when that is not above 0.

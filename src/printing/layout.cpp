@@ -265,7 +265,7 @@ class Layout {
       if (nFFont > 0) print(amountField ? rt::allTrim(cFeld.text()) : rt::trim(cFeld.text()), nFFont);
     } else if (cFeld.isNumber()) {
       printText();
-      if (nFFont > 0) print(rt::trim(amount(cFeld, picture_)), nFFont);
+      if (nFFont > 0) printAmount(c_, rt::trim(amount(cFeld, picture_)), nFFont, aSchrift_, amountWidth(picture_));
     } else if (cFeld.isDate()) {
       printText();
       if (nFFont > 0) print(rt::dToC(cFeld.date()), nFFont);
@@ -333,14 +333,63 @@ Text amountText(double v) {
 
 Text amount(const Value& v, bool picture) {
   if (!picture) return amountText(number(v));
-  // A picture too small for the figure gets more digit places in front.
-  Text pic = variableOrNil("cPicture").text();
-  for (int more = 0;; ++more) {
-    Text t = rt::transform(v, pic);
-    const std::size_t digit = pic.bytes().find('9');
-    if (t.bytes().find('*') == std::string::npos || digit == std::string::npos || more >= 20) return t;
-    pic = Text::fromBytes(pic.bytes().substr(0, digit) + "9" + pic.bytes().substr(digit));
+  const Text pic = variableOrNil("cPicture").text();
+  const Text t = rt::transform(v, pic);
+  if (t.bytes().find('*') == std::string::npos) return t;
+  // A picture too small for the figure gets more digit places in front, grouped in threes as
+  // its own places are, so that the figure reads as the window shows it.
+  const std::string& p = pic.bytes();
+  std::string function, places = p;
+  if (!p.empty() && p[0] == '@') {
+    const std::size_t blank = p.find(' ');
+    function = blank == std::string::npos ? p + " " : p.substr(0, blank + 1);
+    places = blank == std::string::npos ? std::string() : p.substr(blank + 1);
   }
+  const std::size_t point = places.find('.');
+  const std::string whole = places.substr(0, point);
+  const std::string decimals = point == std::string::npos ? std::string() : places.substr(point);
+  const bool grouped = whole.find(',') != std::string::npos;
+  const auto nines = static_cast<int>(std::count(whole.begin(), whole.end(), '9'));
+  for (int digits = nines + 1; digits <= nines + 20; ++digits) {
+    std::string more;
+    for (int i = 0; i < digits; ++i) {
+      if (grouped && i > 0 && (digits - i) % 3 == 0) more += ',';
+      more += '9';
+    }
+    Text wider = rt::transform(v, Text::fromBytes(function + more + decimals));
+    if (wider.bytes().find('*') == std::string::npos) return wider;
+  }
+  return t;
+}
+
+std::size_t amountWidth(bool picture) {
+  return picture ? rt::transform(Value(0), variableOrNil("cPicture").text()).size() : 8;
+}
+
+void printAmount(const PrintContext& c, const Text& shown, int slot, const Value& aSchrift, std::size_t usual) {
+  if (shown.empty()) return;
+  const std::size_t length = shown.size();
+  if (length <= usual) {
+    FdrG(c, shown, slot, aSchrift);
+    return;
+  }
+  // The characters beyond the usual width go in front of the column, so that the figure ends
+  // where the amounts above and below it end.
+  const SheetPoint at = basePoint(c);
+  const double extra = textWidth(c, rt::left(shown, static_cast<long>(length - usual)), slot, aSchrift);
+  double from = at.x - extra;
+  // Short of that room it keeps a blank's width from the text left of it and the paper's edge, and
+  // reaches past the column's right edge instead: read apart, and said.
+  const double blank = textWidth(c, Text(" "), slot, aSchrift);
+  if (const std::optional<double> covered = inkReaching(c, at.y, from - blank, at.x)) from = *covered + blank;
+  from = std::max(from, c.paper(3));
+  if (from > at.x - extra) {
+    tellOnce(Text::fromUtf8("Der Betrag ") + rt::allTrim(shown) +
+                 Text::fromUtf8(" passt nicht in seine Spalte und reicht über ihren rechten Rand hinaus."),
+             "wide amount");
+  }
+  c.moveTo(c.column() - (at.x - from) / columnPitch(), c.line());
+  FdrG(c, shown, slot, aSchrift);
 }
 
 bool Pages::preview() const { return nSegment && !rt::empty(nSegment->get()); }
@@ -348,11 +397,14 @@ bool Pages::preview() const { return nSegment && !rt::empty(nSegment->get()); }
 Value Blatt_Aufbau(const PrintContext& c, const Value& aSchrift, const Value& aBlatt, const Value& cCP,
                    const Pages& pages) {
   if (!aBlatt.isArray()) return Value();
+  // The page a layout starts on holds nothing of an earlier layout on the same space.
+  forgetLineInk();
   Layout(c, aSchrift, aBlatt, cCP, pages).run();
   return Value();
 }
 
 void pageChange(const PrintContext& c, const Value& aSchrift, const Pages& pages) {
+  forgetLineInk();
   if (pages.preview()) {
     rt::ui::PresSpace& ps = c.drawing();
     ps.segmentClose();

@@ -25,6 +25,14 @@ struct Pages {
 bool amountsByPicture();
 rt::Text amount(const rt::Value& v, bool picture);
 rt::Text amountText(double v);
+// The characters of an amount that fits its picture (8 without one).
+std::size_t amountWidth(bool picture);
+// Draws an amount's text (amount() less its trailing blanks) at the context's position. One wider
+// than `usual` characters takes its extra characters to the left, so it ends where the amounts of
+// its column end; where the line already holds a text there, or the paper ends, it keeps a blank
+// clear of them and reaches past the column's right edge, and the user is told once a print.
+void printAmount(const PrintContext& c, const rt::Text& shown, int slot, const rt::Value& aSchrift,
+                 std::size_t usual);
 
 // Lays out aBlatt (a row list) from the context's position. Reads and writes the request's
 // variables by name (cZweiseitjn, nLetzteZeile, aSeitZ, the totals ...); runs the reports

@@ -118,13 +118,14 @@ class OrderLines {
     const auto sumLine = [&](const char* label) {
       c_.moveTo(sumColumn, c_.line() + 2);
       if (!amounts) {
-        FdrG(c_, Text::fromUtf8(label) + Text(" ") + amountText(sum_), 1, r_.aSchrift);
+        const Text line = Text::fromUtf8(label) + Text(" ");
+        printAmount(c_, line + amountText(sum_), 1, r_.aSchrift, line.size() + 8);
         return;
       }
       FdrG(c_, Text::fromUtf8(label), kLabelSlot, r_.aSchrift);
       place(c_, *amounts, Value(sum_));
       const int slot = slotOf(*amounts, col::ffont);
-      if (slot > 0) FdrG(c_, rt::trim(amount(Value(sum_), picture_)), slot, r_.aSchrift);
+      if (slot > 0) printAmount(c_, rt::trim(amount(Value(sum_), picture_)), slot, r_.aSchrift, amountWidth(picture_));
     };
     sumLine("Zwischensumme");
     Kopf2(c_, r_.aSchrift, r_.aBlatt, r_.pages);

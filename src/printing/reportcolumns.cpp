@@ -55,7 +55,8 @@ void out(const PrintContext& c, const Text& text, int slot, const Value& aSchrif
 void printValue(const PrintContext& c, const Value& value, int ffont, const Value& aSchrift, bool picture) {
   if (ffont <= 0) return;
   if (value.isText()) out(c, rt::trim(value.text()), ffont, aSchrift);
-  else if (value.isNumber() && value.num() != 0) out(c, rt::trim(amount(value, picture)), ffont, aSchrift);
+  else if (value.isNumber() && value.num() != 0)
+    printAmount(c, rt::trim(amount(value, picture)), ffont, aSchrift, amountWidth(picture));
   else if (value.isDate()) out(c, rt::dToC(value.date()), ffont, aSchrift);
 }
 
@@ -141,19 +142,22 @@ double rowBlock(const PrintContext& c, const Value& aSchrift, const Value& aBlat
       continue;
     }
     Value value = feld;
+    bool figure = false;
     if (begins(feld, "&")) {
       value = evaluateText(rt::subStr(feld.text(), 2));
-      if (value.isNumber()) value = Value(amount(value, picture));
+      figure = value.isNumber();
+      if (figure) value = Value(amount(value, picture));
     }
     const auto printText = [&] {
       if (!begins(text, "&") && tfont > 0) out(c, shown, tfont, aSchrift);
     };
     if (value.isText()) {
       printText();
-      if (ffont > 0) out(c, rt::trim(value.text()), ffont, aSchrift);
+      if (ffont > 0 && figure) printAmount(c, rt::trim(value.text()), ffont, aSchrift, amountWidth(picture));
+      else if (ffont > 0) out(c, rt::trim(value.text()), ffont, aSchrift);
     } else if (value.isNumber()) {
       printText();
-      if (ffont > 0) out(c, rt::trim(amount(value, picture)), ffont, aSchrift);
+      if (ffont > 0) printAmount(c, rt::trim(amount(value, picture)), ffont, aSchrift, amountWidth(picture));
     } else if (value.isDate()) {
       printText();
       if (ffont > 0) out(c, rt::dToC(value.date()), ffont, aSchrift);

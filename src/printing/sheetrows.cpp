@@ -126,6 +126,18 @@ Value evaluateText(const rt::Text& source) {
   }
 }
 
+void tellOnce(const rt::Text& sentence, const std::string& kind) {
+  std::string where;
+  if (!tSheet.empty()) {
+    where = "Beschreibung " + tSheet.toUtf8();
+    if (tRow > 0) where += ", Zeile " + std::to_string(tRow);
+    if (!tKind.empty()) where += " (" + tKind.toUtf8() + ")";
+    where += ": ";
+  }
+  if (tSeen.insert(where + "|" + kind).second)
+    rt::ui::msgBox(rt::Text::fromUtf8(where) + sentence, rt::Text("Hinweis"));
+}
+
 bool fault(rt::ErrorCode code, const std::string& what, const std::string& operation, std::vector<Value> args) {
   rt::Error e(code, what, operation, std::move(args));
   if (goOn(e)) return true;

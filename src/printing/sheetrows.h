@@ -38,6 +38,9 @@ bool beginsUpper(const rt::Value& v, std::string_view right);
 // A program text of a description, evaluated; an error goes to the runtime's error handler, and
 // when the handler goes on the value is NIL (but see AbandonOnError).
 rt::Value evaluateText(const rt::Text& source);
+// A notice about what a print shows, named after the sheet and row being worked on: once a print
+// for each row and kind, however many values of a report meet it.
+void tellOnce(const rt::Text& sentence, const std::string& kind);
 // A runtime error of the sheet engine for the handler; true when it chose to go on.
 bool fault(rt::ErrorCode code, const std::string& what, const std::string& operation, std::vector<rt::Value> args = {});
 // An error of the sheet engine caught by the caller, for the handler: named after the sheet and row

@@ -1,11 +1,15 @@
 // Controls from description rows: entries and their bindings, names and start focus, the rows
 // that act on entries (killer, editable flag), statements, buttons, list boxes and memos.
+#include <fstream>
+#include <iterator>
+
 #include "controlfixture.h"
 #include "controls/getcol.h"
 #include "controls/mget.h"
 #include "controls/mpbutton.h"
 #include "controls/xbpgetcn.h"
 #include "dialogs/tooltip.h"
+#include "rt/sys/errorlog.h"
 #include "rt/ui/controls.h"
 
 namespace sv::dialogs::test {
@@ -210,6 +214,35 @@ TEST_F(ControlFormTest, KillerAndEditableRowsChangeTheLastEarlierEntryOfTheirNam
   EXPECT_EQ(reports, (std::vector<std::string>{"s_t: Zeile 1 (k) übersprungen: Das Eingabefeld name gibt es nicht.",
                                                "s_t: Zeile 6 (e) übersprungen: Das Eingabefeld vorname gibt es nicht.",
                                                "s_t: Zeile 7 (k) übersprungen: Das Eingabefeld Name gibt es nicht."}));
+}
+
+// A write failing as an entry is left is the user's matter: the box names the entry by its label
+// and the failure; the description row and its program text go to the error log. Other faults of
+// the step still name the row and its text (the description's users write them).
+TEST_F(ControlFormTest, ALeaveStepsWriteFaultNamesTheEntryByItsLabel) {
+  rt::lang::registerFunction("Schreibt", [](rt::Args&) -> Value {
+    throw rt::Error(rt::ErrorCode::Write, "Write error", "DbCommit", {}, "kunden.dbf");
+  });
+  auto f = build({{.type = "C", .pos = 2, .name = "name", .zeif = 1, .text = "Name:"},
+                  {.type = "k", .pos = 3, .name = "name", .text = "Schreibt()"},
+                  {.type = "C", .pos = 4, .name = "vorname", .zeif = 2, .text = "Vorname"},
+                  {.type = "k", .pos = 5, .name = "vorname", .text = "1/0"}});
+  const std::string said[] = {
+      "Die Eingabe in \"Name\" konnte nicht geschrieben werden: Die Tabelle kunden.dbf kann nicht geschrieben werden.",
+      "Beschreibung s_t, Zeile 5 (k): Eine Zahl wurde durch null geteilt. Programmtext: 1/0."};
+  for (int i = 0; i < 2; ++i) {
+    auto e = std::dynamic_pointer_cast<controls::MGetXR>(entry(*f, i + 1));
+    ASSERT_TRUE(e && e->killer.isBlock());
+    boxes->asked.clear();
+    boxes->answer(rt::ui::mb::AnsOk);
+    (*e->killer.block())();
+    ASSERT_EQ(boxes->asked.size(), 1u);
+    EXPECT_EQ(boxes->asked[0].title, Text("Hinweis"));
+    EXPECT_EQ(boxes->asked[0].text.toUtf8(), said[i]);
+  }
+  std::ifstream log(rt::sys::errorLogPath());
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logged.find("Beschreibung s_t, Zeile 3 (k) Programmtext: Schreibt()"), std::string::npos) << logged;
 }
 
 TEST_F(ControlFormTest, TheControllerPassesOverAnEntryMadeNotEditable) {

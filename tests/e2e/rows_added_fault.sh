@@ -57,7 +57,7 @@ rows_table() {
       [ "$RC" -eq 0 ] || fail "$where: exit code $RC"
       ! grep -q "^@box Fehler" <<<"$OUT" || fail "$where: the error dialog"
       # (A fault in the invoice's amount, written as its cell is left, is told by that step.)
-      [ "$name" = opening ] || grep -qE "^@box (A C H T U N G ! \| Die (neue )?Zeile wurde nicht|Hinweis \| Beschreibung s_rech, Zeile [0-9]+ \(K\): Die Tabelle r_004711\.dbf kann nicht geschrieben werden)" <<<"$OUT" \
+      [ "$name" = opening ] || grep -qE "^@box (A C H T U N G ! \| Die (neue )?Zeile wurde nicht|Hinweis \| Die Eingabe in \"Betrag\" konnte nicht geschrieben werden: Die Tabelle r_004711\.dbf kann nicht geschrieben werden)" <<<"$OUT" \
         || fail "$where: nobody was told"
       expect_no_text "wird schon bearbeitet"
       [ -z "$(find "$INST" -name 'kasstemp.dbf' -o -name 'se8*')" ] || fail "$where: a work table was left"

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "------------------------------------------------------------------ ",
                 "Summe der Versicherungen/Zahlungen                      1234567.89",
                 "------------------------------------------------------------------ ",
-                "Total-Saldo dieses Auftrages                         EUR**********"}},
+                "Total-Saldo dieses Auftrages                        EUR-1180246.80"}},
         Golden{"policies800",
                "OMBRAX.EXE",
                800,
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "-------------------------------------------------------- ",
                 "Summe der Versicherungen/Zahlungen            1234567.89",
                 "-------------------------------------------------------- ",
-                "Total-Saldo dieses Auftrages               EUR**********"}}),
+                "Total-Saldo dieses Auftrages              EUR-1180246.80"}}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(SummaryTest, TheCallersVariablesTakeTheSumsAndNoneIsCreated) {

@@ -9,9 +9,11 @@
 #include "printing/layout.h"
 #include "printing/preview.h"
 #include "printing/sheetload.h"
+#include "printing/sheetrows.h"
 #include "rt/print/printer.h"
 #include "rt/print/printspace.h"
 #include "rt/sys/program.h"
+#include "rt/ui/boxes.h"
 #include "rt/ui/presspace.h"
 #include "rt/value/functions.h"
 #include "sheetfixture.h"
@@ -119,9 +121,95 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AmountCase{"pointPlain", "OMBRAX.EXE", ".", 1234.5, "0", "1234.50"},
                       AmountCase{"commaThroughThePicture", "OMBRAX.EXE", ",", 1234.5, "0", "1.234,50"},
                       AmountCase{"tooWideWidens", "OMBRAX.EXE", ".", 100000, "0", "100000.00"},
-                      AmountCase{"tooWideForThePictureWidens", "OMBRAX.EXE", ",", 2345678.5, "0", "2345.678,50"},
+                      AmountCase{"tooWideForThePictureWidens", "OMBRAX.EXE", ",", 2345678.5, "0", "2.345.678,50"},
                       AmountCase{"withPartialSumFive", "OMBRAX.EXE", ".", 10, "100", "110.00"},
                       AmountCase{"durmixWithoutPartialSumFive", "DURMIX.EXE", ".", 10, "100", "10.00"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// An amount wider than its eight characters ends where they end; one that would run into what the
+// line holds left of it, or past the paper's edge, keeps a blank clear of them and reaches past its
+// column instead, printed whole and told once a print for each row.
+struct WideCase {
+  const char* name;
+  double column;        // of the amount
+  const char* left;     // a text at column 1 of the amount's line ("" none)
+  const char* above;    // a text at column 1 of the line above ("" none)
+  double amount;
+  const char* shown;
+  const char* told;     // the notice's end ("" none)
+  std::size_t rowsTold = 0;
+  const char* komma = ".";  // "," prints through the picture "@ 99,999.99"
+  std::size_t usual = 8;    // the characters of an amount that fits
+};
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+
+class WideAmountTest : public LayoutTest, public ::testing::WithParamInterface<WideCase> {};
+
+TEST_P(WideAmountTest, EndsWhereItsColumnEnds) {
+  const WideCase& c = GetParam();
+  rt::lang::setVariable("nBetrag", Value(c.amount));
+  rt::lang::setVariable("cKomma", Value(c.komma));
+  std::vector<SheetRec> rows;
+  if (*c.above) rows.push_back({.text = c.above, .zeile = 4, .spalte = 1});
+  if (*c.left) rows.push_back({.text = c.left, .zeile = 5, .spalte = 1});
+  rows.push_back({.tfont = 0, .feld = "&nBetrag", .ffont = 1, .zeile = 5, .spalte = c.column});
+  rows.push_back({.tfont = 0, .feld = "&nBetrag", .ffont = 1, .zeile = 6, .spalte = c.column});
+  sheetTable("bl_w", rows);
+  auto boxes = std::make_shared<rt::ui::ScriptedBoxes>();
+  for (std::size_t i = 0; i < c.rowsTold; ++i) boxes->answer(1);
+  const auto oldBoxes = rt::ui::setBoxService(boxes);
+  std::vector<Page> pages;
+  {
+    const sv::printing::SheetPlace place(Text("bl_w"));
+    pages = render("bl_w");
+    render("bl_w");
+  }
+  rt::ui::setBoxService(oldBoxes);
+  ASSERT_EQ(pages.size(), 1u);
+  // The right end of the amount: where it is drawn plus its width; an amount of the usual width at
+  // the column ends at the column plus that many characters.
+  const double usualEnd =
+      std::trunc(c.column * 25) + sv::printing::textLength(Text::fromUtf8(std::string(c.usual, '9')), Text("12.COURIER NEW"));
+  const auto length = [](const char* t) { return sv::printing::textLength(Text::fromUtf8(t), Text("12.COURIER NEW")); };
+  // What a moved amount keeps clear of: the left text and a blank, or the paper's edge.
+  const double clear = *c.left ? 25 + length(c.left) + length(" ") : 0;
+  int drawn = 0;
+  std::size_t moved = 0;
+  for (const std::string& op : pages[0]) {
+    if (op.find(rt::ui::quote(c.shown)) == std::string::npos) continue;
+    ++drawn;
+    const double x = std::stod(op.substr(5));
+    if (x + length(c.shown) <= usualEnd + 1) {
+      EXPECT_NEAR(x + length(c.shown), usualEnd, 1) << op;
+    } else {
+      ++moved;
+      EXPECT_GE(x, op.find(" 2760 ") != std::string::npos ? clear - 1 : -1) << op;
+    }
+  }
+  EXPECT_EQ(drawn, 2) << "printed whole on both lines: " << ::testing::PrintToString(pages[0]);
+  EXPECT_EQ(moved, c.rowsTold) << "only where the column has no room";
+  ASSERT_EQ(boxes->asked.size(), c.rowsTold) << "told once a print for each row";
+  for (std::size_t i = 0; i < c.rowsTold; ++i) {
+    EXPECT_EQ(boxes->asked[i].title, Text("Hinweis"));
+    const std::string said = boxes->asked[i].text.toUtf8();
+    EXPECT_TRUE(said.starts_with("Beschreibung bl_w, Zeile " + std::to_string(rows.size() - 1 + i))) << said;
+    EXPECT_TRUE(said.ends_with(std::string("Der Betrag ") + c.shown + c.told)) << said;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, WideAmountTest,
+    ::testing::Values(WideCase{"usualWidth", 40, "", "", 12.5, "   12.50", ""},
+                      WideCase{"widerEndsWithTheColumn", 40, "", "", 1234567.89, "1234567.89", ""},
+                      WideCase{"roomLeftOfTheColumn", 40, "Sarg Eiche", "", 1234567.89, "1234567.89", ""},
+                      WideCase{"aLongTextOnTheLineAboveIsNoMatter", 40, "",
+                               "Eine sehr lange Bezeichnung, die bis in die Spalte reicht", 1234567.89, "1234567.89", ""},
+                      WideCase{"coversTheTextLeftOfIt", 20, "Grabstelle Reihe 4", "", 1234567.89, "1234567.89",
+                               " passt nicht in seine Spalte und reicht über ihren rechten Rand hinaus.", 1},
+                      WideCase{"pastThePapersEdge", 1, "", "", 1234567.89, "1234567.89",
+                               " passt nicht in seine Spalte und reicht über ihren rechten Rand hinaus.", 2},
+                      WideCase{"pictureUsualWidth", 40, "", "", 12.5, "    12,50", "", 0, ",", 9},
+                      WideCase{"widerThanThePicture", 40, "Sarg Eiche", "", 1234567.89, "1.234.567,89", "", 0, ",", 9}),
     [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(LayoutTest, AFieldWithoutValueTakesNoLine) {
