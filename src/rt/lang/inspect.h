@@ -1,6 +1,7 @@
 #pragma once
 // What the runtime can tell about program texts without running them, and whether any ran.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,21 @@ struct AliasUse {
   bool operator==(const AliasUse&) const = default;
 };
 std::vector<AliasUse> aliasUses(const CodePtr& code);
+// A macro of a text: &name or &(expr) runs a text as code, &name(...) and &(expr)(...) call the
+// function a text names (a field named by a macro is an AliasUse when its name is written out).
+// text: what the macro stands for when the text writes it out (a text, or texts joined by "+"),
+// trimmed; nullopt when only the run knows it (a variable's value, a computed text).
+struct MacroUse {
+  bool call = false;
+  std::optional<std::string> text;  // code page 850 bytes
+};
+std::vector<MacroUse> macroUses(const CodePtr& code);
+// A call by name (a macro's name too, when written out) with its arguments as written: a literal's
+// value (texts joined by "+" as one text), nil where an argument is computed or left out.
+struct CallUse {
+  std::string name;
+  std::vector<Value> args;
+};
+std::vector<CallUse> calls(const CodePtr& code);
 
 }  // namespace rt::lang
