@@ -608,9 +608,9 @@ std::optional<std::string> reachFault(const Text& source, const Reach& reach, co
   try {
     rt::lang::ErrorsToCaller quiet;
     const rt::lang::CodePtr code = rt::lang::compile(program);
-    // What a written-out macro runs reads where the text runs.
+    // What a written-out macro runs reads where the text runs; one assigned to names what it makes.
     for (const rt::lang::MacroUse& m : rt::lang::macroUses(code))
-      if (m.text && !m.call)
+      if (m.text && !m.call && !m.assigned)
         if (auto why = reachFault(Text::fromBytes(*m.text), reach, in, macroSubject(said, *m.text))) return why;
     for (const std::string& name : rt::lang::readNames(code))
       if (!reach.known(name)) return said + " liest den Namen " + name + ", den es weder als Feld noch als Variable gibt";

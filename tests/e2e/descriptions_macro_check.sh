@@ -47,8 +47,9 @@ an entry's "&" name over a variable that is nothing|s_art|focus FIELD_NAME;key C
 a sheet field's macro|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(&("Nixfunk()"))|Eintrag 5 der Liste ("AllTrim(&("Nixfunk()"))"): Programmtext AllTrim(&("Nixfunk()")): Das Makro "Nixfunk()" ruft die Funktion Nixfunk auf, die es nicht gibt.
 T
 
-# Sound macros save: over a written-out text that can run, over a variable that holds a field's
-# name (as the price and amount names are used), and over a computed text.
+# Sound macros save: over a written-out text that can run, one naming the variable an assignment
+# makes, over a variable that holds a field's name (as the price and amount names are used), and
+# over a computed text.
 # WHAT|the editor's description|steps in the editor|a text the saved table then holds
 while IFS='|' read -r -u 3 what desc steps saved; do
   case "$desc" in
@@ -69,6 +70,7 @@ P
 done 3<<'T'
 a macro over a sound written-out text|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(&("art->bez2")) .and. Empty(&("Upper(" + "art->bez)"))|Empty(&("art->bez2")) .and. Empty(&("Upper(" + "art->bez)"))
 a field named by a price variable|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty((6)->&v_p_s)|Empty((6)->&v_p_s)
+a macro naming a variable it makes|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type &("cNeu") := Upper(art->bez)|&("cNeu") := Upper(art->bez)
 a macro over a computed text|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type cX := "Up" + "per(art->bez)", &(cX)|cX := "Up" + "per(art->bez)", &(cX)
 a sheet field's sound macro|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(&("best->name"))|AllTrim(&("best->name"))
 T

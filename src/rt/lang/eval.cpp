@@ -559,22 +559,6 @@ std::vector<std::string> namesRead(const CodePtr& code) {
 }
 }  // namespace
 
-std::vector<std::string> readNames(const CodePtr& code) { return namesRead<detail::Name>(code); }
-
-std::vector<std::string> assignedNames(const CodePtr& code) {
-  std::vector<std::string> out;
-  if (!code) return out;
-  visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* a = dynamic_cast<const detail::Assign*>(n)) {
-      if (auto* x = dynamic_cast<const detail::Name*>(a->target.get())) addOnce(out, x->name);
-      else if (auto* m = dynamic_cast<const detail::MemVar*>(a->target.get())) addOnce(out, m->name);
-    }
-  });
-  return out;
-}
-
-std::vector<std::string> memvarNames(const CodePtr& code) { return namesRead<detail::MemVar>(code); }
-
 namespace {
 // The value of a node the text writes out: a literal, or texts joined by "+"; nullopt otherwise.
 std::optional<Value> writtenOut(const detail::Node* n) {
@@ -594,12 +578,36 @@ std::optional<std::string> writtenText(const detail::Node* n) {
 }
 }  // namespace
 
+std::vector<std::string> readNames(const CodePtr& code) { return namesRead<detail::Name>(code); }
+
+std::vector<std::string> assignedNames(const CodePtr& code) {
+  std::vector<std::string> out;
+  if (!code) return out;
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* a = dynamic_cast<const detail::Assign*>(n)) {
+      if (auto* x = dynamic_cast<const detail::Name*>(a->target.get())) addOnce(out, x->name);
+      else if (auto* m = dynamic_cast<const detail::MemVar*>(a->target.get())) addOnce(out, m->name);
+      else if (auto* t = dynamic_cast<const detail::Macro*>(a->target.get()))
+        if (const auto name = writtenText(t->text.get()); name && !name->empty()) addOnce(out, *name);
+    }
+  });
+  return out;
+}
+
+std::vector<std::string> memvarNames(const CodePtr& code) { return namesRead<detail::MemVar>(code); }
+
 std::vector<MacroUse> macroUses(const CodePtr& code) {
   std::vector<MacroUse> out;
   if (!code) return out;
+  std::set<const detail::Node*> targets;
   visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* m = dynamic_cast<const detail::Macro*>(n)) out.push_back({false, writtenText(m->text.get())});
-    else if (auto* c = dynamic_cast<const detail::MacroCall*>(n)) out.push_back({true, writtenText(c->nameExpr.get())});
+    if (auto* a = dynamic_cast<const detail::Assign*>(n)) targets.insert(a->target.get());
+  });
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* m = dynamic_cast<const detail::Macro*>(n))
+      out.push_back({false, writtenText(m->text.get()), targets.contains(n)});
+    else if (auto* c = dynamic_cast<const detail::MacroCall*>(n))
+      out.push_back({true, writtenText(c->nameExpr.get())});
   });
   return out;
 }

@@ -19,7 +19,7 @@ std::vector<std::string> calledFunctions(const CodePtr& code);
 // The bare names a compiled text reads (a field of the current table or a variable), and those it
 // assigns to, each once in order of appearance; block parameters are neither.
 std::vector<std::string> readNames(const CodePtr& code);
-// Also the variables assigned through M->name.
+// Also the variables assigned through M->name, and through a macro over a written-out name.
 std::vector<std::string> assignedNames(const CodePtr& code);
 // The variables read through M->name (not those assigned to), each once.
 std::vector<std::string> memvarNames(const CodePtr& code);
@@ -39,6 +39,7 @@ std::vector<AliasUse> aliasUses(const CodePtr& code);
 struct MacroUse {
   bool call = false;
   std::optional<std::string> text;  // code page 850 bytes
+  bool assigned = false;            // the target of an assignment (&("cNeu") := 1)
 };
 std::vector<MacroUse> macroUses(const CodePtr& code);
 // A call by name (a macro's name too, when written out) with its arguments as written: a literal's

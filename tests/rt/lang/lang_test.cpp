@@ -611,6 +611,12 @@ TEST(Inspect, MacrosAndCallsAreKnownWhereTheTextWritesThemOut) {
     for (const MacroUse& m : macroUses(compile(Text(c.text)))) got.emplace_back(m.call, m.text);
     EXPECT_EQ(got, c.macros);
   }
+  // A macro assigned to names the variable it makes.
+  const CodePtr made = compile(Text("&(\"cNeu\") := 1"));
+  ASSERT_EQ(macroUses(made).size(), 1u);
+  EXPECT_TRUE(macroUses(made)[0].assigned);
+  EXPECT_EQ(assignedNames(made), std::vector<std::string>{"cNeu"});
+
   const auto found = calls(compile(Text("MemoWrit(\"a\" + \".sh\", x), &(\"DbCreate\")(cF, {}), Set(24, 'p.txt')")));
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].name, "MemoWrit");
