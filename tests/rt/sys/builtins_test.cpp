@@ -58,9 +58,9 @@ TEST_F(Builtins, MemoWritLeavesAFileInUseAlone) {
 }
 
 // Nothing a program text writes is ever started as a program: a file that can be started (an
-// execute bit and a program's make-up), the running program however it is named, and what its
-// start loads from its own directory are refused with a word, by MemoWrit and by the printer file
-// alike, and stay as they were. A data file that merely carries an execute bit (as on shares) is
+// execute bit and a program's make-up) is refused with a word, by MemoWrit and by the printer file
+// alike, and stays as it was; so are the running program however it is named and what its start
+// loads from its own directory. A data file that merely carries an execute bit (as on shares) is
 // written, and keeps no execute bit.
 TEST_F(Builtins, WhatCouldBeStartedAsAProgramIsNeverWritten) {
   const auto executable = [&](const char* name, const std::string& content) {
@@ -71,11 +71,10 @@ TEST_F(Builtins, WhatCouldBeStartedAsAProgramIsNeverWritten) {
   const fs::path self = fs::canonical("/proc/self/exe");
   executable("werkzeug.sh", "#!/bin/sh\necho alt\n");
   fs::copy_file("/bin/true", start / "wahr");
-  fs::create_symlink(self, start / "selbst");
   const struct {
     const char* name;
     fs::path file;
-  } programs[] = {{"werkzeug.sh", start / "werkzeug.sh"}, {"wahr", start / "wahr"}, {"selbst", self}};
+  } programs[] = {{"werkzeug.sh", start / "werkzeug.sh"}, {"wahr", start / "wahr"}};
   for (const auto& p : programs) {
     SCOPED_TRACE(p.name);
     const std::uintmax_t size = fs::file_size(p.file);
@@ -90,6 +89,9 @@ TEST_F(Builtins, WhatCouldBeStartedAsAProgramIsNeverWritten) {
     EXPECT_EQ(fs::file_size(p.file), size);
   }
   EXPECT_EQ(call("MemoRead", {Value("werkzeug.sh")}).text(), rt::Text("#!/bin/sh\necho alt\n"));
+  // Judged without a write, so that a fault here cannot damage this test's own program.
+  fs::create_symlink(self, start / "selbst");
+  EXPECT_TRUE(isProgramFile(start / "selbst"));
   EXPECT_TRUE(isProgramFile(self.parent_path() / "qt.conf"));
   EXPECT_TRUE(isProgramFile(self.parent_path() / "libneu.so.6"));
 
