@@ -367,12 +367,12 @@ struct FileWriter {
 };
 fs::path startPath(const Text& n, const char* op) { return rt::sys::resolvePath(n, rt::sys::Base::Start, op); }
 fs::path defaultPath(const Text& n, const char* op) { return rt::sys::resolvePath(n, rt::sys::Base::Default, op); }
-fs::path tableFile(const Text& n, const char* op) { return db::tablePath(n.toUtf8(), {}, op); }
-fs::path indexFile(const Text& n, const char* op) { return db::indexPath(n.toUtf8(), {}, op); }
+fs::path writtenTable(const Text& n, const char* op) { return db::tablePath(n.toUtf8(), {}, op); }
+fs::path writtenIndex(const Text& n, const char* op) { return db::indexPath(n.toUtf8(), {}, op); }
 constexpr FileWriter kFileWriters[] = {
-    {"MemoWrit", 0, startPath},       {"DbCreate", 0, tableFile},        {"DbCopyTo", 0, tableFile},
-    {"DbCopyStruct", 0, tableFile},   {"DbCopyExtStruct", 0, tableFile}, {"DbCreateFrom", 0, tableFile},
-    {"DbSort", 0, tableFile},         {"DbCreateIndex", 0, indexFile},   {"OrdCreate", 0, indexFile},
+    {"MemoWrit", 0, startPath},          {"DbCreate", 0, writtenTable},        {"DbCopyTo", 0, writtenTable},
+    {"DbCopyStruct", 0, writtenTable},   {"DbCopyExtStruct", 0, writtenTable}, {"DbCreateFrom", 0, writtenTable},
+    {"DbSort", 0, writtenTable},         {"DbCreateIndex", 0, writtenIndex},   {"OrdCreate", 0, writtenIndex},
 };
 
 // Why a compiled text writes a file no run may write: a program file, or one outside the
@@ -717,6 +717,9 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
       programs.push_back(*p);
   }
   const Reach reach = reachOf(v, programs, use);
+  const Text bare = rt::trim(cDatei);
+  const bool parameters = v == Variant::Sheets && bare.size() > 1 && rt::upper(rt::right(bare, 1)) == Text("P") &&
+                          !tableFile(rt::left(bare, bare.size() - 1)).empty();
   for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
     ++place;
     if (!nonEmpty(wa, v)) continue;
@@ -773,6 +776,13 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
         if (!why) why = programFault(program);
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
         if (!why) why = reachFault(program, reach, rowArea(text("seite"), text("na"), text("bereich"), reach));
+      // A sheet's parameter table ("<sheet>p"): a text beginning with "&" is an expression the
+      // print evaluates when it loads the parameters (its next 69 characters).
+      if (const Text t = text("text"); !why && parameters && t.view().starts_with("&")) {
+        const Text program = rt::trim(rt::subStr(t, 2, 69));
+        why = programFault(program);
+        if (!why) why = reachFault(program, reach);
+      }
       const Text seite = rt::upper(text("seite"));
       const bool placed = seite.empty() && !text("na").view().starts_with("Z") && !text("text").view().starts_with("#");
       if (!placed) {

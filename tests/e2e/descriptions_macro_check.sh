@@ -1,10 +1,11 @@
 # The description editor's save check looks inside macros. A macro over a text the row writes out
 # (a text, or texts joined by "+") is judged as the code it holds: refused, naming the row, when
 # that code does not compile, calls a function the runtime lacks, reads a name that is nothing or
-# a field its table lacks; so is a function a macro names and an entry's "&" name, which computes
-# the name when the window is built. A macro over a variable or a computed text is known only when
-# it runs: it saves, and a fault it meets is told when its button runs, naming the row, with the
-# typing kept. Sound macros save.
+# a field its table lacks; so is a function a macro names, an entry's "&" name (which computes the
+# name when the window is built) and a sheet parameter's "&" text (evaluated when the print loads
+# it). A macro over a variable or a computed text is known only when it runs: it saves, and a
+# fault it meets is told when its button runs, naming the row, with the typing kept. Sound macros
+# save.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
 
@@ -14,6 +15,7 @@ while IFS='|' read -r -u 3 what desc steps said; do
     s_art) open=$'press Masken\npress Bearbeiten' ;;
     s_best) open=$'press Masken\npress Bearbeiten\npress Suchen\nkey Down\nkey Enter' ;;
     bl_b) open="press Bearbeiten" ;;
+    bl_bp) open=$'press Bearbeiten\npress Suchen\nkey Down\nkey Enter' ;;
   esac
   before="$("$SVCLI" rows "$DATA" "$desc" | md5sum)"
   play <<P
@@ -45,6 +47,7 @@ a leave step's macro|s_best|press Neu;focus FIELD_TYPE;type k;focus FIELD_POS;ty
 an entry's "&" name calling no function|s_art|focus FIELD_NAME;key Ctrl+Y;type &Nixfunk()|Nr. 10 (&Nixfunk()): Programmtext Nixfunk() ruft die Funktion Nixfunk auf, die es nicht gibt.
 an entry's "&" name over a variable that is nothing|s_art|focus FIELD_NAME;key Ctrl+Y;type &cNixda|Nr. 10 (&cNixda): Programmtext cNixda liest den Namen cNixda, den es weder als Feld noch als Variable gibt.
 a sheet field's macro|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(&("Nixfunk()"))|Eintrag 5 der Liste ("AllTrim(&("Nixfunk()"))"): Programmtext AllTrim(&("Nixfunk()")): Das Makro "Nixfunk()" ruft die Funktion Nixfunk auf, die es nicht gibt.
+a sheet parameter's "&" text calling no function|bl_bp|mark browse 1;focus text;key Ctrl+Y;type &Nixfunk()|Eintrag 1 der Liste ("&Nixfunk()"): Programmtext Nixfunk() ruft die Funktion Nixfunk auf, die es nicht gibt.
 T
 
 # Sound macros save: over a written-out text that can run, one naming the variable an assignment
