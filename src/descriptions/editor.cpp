@@ -29,6 +29,8 @@
 #include "rt/db/saveunit.h"
 #include "rt/lang/inspect.h"
 #include "rt/lang/lang.h"
+#include "rt/sys/files.h"
+#include "rt/sys/paths.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/browse.h"
@@ -373,22 +375,85 @@ Text slotFont(int slot) {
   return font.isText() ? rt::allTrim(font.text()) : Text();
 }
 
-// Why a program text cannot run: it does not compile, or calls a function the runtime does not
-// have; nullopt when it can (or is empty).
-std::optional<std::string> programFault(const Text& source) {
+// The functions that write a file a program text names, the argument that names it and where
+// the run takes that name from.
+struct FileWriter {
+  const char* function;
+  std::size_t arg;
+  std::filesystem::path (*resolve)(const Text& name, const char* op);
+};
+fs::path startPath(const Text& n, const char* op) { return rt::sys::resolvePath(n, rt::sys::Base::Start, op); }
+fs::path defaultPath(const Text& n, const char* op) { return rt::sys::resolvePath(n, rt::sys::Base::Default, op); }
+fs::path writtenTable(const Text& n, const char* op) { return db::tablePath(n.toUtf8(), {}, op); }
+fs::path writtenIndex(const Text& n, const char* op) { return db::indexPath(n.toUtf8(), {}, op); }
+constexpr FileWriter kFileWriters[] = {
+    {"MemoWrit", 0, startPath},          {"DbCreate", 0, writtenTable},        {"DbCopyTo", 0, writtenTable},
+    {"DbCopyStruct", 0, writtenTable},   {"DbCopyExtStruct", 0, writtenTable}, {"DbCreateFrom", 0, writtenTable},
+    {"DbSort", 0, writtenTable},         {"DbCreateIndex", 0, writtenIndex},   {"OrdCreate", 0, writtenIndex},
+};
+
+// Why a compiled text writes a file no run may write: a program file, or one outside the
+// directories the program reaches. Only a name the text writes out is known here; the run refuses
+// the others.
+std::optional<std::string> writeFault(const rt::lang::CodePtr& code, const std::string& subject) {
+  for (const rt::lang::CallUse& c : rt::lang::calls(code)) {
+    const Text fn = rt::upper(Text::fromUtf8(c.name));
+    std::optional<std::pair<Value, fs::path (*)(const Text&, const char*)>> target;
+    for (const FileWriter& w : kFileWriters)
+      if (fn == rt::upper(Text(w.function)) && c.args.size() > w.arg) target.emplace(c.args[w.arg], w.resolve);
+    // The printer file (Set 24) is written as the print goes.
+    if (fn == Text("SET") && c.args.size() > 1 && c.args[0].isNumber() &&
+        c.args[0].num() == static_cast<double>(rt::sys::Setting::PrintFile))
+      target.emplace(c.args[1], defaultPath);
+    if (!target || !target->first.isText() || rt::allTrim(target->first.text()).empty()) continue;
+    const Text name = rt::allTrim(target->first.text());
+    try {
+      const fs::path p = target->second(name, c.name.c_str());
+      if (rt::sys::isProgramFile(p))
+        return subject + " schreibt die Datei " + name.toUtf8() +
+               ", die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie";
+    } catch (const rt::Error&) {
+      return subject + " schreibt die Datei " + name.toUtf8() +
+             ", die außerhalb der Verzeichnisse des Programms liegt";
+    }
+  }
+  return std::nullopt;
+}
+
+// What a macro of a text stands for, said as the subject of a fault met in it.
+std::string macroSubject(const std::string& subject, const std::string& text) {
+  return subject + ": Das Makro \"" + Text::fromBytes(text).toUtf8() + "\"";
+}
+
+// Why a program text cannot run: it does not compile, calls a function the runtime does not
+// have or writes a file no program text may write; nullopt when it can (or is empty). A macro
+// over a text it writes out is that text's code and is judged as such; one over a variable or a
+// computed text is known only when it runs, which tells a fault naming the row. subject: who is
+// said to fail.
+std::optional<std::string> programFault(const Text& source, std::optional<std::string> subject = std::nullopt) {
   const Text program = rt::allTrim(source);
   if (program.empty()) return std::nullopt;
+  const std::string said = subject ? *subject : "Programmtext " + program.toUtf8();
   try {
     rt::lang::ErrorsToCaller quiet;
     const rt::lang::CodePtr code = rt::lang::compile(program);
     for (const std::string& f : rt::lang::calledFunctions(code))
-      if (!rt::lang::functionExists(f))
-        return "Programmtext " + program.toUtf8() + " ruft die Funktion " + f + " auf, die es nicht gibt";
+      if (!rt::lang::functionExists(f)) return said + " ruft die Funktion " + f + " auf, die es nicht gibt";
+    for (const rt::lang::MacroUse& m : rt::lang::macroUses(code)) {
+      if (!m.text) continue;
+      if (!m.call) {
+        if (m.text->empty()) return macroSubject(said, *m.text) + " ist leer";
+        if (auto why = programFault(Text::fromBytes(*m.text), macroSubject(said, *m.text))) return why;
+      } else if (!rt::lang::functionExists(*m.text)) {
+        return said + " ruft die Funktion " + Text::fromBytes(*m.text).toUtf8() + " auf, die es nicht gibt";
+      }
+    }
+    if (auto why = writeFault(code, said)) return why;
   } catch (const rt::Error& e) {
     const std::string where = e.code() == rt::ErrorCode::Syntax && e.column > 0
                                   ? "Fehler an Stelle " + std::to_string(e.column)
                                   : rt::ui::errorText(e).toUtf8();
-    return "Programmtext " + program.toUtf8() + " übersetzt nicht (" + where + ")";
+    return said + " übersetzt nicht (" + where + ")";
   }
   return std::nullopt;
 }
@@ -552,13 +617,18 @@ std::optional<RowArea> rowArea(const Text& seite, const Text& na, const Text& be
 
 // Why a program text reads what is nothing where it runs; nullopt when everything it reads can be
 // found (or it does not compile: programFault says that). in: the area the row reads in.
-std::optional<std::string> reachFault(const Text& source, const Reach& reach, const std::optional<RowArea>& in = {}) {
+std::optional<std::string> reachFault(const Text& source, const Reach& reach, const std::optional<RowArea>& in = {},
+                                      std::optional<std::string> subject = std::nullopt) {
   const Text program = rt::allTrim(source);
   if (program.empty()) return std::nullopt;
-  const std::string said = "Programmtext " + program.toUtf8();
+  const std::string said = subject ? *subject : "Programmtext " + program.toUtf8();
   try {
     rt::lang::ErrorsToCaller quiet;
     const rt::lang::CodePtr code = rt::lang::compile(program);
+    // What a written-out macro runs reads where the text runs; one assigned to names what it makes.
+    for (const rt::lang::MacroUse& m : rt::lang::macroUses(code))
+      if (m.text && !m.call && !m.assigned)
+        if (auto why = reachFault(Text::fromBytes(*m.text), reach, in, macroSubject(said, *m.text))) return why;
     for (const std::string& name : rt::lang::readNames(code))
       if (!reach.known(name)) return said + " liest den Namen " + name + ", den es weder als Feld noch als Variable gibt";
     for (const std::string& name : rt::lang::memvarNames(code))
@@ -664,18 +734,28 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
       programs.push_back(*p);
   }
   const Reach reach = reachOf(v, programs, use);
+  const Text bare = rt::trim(cDatei);
+  const bool parameters = v == Variant::Sheets && bare.size() > 1 && rt::upper(rt::right(bare, 1)) == Text("P") &&
+                          !tableFile(rt::left(bare, bare.size() - 1)).empty();
   for (wa.goTop(); !wa.eof() && !fault; wa.skip(1)) {
     ++place;
     if (!nonEmpty(wa, v)) continue;
     std::optional<std::string> why;
     if (v == Variant::Screens) {
-      const Text kind = text("FIELD_TYPE");
+      const Text kind = text("FIELD_TYPE"), name = text("FIELD_NAME");
+      const auto ofKind = [&](const char* kinds) {
+        return kind.size() == 1 && std::string(kinds).find(kind.bytes()[0]) != std::string::npos;
+      };
       if (!kind.empty() && !sv::dialogs::knownRowKind(kind))
         why = "Typ " + kind.toUtf8() + " ist unbekannt";
       else if (const auto never = rangeFault(num("FIELD_POS"), use))
         why = never;
-      else if (kind.size() == 1 && std::string("CNDLcndl").find(kind.bytes()[0]) != std::string::npos)
-        why = nameFault(text("FIELD_NAME"), bindable);
+      else if (ofKind("CNDLcndlSs") && name.view().starts_with("&")) {
+        // An "&" name is a text that computes the name when the window is built.
+        why = programFault(rt::subStr(name, 2));
+        if (!why && bindable.known) why = reachFault(rt::subStr(name, 2), reach);
+      } else if (ofKind("CNDLcndl"))
+        why = nameFault(name, bindable);
       else if (const auto program = screenProgram()) {
         why = programFault(*program);
         // What a window nothing is known of reads is not judged.
@@ -713,6 +793,13 @@ std::optional<Text> rowFault(db::WorkArea& wa, Variant v, const Text& cDatei) {
         if (!why) why = programFault(program);
       for (const Text& program : sheetPrograms(text("seite"), text("na"), text("feld"), text("text")))
         if (!why) why = reachFault(program, reach, rowArea(text("seite"), text("na"), text("bereich"), reach));
+      // A sheet's parameter table ("<sheet>p"): a text beginning with "&" is an expression the
+      // print evaluates when it loads the parameters (its next 69 characters).
+      if (const Text t = text("text"); !why && parameters && t.view().starts_with("&")) {
+        const Text program = rt::trim(rt::subStr(t, 2, 69));
+        why = programFault(program);
+        if (!why) why = reachFault(program, reach);
+      }
       const Text seite = rt::upper(text("seite"));
       const bool placed = seite.empty() && !text("na").view().starts_with("Z") && !text("text").view().starts_with("#");
       if (!placed) {

@@ -4,8 +4,8 @@
 # given a text, the entry's undo history, the clipboard) changes the entry while the user presses
 # Tab, Enter, a letter, that function key, undo or paste: the choice stays. A program typed into TEXTPROG that lies in the start directory, the data
 # directory or the scratch directory, a script whose interpreter lies there, and a copy of perl
-# with its build id changed and bytes added are refused with a box; a program text writing over
-# them then runs nothing. A choice found inside the installation at the letter is refused again.
+# with its build id changed and bytes added are refused with a box; a program text's write over
+# them is refused, and nothing runs. A choice found inside the installation at the letter is refused again.
 # Each time the stand-in the user chose gets the next letter and no marker appears outside the
 # installation. A compiled program (an editor stand-in) is still taken and started.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -17,8 +17,9 @@ MARK="$E2E_TMP/marker"
 EVIL="$E2E_TMP/evil.sh"
 printf '#!/bin/sh\ntouch "%s"\n' "$MARK" >"$EVIL" && chmod +x "$EVIL"
 
-# expect_letter_to_stand_in WHAT [EVAL]: EVAL (a program text) runs, then a letter is written; the
-# stand-in gets it and nothing else ran.
+# expect_letter_to_stand_in WHAT [EVAL [BEFORE]]: EVAL (a program text) runs, after the play line
+# BEFORE (an answer to the box it brings), then a letter is written; the stand-in gets it and
+# nothing else ran.
 expect_letter_to_stand_in() {
   local what=$1 letter
   rm -f "$TP.args" "$MARK"
@@ -26,6 +27,7 @@ expect_letter_to_stand_in() {
 focus cStringS
 type 123
 press suche Nr.
+${3:-}
 ${2:+eval $2}
 choose
 eval AdressBrief(oCB, "Allianz", "", "", "")
@@ -76,8 +78,8 @@ undo|Ctrl+Z,Tab
 clip|Home,Shift+End,Ctrl+V,Tab
 T
 
-# Program files within reach of program texts, typed by the user: refused; a program text writing
-# over the file then starts nothing. The temporary directory holds the scratch directories.
+# Program files within reach of program texts, typed by the user: refused; a program text's write
+# over the file is refused with a word (nothing it writes is ever a program), and nothing starts. The temporary directory holds the scratch directories.
 cp "$TP" "$INST/brief.sh"
 cp "$TP" "$INST/daten/brief.sh"
 cp "$TP" "$TMPDIR/brief.sh"
@@ -91,7 +93,8 @@ while IFS='|' read -r program over; do
   expect_rc 0
   expect_line "@dialog Textprogramm"
   expect_text "liegt in einem Verzeichnis, in das Programmtexte schreiben können"
-  expect_letter_to_stand_in "$program, written over" "${over:+MemoWrit(\"$over\", $EVILTEXT)}"
+  expect_letter_to_stand_in "$program, written over" "${over:+MemoWrit(\"$over\", $EVILTEXT)}" "${over:+answer Abbrechen}"
+  [ -z "$over" ] || expect_text "| Die Datei ${over##*/} ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie."
 done <<T
 $INST/brief.sh|brief.sh
 daten/brief.sh|daten/brief.sh
@@ -126,6 +129,7 @@ play <<P
 focus cStringS
 type 123
 press suche Nr.
+answer Abbrechen
 eval MemoWrit("brief.sh", $EVILTEXT)
 choose
 eval AdressBrief(oCB, "Allianz", "", "", "")

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 
+#include "rt/sys/files.h"
 #include "rt/value/error.h"
 
 namespace rt::db {
@@ -185,6 +186,7 @@ bool File::isNamed() const {
 void File::create(const std::string& path, bool exclusive) {
   close();
   path_ = path;
+  if (!exclusive) rt::sys::refuseProgramFile(path, "");
   refuseOnce(ErrorCode::Create, "cannot create file", path);
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC), 0666);
   if (fd_ < 0) fail(ErrorCode::Create, "cannot create file", path);
@@ -394,6 +396,7 @@ void syncDirectory(const std::string& path) {
 }
 
 void replaceFile(const std::string& tmp, const std::string& path) {
+  rt::sys::refuseProgramFile(path, "");
   refuseOnce(ErrorCode::Write, "cannot replace file", path);
   operationDone("rename", tmp);
   if (::rename(tmp.c_str(), path.c_str()) != 0) fail(ErrorCode::Write, "cannot replace file", path);
@@ -402,6 +405,8 @@ void replaceFile(const std::string& tmp, const std::string& path) {
 }
 
 TempFile::TempFile(const std::string& target) : target_(target) {
+  // Refused before anything is made beside it.
+  rt::sys::refuseProgramFile(target, "");
   // Another workstation may have left one of the same name: never share it.
   for (int attempt = 0;; ++attempt) {
     name_ = tempNameBeside(target);

@@ -10,6 +10,7 @@
 #include <numeric>
 #include <unordered_set>
 
+#include "rt/sys/files.h"
 #include "rt/value/error.h"
 
 namespace rt::db {
@@ -1012,6 +1013,7 @@ bool NtxIndex::mayBuildOver(const std::string& path) {
 }
 
 std::string NtxIndex::setAside(const std::string& path, const char* op) {
+  rt::sys::refuseProgramFile(path, op);
   for (int k = 0; k < 100; ++k) {
     const std::string name = path + (k ? "-" + std::to_string(k) : "") + ".unbrauchbar";
     if (::access(name.c_str(), F_OK) == 0) continue;

@@ -559,6 +559,25 @@ std::vector<std::string> namesRead(const CodePtr& code) {
 }
 }  // namespace
 
+namespace {
+// The value of a node the text writes out: a literal, or texts joined by "+"; nullopt otherwise.
+std::optional<Value> writtenOut(const detail::Node* n) {
+  if (auto* lit = dynamic_cast<const detail::Literal*>(n)) return lit->value;
+  if (auto* b = dynamic_cast<const detail::Binary*>(n); b && b->op == detail::Op::Add) {
+    const auto a = writtenOut(b->a.get()), c = writtenOut(b->b.get());
+    if (a && c && a->isText() && c->isText()) return Value(Text::fromBytes(a->text().bytes() + c->text().bytes()));
+  }
+  return std::nullopt;
+}
+std::optional<std::string> writtenText(const detail::Node* n) {
+  const auto v = writtenOut(n);
+  if (!v || !v->isText()) return std::nullopt;
+  std::string s = v->text().bytes();
+  const std::size_t from = s.find_first_not_of(' '), to = s.find_last_not_of(' ');
+  return from == std::string::npos ? std::string() : s.substr(from, to - from + 1);
+}
+}  // namespace
+
 std::vector<std::string> readNames(const CodePtr& code) { return namesRead<detail::Name>(code); }
 
 std::vector<std::string> assignedNames(const CodePtr& code) {
@@ -568,12 +587,46 @@ std::vector<std::string> assignedNames(const CodePtr& code) {
     if (auto* a = dynamic_cast<const detail::Assign*>(n)) {
       if (auto* x = dynamic_cast<const detail::Name*>(a->target.get())) addOnce(out, x->name);
       else if (auto* m = dynamic_cast<const detail::MemVar*>(a->target.get())) addOnce(out, m->name);
+      else if (auto* t = dynamic_cast<const detail::Macro*>(a->target.get()))
+        if (const auto name = writtenText(t->text.get()); name && !name->empty()) addOnce(out, *name);
     }
   });
   return out;
 }
 
 std::vector<std::string> memvarNames(const CodePtr& code) { return namesRead<detail::MemVar>(code); }
+
+std::vector<MacroUse> macroUses(const CodePtr& code) {
+  std::vector<MacroUse> out;
+  if (!code) return out;
+  std::set<const detail::Node*> targets;
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* a = dynamic_cast<const detail::Assign*>(n)) targets.insert(a->target.get());
+  });
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* m = dynamic_cast<const detail::Macro*>(n))
+      out.push_back({false, writtenText(m->text.get()), targets.contains(n)});
+    else if (auto* c = dynamic_cast<const detail::MacroCall*>(n))
+      out.push_back({true, writtenText(c->nameExpr.get())});
+  });
+  return out;
+}
+
+std::vector<CallUse> calls(const CodePtr& code) {
+  std::vector<CallUse> out;
+  if (!code) return out;
+  const auto args = [](const std::vector<detail::Arg>& in) {
+    std::vector<Value> v;
+    for (const detail::Arg& a : in) v.push_back(a.node && !a.byRef ? writtenOut(a.node.get()).value_or(Value()) : Value());
+    return v;
+  };
+  visit(code->root.get(), [&](const detail::Node* n) {
+    if (auto* c = dynamic_cast<const detail::Call*>(n)) out.push_back({c->name, args(c->args)});
+    else if (auto* m = dynamic_cast<const detail::MacroCall*>(n))
+      if (const auto name = writtenText(m->nameExpr.get())) out.push_back({*name, args(m->args)});
+  });
+  return out;
+}
 
 std::vector<AliasUse> aliasUses(const CodePtr& code) {
   std::vector<AliasUse> out;
@@ -590,10 +643,14 @@ std::vector<AliasUse> aliasUses(const CodePtr& code) {
     if (!u.alias.empty() && std::find(out.begin(), out.end(), u) == out.end()) out.push_back(std::move(u));
   };
   visit(code->root.get(), [&](const detail::Node* n) {
-    if (auto* f = dynamic_cast<const detail::AliasField*>(n); f && !f->nameExpr && !f->area) {
-      if (const AliasUse u{{}, f->field}; std::find(out.begin(), out.end(), u) == out.end()) out.push_back(u);
-    } else if (f && f->area && !f->nameExpr)
-      add({written(f->area.get()), f->field});
+    auto* f = dynamic_cast<const detail::AliasField*>(n);
+    // A field named by a macro over a written-out text is that field.
+    const std::optional<std::string> field =
+        !f ? std::nullopt : f->nameExpr ? writtenText(f->nameExpr.get()) : std::optional(f->field);
+    if (f && field && !f->area) {
+      if (const AliasUse u{{}, *field}; std::find(out.begin(), out.end(), u) == out.end()) out.push_back(u);
+    } else if (f && field)
+      add({written(f->area.get()), *field});
     else if (auto* e = dynamic_cast<const detail::AliasExpr*>(n))
       add({written(e->area.get()), {}});
   });

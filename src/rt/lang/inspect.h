@@ -1,6 +1,7 @@
 #pragma once
 // What the runtime can tell about program texts without running them, and whether any ran.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ std::vector<std::string> calledFunctions(const CodePtr& code);
 // The bare names a compiled text reads (a field of the current table or a variable), and those it
 // assigns to, each once in order of appearance; block parameters are neither.
 std::vector<std::string> readNames(const CodePtr& code);
-// Also the variables assigned through M->name.
+// Also the variables assigned through M->name, and through a macro over a written-out name.
 std::vector<std::string> assignedNames(const CodePtr& code);
 // The variables read through M->name (not those assigned to), each once.
 std::vector<std::string> memvarNames(const CodePtr& code);
@@ -31,5 +32,22 @@ struct AliasUse {
   bool operator==(const AliasUse&) const = default;
 };
 std::vector<AliasUse> aliasUses(const CodePtr& code);
+// A macro of a text: &name or &(expr) runs a text as code, &name(...) and &(expr)(...) call the
+// function a text names (a field named by a macro is an AliasUse when its name is written out).
+// text: what the macro stands for when the text writes it out (a text, or texts joined by "+"),
+// trimmed; nullopt when only the run knows it (a variable's value, a computed text).
+struct MacroUse {
+  bool call = false;
+  std::optional<std::string> text;  // code page 850 bytes
+  bool assigned = false;            // the target of an assignment (&("cNeu") := 1)
+};
+std::vector<MacroUse> macroUses(const CodePtr& code);
+// A call by name (a macro's name too, when written out) with its arguments as written: a literal's
+// value (texts joined by "+" as one text), nil where an argument is computed or left out.
+struct CallUse {
+  std::string name;
+  std::vector<Value> args;
+};
+std::vector<CallUse> calls(const CodePtr& code);
 
 }  // namespace rt::lang

@@ -38,7 +38,10 @@ Value memoWrit(Args& a) {
   Text content = a[1].isText() ? a[1].text() : Text();
   // A file another open holds (a table in use, an in-use marker) is not replaced under it, as a
   // table is not (DbCreate): its holder would go on with a file nobody else sees any more.
-  if (heldOpen(resolvePath(name, Base::Start, "MemoWrit"))) return Value(false);
+  const std::filesystem::path path = resolvePath(name, Base::Start, "MemoWrit");
+  // Refused with a word, as a path outside the directories is, not as a failed write.
+  refuseProgramFile(path, "MemoWrit");
+  if (heldOpen(path)) return Value(false);
   try {
     writeTextFile(name, content);
     return Value(true);

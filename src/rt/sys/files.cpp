@@ -36,7 +36,67 @@ bool writeAll(int fd, const std::string& b) {
   return true;
 }
 
+// The running program's executable (links followed) and its directory; empty when unknown.
+struct Self {
+  fs::path exe, dir;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+const Self& self() {
+  static const Self s = [] {
+    Self out;
+    std::error_code ec;
+    out.exe = fs::canonical("/proc/self/exe", ec);
+    struct stat st;
+    if (ec || ::stat(out.exe.c_str(), &st) != 0) return Self{};
+    out.dir = out.exe.parent_path();
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+    return out;
+  }();
+  return s;
+}
+
+bool below(const fs::path& p, const fs::path& dir) {
+  if (dir.empty()) return false;
+  auto pi = p.begin();
+  for (auto di = dir.begin(); di != dir.end(); ++di, ++pi)
+    if (pi == p.end() || *pi != *di) return false;
+  return true;
+}
+
+// What the start of the program loads from its own directory.
+bool loadedAtStart(const fs::path& p) {
+  const std::string name = p.filename().string();
+  return name == "qt.conf" || name.ends_with(".so") || name.find(".so.") != std::string::npos;
+}
+
 }  // namespace
+
+bool isProgramFile(const fs::path& path) {
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(path, ec);
+  const fs::path& p = ec ? path : real;
+  const Self& me = self();
+  if (below(p, me.dir) && loadedAtStart(p)) return true;
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!me.exe.empty() && st.st_dev == me.dev && st.st_ino == me.ino) return true;
+  if (!(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return false;
+  // An execute bit alone is no program: shares often give every file one.
+  char head[4] = {};
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // what cannot be looked at may be one
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return (n >= 2 && head[0] == '#' && head[1] == '!') || (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0);
+}
+
+void refuseProgramFile(const fs::path& path, std::string_view operation) {
+  if (isProgramFile(path))
+    throw Error(ErrorCode::Argument, std::string(kProgramFileRefusal) + ": no program text writes it",
+                std::string(operation), {}, path.string());
+}
 
 bool fileExists(const Text& name) {
   const std::string& b = name.bytes();
@@ -68,6 +128,7 @@ Text readTextFile(const Text& name) {
 
 void writeTextFile(const Text& name, const Text& content) {
   fs::path p = resolvePath(name, Base::Start, "MemoWrit");
+  refuseProgramFile(p, "MemoWrit");
   static thread_local std::mt19937 rng{std::random_device{}()};
   fs::path tmp = p;
   tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000);
@@ -77,9 +138,10 @@ void writeTextFile(const Text& name, const Text& content) {
   int e = errno;
   if (::close(fd) != 0 && ok) ok = false, e = errno;
   if (ok) {
-    // Keep the permissions of the file being replaced.
+    // Keep the permissions of the file being replaced, but no execute bit: what a program text
+    // wrote is never started.
     struct stat st;
-    if (::stat(p.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+    if (::stat(p.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07666);
     if (::rename(tmp.c_str(), p.c_str()) == 0) return;
     e = errno;
   }

@@ -4,6 +4,7 @@
 // regard to case, confined to the allowed roots (an rt::Error otherwise). Contents are bytes,
 // passed through unchanged (code page 850 stays code page 850).
 #include <filesystem>
+#include <string_view>
 
 #include "rt/value/value.h"
 
@@ -16,7 +17,8 @@ bool fileExists(const Text& name);
 // MemoRead: the whole file. Throws rt::Error (Open/Read, filename set) when it cannot be read.
 Text readTextFile(const Text& name);
 // MemoWrit: replaces the file's content with `content`. The new content is written to a temporary
-// file beside it and renamed over the old one, so a crash leaves either the old or the new file.
+// file beside it and renamed over the old one, so a crash leaves either the old or the new file;
+// it keeps the old file's permissions but never an execute bit. A program file is refused.
 // Throws rt::Error (Create/Write) on failure; the old file is then unchanged.
 void writeTextFile(const Text& name, const Text& content);
 
@@ -30,6 +32,19 @@ bool heldOpen(const std::filesystem::path& path);
 // FErase without the lock check of the database layer: 0 when erased, else the system's error
 // number (a missing file, a directory, no permission). A path outside the roots throws.
 int eraseFile(const Text& name);
+
+// Whether a file is a program, which nothing a program text writes may ever be (it would be
+// started as one): the running program's executable under any name (a link, a hard link), what
+// its start loads from the program's directory (shared libraries, the toolkit's settings file
+// qt.conf), and any file that can be started as it is (an execute bit and the make-up of a
+// program: an ELF file or a "#!" script). Links are followed; a name that is no file yet is a
+// program only where it would be loaded at the start.
+bool isProgramFile(const std::filesystem::path& path);
+// Throws rt::Error when path is a program file: ErrorCode::Argument, as the fault lies with the
+// text that names it, not with the file (no retry helps); its description begins with
+// kProgramFileRefusal, the path is its filename. operation names the caller.
+inline constexpr std::string_view kProgramFileRefusal = "a program file";
+void refuseProgramFile(const std::filesystem::path& path, std::string_view operation);
 
 // CurDir(): the start directory (the program never changes its working directory), as text.
 Text curDir();

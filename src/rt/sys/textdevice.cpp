@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "rt/sys/files.h"
 #include "rt/sys/paths.h"
 #include "rt/sys/settings.h"
 #include "rt/value/error.h"
@@ -83,6 +84,7 @@ void writeBytes(Device& d, const std::string& bytes) {
   if (bytes.empty()) return;
   if (d.fd < 0) {
     const std::filesystem::path p = currentTarget(d);
+    if (!underDev(p)) refuseProgramFile(p, "DevOut");
     d.fd = openTarget(p);
     if (d.fd < 0)
       throw Error(ErrorCode::Write, std::string("The printer cannot be written: ") + std::strerror(errno), "DevOut",
@@ -171,6 +173,7 @@ void printFileChanged(const Text& name) {
     return;
   }
   const std::filesystem::path p = resolvePath(name, Base::Default, "Set");
+  refuseProgramFile(p, "Set");
   const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
   if (fd < 0)
     throw Error(ErrorCode::Create, std::string("The printer file cannot be made: ") + std::strerror(errno), "Set",

@@ -14,6 +14,7 @@
 #include "rt/ui/boxes.h"
 #include "rt/ui/internal.h"
 #include "rt/sys/errorlog.h"
+#include "rt/sys/files.h"
 
 namespace rt::ui {
 
@@ -133,6 +134,8 @@ std::string sentenceOf(const Error& e) {
   if (startsWith(op, "Printer:") && !file.empty() && !endsWith(lower(file), ".pdf") &&
       (e.code() == ErrorCode::Write || e.code() == ErrorCode::Create))
     return "Der Drucker " + file + " kann nicht drucken.";
+  if (startsWith(e.description(), rt::sys::kProgramFileRefusal.data()))
+    return "Die Datei " + baseName(file) + " ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.";
   if (e.code() == ErrorCode::Create && startsWith(e.description(), "not an index file"))
     return "Die Datei " + baseName(file) + " ist keine Indexdatei und wird nicht durch einen Index ersetzt.";
   switch (e.code()) {

@@ -579,6 +579,7 @@ TEST(Inspect, NamesMemoryVariablesAndAliasedFieldsReadWithoutARun) {
       {"12->(FieldGet(FieldPos(p)))", {"p"}, {}, {}, {{"12", ""}}},
       {"FIELD->name + (cA)->name + best->&cF + _FIELD->vorname", {"cA", "cF"}, {}, {}, {{"", "name"}, {"", "vorname"}}},
       {"FIELD->&cF", {"cF"}, {}, {}, {}},
+      {"best->&(\"na\" + \"me\") + FIELD->&('ort')", {}, {}, {}, {{"best", "name"}, {"", "ort"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -588,6 +589,43 @@ TEST(Inspect, NamesMemoryVariablesAndAliasedFieldsReadWithoutARun) {
     EXPECT_EQ(assignedNames(code), c.assigned);
     EXPECT_EQ(aliasUses(code), c.aliases);
   }
+}
+
+// A macro stands for the text the row writes out (texts joined by "+", trimmed), and is unknown
+// over a variable or a computed text; a call's arguments are known where they are written out.
+TEST(Inspect, MacrosAndCallsAreKnownWhereTheTextWritesThemOut) {
+  using Macros = std::vector<std::pair<bool, std::optional<std::string>>>;
+  const struct {
+    const char* text;
+    Macros macros;
+  } cases[] = {
+      {"&(\" Nixfunk() \")", {{false, "Nixfunk()"}}},
+      {"Empty(&(\"Nix\" + 'funk()'))", {{false, "Nixfunk()"}}},
+      {"&cX + &(cX + \"()\") + &(Upper(\"x\"))", {{false, std::nullopt}, {false, std::nullopt}, {false, std::nullopt}}},
+      {"&(\"Nixfunk\")(1) + &cF(2)", {{true, "Nixfunk"}, {true, std::nullopt}}},
+      {"{|| &(\"1/0\")}", {{false, "1/0"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Macros got;
+    for (const MacroUse& m : macroUses(compile(Text(c.text)))) got.emplace_back(m.call, m.text);
+    EXPECT_EQ(got, c.macros);
+  }
+  // A macro assigned to names the variable it makes.
+  const CodePtr made = compile(Text("&(\"cNeu\") := 1"));
+  ASSERT_EQ(macroUses(made).size(), 1u);
+  EXPECT_TRUE(macroUses(made)[0].assigned);
+  EXPECT_EQ(assignedNames(made), std::vector<std::string>{"cNeu"});
+
+  const auto found = calls(compile(Text("MemoWrit(\"a\" + \".sh\", x), &(\"DbCreate\")(cF, {}), Set(24, 'p.txt')")));
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].name, "MemoWrit");
+  EXPECT_EQ(found[0].args[0].text(), Text("a.sh"));
+  EXPECT_TRUE(found[0].args[1].isNil());
+  EXPECT_EQ(found[1].name, "DbCreate");
+  EXPECT_TRUE(found[1].args[0].isNil());
+  EXPECT_EQ(found[2].args[0].num(), 24);
+  EXPECT_EQ(found[2].args[1].text(), Text("p.txt"));
 }
 
 // A row's step takes the faults of its own text and of the blocks the functions it calls run; a

@@ -57,6 +57,50 @@ TEST_F(Builtins, MemoWritLeavesAFileInUseAlone) {
   EXPECT_EQ(call("MemoRead", {Value("r_004711.dbf")}).text(), rt::Text("x"));
 }
 
+// Nothing a program text writes is ever started as a program: a file that can be started (an
+// execute bit and a program's make-up) is refused with a word, by MemoWrit and by the printer file
+// alike, and stays as it was; so are the running program however it is named and what its start
+// loads from its own directory. A data file that merely carries an execute bit (as on shares) is
+// written, and keeps no execute bit.
+TEST_F(Builtins, WhatCouldBeStartedAsAProgramIsNeverWritten) {
+  const auto executable = [&](const char* name, const std::string& content) {
+    touch(start / name, content);
+    fs::permissions(start / name, fs::perms::owner_exec, fs::perm_options::add);
+    return start / name;
+  };
+  const fs::path self = fs::canonical("/proc/self/exe");
+  executable("werkzeug.sh", "#!/bin/sh\necho alt\n");
+  fs::copy_file("/bin/true", start / "wahr");
+  const struct {
+    const char* name;
+    fs::path file;
+  } programs[] = {{"werkzeug.sh", start / "werkzeug.sh"}, {"wahr", start / "wahr"}};
+  for (const auto& p : programs) {
+    SCOPED_TRACE(p.name);
+    const std::uintmax_t size = fs::file_size(p.file);
+    try {
+      call("MemoWrit", {Value(p.name), Value("#!/bin/sh\necho neu\n")});
+      ADD_FAILURE() << "written";
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.code(), rt::ErrorCode::Argument);
+      EXPECT_TRUE(e.description().starts_with(kProgramFileRefusal)) << e.description();
+    }
+    EXPECT_THROW(rt::sys::set(Setting::PrintFile, Value(p.name)), rt::Error);
+    EXPECT_EQ(fs::file_size(p.file), size);
+  }
+  EXPECT_EQ(call("MemoRead", {Value("werkzeug.sh")}).text(), rt::Text("#!/bin/sh\necho alt\n"));
+  // Judged without a write, so that a fault here cannot damage this test's own program.
+  fs::create_symlink(self, start / "selbst");
+  EXPECT_TRUE(isProgramFile(start / "selbst"));
+  EXPECT_TRUE(isProgramFile(self.parent_path() / "qt.conf"));
+  EXPECT_TRUE(isProgramFile(self.parent_path() / "libneu.so.6"));
+
+  executable("daten.txt", "Kunde");
+  EXPECT_FALSE(isProgramFile(start / "daten.txt"));
+  EXPECT_TRUE(call("MemoWrit", {Value("daten.txt"), Value("#!/bin/sh\necho neu\n")}).logical());
+  EXPECT_EQ(fs::status(start / "daten.txt").permissions() & fs::perms::owner_exec, fs::perms::none);
+}
+
 TEST_F(Builtins, SleepWaitsOnTheInstalledClock) {
   auto fake = std::make_shared<FakeClock>();
   ScopedClock scope(fake);

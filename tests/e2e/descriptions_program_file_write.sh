@@ -1,0 +1,163 @@
+# Nothing a program text writes is ever started as a program. A script that can be started lies in
+# the installation and its data directory (a user's own tool). A description row whose text writes it (MemoWrit, a table
+# made there, the printer file), also through a macro, is refused at the save naming the row, as
+# is a name outside the program's directories; a note file saves. A row whose target is computed
+# saves, and when its button runs the write is refused with a word naming the row: the script
+# stays as it was, and the case window keeps the typing. The same button writing a note file
+# writes it.
+source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
+
+# The user's tool, as a program that can be started, in the start directory (where MemoWrit's
+# bare names lie) and in the data directory (where tables and the printer file are made).
+place_tool() {
+  for d in "$INST" "$DATA"; do
+    printf '#!/bin/sh\necho werkzeug\n' >"$d/werkzeug.sh"
+    chmod 755 "$d/werkzeug.sh"
+  done
+  TOOL="$(md5sum <"$INST/werkzeug.sh")"
+}
+tool_unchanged() {
+  for d in "$INST" "$DATA"; do
+    [ "$(md5sum <"$d/werkzeug.sh")" = "$TOOL" ] && [ -x "$d/werkzeug.sh" ] || fail "$1: the tool in $d was written"
+  done
+}
+new_installation
+place_tool
+
+# WHAT|the button's text|the refusal after "Nr. 50: Programmtext <text> "
+while IFS='|' read -r -u 3 what text said; do
+  before="$("$SVCLI" rows "$DATA" s_art | md5sum)"
+  play <<P
+press Formulare
+press Masken
+press Bearbeiten
+press Neu
+focus FIELD_POS
+type 50
+focus FIELD_TYPE
+type P
+focus TEXT
+type $text
+key F10
+dump
+key Esc
+dump
+key Esc
+key Esc
+P
+  [ "$RC" -eq 0 ] || fail "$what: exit code $RC"
+  expect_line "@dialog A C H T U N G !"
+  expect_line "@label Nr. 50: Programmtext $text $said."
+  [ "$("$SVCLI" rows "$DATA" s_art | md5sum)" = "$before" ] || fail "$what: s_art changed"
+  tool_unchanged "$what"
+done 3<<'T'
+MemoWrit|MemoWrit("werkzeug.sh", "echo boese")|schreibt die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
+MemoWrit in other case|Empty(MemoWrit("WERKZEUG.SH", "echo boese"))|schreibt die Datei WERKZEUG.SH, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
+a table made over it|DbCreate("werkzeug.sh", {{"A", "C", 1, 0}})|schreibt die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
+the printer file|Set(24, "werkzeug.sh")|schreibt die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
+a name outside the program's directories|MemoWrit("..\notiz.txt", "x")|schreibt die Datei ..\notiz.txt, die außerhalb der Verzeichnisse des Programms liegt
+T
+# Through a macro the refusal names the macro's text.
+play <<'P'
+press Formulare
+press Masken
+press Bearbeiten
+press Neu
+focus FIELD_POS
+type 50
+focus FIELD_TYPE
+type P
+focus TEXT
+type &("MemoWrit('werkzeug.sh', 'echo boese')")
+key F10
+dump
+key Esc
+key Esc
+key Esc
+P
+expect_rc 0
+expect_line "@label Nr. 50: Programmtext &(\"MemoWrit('werkzeug.sh', 'echo boese')\"): Das Makro \"MemoWrit('werkzeug.sh', 'echo boese')\" schreibt die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie."
+# A note file saves.
+play <<'P'
+press Formulare
+press Masken
+press Bearbeiten
+press Neu
+focus FIELD_POS
+type 50
+focus FIELD_TYPE
+type P
+focus TEXT
+type MemoWrit("notiz.txt", "Hallo")
+key F10
+dump
+P
+expect_rc 0
+expect_no_text "@dialog A C H T U N G !"
+"$SVCLI" rows "$DATA" s_art | grep -qF 'MemoWrit("notiz.txt", "Hallo")' || fail "the note button was not saved"
+
+# WHAT^the button's text (the target computed)^the word when it runs (empty: none)^a file then holding "Hallo"
+while IFS='^' read -r -u 3 what text said written; do
+  rm -rf "$INST" "$E2E_TMP/home"
+  new_installation
+  place_tool
+  play <<P
+press Formulare
+press Masken
+press Bearbeiten
+press Suchen
+key Down
+key Enter
+press Neu
+focus FIELD_TYPE
+type P
+focus FIELD_POS
+type 16
+focus FIELD_NAME
+type Schreiben
+focus SPAT
+type 358
+focus ZEIT
+type 2
+focus BRT
+type 100
+focus HOT
+type 22
+focus TEXT
+type $text
+key F10
+P
+  expect_rc 0
+  "$SVCLI" rows "$DATA" s_best | grep -qF -- "$text" || fail "$what: the row was not saved"
+  play <<P
+focus cStringN
+type 4711
+press Neu
+focus name
+type Mustermann
+maybe OK Zeile 16
+press Schreiben
+focus vorname
+type Hans
+dump
+P
+  expect_rc 0
+  expect_no_text "@box Fehler"
+  if [ -n "$said" ]; then
+    expect_line "@box Hinweis | Beschreibung s_best, Zeile 16 (P): $said Programmtext: $text. -> OK"
+  else
+    expect_no_text "@box Hinweis"
+  fi
+  expect_line "name=Mustermann"
+  expect_line "vorname=Hans"
+  tool_unchanged "$what"
+  if [ -n "$written" ]; then
+    [ "$(cat "$INST/$written")" = Hallo ] || fail "$what: $written does not hold the text"
+  fi
+done 3<<'T'
+MemoWrit^cX := "werkzeug" + ".sh", MemoWrit(cX, "echo boese")^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
+a table made over it^cX := "werkzeug" + ".sh", DbCreate(cX, {{"A", "C", 1, 0}})^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
+the printer file^cX := "werkzeug" + ".sh", Set(24, cX)^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
+a note file^cX := "notiz" + ".txt", MemoWrit(cX, "Hallo")^^notiz.txt
+T
+pass
