@@ -81,6 +81,10 @@ void dropWorkTable(int area);
 // said in a box of its own, never the error dialog, with the word that what was typed stays in the
 // window (typingStays false: a window that did not open). what: "Die neue Zeile wurde nicht angelegt".
 void tellWriteFailed(const rt::Error& e, const rt::Text& what, bool typingStays = true);
+// A window's save that failed and left the user's tables as they were: logged and said in a box
+// naming the table and the reason, never the error dialog; the window stays with what was typed.
+// what: "Die Serie wurde nicht gespeichert".
+void tellNotStored(const rt::Error& e, const rt::Text& what);
 
 enum class RowAdd { Added, NotLast, Failed };
 
