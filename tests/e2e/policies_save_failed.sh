@@ -76,7 +76,8 @@ for fault in SORVANTA_WRITE_ERROR_ONCE_AT SORVANTA_FULL_DISK_ONCE_AT; do
       unchanged=0
       stored_once "$tag, at the failure"
     fi
-    if ((unchanged && !killed)); then
+    # Every other write error: killed there instead of the next F10.
+    if ((unchanged && n % 2 == 0)) && [ "$fault" = SORVANTA_WRITE_ERROR_ONCE_AT ]; then
       # Killed right after the failure: the next start finds vv as before and stores once.
       p="$(pgrep -P "${_bg_pid[A]}" -x ombrax)" || fail "no program under ${_bg_pid[A]}"
       kill -9 "$p"
@@ -87,7 +88,7 @@ for fault in SORVANTA_WRITE_ERROR_ONCE_AT SORVANTA_FULL_DISK_ONCE_AT; do
       expect_rc 0
       [ -z "$(grep '^@box' <<<"$OUT" | grep -v 'sofort beenden')" ] || fail "$tag, killed after the failure: a box at the next start"
       stored_once "$tag, killed after the failure, stored again"
-      killed=1
+      killed=$((killed + 1))
       continue
     fi
     go "$tag"
@@ -96,7 +97,7 @@ for fault in SORVANTA_WRITE_ERROR_ONCE_AT SORVANTA_FULL_DISK_ONCE_AT; do
     ! grep -q '^@box Fehler' <<<"$OUT" || fail "$tag: the error dialog"
     if ((unchanged)); then
       [ -n "$f" ] || fail "$tag: vv unchanged with no fault met"
-      met=$((met + 1)); echo "failed: $tag at $f"
+      met=$((met + 1))
       grep -qE '^@box .*Die Policen wurden nicht gespeichert: Die (Tabelle|Indexdatei|Memodatei) (vv|best|xvvauf|xauftrnr)\.(dbf|dbt|ntx) .* Das Eingegebene bleibt im Fenster\. -> OK$' <<<"$OUT" \
         || fail "$tag: the failure is not told in a plain box naming the table"
       grep -q '^@dialog Versicherungsanschreiben' <<<"$OUT" || fail "$tag: the window did not stay"
@@ -104,8 +105,8 @@ for fault in SORVANTA_WRITE_ERROR_ONCE_AT SORVANTA_FULL_DISK_ONCE_AT; do
     stored_once "$tag, then F10"
   done
 done
-[ "$met" -gt 0 ] && [ "$killed" -eq 1 ] || fail "no store failed ($met)"
-echo "$met failed stores"
+[ "$met" -gt 0 ] && [ "$killed" -gt 0 ] || fail "no store failed ($met, $killed killed)"
+echo "$met failed stores, $killed killed after the failure"
 
 # Ten policies: "Neu" finds no empty row in the window and adds one.
 rm -rf "$INST"; cp -a "$BEFORE" "$INST"

@@ -340,9 +340,9 @@ Text memoText(WorkArea& wa, int n) {
 }  // namespace
 
 // Takes one image of a failed save back out of record recno: an append goes from the table while
-// it is the last record, else deleted; a changed
-// record gets the before-bytes of each field that still holds what the save wrote (a field changed
-// by someone since keeps their value), and so do its memos.
+// it is the last record, else deleted; a changed record gets the before-bytes of each field that
+// still holds what the save wrote (a field changed by someone since keeps their value), and so do
+// its memos.
 void SaveUnit::revertRecord(WorkArea& wa, const Image& im, std::uint32_t recno) {
   wa.reposition(recno, false);
   if (wa.eof()) return;
