@@ -83,6 +83,10 @@ void dropWorkTable(int area);
 void tellWriteFailed(const rt::Error& e, const rt::Text& what, bool typingStays = true);
 // The same box and log entry with the whole text given.
 void tellWriteFailedIn(const rt::Error& e, const rt::Text& text);
+// A window's save that failed and left the user's tables as they were: logged and said in a box
+// naming the table and the reason, never the error dialog; the window stays with what was typed.
+// what: "Die Serie wurde nicht gespeichert".
+void tellNotStored(const rt::Error& e, const rt::Text& what);
 
 enum class RowAdd { Added, NotLast, Failed };
 

@@ -533,7 +533,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
             sv::dialogs::restoreFocus(focus);
             return false;
           } catch (const rt::Error& err) {
-            ui::reportError(err);
+            sv::dialogs::tellNotStored(err, Text("Die Policen wurden nicht gespeichert"));
             editor.dropPendingCloses();
             sv::dialogs::restoreFocus(focus);
             return false;
@@ -555,10 +555,12 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
 bool VersNeu(const Value& oDlg1) {
   if (sv::controls::tellReadOnly(kPolicyWorkArea, true)) return true;
   const int selected = db::areas().selected();
+  bool added = true;
   {
     sv::cases::NotifySuspension quiet(selected);
     db::WorkArea& work = db::areas().area(kPolicyWorkArea);
     if (!work.used()) return true;
+    const std::uint32_t shown = work.recNo();
     const int nr = work.fieldPos("auftrnr");
     bool found = false;
     for (work.goTop(); !work.eof(); work.skip(1))
@@ -567,12 +569,24 @@ bool VersNeu(const Value& oDlg1) {
         found = true;
         break;
       }
-    if (!found) work.append();
-    db::WorkArea& best = db::areas().area(1);
-    work.fieldPut(nr, best.used() ? best.fieldGet(best.fieldPos("auftrnr")) : Value(0));
-    work.commit();
+    try {
+      if (!found) work.append();
+      db::WorkArea& best = db::areas().area(1);
+      work.fieldPut(nr, best.used() ? best.fieldGet(best.fieldPos("auftrnr")) : Value(0));
+      work.commit();
+    } catch (const rt::Error& err) {
+      // The row shown before stays the row shown: what is typed next goes where it went before.
+      added = false;
+      sv::dialogs::tellWriteFailed(err, Text("Die neue Zeile wurde nicht angelegt"));
+      try {
+        work.goTo(shown);
+      } catch (const rt::Error&) {
+        // Still refused: the next move writes it again.
+      }
+    }
   }
   db::areas().area(selected).skip(0);
+  if (!added) return true;
   if (auto entry = policyEntry(oDlg1, "verskz"); entry && entry->isCreated() && !entry->isDestroyed()) {
     ui::setAppFocus(entry);
     rt::lang::setVariable("oFocSle", Value(rt::ObjectPtr(entry)));

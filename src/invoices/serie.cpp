@@ -261,7 +261,7 @@ bool SerienEingabe(const Value& oDlg1) {
             try {
               db::rethrowNaming(e, db::tablePath(dataPath(Text("serie"))));
             } catch (const rt::Error& named) {
-              ui::reportError(named);
+              sv::dialogs::tellNotStored(named, Text("Die Serie wurde nicht gespeichert"));
             }
           }
           db::areas().select(kSerieArea);

@@ -187,7 +187,7 @@ key Tab
 type 45
 key Tab
 @store key F10
-maybe Abbrechen serie.dbf
+maybe OK serie.dbf
 maybe OK ist gespeichert
 key F10
 maybe Yes sofort beenden
@@ -333,8 +333,9 @@ key Esc
 answer Yes
 @
 P
-# A policy appended by a save that failed is marked deleted when the save is taken back.
-fault_rounds policy vv '^[0-9]+ +\| +123\|.*\|KRK +\|AOK Krankenkasse .*\| +100\.00\|' 'kann nicht geschrieben werden' <<'P'
+# A policy appended by a save that failed goes with the save: the next store appends it as the
+# first record again.
+fault_rounds policy vv '^1 +\| +123\|.*\|KRK +\|AOK Krankenkasse .*\| +100\.00\|' 'kann nicht geschrieben werden' <<'P'
 key Alt+G
 press Policen
 press Neu
@@ -345,7 +346,7 @@ focus &b_b_g
 type 100
 key Tab
 @store key F10
-maybe Abbrechen kann nicht geschrieben werden
+maybe OK Policen wurden nicht gespeichert
 key F10
 maybe Yes sofort beenden
 P

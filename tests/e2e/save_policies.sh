@@ -1,6 +1,7 @@
 # The policies' write-back from the case window, where it can fail: three policies typed, the
-# first deleted with "Löschen", then F10 on a full disk gives the error once, naming vv; the window
-# stays with the deleted row still shown, and the next F10 writes it (vv, the case's sums). The
+# first deleted with "Löschen", then F10 on a full disk says once, in a box of its own, that the
+# policies were not stored, naming vv; the window stays with the deleted row still shown, and the
+# next F10 writes it (vv, the case's sums). The
 # program killed (kill -9) inside the next save, while it waits for the case record that another
 # workstation holds: the next start has the policies and sums as written before, and the save
 # then goes through.
@@ -69,7 +70,7 @@ key Alt+G
 press Policen
 answer Yes
 press Löschen
-answer Abbrechen
+answer OK
 key F10
 dump
 key F10
@@ -79,7 +80,7 @@ answer Yes
 P
 expect_rc 0
 [ "$(grep -c '^@box ' <<<"$OUT")" -eq 3 ] || fail "not the deletion's question, one error and the exit question"
-expect_text "@box Fehler | Die Tabelle vv.dbf kann nicht geschrieben werden. Der Datenträger ist voll. -> Abbrechen"
+expect_text "@box A C H T U N G ! | Die Policen wurden nicht gespeichert: Die Tabelle vv.dbf kann nicht geschrieben werden. Der Datenträger ist voll. Das Eingegebene bleibt im Fenster. -> OK"
 [ "$(grep -c '^@dialog Versicherungsanschreiben zu Auftrag    123' <<<"$OUT")" -eq 1 ] \
   || fail "the policies window did not stay after the error, or stayed after the second F10"
 expect_line "name1=***gelöscht***"

@@ -1,5 +1,5 @@
 # The series save on a full disk, from each file operation of the save on until one no longer
-# fails: line 1 deleted with Alt+L and line 4 typed, F10 gives the error once, naming serie.dbf; the
+# fails: line 1 deleted with Alt+L and line 4 typed, F10 says once, in a box of its own, that the series was not stored, naming serie.dbf; the
 # editor stays, showing line 4 as typed; serie and xserie are as before and no work file is left;
 # the next F10 saves the lines 2, 3 and 4. Then the program killed (kill -9) with a line deleted
 # and not saved: the next start has serie as saved and the editor opens on it.
@@ -10,7 +10,7 @@ series_fixture
 
 fd_held() {
   [ "$(grep -c '^@box ' <<<"$OUT")" -eq 3 ] || fail "full from $1: more boxes than deleting, the error and the exit"
-  expect_text "@box Fehler | Die Tabelle serie.dbf kann nicht geschrieben werden. Der Datenträger ist voll. -> Abbrechen"
+  expect_text "@box A C H T U N G ! | Die Serie wurde nicht gespeichert: Die Tabelle serie.dbf kann nicht geschrieben werden. Der Datenträger ist voll. Das Eingegebene bleibt im Fenster. -> OK"
   expect_line "@dialog Eingabe/Änderung von Artikel-Serien"
   expect_line "zeile= 4"
   expect_line "&bZ1=Blumen"
@@ -19,7 +19,7 @@ fd_held() {
 full_disk_table serie xserie <<P
 $SERIES_CHANGE
 key F10
-answer Abbrechen
+answer OK
 dump
 wait $SIG/failed
 key F10

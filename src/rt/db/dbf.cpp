@@ -243,13 +243,15 @@ bool DbfTable::changedUnder(off_t size) const {
 
 bool DbfTable::appendTakenBack(off_t size) {
   // Shorter in shared use, yet still holding every record its count names and their end mark: an
-  // append another workstation began and took back (a full disk) after this open saw it grow.
+  // append another workstation began and took back (a full disk) after this open saw it grow, or
+  // appends of a save that failed, taken back with their count (takeBackLast).
   if (mode_ == OpenMode::Exclusive || !mappable_ || size <= static_cast<off_t>(headerLen_)) return false;
   unsigned char c[4], mark = 0;
   file_.readExact(4, c, 4, "header");
   const std::uint32_t said = getU32(c);
   const off_t end = recordOffset(said + 1);
-  if (said < count_ || size != end + 1 || file_.readAt(end, &mark, 1) != 1 || mark != 0x1A) return false;
+  if (size != end + 1 || file_.readAt(end, &mark, 1) != 1 || mark != 0x1A) return false;
+  count_ = std::min(count_, said);
   knownSize_ = size;
   mapLen_ = std::min(mapLen_, static_cast<size_t>(size));
   return true;
@@ -948,6 +950,8 @@ bool DbfTable::read(std::uint32_t recno, std::string& rec) {
   const size_t len = static_cast<size_t>(layout_.recordLength());
   lastRead_ = recno;
   watch(recno);
+  // Appends taken back by the workstation that made them (watch) end the table before it.
+  if (recno > count_) return false;
   rec.resize(len);
   if (mapped(recordOffset(recno), len)) {
     if (copyMapped(rec.data(), map_ + recordOffset(recno), len)) return true;
@@ -974,6 +978,10 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
     }
   }
   watch(recno);
+  if (recno > count_) {
+    out.clear();
+    return 0;
+  }
   n = std::min(n, count_ - recno + 1);
   if ((cutRec_ && recno + n > cutRec_) || !inPlaceOfNone_.empty()) return Table::readMany(recno, n, out);
   const size_t len = static_cast<size_t>(layout_.recordLength());
@@ -1107,6 +1115,35 @@ std::uint32_t DbfTable::append(const std::string& rec) {
   writeCount(n);
   count_ = n;
   return n;
+}
+
+bool DbfTable::takeBackLast(std::uint32_t recno) {
+  if (readOnly() || headless_ || changed_ || damage_ || recno == 0) return false;
+  watchName();
+  watch(0);
+  if (changed_) return false;
+  unsigned char c[4];
+  file_.readExact(4, c, 4, "header");
+  if (getU32(c) != recno || refreshCount() != recno) return false;
+  // The count first: from then on every open reads the record as an append that died before its
+  // count, and the next append writes over it, should the rest fail or the process die.
+  writeCount(recno - 1);
+  count_ = recno - 1;
+  for (auto it = gathered_.lower_bound(recno); it != gathered_.end();) {
+    gatheredBytes_ -= it->second.size();
+    it = gathered_.erase(it);
+  }
+  const off_t at = recordOffset(recno);
+  try {
+    const char mark = '\x1A';
+    file_.writeAt(at, &mark, 1);
+    file_.truncate(at + 1);
+    knownSize_ = at + 1;
+    mapLen_ = std::min(mapLen_, static_cast<size_t>(at + 1));
+  } catch (const Error&) {
+    // Past the count the bytes are no record of the table.
+  }
+  return true;
 }
 
 Text DbfTable::readMemo(std::string_view fieldBytes) {

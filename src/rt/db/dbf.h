@@ -70,6 +70,7 @@ class DbfTable final : public Table {
   void write(std::uint32_t recno, const std::string& rec) override;
   void flushWrites() override;
   std::uint32_t append(const std::string& rec) override;
+  bool takeBackLast(std::uint32_t recno) override;
   Text readMemo(std::string_view fieldBytes) override;
   std::string writeMemo(std::string_view oldFieldBytes, const Text& text) override;
   void commit() override;

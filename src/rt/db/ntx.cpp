@@ -766,6 +766,14 @@ void NtxIndex::insert(std::string_view key, std::uint32_t recno) {
   g.done();
 }
 
+void NtxIndex::tableEndsAt(std::uint32_t lastRec) {
+  WriteGuard g(*this);
+  if (statsKnown_ && maxRecno_ > lastRec) {
+    maxRecno_ = lastRec;
+    g.done();
+  }
+}
+
 bool NtxIndex::remove(std::string_view key, std::uint32_t recno) {
   WriteGuard g(*this);
   const int ks = info_.keySize;

@@ -158,6 +158,9 @@ class NtxIndex {
   // unique index; remove answers false when the entry is not there.
   void insert(std::string_view key, std::uint32_t recno);
   bool remove(std::string_view key, std::uint32_t recno);
+  // The table was shortened to lastRec records (a failed save's append taken back, its keys
+  // removed): the header's bound on record numbers follows it.
+  void tableEndsAt(std::uint32_t lastRec);
 
   // Every entry in order.
   void forEach(const std::function<void(const NtxEntry&)>& fn);

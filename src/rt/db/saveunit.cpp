@@ -339,9 +339,10 @@ Text memoText(WorkArea& wa, int n) {
 
 }  // namespace
 
-// Takes one image of a failed save back out of record recno: an append goes deleted; a changed
-// record gets the before-bytes of each field that still holds what the save wrote (a field changed
-// by someone since keeps their value), and so do its memos.
+// Takes one image of a failed save back out of record recno: an append goes from the table while
+// it is the last record, else deleted; a changed record gets the before-bytes of each field that
+// still holds what the save wrote (a field changed by someone since keeps their value), and so do
+// its memos.
 void SaveUnit::revertRecord(WorkArea& wa, const Image& im, std::uint32_t recno) {
   wa.reposition(recno, false);
   if (wa.eof()) return;
@@ -349,6 +350,7 @@ void SaveUnit::revertRecord(WorkArea& wa, const Image& im, std::uint32_t recno) 
   std::string target = now;
   std::map<int, Text> memos;
   if (im.appended) {
+    if (wa.takeBackAppended(recno, im.after)) return;
     target[0] = '*';
   } else {
     auto back = [&](size_t off, size_t len) {
@@ -656,8 +658,14 @@ void SaveUnit::undo(std::size_t applied) noexcept {
     if (!wa) continue;
     if (std::find(touched.begin(), touched.end(), wa) == touched.end()) touched.push_back(wa);
     try {
+      // An appended record goes from the table while none follows it (undone backwards, the
+      // save's own appends are each the last in turn); after another workstation's it goes deleted.
+      if (im.appended && wa->takeBackAppended(im.written, im.after)) {
+        im.written = 0;
+        continue;
+      }
       std::string back = im.appended ? im.after : im.before;
-      if (im.appended) back[0] = '*';  // an appended record cannot be taken back: it goes deleted
+      if (im.appended) back[0] = '*';
       wa->writeImage(im.written, back, im.appended ? std::map<int, Text>{} : im.beforeMemos);
       wa->repairKeys(im.after);
       im.written = 0;

@@ -65,6 +65,13 @@ class Table {
   virtual void flushWrites() {}
   // Appends a record and answers its number. The caller holds the append lock in shared use.
   virtual std::uint32_t append(const std::string& rec) = 0;
+  // Takes an appended record out again while it is still the table's last one (the caller holds
+  // the append lock in shared use): the table ends before it as if it had never been appended.
+  // false when another record follows it or the table cannot do this (nothing changed).
+  virtual bool takeBackLast(std::uint32_t recno) {
+    (void)recno;
+    return false;
+  }
   // Memo fields: the field's bytes hold the memo's reference.
   virtual Text readMemo(std::string_view fieldBytes) = 0;
   // Stores text and answers the field bytes that refer to it (blocks reused when it fits).

@@ -1733,6 +1733,36 @@ std::uint32_t WorkArea::writeImage(std::uint32_t recno, const std::string& after
   return recno_;
 }
 
+bool WorkArea::takeBackAppended(std::uint32_t recno, const std::string& image) {
+  // Under the append lock nobody appends meanwhile: the record stays the last one until it is gone.
+  const bool appendLocked = table_->shared() && !fileLocked_;
+  if (appendLocked && !table_->lockAppend()) return false;
+  bool taken = false;
+  try {
+    if (table_->refreshCount() == recno) {
+      load(recno);
+      if (!eof_) {
+        // The keys first: an index never names a record past the table's end.
+        const std::string now = rec_;
+        for (size_t i = 0; i < orders_.size(); ++i) {
+          NtxIndex& x = *orders_[i].ntx;
+          x.remove(keyOf(static_cast<int>(i)), recno);
+          rec_ = image;
+          x.remove(keyOf(static_cast<int>(i)), recno);
+          rec_ = now;
+          x.tableEndsAt(recno - 1);
+        }
+        taken = table_->takeBackLast(recno);
+      }
+    }
+  } catch (const Error&) {
+    taken = false;
+  }
+  if (appendLocked) table_->unlockAppend();
+  if (taken) loadEof();
+  return taken;
+}
+
 void WorkArea::repairKeys(const std::string& before) {
   for (size_t i = 0; i < orders_.size(); ++i) {
     const std::string now = keyOf(static_cast<int>(i));

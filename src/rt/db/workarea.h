@@ -219,6 +219,10 @@ class WorkArea {
   // Recovery: the open indexes hold the current record under its key exactly once, and not under
   // the key of before.
   void repairKeys(const std::string& before);
+  // Save unit: a record the failed save appended (image: the bytes it wrote) taken out of the
+  // table and its indexes while no record follows it. false when it stays (another record follows
+  // it, a write refused): the caller marks it deleted, which puts its keys back.
+  bool takeBackAppended(std::uint32_t recno, const std::string& image);
   // Save unit: after a failed save was taken back, the open indexes are written anew from the
   // table inside their files: a write that failed halfway through an index leaves it out of step
   // with the table whatever the keys of the records say. Nothing when another workstation keeps

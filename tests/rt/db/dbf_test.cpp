@@ -670,6 +670,72 @@ TEST_F(DbfTest, AnAppendAFullDiskBrokeOffLeavesTheTableAsItWasForEveryOpen) {
   setChangedTableNotice({});
 }
 
+// A failed save takes its append back with its count while it is the last record: the file is
+// byte for byte as before the append, another open that read the record meanwhile takes the
+// shorter table for no change, and the next append of either gets the number again. Once another
+// record follows it, nothing is taken back.
+TEST_F(DbfTest, AnAppendTakenBackWithItsCountLeavesTheTableAsBeforeForEveryOpen) {
+  int told = 0;
+  setChangedTableNotice([&](const Error&) { ++told; });
+  const Layout layout = people();
+  DbfTable::create(path("t.dbf"), layout);
+  auto a = DbfTable::open(path("t.dbf"), OpenMode::Shared);
+  auto b = DbfTable::open(path("t.dbf"), OpenMode::Shared);
+  std::string rec = layout.blankRecord();
+  const auto append = [&](DbfTable& t, char mark) {
+    std::string r = rec;
+    r[1] = mark;
+    EXPECT_TRUE(t.lockAppend());
+    const std::uint32_t n = t.append(r);
+    t.unlockAppend();
+    return n;
+  };
+  append(*a, 'A');
+  append(*a, 'B');
+  const std::string before = readFile("t.dbf");
+  ASSERT_EQ(append(*a, 'C'), 3u);
+  ASSERT_EQ(b->refreshCount(), 3u);
+  ASSERT_TRUE(b->read(3, rec));
+
+  ASSERT_TRUE(a->lockAppend());
+  EXPECT_TRUE(a->takeBackLast(3));
+  a->unlockAppend();
+  EXPECT_EQ(readFile("t.dbf"), before);
+  EXPECT_FALSE(b->read(3, rec));
+  EXPECT_EQ(b->refreshCount(), 2u);
+  EXPECT_TRUE(b->read(2, rec));
+  EXPECT_EQ(rec[1], 'B');
+  EXPECT_EQ(append(*b, 'D'), 3u);
+  EXPECT_EQ(a->refreshCount(), 3u);
+  EXPECT_FALSE(a->damage());
+  EXPECT_FALSE(b->damage());
+  EXPECT_EQ(told, 0);
+
+  // Another open's record after it: it stays.
+  ASSERT_EQ(append(*a, 'E'), 4u);
+  ASSERT_EQ(append(*b, 'F'), 5u);
+  const std::string five = readFile("t.dbf");
+  ASSERT_TRUE(a->lockAppend());
+  EXPECT_FALSE(a->takeBackLast(4));
+  a->unlockAppend();
+  EXPECT_EQ(readFile("t.dbf"), five);
+
+  // Alone on the table the same.
+  a.reset();
+  b.reset();
+  auto alone = DbfTable::open(path("t.dbf"), OpenMode::Exclusive);
+  std::string six = rec;
+  six[1] = 'G';
+  ASSERT_EQ(alone->append(six), 6u);
+  alone->write(6, six);
+  EXPECT_TRUE(alone->takeBackLast(6));
+  alone->commit();
+  EXPECT_EQ(alone->refreshCount(), 5u);
+  alone.reset();
+  EXPECT_EQ(readFile("t.dbf"), five);
+  setChangedTableNotice({});
+}
+
 TEST(CopyMapped, APageCutAwayUnderTheMappingIsNoFault) {
   char name[] = "/tmp/rtmapXXXXXX";
   const int fd = ::mkstemp(name);

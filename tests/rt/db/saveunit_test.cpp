@@ -425,12 +425,8 @@ TEST_F(SaveUnitTest, AFullDiskAtAnyOperationLeavesNothingOfTheSaveAndNamesATable
       EXPECT_TRUE(file == "auftr.dbf" || file == "art.dbf" || file == "art.dbt" || file == "xauftr.ntx" ||
                   file == "xart.ntx")
           << what << ": " << e.what();
-      // An append cannot be taken back: it stays as a deleted record.
-      std::vector<std::string> now = state(work);
-      std::erase_if(now, [&](const std::string& r) {
-        return r.starts_with("auftr *") && std::find(oldState.begin(), oldState.end(), r) == oldState.end();
-      });
-      EXPECT_EQ(now, oldState) << what;
+      // The appends go with the rest: not even a deleted record is left.
+      EXPECT_EQ(state(work), oldState) << what;
       EXPECT_TRUE(journals(work).empty()) << what;
       indexesSound(what);
     }
@@ -494,13 +490,6 @@ TEST_F(SaveUnitTest, AnUndoTheFullDiskRefusesIsFinishedByTheNextSaveOrElseByTheN
     fullDiskAtFileOperation(0);
     areas().closeAll();
   };
-  // Appends a failed save could not take back stay as deleted records.
-  auto live = [&](std::vector<std::string> st, const std::vector<std::string>& base) {
-    std::erase_if(st, [&](const std::string& r) {
-      return r.starts_with("auftr *") && std::find(base.begin(), base.end(), r) == base.end();
-    });
-    return st;
-  };
   prepare();
   const std::vector<std::string> before = state(work);
   shrink(0);
@@ -548,9 +537,9 @@ TEST_F(SaveUnitTest, AnUndoTheFullDiskRefusesIsFinishedByTheNextSaveOrElseByTheN
       EXPECT_TRUE(journals(work).empty()) << what;
       indexesSound(what);
       if (code == 3) {
-        EXPECT_EQ(live(now, after), after) << what;
+        EXPECT_EQ(now, after) << what;
       } else {
-        EXPECT_EQ(live(now, before), before) << what;
+        EXPECT_EQ(now, before) << what;
         if (code == 2) ++pendings;
       }
     }
