@@ -117,7 +117,12 @@ bad_rechnung() { await_focus "$W"; xdotool type 500; xdotool key --delay 300 Tab
 BOX_rechnung=Zahl
 fix_rechnung() { xdotool type 77; xdotool key Return; close_window "$W"; }
 # The same keys in a burst, all of them there before the cell the first Return closes is gone.
-open_rechnung_burst() { open_rechnung; }
+# Opened by a burst as well: a name typed into the case window, Alt+R and at once a click on the
+# button of the page Alt+R shows.
+open_rechnung_burst() {
+  xdotool type --delay 0 Erika; xdotool key --delay 0 alt+r; click_at "$WIN" "Sorvanta|Rechnung erstellen"
+  W="$(await_window "${TITLE_OF[rechnung]}" | head -1)" || W=""
+}
 bad_rechnung_burst() { await_focus "$W"; xdotool type --delay 0 500; xdotool key --delay 0 Tab Return Return Return; xdotool type --delay 0 1,200.50; }
 BOX_rechnung_burst=Zahl
 fix_rechnung_burst() { fix_rechnung; }

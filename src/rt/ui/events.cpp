@@ -389,6 +389,14 @@ void postUserEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
   post(AppEventRecord{event, std::move(mp1), std::move(mp2), std::move(obj), true});
 }
 
+bool typedInputWaiting() {
+  ThreadQueue& q = guiQueue();
+  std::lock_guard lk(q.m);
+  return std::any_of(q.q.begin(), q.q.end(), [](const AppEventRecord& r) { return r.typed; });
+}
+
+void noteUserFocusMove() { ++gFocusMovesByUser; }
+
 void postNextAppEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
   ThreadQueue& q = obj && std::dynamic_pointer_cast<Window>(obj) ? guiQueue() : currentQueue();
   {
@@ -522,7 +530,7 @@ bool userInput(int event) {
     case ev::Keyboard: case ev::Activate: case ev::Selected: case ev::TabActivate:
     case ev::ItemMarked: case ev::ItemSelected: case ev::BrowseItemMarked: case ev::BrowseItemSelected:
     case ev::LbDown: case ev::LbUp: case ev::LbClick: case ev::LbDblClick:
-    case ev::RbDown: case ev::RbUp: case ev::RbClick: case ev::Wheel:
+    case ev::RbDown: case ev::RbUp: case ev::RbClick: case ev::Wheel: case kHeldClick:
       return true;
     default:
       return false;
@@ -542,6 +550,10 @@ void dispatchAppEvent(const AppEventRecord& e) {
     auto focus = e.event == ev::Keyboard && e.typed ? appFocus() : nullptr;
     if (!focus || focus == w || blockedByModal(focus)) return;
     dispatchAppEvent(AppEventRecord{e.event, e.mp1, e.mp2, focus, true, e.fromKeyText});
+    return;
+  }
+  if (e.event == kHeldClick) {
+    replayHeldClick(e.mp1);
     return;
   }
   // A loop nested in a focus handler (a field's validation that runs a modal dialog) dispatches

@@ -325,6 +325,38 @@ TEST_F(Events, KeysTypedAheadWaitForTheStepTheKeyBeforeThemSetGoing) {
   dlg->destroy();
 }
 
+// A click from the display while keys typed before it still wait is taken after them: it hits
+// what they show (a button the key brings), not what was shown when it came.
+TEST_F(Events, AClickWaitsForTheKeysTypedBeforeIt) {
+  auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{400, 300});
+  auto field = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  auto button = makeCreated<PushButton>(dlg->drawingArea(), nullptr, Point{10, 50}, Size{80, 24});
+  button->hide();
+  field->setSlot("keyboard", Value(makeBlock([&](Args& a) {
+    if (int(a[0].num()) == 'x') button->show();
+    return Value();
+  })));
+  int activated = 0;
+  button->setSlot("activate", Value(makeBlock([&](Args&) {
+    ++activated;
+    return Value();
+  })));
+  setAppFocus(field);
+  drain();
+  QWidget* b = button->widget();
+  const QPoint at = b->mapTo(b->window(), b->rect().center());
+  postKeyEvent('x', field);
+  QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, {}, at);
+  drain();
+  EXPECT_EQ(field->text().toUtf8(), "x");
+  EXPECT_EQ(activated, 1);
+  // With nothing waiting a click is taken at once.
+  QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, {}, at);
+  drain();
+  EXPECT_EQ(activated, 2);
+  dlg->destroy();
+}
+
 // A button pressed twice and keys typed before the modal dialog it opens was there: the second
 // press never runs the button again from behind the dialog, the keys go into the dialog.
 TEST_F(Events, InputQueuedForTheFramesBehindAModalDialogNeverReachesThem) {
