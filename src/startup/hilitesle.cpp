@@ -40,9 +40,10 @@ bool isField(const Value& name) {
 
 void HiliteSle(const ObjectPtr& entry) {
   setColours(entry, ui::color::Blue, ui::color::Neutral);
-  // The cursor starts at the beginning once the focus change is complete.
+  // The cursor starts at the beginning once the focus change is complete, before any key that
+  // waits for the entry (a letter typed into a list that hands it on to this entry) is typed in.
   if (auto w = std::dynamic_pointer_cast<ui::Window>(entry))
-    ui::postAppEvent(ui::ev::Keyboard, Value(ui::key::Home), {}, w);
+    ui::postNextAppEvent(ui::ev::Keyboard, Value(ui::key::Home), {}, w);
 
   ObjectPtr focused = ui::appFocus();
   const Value focusValue = focused ? Value(focused) : Value();

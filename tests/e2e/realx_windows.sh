@@ -5,7 +5,8 @@
 # the correction typed next goes into the same record. The windows: the articles ("1,200.50" in
 # the sale price), the batch (its booking date), the policies (a row's payment date), the cash book
 # (its period's "von" date), the invoice ("1,200.50" in a line's amount: the corrected line is
-# stored once) and the case window over a table left damaged ("Nur lesen"). Every row
+# stored once; its keys typed at a typist's pace, and in a burst that is all there before the
+# invoice has taken the first Return) and the case window over a table left damaged ("Nur lesen"). Every row
 # is played under a window manager, a part of them bare as well.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/realx.lib"
@@ -69,7 +70,7 @@ dbf() { # TABLE RECNO EXPRESSION, as stored
 }
 
 declare -A TITLE_OF=([art]='^Eingabe/Änderung von Artikeln/Leistungen$' [stapel]='^Stapelverarbeitung$'
-  [policen]='^Versicherungsanschreiben zu Auftrag' [kasse]='^K a s s e n b u c h$' [rechnung]='^Rechnung$' [lesen]=.)
+  [policen]='^Versicherungsanschreiben zu Auftrag' [kasse]='^K a s s e n b u c h$' [rechnung]='^Rechnung$' [rechnung_burst]='^Rechnung$' [lesen]=.)
 # Each window: open_W (from the case window; sets W), bad_W (types the refused value), the box's
 # title BOX_W, fix_W (the correction, then the window closed), stored_W (the records afterwards).
 open_art() { xdotool key alt+r; click_at "$WIN" "Sorvanta|Artikel/Leistungen"; W="$(await_window "${TITLE_OF[art]}" | head -1)" || W=""; }
@@ -111,10 +112,21 @@ open_rechnung() {
   xdotool key alt+r; click_at "$WIN" "Sorvanta|Rechnung erstellen"
   W="$(await_window "${TITLE_OF[rechnung]}" | head -1)" || W=""
 }
-# Keys at a typist's pace: keys typed ahead of the cell's own steps are another matter.
+# Keys at a typist's pace (the rows "rechnung_burst" type them in a burst).
 bad_rechnung() { await_focus "$W"; xdotool type 500; xdotool key --delay 300 Tab Return Return Return; xdotool type 1,200.50; }
 BOX_rechnung=Zahl
 fix_rechnung() { xdotool type 77; xdotool key Return; close_window "$W"; }
+# The same keys in a burst, all of them there before the cell the first Return closes is gone.
+# Opened by a burst as well: a name typed into the case window, Alt+R and at once a click on the
+# button of the page Alt+R shows.
+open_rechnung_burst() {
+  xdotool type --delay 0 Erika; xdotool key --delay 0 alt+r; click_at "$WIN" "Sorvanta|Rechnung erstellen"
+  W="$(await_window "${TITLE_OF[rechnung]}" | head -1)" || W=""
+}
+bad_rechnung_burst() { await_focus "$W"; xdotool type --delay 0 500; xdotool key --delay 0 Tab Return Return Return; xdotool type --delay 0 1,200.50; }
+BOX_rechnung_burst=Zahl
+fix_rechnung_burst() { fix_rechnung; }
+stored_rechnung_burst() { stored_rechnung; }
 stored_rechnung() {
   local got; got="$("$RTCLI" dump --data "$DATA" auftr | grep -F '|Gutschrift ' | cut -d'|' -f10 | tr -d ' ' | tr '\n' ' ' || true)"
   [ "$got" = "77.00 " ] || note "the invoice holds the lines of article 500 '$got', not one of 77.00"
@@ -152,6 +164,8 @@ rechnung;click Rechnung|browse 1;click;
 rechnung;click Rechnung|browse 2;Enter;bare
 rechnung;click Rechnung|Hinweise F1;letter;
 rechnung;click Rechnung|Speichern F10;click;bare
+rechnung_burst;Tab;Enter;bare
+rechnung_burst;click Rechnung|browse 1;letter;
 lesen;Tab;Enter;bare
 lesen;click Sorvanta|name;Esc;
 lesen;click Sorvanta|> vor;click;bare

@@ -167,7 +167,8 @@ class ModaldialogTest : public ::testing::Test {
         steps[i]();
         (*next)(again && --budget > 0 ? i : i + 1);
       };
-      rt::ui::postAppEvent(ev::User, {}, {}, probe);
+      // A step stands for what the user does next: it comes after the program's own steps.
+      rt::ui::postUserEvent(ev::User, {}, {}, probe);
     };
     (*next)(0);
     Text r;
@@ -336,6 +337,48 @@ TEST_F(ModaldialogTest, AFunctionKeyTypesItsTextInTheLineAndFromTheList) {
                       }});
   rt::ui::setKeyText(key::F9, {});
   EXPECT_EQ(r, Text("42"));
+}
+
+// Keys typed into the list start a new entry in the order typed: one by one (the line's cursor is
+// put to its start when it takes the focus, before the letter the list hands on), or in a burst
+// taken while the list still hands on the first, a function key's text among them.
+TEST_F(ModaldialogTest, KeysTypedIntoTheListStayInTheirOrder) {
+  orders(50);
+  sv::dialogs::__SETFUNCTION(9, "   42");
+  struct Row {
+    const char* name;
+    std::vector<int> keys;
+    bool burst;
+    std::string line;  // the dialog answers it without its leading blanks
+  };
+  const Row rows[] = {{"one by one", {'4', '2'}, false, "42"},
+                      {"in a burst", {'4', '2'}, true, "42"},
+                      {"a letter, then F9", {'1', key::F9}, false, "1   42"},
+                      {"a letter and F9 in a burst", {'1', key::F9}, true, "1   42"},
+                      {"F9 and a letter in a burst", {key::F9, '1'}, true, "   421"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::function<void()>> steps{[&] {
+      seen = look();
+      rt::ui::setAppFocus(seen.list);
+    }};
+    if (row.burst) {
+      steps.push_back([&] {
+        for (int k : row.keys) rt::ui::postKeyEvent(k, seen.list);
+      });
+    } else {
+      for (int k : row.keys) {
+        steps.push_back([k] { rt::ui::postKeyEvent(k, rt::ui::appFocus()); });
+        steps.push_back([] {});  // the entry takes the focus
+      }
+    }
+    steps.push_back([&] {
+      EXPECT_EQ(seen.line->text().toUtf8(), row.line);
+      rt::ui::postKeyEvent(key::Enter, rt::ui::appFocus());
+    });
+    EXPECT_EQ(run("    12", "Auftrag:", 400, 300, steps).toUtf8(), row.line.substr(row.line.find_first_not_of(' ')));
+  }
+  rt::ui::setKeyText(key::F9, {});
 }
 
 // ---------------------------------------------------------------- the operating notes

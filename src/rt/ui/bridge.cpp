@@ -53,7 +53,8 @@ Value runtimePos(Window* w, QWidget* receiver, const QPointF& local) {
 class EventBridge : public QObject {
  public:
   bool eventFilter(QObject* o, QEvent* e) override {
-    if (!o->isWidgetType()) return o->isWindowType() && rightPressOnFrame(static_cast<QWindow*>(o), e);
+    if (!o->isWidgetType())
+      return o->isWindowType() && (holdClick(static_cast<QWindow*>(o), e) || rightPressOnFrame(static_cast<QWindow*>(o), e));
     switch (e->type()) {
       case QEvent::ShortcutOverride:
       case QEvent::KeyPress: {
@@ -141,6 +142,31 @@ class EventBridge : public QObject {
   }
 
   static Window* focusWindow(Window* w) { return w; }
+
+  // A click that comes while keys typed before it still wait is held back behind them (its release
+  // with it): taken now, it would hit what is shown before those keys are taken (a page a key shows,
+  // a cell a key closes). It is given to what is shown under it when its turn comes.
+  static bool holdClick(QWindow* frame, QEvent* e) {
+    const QEvent::Type t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
+      return false;
+    auto* m = static_cast<QMouseEvent*>(e);
+    static bool pressHeld = false;
+    if (!e->spontaneous() || m->button() != Qt::LeftButton || QApplication::activePopupWidget()) return false;
+    Window* w = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowHandle() == frame) w = windowOfWidget(top);
+    if (!w) return false;
+    const bool hold = t == QEvent::MouseButtonPress ? typedInputWaiting() : pressHeld;
+    if (t == QEvent::MouseButtonPress) pressHeld = hold;
+    if (!hold) return false;
+    if (t == QEvent::MouseButtonPress) noteUserFocusMove();
+    const QPointF g = m->globalPosition();
+    postUserEvent(kHeldClick,
+                  Value::array({Value(int(t)), Value(g.x()), Value(g.y()), Value(int(m->buttons())), Value(int(m->modifiers()))}),
+                  Value(), sharedOf(w));
+    return true;
+  }
 
   // The right button is the runtime's windows' alone: its press is taken before Qt would give
   // the widget under it the focus (a field focused by it opens its menu only on the next right
@@ -231,6 +257,36 @@ void clickAt(QWidget* target, QPoint at, bool twice) {
 }
 
 }  // namespace
+
+void replayHeldClick(const Value& click) {
+  static QPointer<QWidget> pressed;
+  const Array& a = click.arr();
+  if (a.size() < 5) return;
+  const auto type = QEvent::Type(int(a[0].num()));
+  const QPointF global(a[1].num(), a[2].num());
+  QWidget* target = nullptr;
+  if (type == QEvent::MouseButtonPress) {
+    target = QApplication::widgetAt(global.toPoint());
+    if (target && !windowOfWidget(target)) target = nullptr;  // a box of the platform came meanwhile
+    pressed = target;
+    // The focus as a click gives it: to the first widget from the one hit outwards that takes it.
+    for (QWidget* f = target; f; f = f->parentWidget()) {
+      if (f->isEnabled() && (f->focusPolicy() & Qt::ClickFocus)) {
+        if (!f->hasFocus()) f->setFocus(Qt::MouseFocusReason);
+        break;
+      }
+      if (f->isWindow()) break;
+    }
+  } else {
+    target = pressed;
+    if (type == QEvent::MouseButtonRelease) pressed = nullptr;
+  }
+  if (!target || !target->isVisible()) return;
+  const QPointF local(target->mapFromGlobal(global.toPoint()));
+  QMouseEvent e(type, local, global, Qt::LeftButton, Qt::MouseButtons(int(a[3].num())), Qt::KeyboardModifiers(int(a[4].num())));
+  e.setTimestamp(nextStamp());
+  QCoreApplication::sendEvent(target, &e);
+}
 
 bool sendMouseClick(const std::shared_ptr<Window>& w, bool twice) {
   QWidget* widget = w ? w->widget() : nullptr;

@@ -45,6 +45,9 @@ struct ThreadQueue {
   std::deque<AppEventRecord> q;
   AppEventRecord last;
   int id = 0;
+  // Steps that went before the first key typed ahead since a typed key was last taken: bounded,
+  // so that a step that keeps posting itself cannot hold the keyboard back for ever.
+  int stepsAhead = 0;
 };
 
 std::mutex gRegistryMutex;
@@ -166,6 +169,21 @@ void publishGuiEvent(const AppEventRecord& e) {
   gSnapshot = std::move(s);
 }
 
+// Focus moves made by the user's own input (a click into another entry), counted.
+std::uint64_t gFocusMovesByUser = 0;
+
+// A key typed ahead is bound to the control that had the keyboard when it came. Where the program
+// has moved the keyboard since (a Tab or Enter typed before it, a browse cell an earlier key
+// closed), the key goes where the keyboard is now, as it would have, typed a moment later. A
+// click made after it leaves it where it was typed: it never goes into the entry clicked into.
+void followKeyboard(AppEventRecord& e) {
+  if (e.event != ev::Keyboard || !e.typed || e.focusMoves != gFocusMovesByUser) return;
+  auto w = std::dynamic_pointer_cast<Window>(e.obj);
+  if (!w) return;
+  auto focus = gAppFocus.lock();
+  if (focus && focus != w && !focus->isDestroyed() && focus->widget() && focus->widget()->isVisible()) e.obj = focus;
+}
+
 bool takeFirst(ThreadQueue& q, AppEventRecord& out, int onlyEvent = 0) {
   {
     std::lock_guard lk(q.m);
@@ -174,6 +192,11 @@ bool takeFirst(ThreadQueue& q, AppEventRecord& out, int onlyEvent = 0) {
     if (it == q.q.end()) return false;
     out = std::move(*it);
     q.q.erase(it);
+    if (out.typed) q.stepsAhead = 0;
+  }
+  if (&q == gGuiQueue.get()) followKeyboard(out);
+  {
+    std::lock_guard lk(q.m);
     q.last = out;
   }
   if (&q == gGuiQueue.get()) publishGuiEvent(out);
@@ -265,7 +288,20 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "sorvanta";
     static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    // Counts the display's input while it is delivered: what is posted then arrives from the
+    // user, what is posted outside it is a step of the program.
+    struct Application : QApplication {
+      using QApplication::QApplication;
+      bool notify(QObject* o, QEvent* e) override {
+        if (!e->spontaneous()) return QApplication::notify(o, e);
+        ++arrivalDepth();
+        struct Leave {
+          ~Leave() { --arrivalDepth(); }
+        } leave;
+        return QApplication::notify(o, e);
+      }
+    };
+    new Application(argc, argv);
   }
   if (done) return;
   done = true;
@@ -317,13 +353,28 @@ void processQtEvents() {
 
 // ---------------------------------------------------------------- queue
 
+int& arrivalDepth() {
+  static int depth = 0;
+  return depth;
+}
+
 namespace {
 void post(AppEventRecord e) {
   const bool forGui = e.obj && std::dynamic_pointer_cast<Window>(e.obj) != nullptr;
   ThreadQueue& q = forGui ? guiQueue() : currentQueue();
+  // What the program posts on its own (a cell's Enter taken as Tab, the cell then opened, the
+  // focus moved) finishes the step of the key it acts on: it goes before the keys typed after
+  // that one, else those would act on a cell the step is about to close. Input as it arrives from
+  // the display keeps its order.
+  const bool step = !e.typed && &q == &guiQueue() && onGuiThread() && arrivalDepth() == 0;
   {
     std::lock_guard lk(q.m);
-    q.q.push_back(std::move(e));
+    auto at = q.q.end();
+    if (step && q.stepsAhead < 1000) {
+      at = std::find_if(q.q.begin(), q.q.end(), [](const AppEventRecord& r) { return r.typed; });
+      if (at != q.q.end()) ++q.stepsAhead;
+    }
+    q.q.insert(at, std::move(e));
   }
   q.cv.notify_all();
   if (&q == &guiQueue()) wakeGui();
@@ -336,6 +387,24 @@ void postAppEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
 
 void postUserEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
   post(AppEventRecord{event, std::move(mp1), std::move(mp2), std::move(obj), true});
+}
+
+bool typedInputWaiting() {
+  ThreadQueue& q = guiQueue();
+  std::lock_guard lk(q.m);
+  return std::any_of(q.q.begin(), q.q.end(), [](const AppEventRecord& r) { return r.typed; });
+}
+
+void noteUserFocusMove() { ++gFocusMovesByUser; }
+
+void postNextAppEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
+  ThreadQueue& q = obj && std::dynamic_pointer_cast<Window>(obj) ? guiQueue() : currentQueue();
+  {
+    std::lock_guard lk(q.m);
+    q.q.push_front(AppEventRecord{event, std::move(mp1), std::move(mp2), std::move(obj)});
+  }
+  q.cv.notify_all();
+  if (&q == &guiQueue()) wakeGui();
 }
 
 int appEvent(Value& mp1, Value& mp2, ObjectPtr& obj, double timeout) {
@@ -461,7 +530,7 @@ bool userInput(int event) {
     case ev::Keyboard: case ev::Activate: case ev::Selected: case ev::TabActivate:
     case ev::ItemMarked: case ev::ItemSelected: case ev::BrowseItemMarked: case ev::BrowseItemSelected:
     case ev::LbDown: case ev::LbUp: case ev::LbClick: case ev::LbDblClick:
-    case ev::RbDown: case ev::RbUp: case ev::RbClick: case ev::Wheel:
+    case ev::RbDown: case ev::RbUp: case ev::RbClick: case ev::Wheel: case kHeldClick:
       return true;
     default:
       return false;
@@ -481,6 +550,10 @@ void dispatchAppEvent(const AppEventRecord& e) {
     auto focus = e.event == ev::Keyboard && e.typed ? appFocus() : nullptr;
     if (!focus || focus == w || blockedByModal(focus)) return;
     dispatchAppEvent(AppEventRecord{e.event, e.mp1, e.mp2, focus, true, e.fromKeyText});
+    return;
+  }
+  if (e.event == kHeldClick) {
+    replayHeldClick(e.mp1);
     return;
   }
   // A loop nested in a focus handler (a field's validation that runs a modal dialog) dispatches
@@ -517,10 +590,11 @@ void dispatchAppEvent(const AppEventRecord& e) {
 
 void postKeyEvent(int code, const std::shared_ptr<Window>& target) {
   if (const Text typed = keyText(code); !typed.empty()) {
-    for (unsigned char c : typed.bytes()) post(AppEventRecord{ev::Keyboard, Value(int(c)), Value(), target, true, true});
+    for (unsigned char c : typed.bytes())
+      post(AppEventRecord{ev::Keyboard, Value(int(c)), Value(), target, true, true, gFocusMovesByUser});
     return;
   }
-  post(AppEventRecord{ev::Keyboard, Value(code), Value(), target, true});
+  post(AppEventRecord{ev::Keyboard, Value(code), Value(), target, true, false, gFocusMovesByUser});
 }
 
 Text keyText(int key) {
@@ -591,6 +665,7 @@ void noteFocus(const std::shared_ptr<Window>& w, bool postEvents) {
   auto old = gAppFocus.lock();
   if (old == w) return;
   gAppFocus = w;
+  if (arrivalDepth() > 0) ++gFocusMovesByUser;
   if (!postEvents) return;
   // A focus that moves into another frame activates it first: the frame left is told before its
   // control loses the focus, so that leaving the control is no validation of it.

@@ -68,6 +68,8 @@ struct AppEventRecord {
   bool typed = false;
   // One of the characters a key's text (a function key's) stands for: typed, but not by the user.
   bool fromKeyText = false;
+  // How often the user had moved the focus (a click) when the key came: see focusMovesByUser().
+  std::uint64_t focusMoves = 0;
 };
 
 // Reads the next event of this thread's queue, waiting while the queue is empty. timeout > 0 ends
@@ -80,6 +82,9 @@ void postAppEvent(int event, Value mp1 = {}, Value mp2 = {}, ObjectPtr obj = nul
 // The same for what the user gives with the mouse (a click into a browse's rows): marked as the
 // user's, as a key from the keyboard is.
 void postUserEvent(int event, Value mp1, Value mp2, ObjectPtr obj);
+// Puts an event before all that waits: the rest of the step being handled (a control's answer to
+// the focus it was just given), which what was queued behind that step must find done.
+void postNextAppEvent(int event, Value mp1 = {}, Value mp2 = {}, ObjectPtr obj = nullptr);
 // The code of the next waiting event without removing it; 0 when the queue is empty.
 int nextAppEvent(Value* mp1 = nullptr, Value* mp2 = nullptr, ObjectPtr* obj = nullptr);
 // The event read last by the calling thread, or by the GUI thread when guiThread is true. Off

@@ -7,8 +7,16 @@ namespace rt::ui {
 
 // Internal event: a focus change asked for while a focus event was being handled.
 constexpr int kFocusRequest = 1048588;
+// Internal event: a click from the display held back behind the keys typed before it.
+constexpr int kHeldClick = 1048590;
 
 void installEventBridge();
+// Keys (or a held click) wait in the GUI thread's queue.
+bool typedInputWaiting();
+// The user's own input may move the focus (a click held back): keys typed after it follow the focus.
+void noteUserFocusMove();
+// Gives a held click to what is shown under it now (bridge.cpp).
+void replayHeldClick(const Value& click);
 // Focus bookkeeping of the bridge and setAppFocus.
 void noteFocus(const std::shared_ptr<Window>& w, bool postEvents);
 // The frame that is the active window changed (nullptr: none of ours): the frame left gets the

@@ -46,5 +46,7 @@ Window* windowOfWidget(QObject* w);
 
 // Key events sent while this counter is above zero pass the input filter untouched.
 int& replayDepth();
+// Above 0 while input from the display is being delivered.
+int& arrivalDepth();
 
 }  // namespace rt::ui

@@ -8,6 +8,7 @@
 #include "rt/ui/helplabel.h"
 #include "rt/ui/thread.h"
 #include "rt/ui/keys.h"
+#include "rt/ui/qtbridge.h"
 
 namespace rt::ui::test {
 namespace {
@@ -269,6 +270,91 @@ TEST_F(Events, AModalDialogKeepsTheFocusFromTheFramesItWasOpenedOver) {
   modalDlg->destroy();
   other->destroy();
   owner->destroy();
+}
+
+// Keys typed ahead of a step the program posts for the key before them (a browse cell's Enter
+// taken as Tab, which closes the cell and opens the next): the step runs first, and the keys
+// bound to the closed cell go where the keyboard is then, not into the cell left behind.
+TEST_F(Events, KeysTypedAheadWaitForTheStepTheKeyBeforeThemSetGoing) {
+  auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{400, 300});
+  auto a = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  auto b = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 50}, Size{100, 24});
+  setAppFocus(a);
+  drain();
+  a->setSlot("keyboard", Value(makeBlock([&](Args& args) {
+    const int k = int(args[0].num());
+    if (k == key::Enter) {
+      postAppEvent(ev::Keyboard, Value(int(key::Tab)), {}, a);
+      consumeKey();
+    } else if (k == key::Tab) {
+      a->hide();
+      setAppFocus(b);
+      consumeKey();
+    }
+    return Value();
+  })));
+  postKeyEvent(key::Enter, a);
+  postKeyEvent('q', a);
+  postKeyEvent('r', a);
+  drain();
+  EXPECT_EQ(a->text().toUtf8(), "");
+  EXPECT_EQ(b->text().toUtf8(), "qr");
+  EXPECT_EQ(appFocus(), b);
+
+  // A Tab typed ahead that moves on from a shown entry takes the keys after it along; a click
+  // into another entry (the user's own move, as it arrives) leaves the keys typed before it.
+  auto c = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 90}, Size{100, 24});
+  b->setSlot("keyboard", Value(makeBlock([&](Args& args) {
+    if (int(args[0].num()) == key::Tab) {
+      setAppFocus(c);
+      consumeKey();
+    }
+    return Value();
+  })));
+  postKeyEvent(key::Tab, b);
+  postKeyEvent('s', b);
+  drain();
+  EXPECT_EQ(c->text().toUtf8(), "s");
+  postKeyEvent('t', c);
+  ++arrivalDepth();
+  setAppFocus(b);
+  --arrivalDepth();
+  drain();
+  EXPECT_EQ(c->text().toUtf8(), "st");
+  EXPECT_EQ(b->text().toUtf8(), "qr");
+  dlg->destroy();
+}
+
+// A click from the display while keys typed before it still wait is taken after them: it hits
+// what they show (a button the key brings), not what was shown when it came.
+TEST_F(Events, AClickWaitsForTheKeysTypedBeforeIt) {
+  auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{400, 300});
+  auto field = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  auto button = makeCreated<PushButton>(dlg->drawingArea(), nullptr, Point{10, 50}, Size{80, 24});
+  button->hide();
+  field->setSlot("keyboard", Value(makeBlock([&](Args& a) {
+    if (int(a[0].num()) == 'x') button->show();
+    return Value();
+  })));
+  int activated = 0;
+  button->setSlot("activate", Value(makeBlock([&](Args&) {
+    ++activated;
+    return Value();
+  })));
+  setAppFocus(field);
+  drain();
+  QWidget* b = button->widget();
+  const QPoint at = b->mapTo(b->window(), b->rect().center());
+  postKeyEvent('x', field);
+  QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, {}, at);
+  drain();
+  EXPECT_EQ(field->text().toUtf8(), "x");
+  EXPECT_EQ(activated, 1);
+  // With nothing waiting a click is taken at once.
+  QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, {}, at);
+  drain();
+  EXPECT_EQ(activated, 2);
+  dlg->destroy();
 }
 
 // A button pressed twice and keys typed before the modal dialog it opens was there: the second
