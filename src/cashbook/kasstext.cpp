@@ -124,7 +124,7 @@ bool saveTexts(const Text& table, const char* index) {
       backShared();
       throw;
     }
-    if (!had) rt::ui::inkey(0.1);
+    if (!had) rt::ui::pauseKeepingInput(0.1);
   }
   if (had) {
     try {

@@ -66,7 +66,7 @@ Opened openAttempts(const Value& file, bool exUse, double wait, double step = 1.
       throw;
     }
     if (ok && !rt::db::areas().netErr) return Opened::Yes;
-    rt::ui::inkey(step);
+    rt::ui::pauseKeepingInput(step);
     wait -= step;
   }
   return Opened::Refused;
@@ -79,7 +79,7 @@ bool pairedAttempts(double wait, Try tryOnce) {
   const bool forever = wait == 0;
   while (forever || wait > 0) {
     if (tryOnce()) return true;
-    rt::ui::inkey(0.5);
+    rt::ui::pauseKeepingInput(0.5);
     wait -= 0.5;
   }
   return false;
@@ -176,7 +176,7 @@ bool triedFor(double seconds, Try tryOnce) {
   for (int i = 0;; ++i) {
     if (tryOnce()) return true;
     if (i >= waits) return false;
-    rt::ui::inkey(0.1);
+    rt::ui::pauseKeepingInput(0.1);
   }
 }
 
@@ -186,7 +186,7 @@ template <class Try>
 bool quietly(Try tryOnce) {
   for (double left = gQuietWait; left > 0; left -= 0.1) {
     if (tryOnce()) return true;
-    rt::ui::inkey(0.1);
+    rt::ui::pauseKeepingInput(0.1);
   }
   return false;
 }
@@ -442,7 +442,7 @@ bool SatzsperrenAbwarten() {
   setPublic("upfehl", Value(0));
   for (double left = std::max(gQuietWait, kOtherDeskHold); left > 0; left -= 0.1) {
     if (lockOnce()) return true;
-    rt::ui::inkey(0.1);
+    rt::ui::pauseKeepingInput(0.1);
   }
   return false;
 }
@@ -548,7 +548,7 @@ bool quietlyFree(rt::db::Table& t, std::uint32_t recno, double seconds) {
   for (int i = 0, waits = static_cast<int>(seconds * 10 + 0.5);; ++i) {
     if (recordFree(t, recno)) return true;
     if (i >= waits) return false;
-    rt::ui::waitUntil(0.1, [] { return false; });
+    rt::ui::pauseKeepingInput(0.1);
   }
 }
 

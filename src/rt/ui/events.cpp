@@ -231,6 +231,10 @@ void waitUntil(double seconds, const std::function<bool()>& done) {
   clk->sleepFor(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
 }
 
+void pauseKeepingInput(double seconds) {
+  if (seconds > 0) waitUntil(seconds, [] { return false; });
+}
+
 // ---------------------------------------------------------------- threads and application
 
 int currentThreadId() { return rt::sys::threadId(); }

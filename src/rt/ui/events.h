@@ -188,6 +188,9 @@ void clearTones();
 // (rt::sys): with the system clock Qt keeps running while it waits; a replaced clock (tests) is
 // asked to sleep the whole time at once, after Qt has done what it had pending.
 void waitUntil(double seconds, const std::function<bool()>& done);
+// A program's own pause (a try again in a moment): the whole time, the windows kept drawn, and
+// nothing taken from the queue, so keys typed meanwhile stay for where the user typed them.
+void pauseKeepingInput(double seconds);
 
 // The runtime's thread id (rt::sys::threadId: 1 for the program's first thread).
 int currentThreadId();

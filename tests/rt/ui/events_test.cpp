@@ -169,6 +169,17 @@ TEST_F(Events, InkeyAndTimeoutsGoThroughTheClock) {
   EXPECT_DOUBLE_EQ(waited(), 2.5);
 }
 
+// The program's own pause (a retry in a moment) takes no key typed meanwhile and is not cut short.
+TEST_F(Events, APauseWaitsItsTimeAndLeavesTheKeys) {
+  const double before = waited();
+  postAppEvent(ev::Keyboard, Value(int('x')));
+  postAppEvent(ev::Keyboard, Value(int('y')));
+  pauseKeepingInput(0.5);
+  EXPECT_DOUBLE_EQ(waited(), before + 0.5);
+  EXPECT_EQ(inkey(), 'x');
+  EXPECT_EQ(inkey(), 'y');
+}
+
 TEST_F(Events, TheTypistIsAskedOnlyByAWaitWithoutATimeLimit) {
   std::shared_ptr<Sle> sle;
   auto dlg = dialogWithSle(sle);
