@@ -225,7 +225,7 @@ type Hallo
 @store key F10
 maybe Abbrechen s_art.dbf
 dump
-key Esc
+uncover Eingabe/Änderung*
 key F10
 key Esc
 maybe Yes sofort beenden
