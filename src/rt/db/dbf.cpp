@@ -1279,15 +1279,16 @@ void DbfTable::shareAgain() {
 bool DbfTable::lockAppend() {
   if (mode_ == OpenMode::Exclusive) return true;
   // Appends hold this byte only for the moment of writing: wait briefly for another appender. An
-  // index build elsewhere holds it for as long as it reads the table: waited for while it goes on
-  // (bounded: a build that never ends is met as a hold).
-  const auto buildLimit = std::chrono::steady_clock::now() + std::chrono::seconds(kIndexBuildWait);
+  // index build elsewhere holds it for as long as it reads the table: waited for while it goes on.
+  std::optional<IndexBuildWait> build;
   for (int i = 0; i < 4000;) {
     if (file_.tryLock(kAppendByte, 1, true)) return true;
     // A file lock of another open lasts: refuse at once instead of waiting for it. Its last byte
     // belongs to no record that a table can have.
     if (file_.conflicts(kAppendByte + kFileLockLen, 1, true)) return false;
-    if (indexBuiltElsewhere() && std::chrono::steady_clock::now() < buildLimit) {
+    if (indexBuiltElsewhere()) {
+      if (!build) build.emplace(path_);
+      if (!build->goesOn()) return false;
       ::usleep(1000);
       continue;
     }
@@ -1296,8 +1297,33 @@ bool DbfTable::lockAppend() {
   }
   return false;
 }
-void DbfTable::unlockAppend() {
-  if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, 1);
+
+namespace {
+std::mutex gBuildQuestionLock;
+IndexBuildQuestion gBuildQuestion;
+// The quiet part of a wait for a build elsewhere, before the user is asked.
+constexpr auto kBuildQuiet = std::chrono::milliseconds(1500);
+}  // namespace
+
+void setIndexBuildQuestion(IndexBuildQuestion question) {
+  std::lock_guard g(gBuildQuestionLock);
+  gBuildQuestion = std::move(question);
+}
+
+IndexBuildWait::IndexBuildWait(std::string table) : table_(std::move(table)), since_(std::chrono::steady_clock::now()) {}
+
+bool IndexBuildWait::goesOn() {
+  IndexBuildQuestion ask;
+  {
+    std::lock_guard g(gBuildQuestionLock);
+    ask = gBuildQuestion;
+  }
+  const auto waited = std::chrono::steady_clock::now() - since_;
+  if (!ask) return waited < std::chrono::seconds(kIndexBuildWait);
+  if (waited < kBuildQuiet) return true;
+  if (!ask(table_)) return false;
+  since_ = std::chrono::steady_clock::now();
+  return true;
 }
 
 void DbfTable::markIndexBuild(bool on) {
@@ -1307,5 +1333,8 @@ void DbfTable::markIndexBuild(bool on) {
 }
 
 bool DbfTable::indexBuiltElsewhere() { return shared() && file_.conflicts(kBuildByte, 1, true); }
+void DbfTable::unlockAppend() {
+  if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, 1);
+}
 
 }  // namespace rt::db
