@@ -1,9 +1,11 @@
 # The settings of the data directory emptied from outside while workstations print an invoice
 # (each draws its number from the settings record). Rows: one workstation alone; two that hold
-# the box "Tabelle beschädigt" at once and answer "Ja" at one moment. Every time the table made
-# anew holds exactly one settings record, the installation's, and each invoice has a number of its
-# own. Before, the other workstation added a second record between the header
-# made anew and the first one's record.
+# the box "Tabelle beschädigt" at once and answer "Ja" at one moment; two whose prints go on at one
+# moment, so that one is asked and answers "Ja" while the other's print reaches the settings. Every
+# time the table made anew holds exactly one settings record, the installation's, and each invoice
+# has a number of its own. Before, the other workstation added a second record between the header
+# made anew and the first one's record, or, opening the table in the moment it was made anew, took
+# it for damaged ("Die Tabelle mwstdat.dbf ist beschädigt" in the invoice number's row).
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/damage.bash"
 new_installation
@@ -27,12 +29,9 @@ asking() {
 # Per row: the workstations and how the answer meets them. held: each prints (F10 in the
 # preview), the boxes are held until every one is up, then answered at one moment. moment: the
 # prints go on at one moment, each box is answered as it comes.
-# A round of two shows the race now and then: it is played a number of times. (Rows whose prints
-# go on at one moment, each box answered as it comes, showed the race more often, but also a print
-# that meets the table in the moment it is made anew and reads it as damaged; they are left out
-# until that is mended.)
+# A round of two shows a race now and then: each is played a number of times.
 ROWS=("held|A")
-for _ in $(seq 16); do ROWS+=("held|A B"); done
+for _ in $(seq 12); do ROWS+=("held|A B" "moment|A B"); done
 for row in "${ROWS[@]}"; do
   IFS='|' read -r how desks <<<"$row"
   fresh

@@ -504,8 +504,18 @@ std::unique_ptr<DbfTable> DbfTable::openUnasked(const std::string& path, OpenMod
   try {
     t->readHeader();
   } catch (const Error& e) {
-    if (e.code() != ErrorCode::Corruption || !t->standIn()) throw;
-    return t;
+    if (e.code() != ErrorCode::Corruption) throw;
+    if (t->standIn()) return t;
+    // Perhaps found emptied, then no longer: another workstation made the table anew in that moment.
+    // Read again once its header is written (it writes it under the append lock).
+    if (mode != OpenMode::Shared || !t->lockAppend()) throw;
+    try {
+      t->readHeader();
+    } catch (...) {
+      t->unlockAppend();
+      throw;
+    }
+    t->unlockAppend();
   }
   if (t->damage_ && mode == OpenMode::Shared) {
     // Perhaps only another process's append caught half-way: judged again while none can run.
