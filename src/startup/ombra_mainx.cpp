@@ -367,12 +367,25 @@ void settingsRecordNeeded() {
       a.goTop();
     return;
   }
-  if (t.readOnly() || !a.append()) return;
-  for (const auto& [name, v] : defaultSettings())
-    if (const int pos = a.fieldPos(name); pos > 0) a.fieldPut(pos, v);
-  a.commit();
-  a.unlock();
+  if (t.readOnly()) return;
+  // Another workstation may find the table empty at the same moment (both answered Ja, or one
+  // opened it just after the other made it anew): under the append lock the record is looked for
+  // again and, still missing, written whole, so the later one reads the earlier one's instead of
+  // adding a second.
+  if (!t.lockAppend()) return;
+  struct Release {
+    rt::db::Table& t;
+    ~Release() { t.unlockAppend(); }
+  } release{t};
+  if (a.lastRec() == 0) {
+    a.beginNew();
+    for (const auto& [name, v] : defaultSettings())
+      if (const int pos = a.fieldPos(name); pos > 0) a.fieldPut(pos, v);
+    a.commit();
+  }
   a.goTop();
+  std::string rec;
+  if (a.lastRec() != 0 && t.read(1, rec)) settingsRead()[t.path()] = rec;
 }
 
 bool finishOpen(const Value& dat, const Value& ind) {

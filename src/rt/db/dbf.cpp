@@ -506,8 +506,18 @@ std::unique_ptr<DbfTable> DbfTable::openUnasked(const std::string& path, OpenMod
   try {
     t->readHeader();
   } catch (const Error& e) {
-    if (e.code() != ErrorCode::Corruption || !t->standIn()) throw;
-    return t;
+    if (e.code() != ErrorCode::Corruption) throw;
+    if (t->standIn()) return t;
+    // Perhaps found emptied, then no longer: another workstation made the table anew in that moment.
+    // Read again once its header is written (it writes it under the append lock).
+    if (mode != OpenMode::Shared || !t->lockAppend()) throw;
+    try {
+      t->readHeader();
+    } catch (...) {
+      t->unlockAppend();
+      throw;
+    }
+    t->unlockAppend();
   }
   if (t->damage_ && mode == OpenMode::Shared) {
     // Perhaps only another process's append caught half-way: judged again while none can run.
@@ -1326,15 +1336,16 @@ void DbfTable::shareAgain() {
 bool DbfTable::lockAppend() {
   if (mode_ == OpenMode::Exclusive) return true;
   // Appends hold this byte only for the moment of writing: wait briefly for another appender. An
-  // index build elsewhere holds it for as long as it reads the table: waited for while it goes on
-  // (bounded: a build that never ends is met as a hold).
-  const auto buildLimit = std::chrono::steady_clock::now() + std::chrono::seconds(kIndexBuildWait);
+  // index build elsewhere holds it for as long as it reads the table: waited for while it goes on.
+  std::optional<IndexBuildWait> build;
   for (int i = 0; i < 4000;) {
     if (file_.tryLock(kAppendByte, 1, true)) return true;
     // A file lock of another open lasts: refuse at once instead of waiting for it. Its last byte
     // belongs to no record that a table can have.
     if (file_.conflicts(kAppendByte + kFileLockLen, 1, true)) return false;
-    if (indexBuiltElsewhere() && std::chrono::steady_clock::now() < buildLimit) {
+    if (indexBuiltElsewhere()) {
+      if (!build) build.emplace(path_);
+      if (!build->goesOn()) return false;
       ::usleep(1000);
       continue;
     }
@@ -1343,8 +1354,33 @@ bool DbfTable::lockAppend() {
   }
   return false;
 }
-void DbfTable::unlockAppend() {
-  if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, 1);
+
+namespace {
+std::mutex gBuildQuestionLock;
+IndexBuildQuestion gBuildQuestion;
+// The quiet part of a wait for a build elsewhere, before the user is asked.
+constexpr auto kBuildQuiet = std::chrono::milliseconds(1500);
+}  // namespace
+
+void setIndexBuildQuestion(IndexBuildQuestion question) {
+  std::lock_guard g(gBuildQuestionLock);
+  gBuildQuestion = std::move(question);
+}
+
+IndexBuildWait::IndexBuildWait(std::string table) : table_(std::move(table)), since_(std::chrono::steady_clock::now()) {}
+
+bool IndexBuildWait::goesOn() {
+  IndexBuildQuestion ask;
+  {
+    std::lock_guard g(gBuildQuestionLock);
+    ask = gBuildQuestion;
+  }
+  const auto waited = std::chrono::steady_clock::now() - since_;
+  if (!ask) return waited < std::chrono::seconds(kIndexBuildWait);
+  if (waited < kBuildQuiet) return true;
+  if (!ask(table_)) return false;
+  since_ = std::chrono::steady_clock::now();
+  return true;
 }
 
 void DbfTable::markIndexBuild(bool on) {
@@ -1354,5 +1390,8 @@ void DbfTable::markIndexBuild(bool on) {
 }
 
 bool DbfTable::indexBuiltElsewhere() { return shared() && file_.conflicts(kBuildByte, 1, true); }
+void DbfTable::unlockAppend() {
+  if (mode_ != OpenMode::Exclusive) file_.unlock(kAppendByte, 1);
+}
 
 }  // namespace rt::db

@@ -217,4 +217,22 @@ using UnreadableRecordNotice = std::function<void(const Error& damage, std::uint
 void setUnreadableRecordNotice(UnreadableRecordNotice notice);
 void tellUnreadableRecord(const Error& damage, std::uint32_t recno);
 
+// Asked, with the table's path, while an append or an index open waits for an index build over
+// the table on another workstation, once that wait has lasted a moment: true waits on (asked again
+// after the next moment), false gives the wait up (the append or the open is refused). Without a
+// question the wait goes on quietly, bounded by kIndexBuildWait.
+using IndexBuildQuestion = std::function<bool(const std::string& table)>;
+void setIndexBuildQuestion(IndexBuildQuestion question);
+
+// One wait for a build elsewhere: goesOn is called between the tries, while the build holds.
+class IndexBuildWait {
+ public:
+  explicit IndexBuildWait(std::string table);
+  bool goesOn();
+
+ private:
+  std::string table_;
+  std::chrono::steady_clock::time_point since_;
+};
+
 }  // namespace rt::db

@@ -213,8 +213,7 @@ std::unique_ptr<NtxIndex> NtxIndex::open(const std::string& path, OpenMode mode,
     do {
       ::usleep(1000);
       got = x->file_.openLocked(path, mode != OpenMode::ReadOnly, exclusive);
-    } while (got == File::Locked::Held &&
-             (!waited(2) || (buildGoesOn && !waited(kIndexBuildWait) && buildGoesOn())));
+    } while (got == File::Locked::Held && (!waited(2) || (buildGoesOn && buildGoesOn())));
   }
   switch (got) {
     case File::Locked::Missing: throw osError(ErrorCode::Open, "cannot open index", errno, "OrdListAdd", path);

@@ -95,7 +95,7 @@ class NtxIndex {
   static constexpr int kMaxKey = 250;
 
   // Held alone by another program's build, the open waits a moment, or for as long as
-  // buildGoesOn answers true (bounded by kIndexBuildWait).
+  // buildGoesOn answers true (see IndexBuildWait).
   static std::unique_ptr<NtxIndex> open(const std::string& path, OpenMode mode,
                                         const std::function<bool()>& buildGoesOn = {});
   // Writes a new index file from keys (keySize bytes each, flat) and their record numbers,

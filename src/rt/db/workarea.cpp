@@ -1397,7 +1397,8 @@ void WorkArea::ordListAdd(const std::string& path) {
   Order o;
   o.path = path;
   try {
-    o.ntx = NtxIndex::open(path, m, [this] { return table_->indexBuiltElsewhere(); });
+    IndexBuildWait build(table_->path());
+    o.ntx = NtxIndex::open(path, m, [&] { return table_->indexBuiltElsewhere() && build.goesOn(); });
     // Read after the index header: records appended meanwhile only make the table longer.
     o.ntx->requireMatches(table_->refreshCount(), "OrdListAdd");
   } catch (const Error& e) {

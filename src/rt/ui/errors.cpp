@@ -285,6 +285,30 @@ std::optional<bool> askAboutDamagedTable(const Error& e, bool writable) {
 }
 
 namespace {
+// The step of the user's in which a wait for a build elsewhere was given up.
+std::optional<std::uint64_t> gBuildWaitLeftIn;
+}  // namespace
+
+bool askIndexBuildWait(const std::string& table) {
+  // Where nobody can be asked the wait goes on; a step given up is not asked about again.
+  if (gInReport || !onGuiThread()) return true;
+  const std::uint64_t step = lastGuiEvent().sequence;
+  if (gBuildWaitLeftIn == step) return false;
+  BoxRequest r;
+  r.kind = BoxRequest::Confirm;
+  r.title = Text::fromUtf8("Tabelle in Gebrauch");
+  r.text = Text::fromUtf8("Die Tabelle " + baseName(table) +
+                          " ist an einem anderen Arbeitsplatz gesperrt: dort wird gerade ein Index über sie "
+                          "aufgebaut.\nNochmal versuchen? Abbrechen: dieser Schritt wird nicht ausgeführt, das "
+                          "Fenster und das Eingegebene bleiben.");
+  r.buttons = mb::RetryCancel;
+  r.icon = mb::IconQuestion;
+  if (boxService().ask(r) == mb::AnsRetry) return true;
+  gBuildWaitLeftIn = lastGuiEvent().sequence;
+  return false;
+}
+
+namespace {
 // Logged always; shown only where a box can be (not inside a report, not off the GUI thread).
 void logAndWarn(const Error& damage, const char* title, const std::string& text) {
   rt::sys::ErrorReport log = rt::sys::reportOf(damage);

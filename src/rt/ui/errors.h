@@ -38,6 +38,9 @@ void addShutdownStep(std::function<void()> step);
 // logged once, and where the open could take it as it stands and a box can be shown, the user is
 // asked (true: take it so); otherwise shown once as an error, and nobody was asked (nullopt).
 std::optional<bool> askAboutDamagedTable(const Error& e, bool writable);
+// While a step waits for an index build over the table on another workstation: "Nochmal
+// versuchen" waits on, "Abbrechen" gives the step up (refused once in that step, not asked again).
+bool askIndexBuildWait(const std::string& table);
 // An index found damaged (damage: Corruption naming it, the clause as its argument) or no index at
 // all (set aside as aside) before it is built anew from its table: logged and shown once.
 void tellIndexRebuilt(const Error& damage, const std::string& table, const std::string& aside);

@@ -26,6 +26,7 @@ void installErrorHandler() {
   });
   rt::db::setUnfinishedSaveReporter([](const Error& e) { reportError(e); });
   rt::db::setDamagedTableHandler(askAboutDamagedTable);
+  rt::db::setIndexBuildQuestion(askIndexBuildWait);
   rt::db::setChangedTableNotice(tellTableChanged);
   rt::db::setUnreadableRecordNotice(tellRecordUnreadable);
   rt::db::setDamagedIndexNotice([](const Error& damage, const std::string& table, const std::string& aside, bool rebuilt) {
