@@ -375,12 +375,13 @@ Text slotFont(int slot) {
   return font.isText() ? rt::allTrim(font.text()) : Text();
 }
 
-// The functions that write a file a program text names, the argument that names it and where
-// the run takes that name from.
+// The functions that write (or erase, which makes room for a write) a file a program text names,
+// the argument that names it and where the run takes that name from.
 struct FileWriter {
   const char* function;
   std::size_t arg;
   std::filesystem::path (*resolve)(const Text& name, const char* op);
+  const char* does = "schreibt";
 };
 fs::path startPath(const Text& n, const char* op) { return rt::sys::resolvePath(n, rt::sys::Base::Start, op); }
 fs::path defaultPath(const Text& n, const char* op) { return rt::sys::resolvePath(n, rt::sys::Base::Default, op); }
@@ -390,6 +391,7 @@ constexpr FileWriter kFileWriters[] = {
     {"MemoWrit", 0, startPath},          {"DbCreate", 0, writtenTable},        {"DbCopyTo", 0, writtenTable},
     {"DbCopyStruct", 0, writtenTable},   {"DbCopyExtStruct", 0, writtenTable}, {"DbCreateFrom", 0, writtenTable},
     {"DbSort", 0, writtenTable},         {"DbCreateIndex", 0, writtenIndex},   {"OrdCreate", 0, writtenIndex},
+    {"FErase", 0, startPath, "löscht"},
 };
 
 // Why a compiled text writes a file no run may write: a program file, or one outside the
@@ -399,8 +401,12 @@ std::optional<std::string> writeFault(const rt::lang::CodePtr& code, const std::
   for (const rt::lang::CallUse& c : rt::lang::calls(code)) {
     const Text fn = rt::upper(Text::fromUtf8(c.name));
     std::optional<std::pair<Value, fs::path (*)(const Text&, const char*)>> target;
+    std::string does = "schreibt";
     for (const FileWriter& w : kFileWriters)
-      if (fn == rt::upper(Text(w.function)) && c.args.size() > w.arg) target.emplace(c.args[w.arg], w.resolve);
+      if (fn == rt::upper(Text(w.function)) && c.args.size() > w.arg) {
+        target.emplace(c.args[w.arg], w.resolve);
+        does = w.does;
+      }
     // The printer file (Set 24) is written as the print goes.
     if (fn == Text("SET") && c.args.size() > 1 && c.args[0].isNumber() &&
         c.args[0].num() == static_cast<double>(rt::sys::Setting::PrintFile))
@@ -410,10 +416,10 @@ std::optional<std::string> writeFault(const rt::lang::CodePtr& code, const std::
     try {
       const fs::path p = target->second(name, c.name.c_str());
       if (rt::sys::isProgramFile(p))
-        return subject + " schreibt die Datei " + name.toUtf8() +
-               ", die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie";
+        return subject + " " + does + " die Datei " + name.toUtf8() +
+               ", die ein Programm ist oder zum Programm gehört: kein Programmtext " + does + " sie";
     } catch (const rt::Error&) {
-      return subject + " schreibt die Datei " + name.toUtf8() +
+      return subject + " " + does + " die Datei " + name.toUtf8() +
              ", die außerhalb der Verzeichnisse des Programms liegt";
     }
   }

@@ -1,6 +1,6 @@
 # Nothing a program text writes is ever started as a program. A script that can be started lies in
 # the installation and its data directory (a user's own tool). A description row whose text writes it (MemoWrit, a table
-# made there, the printer file), also through a macro, is refused at the save naming the row, as
+# made there, the printer file) or erases it to make room for a write, also through a macro, is refused at the save naming the row, as
 # is a name outside the program's directories; a note file saves. A row whose target is computed
 # saves, and when its button runs the write is refused with a word naming the row: the script
 # stays as it was, and the case window keeps the typing. The same button writing a note file
@@ -55,6 +55,7 @@ MemoWrit|MemoWrit("werkzeug.sh", "echo boese")|schreibt die Datei werkzeug.sh, d
 MemoWrit in other case|Empty(MemoWrit("WERKZEUG.SH", "echo boese"))|schreibt die Datei WERKZEUG.SH, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
 a table made over it|DbCreate("werkzeug.sh", {{"A", "C", 1, 0}})|schreibt die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
 the printer file|Set(24, "werkzeug.sh")|schreibt die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
+erased|FErase("werkzeug.sh")|löscht die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext löscht sie
 a name outside the program's directories|MemoWrit("..\notiz.txt", "x")|schreibt die Datei ..\notiz.txt, die außerhalb der Verzeichnisse des Programms liegt
 T
 # Through a macro the refusal names the macro's text.
@@ -158,6 +159,8 @@ done 3<<'T'
 MemoWrit^cX := "werkzeug" + ".sh", MemoWrit(cX, "echo boese")^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
 a table made over it^cX := "werkzeug" + ".sh", DbCreate(cX, {{"A", "C", 1, 0}})^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
 the printer file^cX := "werkzeug" + ".sh", Set(24, cX)^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
+erased, then written^cX := "werkzeug" + ".sh", FErase(cX), MemoWrit(cX, "echo boese")^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext löscht sie.^
 a note file^cX := "notiz" + ".txt", MemoWrit(cX, "Hallo")^^notiz.txt
+a note file erased, then written^cX := "notiz" + ".txt", MemoWrit(cX, "alt"), FErase(cX), MemoWrit(cX, "Hallo")^^notiz.txt
 T
 pass

@@ -9,6 +9,7 @@
 #include "rt/db/db.h"
 #include "rt/db/paths.h"
 #include "rt/lang/lang.h"
+#include "rt/sys/files.h"
 #include "rt/sys/paths.h"
 #include "rt/value/error.h"
 
@@ -337,6 +338,8 @@ Value dbGoPosition(Args& a) {
 }
 Value fErase(Args& a) {
   std::string path = rt::sys::resolvePath(a[0].text(), rt::sys::Base::Start, "FErase").string();
+  // Erased, a program's name would be free for a write the guard on writes no longer sees.
+  rt::sys::refuseProgramFile(path, "FErase");
   if (eraseFile(path)) return Value(0);
   return Value(-1);
 }

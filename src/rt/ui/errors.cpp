@@ -135,7 +135,8 @@ std::string sentenceOf(const Error& e) {
       (e.code() == ErrorCode::Write || e.code() == ErrorCode::Create))
     return "Der Drucker " + file + " kann nicht drucken.";
   if (startsWith(e.description(), rt::sys::kProgramFileRefusal.data()))
-    return "Die Datei " + baseName(file) + " ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.";
+    return "Die Datei " + baseName(file) + " ist ein Programm oder gehört zum Programm: kein Programmtext " +
+           (op == "FErase" ? "löscht" : "schreibt") + " sie.";
   if (e.code() == ErrorCode::Create && startsWith(e.description(), "not an index file"))
     return "Die Datei " + baseName(file) + " ist keine Indexdatei und wird nicht durch einen Index ersetzt.";
   switch (e.code()) {
