@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyleHints>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -148,23 +149,48 @@ class EventBridge : public QObject {
   // a cell a key closes). It is given to what is shown under it when its turn comes.
   static bool holdClick(QWindow* frame, QEvent* e) {
     const QEvent::Type t = e->type();
-    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease)
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick && t != QEvent::MouseButtonRelease &&
+        t != QEvent::MouseMove)
       return false;
     auto* m = static_cast<QMouseEvent*>(e);
     static bool pressHeld = false;
-    if (!e->spontaneous() || m->button() != Qt::LeftButton || QApplication::activePopupWidget()) return false;
+    if (!e->spontaneous() || QApplication::activePopupWidget()) return false;
+    // The moves of a held press go with it: a drag begun then selects when its turn comes.
+    if (t == QEvent::MouseMove ? !(pressHeld && (m->buttons() & Qt::LeftButton)) : m->button() != Qt::LeftButton)
+      return false;
     Window* w = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
       if (top->windowHandle() == frame) w = windowOfWidget(top);
     if (!w) return false;
-    const bool hold = t == QEvent::MouseButtonPress ? typedInputWaiting() : pressHeld;
-    if (t == QEvent::MouseButtonPress) pressHeld = hold;
+    // A double click's second press goes where its first went: held too when the first was. The
+    // toolkit, which never saw the first, does not know the second for one: the double click is
+    // given here (and the toolkit's own, should it come, dropped).
+    static quint64 heldPressAt = 0;
+    static QPointF heldPressPos;
+    static bool doubleGiven = false;
+    const QPointF g = m->globalPosition();
+    if (t == QEvent::MouseButtonDblClick && pressHeld && doubleGiven) return true;
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    const bool secondOfHeld = t == QEvent::MouseButtonPress && pressHeld && heldPressAt &&
+                              m->timestamp() - heldPressAt <= quint64(hints->mouseDoubleClickInterval()) &&
+                              (g - heldPressPos).manhattanLength() <= hints->mouseDoubleClickDistance();
+    const bool hold = t == QEvent::MouseButtonPress ? typedInputWaiting() || secondOfHeld : pressHeld;
+    if (t == QEvent::MouseButtonPress) {
+      pressHeld = hold;
+      doubleGiven = secondOfHeld;
+      // A third press within the time is a press again, as the toolkit counts.
+      heldPressAt = hold && !secondOfHeld ? m->timestamp() : 0;
+      heldPressPos = g;
+    }
     if (!hold) return false;
     if (t == QEvent::MouseButtonPress) noteUserFocusMove();
-    const QPointF g = m->globalPosition();
-    postUserEvent(kHeldClick,
-                  Value::array({Value(int(t)), Value(g.x()), Value(g.y()), Value(int(m->buttons())), Value(int(m->modifiers()))}),
-                  Value(), sharedOf(w));
+    auto give = [&](QEvent::Type type) {
+      postUserEvent(kHeldClick,
+                    Value::array({Value(int(type)), Value(g.x()), Value(g.y()), Value(int(m->buttons())), Value(int(m->modifiers()))}),
+                    Value(), sharedOf(w));
+    };
+    give(t);
+    if (secondOfHeld) give(QEvent::MouseButtonDblClick);
     return true;
   }
 
@@ -265,7 +291,8 @@ void replayHeldClick(const Value& click) {
   const auto type = QEvent::Type(int(a[0].num()));
   const QPointF global(a[1].num(), a[2].num());
   QWidget* target = nullptr;
-  if (type == QEvent::MouseButtonPress) {
+  // A double click's second press is a press of its own (its first one's release let go of it).
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
     target = QApplication::widgetAt(global.toPoint());
     if (target && !windowOfWidget(target)) target = nullptr;  // a box of the platform came meanwhile
     pressed = target;
@@ -283,7 +310,8 @@ void replayHeldClick(const Value& click) {
   }
   if (!target || !target->isVisible()) return;
   const QPointF local(target->mapFromGlobal(global.toPoint()));
-  QMouseEvent e(type, local, global, Qt::LeftButton, Qt::MouseButtons(int(a[3].num())), Qt::KeyboardModifiers(int(a[4].num())));
+  QMouseEvent e(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                Qt::MouseButtons(int(a[3].num())), Qt::KeyboardModifiers(int(a[4].num())));
   e.setTimestamp(nextStamp());
   QCoreApplication::sendEvent(target, &e);
 }

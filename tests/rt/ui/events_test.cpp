@@ -368,6 +368,38 @@ TEST_F(Events, AClickWaitsForTheKeysTypedBeforeIt) {
   dlg->destroy();
 }
 
+// A double click and a drag made while a key typed before them still waits come after it whole:
+// the double click selects the word under it, the drag the text it went over.
+TEST_F(Events, ADoubleClickAndADragHeldBehindTypedKeysStayWhole) {
+  auto dlg = makeCreated<Dialog>(nullptr, nullptr, Point{0, 0}, Size{400, 300});
+  auto first = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 10}, Size{100, 24});
+  auto second = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 50}, Size{200, 24});
+  auto* edit = static_cast<QLineEdit*>(second->widget());
+  QWindow* frame = edit->window()->windowHandle();
+  auto inFrame = [&](int x) { return edit->mapTo(edit->window(), QPoint(x, edit->height() / 2)); };
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag ? "drag" : "double click");
+    second->setData(Value("Muster mann"));
+    first->setData(Value(""));
+    setAppFocus(first);
+    drain();
+    postKeyEvent('x', first);
+    if (drag) {
+      // From behind the text's end to the entry's left edge: all of it.
+      QTest::mousePress(frame, Qt::LeftButton, {}, inFrame(edit->width() - 4));
+      QTest::mouseMove(frame, inFrame(edit->width() / 2));
+      QTest::mouseMove(frame, inFrame(1));
+      QTest::mouseRelease(frame, Qt::LeftButton, {}, inFrame(1));
+    } else {
+      QTest::mouseDClick(frame, Qt::LeftButton, {}, inFrame(4 + edit->fontMetrics().horizontalAdvance("Mus")));
+    }
+    drain();
+    EXPECT_EQ(first->text().toUtf8(), "x");
+    EXPECT_EQ(edit->selectedText().toStdString(), drag ? "Muster mann" : "Muster");
+  }
+  dlg->destroy();
+}
+
 // A button pressed twice and keys typed before the modal dialog it opens was there: the second
 // press never runs the button again from behind the dialog, the keys go into the dialog.
 TEST_F(Events, InputQueuedForTheFramesBehindAModalDialogNeverReachesThem) {
