@@ -147,7 +147,7 @@ class HeldLock {
         return true;
       }
       if (clock->monotonic() >= until) return false;
-      rt::sys::sleepSeconds(0.1);
+      rt::ui::pauseKeepingInput(0.1);  // the windows drawn, typed keys kept
     }
   }
   WorkArea& area() const { return wa_; }
