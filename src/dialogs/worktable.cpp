@@ -109,13 +109,7 @@ void tellWriteFailedIn(const rt::Error& e, const Text& text) {
 }
 
 void tellNotStored(const rt::Error& e, const Text& what) {
-  if (e.reported && e.code() == rt::ErrorCode::Share) return;
-  const Text text = what + Text(": ") + rt::ui::errorText(e) + Text(" Das Eingegebene bleibt im Fenster.");
-  rt::sys::ErrorReport log = rt::sys::reportOf(e);
-  log.message = text.toUtf8();
-  rt::sys::writeErrorLog(log);
-  rt::ui::confirmBox(rt::ui::appFocus() ? rt::ui::appFocus() : rt::ui::appWindow(), text, Text("A C H T U N G !"),
-                     rt::ui::mb::Ok, rt::ui::mb::IconWarning);
+  tellWriteFailedIn(e, what + Text(": ") + rt::ui::errorText(e) + Text(" Das Eingegebene bleibt im Fenster."));
 }
 
 RowAdd addRowAfterLast(int area, const std::function<void(rt::db::WorkArea&)>& fill) {

@@ -555,16 +555,6 @@ bool waitUntilFree(rt::db::Table& t, std::uint32_t recno, double seconds) {
   }
 }
 
-// The quiet wait of a held record, as every lock waits before it asks: a try every 0.1 s. The
-// window is kept drawn meanwhile, and keys typed stay for it.
-bool quietlyFree(rt::db::Table& t, std::uint32_t recno, double seconds) {
-  for (int i = 0, waits = static_cast<int>(seconds * 10 + 0.5);; ++i) {
-    if (recordFree(t, recno)) return true;
-    if (i >= waits) return false;
-    rt::ui::pauseKeepingInput(0.1);
-  }
-}
-
 }  // namespace
 
 bool RunSave(const Value& oDlg1, const std::function<bool()>& save) {
@@ -592,7 +582,7 @@ bool RunSave(const Value& oDlg1, const std::function<bool()>& save) {
       continue;
     }
     // Held longer than two saves crossing: the shared wait and question of a held record.
-    if (quietlyFree(a->table(), conflict.recno, quiet)) continue;
+    if (triedFor(quiet, [&] { return recordFree(a->table(), conflict.recno); })) continue;
     quiet = 1;
     if (!askHeldRecord(oDlg1, conflict.recno, a->table().path(), Text::fromUtf8(kLeftStep))) return false;
   }
