@@ -251,6 +251,9 @@ bool DbfTable::appendTakenBack(off_t size) {
   const std::uint32_t said = getU32(c);
   const off_t end = recordOffset(said + 1);
   if (size != end + 1 || file_.readAt(end, &mark, 1) != 1 || mark != 0x1A) return false;
+  // A record this open has read is not one taken back before anyone saw it: a table that lost it
+  // (an older copy written over it) is told, never taken as shorter without a word.
+  if (said < count_ && highestRead_ > said) return false;
   count_ = std::min(count_, said);
   knownSize_ = size;
   mapLen_ = std::min(mapLen_, static_cast<size_t>(size));
@@ -962,6 +965,7 @@ bool DbfTable::read(std::uint32_t recno, std::string& rec) {
   watch(recno);
   // Appends taken back by the workstation that made them (watch) end the table before it.
   if (recno > count_) return false;
+  highestRead_ = std::max(highestRead_, recno);
   rec.resize(len);
   if (mapped(recordOffset(recno), len)) {
     if (copyMapped(rec.data(), map_ + recordOffset(recno), len)) return true;
@@ -993,6 +997,7 @@ std::uint32_t DbfTable::readMany(std::uint32_t recno, std::uint32_t n, std::stri
     return 0;
   }
   n = std::min(n, count_ - recno + 1);
+  highestRead_ = std::max(highestRead_, recno + n - 1);
   if ((cutRec_ && recno + n > cutRec_) || !inPlaceOfNone_.empty()) return Table::readMany(recno, n, out);
   const size_t len = static_cast<size_t>(layout_.recordLength());
   out.resize(static_cast<size_t>(n) * len);
@@ -1139,6 +1144,7 @@ bool DbfTable::takeBackLast(std::uint32_t recno) {
   // count, and the next append writes over it, should the rest fail or the process die.
   writeCount(recno - 1);
   count_ = recno - 1;
+  highestRead_ = std::min(highestRead_, count_);
   for (auto it = gathered_.lower_bound(recno); it != gathered_.end();) {
     gatheredBytes_ -= it->second.size();
     it = gathered_.erase(it);

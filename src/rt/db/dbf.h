@@ -168,6 +168,7 @@ class DbfTable final : public Table {
   off_t knownMemoSize_ = 0;  // the same for the memo file
   bool changed_ = false;
   std::uint32_t lastRead_ = 0;  // the record last read: its notes are the ones read next
+  std::uint32_t highestRead_ = 0;  // a table shorter than this lost a record this open has shown
   bool mappable_ = false;
   File file_, memo_;
   const char* map_ = nullptr;

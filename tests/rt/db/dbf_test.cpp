@@ -671,9 +671,10 @@ TEST_F(DbfTest, AnAppendAFullDiskBrokeOffLeavesTheTableAsItWasForEveryOpen) {
 }
 
 // A failed save takes its append back with its count while it is the last record: the file is
-// byte for byte as before the append, another open that read the record meanwhile takes the
+// byte for byte as before the append, another open that saw the count grow meanwhile takes the
 // shorter table for no change, and the next append of either gets the number again. Once another
-// record follows it, nothing is taken back.
+// record follows it, nothing is taken back. An open that has read a record the table then lacks
+// (an older copy written over it in place) is told, never given the shorter table without a word.
 TEST_F(DbfTest, AnAppendTakenBackWithItsCountLeavesTheTableAsBeforeForEveryOpen) {
   int told = 0;
   setChangedTableNotice([&](const Error&) { ++told; });
@@ -695,7 +696,6 @@ TEST_F(DbfTest, AnAppendTakenBackWithItsCountLeavesTheTableAsBeforeForEveryOpen)
   const std::string before = readFile("t.dbf");
   ASSERT_EQ(append(*a, 'C'), 3u);
   ASSERT_EQ(b->refreshCount(), 3u);
-  ASSERT_TRUE(b->read(3, rec));
 
   ASSERT_TRUE(a->lockAppend());
   EXPECT_TRUE(a->takeBackLast(3));
@@ -720,6 +720,7 @@ TEST_F(DbfTest, AnAppendTakenBackWithItsCountLeavesTheTableAsBeforeForEveryOpen)
   a->unlockAppend();
   EXPECT_EQ(readFile("t.dbf"), five);
 
+
   // Alone on the table the same.
   a.reset();
   b.reset();
@@ -733,6 +734,14 @@ TEST_F(DbfTest, AnAppendTakenBackWithItsCountLeavesTheTableAsBeforeForEveryOpen)
   EXPECT_EQ(alone->refreshCount(), 5u);
   alone.reset();
   EXPECT_EQ(readFile("t.dbf"), five);
+
+  // The older copy of two records written over the five, after an open showed record 5.
+  auto shown = DbfTable::open(path("t.dbf"), OpenMode::Shared);
+  ASSERT_TRUE(shown->read(5, rec));
+  writeFile("t.dbf", before);
+  EXPECT_FALSE(shown->read(5, rec));
+  EXPECT_TRUE(shown->damage());
+  EXPECT_EQ(told, 1);
   setChangedTableNotice({});
 }
 
