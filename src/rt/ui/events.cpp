@@ -557,7 +557,8 @@ void dispatchAppEvent(const AppEventRecord& e) {
     return;
   }
   if (e.event == kHeldClick) {
-    replayHeldClick(e.mp1);
+    // Only the display's own click, held back: a program text posting one would press buttons.
+    if (e.typed) replayHeldClick(e.mp1);
     return;
   }
   // A loop nested in a focus handler (a field's validation that runs a modal dialog) dispatches

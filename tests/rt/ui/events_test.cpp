@@ -7,6 +7,7 @@
 #include "rt/ui/dialog.h"
 #include "rt/ui/helplabel.h"
 #include "rt/ui/thread.h"
+#include "rt/ui/internal.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/qtbridge.h"
 
@@ -363,6 +364,12 @@ TEST_F(Events, AClickWaitsForTheKeysTypedBeforeIt) {
   EXPECT_EQ(activated, 1);
   // With nothing waiting a click is taken at once.
   QTest::mouseClick(b->window()->windowHandle(), Qt::LeftButton, {}, at);
+  drain();
+  EXPECT_EQ(activated, 2);
+  // The held click posted by a program, not the display, presses nothing.
+  const QPoint g = b->mapToGlobal(b->rect().center());
+  for (int type : {int(QEvent::MouseButtonPress), int(QEvent::MouseButtonRelease)})
+    postAppEvent(kHeldClick, Value::array({Value(type), Value(g.x()), Value(g.y()), Value(type == 2 ? 1 : 0), Value(0)}), {}, dlg);
   drain();
   EXPECT_EQ(activated, 2);
   dlg->destroy();
