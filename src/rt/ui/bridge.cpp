@@ -183,10 +183,12 @@ class EventBridge : public QObject {
       heldPressPos = g;
     }
     if (!hold) return false;
-    if (t == QEvent::MouseButtonPress) noteUserFocusMove();
+    static std::uint64_t heldArrival = 0;
+    if (t == QEvent::MouseButtonPress) heldArrival = noteHeldPress();
     auto give = [&](QEvent::Type type) {
       postUserEvent(kHeldClick,
-                    Value::array({Value(int(type)), Value(g.x()), Value(g.y()), Value(int(m->buttons())), Value(int(m->modifiers()))}),
+                    Value::array({Value(int(type)), Value(g.x()), Value(g.y()), Value(int(m->buttons())),
+                                  Value(int(m->modifiers())), Value(double(heldArrival))}),
                     Value(), sharedOf(w));
     };
     give(t);
@@ -293,6 +295,9 @@ void replayHeldClick(const Value& click) {
   QWidget* target = nullptr;
   // A double click's second press is a press of its own (its first one's release let go of it).
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+    // Keys typed before the click went where the program moved the keyboard; from here on the
+    // click's own move counts.
+    if (a.size() > 5) noteUserFocusMove(std::uint64_t(a[5].num()));
     target = QApplication::widgetAt(global.toPoint());
     if (target && !windowOfWidget(target)) target = nullptr;  // a box of the platform came meanwhile
     pressed = target;

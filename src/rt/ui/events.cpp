@@ -169,15 +169,17 @@ void publishGuiEvent(const AppEventRecord& e) {
   gSnapshot = std::move(s);
 }
 
-// Focus moves made by the user's own input (a click into another entry), counted.
-std::uint64_t gFocusMovesByUser = 0;
+// The user's input in the order it came (keys, held clicks), and where in that order the last focus
+// move made by the user's own input (a click into another entry) stands.
+std::uint64_t gArrivals = 0;
+std::uint64_t gLastUserFocusMove = 0;
 
 // A key typed ahead is bound to the control that had the keyboard when it came. Where the program
 // has moved the keyboard since (a Tab or Enter typed before it, a browse cell an earlier key
 // closed), the key goes where the keyboard is now, as it would have, typed a moment later. A
 // click made after it leaves it where it was typed: it never goes into the entry clicked into.
 void followKeyboard(AppEventRecord& e) {
-  if (e.event != ev::Keyboard || !e.typed || e.focusMoves != gFocusMovesByUser) return;
+  if (e.event != ev::Keyboard || !e.typed || gLastUserFocusMove > e.arrival) return;
   auto w = std::dynamic_pointer_cast<Window>(e.obj);
   if (!w) return;
   auto focus = gAppFocus.lock();
@@ -399,7 +401,9 @@ bool typedInputWaiting() {
   return std::any_of(q.q.begin(), q.q.end(), [](const AppEventRecord& r) { return r.typed; });
 }
 
-void noteUserFocusMove() { ++gFocusMovesByUser; }
+std::uint64_t noteHeldPress() { return ++gArrivals; }
+
+void noteUserFocusMove(std::uint64_t arrival) { gLastUserFocusMove = std::max(gLastUserFocusMove, arrival); }
 
 void postNextAppEvent(int event, Value mp1, Value mp2, ObjectPtr obj) {
   ThreadQueue& q = obj && std::dynamic_pointer_cast<Window>(obj) ? guiQueue() : currentQueue();
@@ -594,12 +598,13 @@ void dispatchAppEvent(const AppEventRecord& e) {
 // ---------------------------------------------------------------- key handlers
 
 void postKeyEvent(int code, const std::shared_ptr<Window>& target) {
+  const std::uint64_t arrival = ++gArrivals;
   if (const Text typed = keyText(code); !typed.empty()) {
     for (unsigned char c : typed.bytes())
-      post(AppEventRecord{ev::Keyboard, Value(int(c)), Value(), target, true, true, gFocusMovesByUser});
+      post(AppEventRecord{ev::Keyboard, Value(int(c)), Value(), target, true, true, arrival});
     return;
   }
-  post(AppEventRecord{ev::Keyboard, Value(code), Value(), target, true, false, gFocusMovesByUser});
+  post(AppEventRecord{ev::Keyboard, Value(code), Value(), target, true, false, arrival});
 }
 
 Text keyText(int key) {
@@ -670,7 +675,7 @@ void noteFocus(const std::shared_ptr<Window>& w, bool postEvents) {
   auto old = gAppFocus.lock();
   if (old == w) return;
   gAppFocus = w;
-  if (arrivalDepth() > 0) ++gFocusMovesByUser;
+  if (arrivalDepth() > 0) gLastUserFocusMove = ++gArrivals;
   if (!postEvents) return;
   // A focus that moves into another frame activates it first: the frame left is told before its
   // control loses the focus, so that leaving the control is no validation of it.

@@ -68,8 +68,8 @@ struct AppEventRecord {
   bool typed = false;
   // One of the characters a key's text (a function key's) stands for: typed, but not by the user.
   bool fromKeyText = false;
-  // How often the user had moved the focus (a click) when the key came: see focusMovesByUser().
-  std::uint64_t focusMoves = 0;
+  // When the key came, in the order of the user's input (keys and held clicks).
+  std::uint64_t arrival = 0;
 };
 
 // Reads the next event of this thread's queue, waiting while the queue is empty. timeout > 0 ends

@@ -13,8 +13,10 @@ constexpr int kHeldClick = 1048590;
 void installEventBridge();
 // Keys (or a held click) wait in the GUI thread's queue.
 bool typedInputWaiting();
-// The user's own input may move the focus (a click held back): keys typed after it follow the focus.
-void noteUserFocusMove();
+// A click held back takes its place in the order of the user's input; its focus move counts from
+// there once it is given (noteUserFocusMove): keys typed before it still follow the program's moves.
+std::uint64_t noteHeldPress();
+void noteUserFocusMove(std::uint64_t arrival);
 // Gives a held click to what is shown under it now (bridge.cpp).
 void replayHeldClick(const Value& click);
 // Focus bookkeeping of the bridge and setAppFocus.

@@ -334,6 +334,20 @@ TEST_F(Events, KeysTypedAheadWaitForTheStepTheKeyBeforeThemSetGoing) {
   drain();
   EXPECT_EQ(c->text().toUtf8(), "st");
   EXPECT_EQ(b->text().toUtf8(), "qr");
+
+  // A click held back behind the keys moves nothing until its turn: the keys before it still
+  // follow the Tab typed ahead of them, the keys after it go where it clicked.
+  auto d = makeCreated<Sle>(dlg->drawingArea(), nullptr, Point{10, 130}, Size{100, 24});
+  drain();
+  postKeyEvent(key::Tab, b);
+  postKeyEvent('u', b);
+  QWidget* dw = d->widget();
+  QTest::mouseClick(dw->window()->windowHandle(), Qt::LeftButton, {}, dw->mapTo(dw->window(), dw->rect().center()));
+  postKeyEvent('v', b);
+  drain();
+  EXPECT_EQ(b->text().toUtf8(), "qr");
+  EXPECT_EQ(c->text().toUtf8(), "stu");
+  EXPECT_EQ(d->text().toUtf8(), "v");
   dlg->destroy();
 }
 
