@@ -72,9 +72,6 @@ bool loadedAtStart(const fs::path& p) {
   return name == "qt.conf" || name.ends_with(".so") || name.find(".so.") != std::string::npos;
 }
 
-}  // namespace
-
-namespace {
 // The files of the program's own data (tables, memos, indexes, text sources, their backups): a copy
 // from a stick or a share may give them an execute bit, and the table layer must still write them.
 bool isDataFile(const fs::path& p) {
@@ -107,6 +104,7 @@ bool programFile(const fs::path& path, bool executeBitCounts) {
   // A shell runs a text without "#!" all the same.
   return executeBitCounts && !isDataFile(p);
 }
+
 }  // namespace
 
 bool isProgramFile(const fs::path& path) { return programFile(path, true); }
