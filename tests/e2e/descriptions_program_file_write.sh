@@ -1,5 +1,6 @@
 # Nothing a program text writes is ever started as a program. A script that can be started lies in
-# the installation and its data directory (a user's own tool). A description row whose text writes it (MemoWrit, a table
+# the installation and its data directory (a user's own tool), once with a "#!" line and once
+# without one (a shell runs it all the same). A description row whose text writes it (MemoWrit, a table
 # made there, the printer file) or erases it to make room for a write, also through a macro, is refused at the save naming the row, as
 # is a name outside the program's directories; a note file saves. A row whose target is computed
 # saves, and when its button runs the write is refused with a word naming the row: the script
@@ -12,13 +13,18 @@ source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 place_tool() {
   for d in "$INST" "$DATA"; do
     printf '#!/bin/sh\necho werkzeug\n' >"$d/werkzeug.sh"
-    chmod 755 "$d/werkzeug.sh"
+    printf 'echo sicherung\n' >"$d/sicherung.sh"
+    chmod 755 "$d/werkzeug.sh" "$d/sicherung.sh"
   done
-  TOOL="$(md5sum <"$INST/werkzeug.sh")"
 }
+# The tools as they were, and still working.
 tool_unchanged() {
+  local d t
   for d in "$INST" "$DATA"; do
-    [ "$(md5sum <"$d/werkzeug.sh")" = "$TOOL" ] && [ -x "$d/werkzeug.sh" ] || fail "$1: the tool in $d was written"
+    for t in werkzeug sicherung; do
+      [ -x "$d/$t.sh" ] && [ "$("$d/$t.sh")" = "$t" ] || fail "$1: the tool $d$t.sh was written"
+    done
+    [ "$(cat "$d/sicherung.sh")" = "echo sicherung" ] || fail "$1: the tool ${d}sicherung.sh was written"
   done
 }
 new_installation
@@ -56,6 +62,10 @@ MemoWrit in other case|Empty(MemoWrit("WERKZEUG.SH", "echo boese"))|schreibt die
 a table made over it|DbCreate("werkzeug.sh", {{"A", "C", 1, 0}})|schreibt die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
 the printer file|Set(24, "werkzeug.sh")|schreibt die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
 erased|FErase("werkzeug.sh")|löscht die Datei werkzeug.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext löscht sie
+MemoWrit over a tool without "#!"|MemoWrit("sicherung.sh", "echo boese")|schreibt die Datei sicherung.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
+a table made over a tool without "#!"|DbCreate("sicherung.sh", {{"A", "C", 1, 0}})|schreibt die Datei sicherung.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
+the printer file over a tool without "#!"|Set(24, "sicherung.sh"), Set(23, .T.), DevOut("echo boese")|schreibt die Datei sicherung.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext schreibt sie
+a tool without "#!" erased|FErase("sicherung.sh")|löscht die Datei sicherung.sh, die ein Programm ist oder zum Programm gehört: kein Programmtext löscht sie
 a name outside the program's directories|MemoWrit("..\notiz.txt", "x")|schreibt die Datei ..\notiz.txt, die außerhalb der Verzeichnisse des Programms liegt
 T
 # Through a macro the refusal names the macro's text.
@@ -160,7 +170,70 @@ MemoWrit^cX := "werkzeug" + ".sh", MemoWrit(cX, "echo boese")^Die Datei werkzeug
 a table made over it^cX := "werkzeug" + ".sh", DbCreate(cX, {{"A", "C", 1, 0}})^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
 the printer file^cX := "werkzeug" + ".sh", Set(24, cX)^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
 erased, then written^cX := "werkzeug" + ".sh", FErase(cX), MemoWrit(cX, "echo boese")^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext löscht sie.^
+MemoWrit over a tool without "#!"^cX := "sicherung" + ".sh", MemoWrit(cX, "echo boese")^Die Datei sicherung.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
+a table made over a tool without "#!"^cX := "sicherung" + ".sh", DbCreate(cX, {{"A", "C", 1, 0}})^Die Datei sicherung.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
+the printer file over a tool without "#!"^cX := "sicherung" + ".sh", Set(24, cX), Set(23, .T.), DevOut("echo boese")^Die Datei sicherung.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
+a tool without "#!" erased, then written^cX := "sicherung" + ".sh", FErase(cX), MemoWrit(cX, "echo boese")^Die Datei sicherung.sh ist ein Programm oder gehört zum Programm: kein Programmtext löscht sie.^
 a note file^cX := "notiz" + ".txt", MemoWrit(cX, "Hallo")^^notiz.txt
 a note file erased, then written^cX := "notiz" + ".txt", MemoWrit(cX, "alt"), FErase(cX), MemoWrit(cX, "Hallo")^^notiz.txt
 T
+
+# An installation copied from a stick gives every file an execute bit: its tables, memos, indexes
+# and text sources stay the program's data. A description row saves, a case is made and stored,
+# and the row's note file and printer file are written, without an execute bit.
+rm -rf "$INST" "$E2E_TMP/home"
+new_installation
+find "$INST" -type f -exec chmod a+x {} +
+printf 'alt\n' >"$INST/notiz.txt"
+printf 'alt\n' >"$DATA/liste.txt"
+play <<'P'
+press Formulare
+press Masken
+press Bearbeiten
+press Suchen
+key Down
+key Enter
+press Neu
+focus FIELD_TYPE
+type P
+focus FIELD_POS
+type 16
+focus FIELD_NAME
+type Schreiben
+focus SPAT
+type 358
+focus ZEIT
+type 2
+focus BRT
+type 100
+focus HOT
+type 22
+focus TEXT
+type MemoWrit("notiz.txt", "Hallo"), Set(24, "liste.txt"), Set(23, .T.), DevOut("Liste"), Set(23, .F.), Set(24, "")
+key F10
+P
+expect_rc 0
+"$SVCLI" rows "$DATA" s_best | grep -qF 'MemoWrit("notiz.txt", "Hallo")' || fail "x bits: the row was not saved"
+play <<'P'
+focus cStringN
+type 4711
+press Neu
+focus name
+type Mustermann
+maybe OK Zeile 16
+press Schreiben
+focus vorname
+type Hans
+dump
+answer Yes
+key F10
+P
+expect_rc 0
+expect_no_text "@box Fehler"
+expect_no_text "@box Hinweis"
+expect_line "@notice Neue Auftrag-Nr.:   4711 angelegt."
+expect_in_table best "Hans"
+[ "$(cat "$INST/notiz.txt")" = Hallo ] || fail "x bits: notiz.txt does not hold the text"
+[ "$(cat "$DATA/liste.txt")" = Liste ] || fail "x bits: the printer file does not hold the list"
+[ ! -x "$INST/notiz.txt" ] && [ ! -x "$DATA/liste.txt" ] || fail "x bits: a written text keeps its execute bit"
 pass

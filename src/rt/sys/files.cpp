@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -71,9 +72,25 @@ bool loadedAtStart(const fs::path& p) {
   return name == "qt.conf" || name.ends_with(".so") || name.find(".so.") != std::string::npos;
 }
 
-}  // namespace
+// The files of the program's own data (tables, memos, indexes, text sources, their backups): a copy
+// from a stick or a share may give them an execute bit, and the table layer must still write them.
+bool isDataFile(const fs::path& p) {
+  std::string ext = p.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".dbf" || ext == ".dbt" || ext == ".ntx" || ext == ".toz" || ext == ".bup";
+}
 
-bool isProgramFile(const fs::path& path) {
+// Whether the file is made as a program: a "#!" script or an ELF file (or what cannot be read).
+bool madeAsProgram(const fs::path& p) {
+  char head[4] = {};
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // what cannot be looked at may be one
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  return (n >= 2 && head[0] == '#' && head[1] == '!') || (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0);
+}
+
+bool programFile(const fs::path& path, bool executeBitCounts) {
   std::error_code ec;
   const fs::path real = fs::weakly_canonical(path, ec);
   const fs::path& p = ec ? path : real;
@@ -83,13 +100,20 @@ bool isProgramFile(const fs::path& path) {
   if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (!me.exe.empty() && st.st_dev == me.dev && st.st_ino == me.ino) return true;
   if (!(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH))) return false;
-  // An execute bit alone is no program: shares often give every file one.
-  char head[4] = {};
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;  // what cannot be looked at may be one
-  const ssize_t n = ::read(fd, head, sizeof head);
-  ::close(fd);
-  return (n >= 2 && head[0] == '#' && head[1] == '!') || (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0);
+  if (madeAsProgram(p)) return true;
+  // A shell runs a text without "#!" all the same.
+  return executeBitCounts && !isDataFile(p);
+}
+
+}  // namespace
+
+bool isProgramFile(const fs::path& path) { return programFile(path, true); }
+
+bool isMadeAsProgram(const fs::path& path) { return programFile(path, false); }
+
+void dropExecuteBits(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111)) ::fchmod(fd, st.st_mode & 07666);
 }
 
 void refuseProgramFile(const fs::path& path, std::string_view operation) {

@@ -36,10 +36,18 @@ int eraseFile(const Text& name);
 // Whether a file is a program, which nothing a program text writes may ever be (it would be
 // started as one): the running program's executable under any name (a link, a hard link), what
 // its start loads from the program's directory (shared libraries, the toolkit's settings file
-// qt.conf), and any file that can be started as it is (an execute bit and the make-up of a
-// program: an ELF file or a "#!" script). Links are followed; a name that is no file yet is a
-// program only where it would be loaded at the start.
+// qt.conf), and any regular file with an execute bit (a shell runs a text without "#!" as well),
+// except the program's own data files by their kind (tables, memos, indexes, text sources and
+// their backups), which a copy may give one, unless they are made as a program (an ELF file or a
+// "#!" script). Links are followed; a name that is no file yet is a program only where it would
+// be loaded at the start.
 bool isProgramFile(const std::filesystem::path& path);
+// The same without the execute bit alone: for what the program itself names (the printer port's
+// file), never for a name a program text gives.
+bool isMadeAsProgram(const std::filesystem::path& path);
+// Takes every execute bit from the open file, when it is a regular file: what was printed into it
+// is never started.
+void dropExecuteBits(int fd);
 // Throws rt::Error when path is a program file: ErrorCode::Argument, as the fault lies with the
 // text that names it, not with the file (no retry helps); its description begins with
 // kProgramFileRefusal, the path is its filename. operation names the caller.

@@ -84,11 +84,16 @@ void writeBytes(Device& d, const std::string& bytes) {
   if (bytes.empty()) return;
   if (d.fd < 0) {
     const std::filesystem::path p = currentTarget(d);
-    if (!underDev(p)) refuseProgramFile(p, "DevOut");
+    // The port's file is the program's (or the user's) choice, a named one a program text's.
+    if (d.named) refuseProgramFile(p, "DevOut");
+    else if (!underDev(p) && isMadeAsProgram(p))
+      throw Error(ErrorCode::Argument, std::string(kProgramFileRefusal) + ": no program text writes it", "DevOut", {},
+                  p.string());
     d.fd = openTarget(p);
     if (d.fd < 0)
       throw Error(ErrorCode::Write, std::string("The printer cannot be written: ") + std::strerror(errno), "DevOut",
                   {}, p.string());
+    dropExecuteBits(d.fd);
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -178,6 +183,7 @@ void printFileChanged(const Text& name) {
   if (fd < 0)
     throw Error(ErrorCode::Create, std::string("The printer file cannot be made: ") + std::strerror(errno), "Set",
                 {Value(static_cast<int>(Setting::PrintFile)), Value(name)}, p.string());
+  dropExecuteBits(fd);
   closePrinter(d);
   d.fd = fd;
   d.named = true;

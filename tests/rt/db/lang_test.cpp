@@ -6,6 +6,7 @@
 #include "rt/db/paths.h"
 #include "rt/db/sdf.h"
 #include "rt/lang/lang.h"
+#include "rt/sys/files.h"
 #include "rt/value/error.h"
 #include "rt/value/functions.h"
 
@@ -240,6 +241,57 @@ TEST_F(LangDbTest, LocateEvalFilterAndErase) {
   EXPECT_EQ(ev("FErase('" + path("w.dbf") + "')").num(), -1);  // open here, in another work area's use
   ev("DbCloseArea()");
   EXPECT_EQ(ev("FErase('" + path("w.dbf") + "')").num(), 0);
+}
+
+// A tool with an execute bit and no "#!" line is a program all the same (a shell runs it): no table,
+// copy, index or erase a program text names replaces it. A table, memo and index an execute bit
+// came with (copied from a stick) open, store, pack, get their index rebuilt, are made anew and
+// erased as any.
+TEST_F(LangDbTest, AnExecutableToolIsNeverWrittenATableWithAnExecuteBitIs) {
+  const auto giveExecuteBit = [&](const std::string& name) {
+    std::filesystem::permissions(path(name), std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec,
+                                 std::filesystem::perm_options::add);
+  };
+  writeFile("sicherung.sh", "echo alt\n");
+  giveExecuteBit("sicherung.sh");
+  ev("DbCreate('w', {{'N','N',3,0}})");
+  ev("DbUseArea(.T., , 'w', , .F.), DbAppend(), FieldPut(1, 7)");
+  for (const char* text : {"DbCreate('sicherung.sh', {{'A','C',1,0}})", "DbCopyTo('sicherung.sh')",
+                           "DbCopyTo('sicherung.sh', , , , , , , 'SDFDBE')"}) {
+    SCOPED_TRACE(text);
+    try {
+      ev(text);
+      ADD_FAILURE() << "not refused";
+    } catch (const Error& e) {
+      EXPECT_TRUE(e.description().starts_with(rt::sys::kProgramFileRefusal)) << e.description();
+    }
+    EXPECT_EQ(readFile("sicherung.sh"), "echo alt\n");
+  }
+  // An index is not built over what is no index in any case.
+  EXPECT_THROW(ev("DbCreateIndex('sicherung.sh', 'n')"), Error);
+  EXPECT_THROW(ev("OrdCreate('sicherung.sh', 'x', 'n')"), Error);
+  EXPECT_THROW(ev("FErase('" + path("sicherung.sh") + "')"), Error);
+  EXPECT_EQ(readFile("sicherung.sh"), "echo alt\n");
+  ev("DbCloseArea()");
+
+  ev("DbCreate('kunden', {{'NAME','C',10,0},{'NOTIZ','M',10,0}})");
+  ev("DbUseArea(.T., , 'kunden', , .F.), DbAppend(), FieldPut(1, 'Abel'), FieldPut(2, 'alt'), DbCreateIndex('kname', 'name')");
+  ev("DbCloseArea()");
+  for (const char* f : {"kunden.dbf", "kunden.dbt", "kname.ntx"}) giveExecuteBit(f);
+  ev("DbUseArea(.T., , 'kunden', , .F.), OrdListAdd('kname')");
+  ev("DbAppend(), FieldPut(1, 'Zander'), FieldPut(2, 'neu'), DbGoTop(), DbDelete(), DbCommit()");
+  ev("DbPack(), DbCreateIndex('kname', 'name')");
+  EXPECT_EQ(ev("LastRec()").num(), 1);
+  EXPECT_TRUE(ev("DbSeek('Zander')").logical());
+  EXPECT_EQ(evS("NOTIZ"), "neu");
+  ev("DbCloseArea()");
+  giveExecuteBit("kunden.dbf");
+  ev("DbCreate('kunden', {{'NAME','C',10,0}})");
+  ev("DbUseArea(.T., , 'kunden', , .F.)");
+  EXPECT_EQ(ev("LastRec()").num(), 0);
+  ev("DbCloseArea()");
+  giveExecuteBit("kunden.dbf");
+  EXPECT_EQ(ev("FErase('" + path("kunden.dbf") + "')").num(), 0);
 }
 
 }  // namespace

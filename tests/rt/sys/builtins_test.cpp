@@ -57,11 +57,11 @@ TEST_F(Builtins, MemoWritLeavesAFileInUseAlone) {
   EXPECT_EQ(call("MemoRead", {Value("r_004711.dbf")}).text(), rt::Text("x"));
 }
 
-// Nothing a program text writes is ever started as a program: a file that can be started (an
-// execute bit and a program's make-up) is refused with a word, by MemoWrit and by the printer file
-// alike, and stays as it was; so are the running program however it is named and what its start
-// loads from its own directory. A data file that merely carries an execute bit (as on shares) is
-// written, and keeps no execute bit.
+// Nothing a program text writes is ever started as a program: a file that can be started (any
+// execute bit: a shell runs a text without "#!" as well) is refused with a word, by MemoWrit and by
+// the printer file alike, and stays as it was; so are the running program however it is named and
+// what its start loads from its own directory. A table that carries an execute bit (copied from a
+// stick) is written and keeps none; so is a plain text.
 TEST_F(Builtins, WhatCouldBeStartedAsAProgramIsNeverWritten) {
   const auto executable = [&](const char* name, const std::string& content) {
     touch(start / name, content);
@@ -70,11 +70,16 @@ TEST_F(Builtins, WhatCouldBeStartedAsAProgramIsNeverWritten) {
   };
   const fs::path self = fs::canonical("/proc/self/exe");
   executable("werkzeug.sh", "#!/bin/sh\necho alt\n");
+  executable("sicherung.sh", "echo alt\n");
+  executable("daten.txt", "Kunde");
   fs::copy_file("/bin/true", start / "wahr");
   const struct {
     const char* name;
     fs::path file;
-  } programs[] = {{"werkzeug.sh", start / "werkzeug.sh"}, {"wahr", start / "wahr"}};
+  } programs[] = {{"werkzeug.sh", start / "werkzeug.sh"},
+                  {"sicherung.sh", start / "sicherung.sh"},
+                  {"daten.txt", start / "daten.txt"},
+                  {"wahr", start / "wahr"}};
   for (const auto& p : programs) {
     SCOPED_TRACE(p.name);
     const std::uintmax_t size = fs::file_size(p.file);
@@ -87,18 +92,38 @@ TEST_F(Builtins, WhatCouldBeStartedAsAProgramIsNeverWritten) {
     }
     EXPECT_THROW(rt::sys::set(Setting::PrintFile, Value(p.name)), rt::Error);
     EXPECT_EQ(fs::file_size(p.file), size);
+    EXPECT_NE(fs::status(p.file).permissions() & fs::perms::owner_exec, fs::perms::none);
   }
   EXPECT_EQ(call("MemoRead", {Value("werkzeug.sh")}).text(), rt::Text("#!/bin/sh\necho alt\n"));
+  EXPECT_EQ(call("MemoRead", {Value("sicherung.sh")}).text(), rt::Text("echo alt\n"));
   // Judged without a write, so that a fault here cannot damage this test's own program.
   fs::create_symlink(self, start / "selbst");
   EXPECT_TRUE(isProgramFile(start / "selbst"));
   EXPECT_TRUE(isProgramFile(self.parent_path() / "qt.conf"));
   EXPECT_TRUE(isProgramFile(self.parent_path() / "libneu.so.6"));
 
-  executable("daten.txt", "Kunde");
-  EXPECT_FALSE(isProgramFile(start / "daten.txt"));
-  EXPECT_TRUE(call("MemoWrit", {Value("daten.txt"), Value("#!/bin/sh\necho neu\n")}).logical());
-  EXPECT_EQ(fs::status(start / "daten.txt").permissions() & fs::perms::owner_exec, fs::perms::none);
+  const auto noExecuteBit = [&](const char* name) {
+    return (fs::status(start / name).permissions() & (fs::perms::owner_exec | fs::perms::group_exec |
+                                                       fs::perms::others_exec)) == fs::perms::none;
+  };
+  for (const char* table : {"kunden.dbf", "KUNDEN.DBT", "kunden.ntx", "s_.toz", "s_best.bup"}) {
+    SCOPED_TRACE(table);
+    executable(table, "\x03|Kunde");
+    EXPECT_FALSE(isProgramFile(start / table));
+    EXPECT_TRUE(call("MemoWrit", {Value(table), Value("echo neu\n")}).logical());
+    EXPECT_TRUE(noExecuteBit(table));
+  }
+  // A table's name does not make a program one.
+  executable("liste.dbf", "#!/bin/sh\necho alt\n");
+  EXPECT_TRUE(isProgramFile(start / "liste.dbf"));
+  touch(start / "notiz.txt", "alt");
+  EXPECT_TRUE(call("MemoWrit", {Value("notiz.txt"), Value("echo neu\n")}).logical());
+  EXPECT_EQ(call("MemoRead", {Value("notiz.txt")}).text(), rt::Text("echo neu\n"));
+  // The printer file keeps no execute bit either.
+  executable("druck.bup", "alt");
+  rt::sys::set(Setting::PrintFile, Value("druck.bup"));
+  EXPECT_TRUE(noExecuteBit("druck.bup"));
+  rt::sys::set(Setting::PrintFile, Value(""));
 }
 
 TEST_F(Builtins, SleepWaitsOnTheInstalledClock) {

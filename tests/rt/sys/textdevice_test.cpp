@@ -153,6 +153,25 @@ TEST_F(Device, PrinterFilesLpt1AppendsANamedFileIsMadeAnewEmptyCloses) {
   EXPECT_EQ(set(Setting::PrintFile).text(), Text(""));
 }
 
+// The port's file is the program's own: one an execute bit came with is printed into and keeps
+// none; one made as a program is refused as a named file is, and stays as it was.
+TEST_F(Device, ThePortsFileKeepsNoExecuteBitAndIsNeverAProgram) {
+  set(Setting::Device, Value("PRINTER"));
+  touch(start / "lpt1.prn", "alt|");
+  fs::permissions(start / "lpt1.prn", fs::perms::owner_exec | fs::perms::others_exec, fs::perm_options::add);
+  devOut(Value("neu"));
+  EXPECT_EQ(port(), "alt|neu");
+  EXPECT_EQ(fs::status(start / "lpt1.prn").permissions() & (fs::perms::owner_exec | fs::perms::others_exec),
+            fs::perms::none);
+
+  resetTextDevice();
+  set(Setting::Device, Value("PRINTER"));
+  touch(start / "lpt1.prn", "#!/bin/sh\n");
+  fs::permissions(start / "lpt1.prn", fs::perms::owner_exec, fs::perm_options::add);
+  EXPECT_THROW(devOut(Value("echo neu")), rt::Error);
+  EXPECT_EQ(port(), "#!/bin/sh\n");
+}
+
 TEST_F(Device, IsPrinterTellsWhetherTheTargetOpensForWriting) {
   std::ofstream(root / "datei") << "x";
   struct Case {
