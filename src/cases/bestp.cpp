@@ -57,6 +57,11 @@ bool confirmed(const Value& owner, const char* title) {
              .num() == ui::mb::AnsYes;
 }
 
+// The data set a program text chose for the window's next build (cV); 0 or less: none.
+double chosenDataSet() {
+  return rt::val(rt::lang::getVariable("cV").text()).num();
+}
+
 bool fileInData(const Text& dataDir, const char* name) {
   return rt::sys::fileExists(dataDir + Text(name));
 }
@@ -387,11 +392,10 @@ void runLoop(Pass& pass) {
         ui::dispatchAppEvent(e);
         continue;
       }
-      const Value cV = rt::lang::getVariable("cV");
-      if (rt::val(cV.text()).num() == 0 && rt::empty(e.mp1)) {
-        const int answer = sv::startup::AppQuit(Value(pass.dlg));
-        if (answer == ui::mb::AnsCancel || answer == ui::mb::AnsNo) continue;
-      }
+      // Ending the program is the user's answer alone: no close skips the question for what it
+      // carries or for who posted it. Only the data set switch closes without it, since the window
+      // is built again over the other data set and the program goes on.
+      if (chosenDataSet() <= 0 && sv::startup::AppQuit(Value(pass.dlg)) != ui::mb::AnsYes) continue;
       // The dialog is destroyed after its entries are written (steps 17-21), not by the close.
       return;
     }
@@ -533,6 +537,16 @@ void bestp(const Text& title) {
     pass.dlg->taskList = true;
     pass.dlg->setTitle(windowTitle);
     pass.dlg->create();
+    // A close handed to the window itself (a program text sending the event or calling its close)
+    // goes to the loop like any other, where only the user's answer ends the program; the dialog's
+    // own slot would destroy the window under the loop.
+    {
+      std::weak_ptr<sv::dialogs::OZDialog> weak = pass.dlg;
+      pass.dlg->setSlot("close", Value(rt::makeBlock([weak](Args&) -> Value {
+                          if (auto d = weak.lock(); d && !d->isDestroyed()) ui::postAppEvent(ui::ev::Close, {}, {}, d);
+                          return {};
+                        })));
+    }
     ui::setAppFocus(pass.dlg);
     rt::lang::setVariable("oBestMaske", Value(pass.dlg));
     auto da = pass.dlg->drawingArea();
@@ -579,7 +593,7 @@ void bestp(const Text& title) {
     runLoop(pass);
     leave(pass);
 
-    const double chosen = rt::val(rt::lang::getVariable("cV").text()).num();
+    const double chosen = chosenDataSet();
     if (chosen > 0) {
       const Text cV = rt::lang::getVariable("cV").text();
       if (rt::at(Text("KAVREX.EXE"), rt::upper(rt::sys::editionName())) > 0) {
