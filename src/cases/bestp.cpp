@@ -395,7 +395,13 @@ void runLoop(Pass& pass) {
       // Ending the program is the user's answer alone: no close skips the question for what it
       // carries or for who posted it. Only the data set switch closes without it, since the window
       // is built again over the other data set and the program goes on.
-      if (chosenDataSet() <= 0 && sv::startup::AppQuit(Value(pass.dlg)) != ui::mb::AnsYes) continue;
+      if (chosenDataSet() > 0) {
+        // The window is built again from what is stored: typing that could not be stored (its box
+        // says it stays in the window) keeps the window until it is.
+        if (!dlg.writeData() && dlg.lockRefused() && !dlg.recordDeleted()) continue;
+      } else if (sv::startup::AppQuit(Value(pass.dlg)) != ui::mb::AnsYes) {
+        continue;
+      }
       // The dialog is destroyed after its entries are written (steps 17-21), not by the close.
       return;
     }
