@@ -57,6 +57,9 @@ bool confirmed(const Value& owner, const char* title) {
              .num() == ui::mb::AnsYes;
 }
 
+// Closes made by closeUnasked and not yet taken by the window's loop.
+int gUnaskedCloses = 0;
+
 // The data set a program text chose for the window's next build (cV); 0 or less: none.
 double chosenDataSet() {
   return rt::val(rt::lang::getVariable("cV").text()).num();
@@ -392,10 +395,12 @@ void runLoop(Pass& pass) {
         ui::dispatchAppEvent(e);
         continue;
       }
-      // Ending the program is the user's answer alone: no close skips the question for what it
-      // carries or for who posted it. Only the data set switch closes without it, since the window
-      // is built again over the other data set and the program goes on.
-      if (chosenDataSet() > 0) {
+      // Ending the program is the user's answer alone: no posted or sent close skips the question
+      // for what it carries or for who posted it. Only the program's own close and the data set
+      // switch close without it; after the switch the window is built again and the program goes on.
+      if (gUnaskedCloses > 0) {
+        --gUnaskedCloses;
+      } else if (chosenDataSet() > 0) {
         // The window is built again from what is stored: typing that could not be stored (its box
         // says it stays in the window) keeps the window until it is.
         if (!dlg.writeData() && dlg.lockRefused() && !dlg.recordDeleted()) continue;
@@ -620,6 +625,13 @@ void bestp(const Text& title) {
   const bool century = rt::sys::set(rt::sys::Setting::Century).logical();
   rt::sys::set(rt::sys::Setting::DateFormat, Value(century ? "dd.mm.yyyy" : "dd.mm.yy"));
   if (rt::db::areas().current().used()) rt::db::areas().current().ordSetFocus(1);
+}
+
+void closeUnasked() {
+  const Value dlg = rt::lang::variableExists("oBestMaske") ? rt::lang::getVariable("oBestMaske") : Value();
+  if (!dlg.isObject()) return;
+  ++gUnaskedCloses;
+  ui::postAppEvent(ui::ev::Close, {}, {}, dlg.object());
 }
 
 void registerBestp() {
