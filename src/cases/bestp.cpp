@@ -261,6 +261,7 @@ class Pass {
     if (form) form->destroy();
     if (dlg) {
       dlg->setModalState(ui::modal::None);
+      dlg->keep(false);
       dlg->destroy();
     }
     form.reset();
@@ -550,7 +551,8 @@ void bestp(const Text& title) {
     pass.dlg->create();
     // A close handed to the window itself (a program text sending the event or calling its close)
     // goes to the loop like any other, where only the user's answer ends the program; the dialog's
-    // own slot would destroy the window under the loop.
+    // own slot would destroy the window under the loop, and so would a program text's destroy.
+    pass.dlg->keep(true);
     {
       std::weak_ptr<sv::dialogs::OZDialog> weak = pass.dlg;
       pass.dlg->setSlot("close", Value(rt::makeBlock([weak](Args&) -> Value {
