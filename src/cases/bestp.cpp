@@ -549,17 +549,11 @@ void bestp(const Text& title) {
     pass.dlg->taskList = true;
     pass.dlg->setTitle(windowTitle);
     pass.dlg->create();
-    // A close handed to the window itself (a program text sending the event or calling its close)
-    // goes to the loop like any other, where only the user's answer ends the program; the dialog's
-    // own slot would destroy the window under the loop, and so would a program text's destroy.
+    // Only the window's loop closes it, on a close posted to it (where only the user's answer ends
+    // the program); the pass takes it down. A close handed to the window itself (a program text
+    // sending the event or calling its close, another window's loop passing one on) or a program
+    // text's destroy would destroy it under the loop: while kept, they do nothing.
     pass.dlg->keep(true);
-    {
-      std::weak_ptr<sv::dialogs::OZDialog> weak = pass.dlg;
-      pass.dlg->setSlot("close", Value(rt::makeBlock([weak](Args&) -> Value {
-                          if (auto d = weak.lock(); d && !d->isDestroyed()) ui::postAppEvent(ui::ev::Close, {}, {}, d);
-                          return {};
-                        })));
-    }
     ui::setAppFocus(pass.dlg);
     rt::lang::setVariable("oBestMaske", Value(pass.dlg));
     auto da = pass.dlg->drawingArea();

@@ -1,8 +1,8 @@
 # Ending the program is the user's answer alone. A close of the case window that a description
 # row's program text posts, whatever its parameters and from wherever it runs (a button, an entry's
 # leave slot), asks "Programm sofort beenden." as the user's own close does; "Nein" keeps the
-# window and the typing, which F10 then stores; so does a close handed to the window object itself.
-# A program text's destroy does not take the window away.
+# window and the typing, which F10 then stores. A close handed to the window object itself and a
+# program text's destroy do nothing: the window stays with the typing.
 # The data set switch (a data set number in cV) still closes without the question and builds the
 # window again. The user's own close still asks, and "Ja" ends the program with the typing stored.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -67,8 +67,9 @@ a close to the window with a text^P^$BUTTON^PostAppEvent(1048632, "x", , oBestMa
 a close to no object^P^$BUTTON^PostAppEvent(1048632, 1)^press Schliessen^yes
 a negative data set number^P^$BUTTON^cV := "-1", PostAppEvent(1048632, 1, , oCB)^press Schliessen^yes
 a close from an entry's leave slot^v^focus FIELD_POS;type 480^$VORNAME:killInputFocus := {|| PostAppEvent(1048632, 1, , oCB)}^key Tab^yes
-a close sent to the window object^P^$BUTTON^oBestMaske:handleEvent(1048632, 1, NIL)^press Schliessen^yes
+a close sent to the window object^P^$BUTTON^oBestMaske:handleEvent(1048632, 1, NIL)^press Schliessen^no
 the window destroyed^P^$BUTTON^oBestMaske:destroy()^press Schliessen^no
+a close passed on by the spouse dialog^P^focus FIELD_POS;type 545;focus FIELD_NAME;type Schliessen;focus SPAT;type 350;focus ZEIT;type 9;focus BRT;type 60;focus HOT;type 22^PostAppEvent(1048632, 1, , oBestMaske)^key Alt+A;key Alt+P;press Schliessen;key Esc;key Alt+V^no
 the data set switch^P^$BUTTON^cV := "1", PostAppEvent(1048632, 1, , oCB)^press Schliessen^no
 T
 
