@@ -57,8 +57,8 @@ bool confirmed(const Value& owner, const char* title) {
              .num() == ui::mb::AnsYes;
 }
 
-// Closes made by closeUnasked and not yet taken by the window's loop.
-int gUnaskedCloses = 0;
+// The window closeUnasked closed, until its loop takes that close.
+std::weak_ptr<rt::Object> gUnasked;
 
 // The data set a program text chose for the window's next build (cV); 0 or less: none.
 double chosenDataSet() {
@@ -399,8 +399,8 @@ void runLoop(Pass& pass) {
       // Ending the program is the user's answer alone: no posted or sent close skips the question
       // for what it carries or for who posted it. Only the program's own close and the data set
       // switch close without it; after the switch the window is built again and the program goes on.
-      if (gUnaskedCloses > 0) {
-        --gUnaskedCloses;
+      if (!gUnasked.expired() && gUnasked.lock() == pass.dlg) {
+        gUnasked.reset();
       } else if (chosenDataSet() > 0) {
         // The window is built again from what is stored: typing that could not be stored (its box
         // says it stays in the window) keeps the window until it is.
@@ -624,10 +624,11 @@ void bestp(const Text& title) {
 }
 
 void closeUnasked() {
-  const Value dlg = rt::lang::variableExists("oBestMaske") ? rt::lang::getVariable("oBestMaske") : Value();
-  if (!dlg.isObject()) return;
-  ++gUnaskedCloses;
-  ui::postAppEvent(ui::ev::Close, {}, {}, dlg.object());
+  const Value v = rt::lang::variableExists("oBestMaske") ? rt::lang::getVariable("oBestMaske") : Value();
+  const auto dlg = v.as<sv::dialogs::OZDialog>();
+  if (!dlg || dlg->isDestroyed()) return;
+  gUnasked = dlg;
+  ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
 }
 
 void registerBestp() {
