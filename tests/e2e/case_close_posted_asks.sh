@@ -1,8 +1,8 @@
 # Ending the program is the user's answer alone. A close of the case window that a description
 # row's program text posts, whatever its parameters and from wherever it runs (a button, an entry's
 # leave slot), asks "Programm sofort beenden." as the user's own close does; "Nein" keeps the
-# window and the typing, which F10 then stores. A close handed to the window object itself and a
-# program text's destroy do nothing: the window stays with the typing.
+# window and the typing, which F10 then stores. A close handed to the window object itself (also by
+# the spouse dialog's loop) and a program text's destroy do nothing: the window stays with the typing.
 # The data set switch (a data set number in cV) still closes without the question and builds the
 # window again. The user's own close still asks, and "Ja" ends the program with the typing stored.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
