@@ -57,6 +57,14 @@ bool confirmed(const Value& owner, const char* title) {
              .num() == ui::mb::AnsYes;
 }
 
+// The window closeUnasked closed, until its loop takes that close.
+std::weak_ptr<rt::Object> gUnasked;
+
+// The data set a program text chose for the window's next build (cV); 0 or less: none.
+double chosenDataSet() {
+  return rt::val(rt::lang::getVariable("cV").text()).num();
+}
+
 bool fileInData(const Text& dataDir, const char* name) {
   return rt::sys::fileExists(dataDir + Text(name));
 }
@@ -253,6 +261,7 @@ class Pass {
     if (form) form->destroy();
     if (dlg) {
       dlg->setModalState(ui::modal::None);
+      dlg->keep(false);
       dlg->destroy();
     }
     form.reset();
@@ -387,10 +396,17 @@ void runLoop(Pass& pass) {
         ui::dispatchAppEvent(e);
         continue;
       }
-      const Value cV = rt::lang::getVariable("cV");
-      if (rt::val(cV.text()).num() == 0 && rt::empty(e.mp1)) {
-        const int answer = sv::startup::AppQuit(Value(pass.dlg));
-        if (answer == ui::mb::AnsCancel || answer == ui::mb::AnsNo) continue;
+      // Ending the program is the user's answer alone: no posted or sent close skips the question
+      // for what it carries or for who posted it. Only the program's own close and the data set
+      // switch close without it; after the switch the window is built again and the program goes on.
+      if (!gUnasked.expired() && gUnasked.lock() == pass.dlg) {
+        gUnasked.reset();
+      } else if (chosenDataSet() > 0) {
+        // The window is built again from what is stored: typing that could not be stored (its box
+        // says it stays in the window) keeps the window until it is.
+        if (!dlg.writeData() && dlg.lockRefused() && !dlg.recordDeleted()) continue;
+      } else if (sv::startup::AppQuit(Value(pass.dlg)) != ui::mb::AnsYes) {
+        continue;
       }
       // The dialog is destroyed after its entries are written (steps 17-21), not by the close.
       return;
@@ -533,6 +549,11 @@ void bestp(const Text& title) {
     pass.dlg->taskList = true;
     pass.dlg->setTitle(windowTitle);
     pass.dlg->create();
+    // Only the window's loop closes it, on a close posted to it (where only the user's answer ends
+    // the program); the pass takes it down. A close handed to the window itself (a program text
+    // sending the event or calling its close, another window's loop passing one on) or a program
+    // text's destroy would destroy it under the loop: while kept, they do nothing.
+    pass.dlg->keep(true);
     ui::setAppFocus(pass.dlg);
     rt::lang::setVariable("oBestMaske", Value(pass.dlg));
     auto da = pass.dlg->drawingArea();
@@ -579,7 +600,7 @@ void bestp(const Text& title) {
     runLoop(pass);
     leave(pass);
 
-    const double chosen = rt::val(rt::lang::getVariable("cV").text()).num();
+    const double chosen = chosenDataSet();
     if (chosen > 0) {
       const Text cV = rt::lang::getVariable("cV").text();
       if (rt::at(Text("KAVREX.EXE"), rt::upper(rt::sys::editionName())) > 0) {
@@ -600,6 +621,14 @@ void bestp(const Text& title) {
   const bool century = rt::sys::set(rt::sys::Setting::Century).logical();
   rt::sys::set(rt::sys::Setting::DateFormat, Value(century ? "dd.mm.yyyy" : "dd.mm.yy"));
   if (rt::db::areas().current().used()) rt::db::areas().current().ordSetFocus(1);
+}
+
+void closeUnasked() {
+  const Value v = rt::lang::variableExists("oBestMaske") ? rt::lang::getVariable("oBestMaske") : Value();
+  const auto dlg = v.as<sv::dialogs::OZDialog>();
+  if (!dlg || dlg->isDestroyed()) return;
+  gUnasked = dlg;
+  ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
 }
 
 void registerBestp() {

@@ -14,6 +14,10 @@ namespace sv::cases {
 // every way out.
 void bestp(const rt::Text& title);
 
+// The program's own close of the case window: bestp returns without the exit question. Only this
+// code can make it; every close a program text posts or sends asks.
+void closeUnasked();
+
 // The text Alt+Z puts on the clipboard: CR LF before each value of the form's edit controls, in
 // list order (numbers as Str gives them, dates in the date format, logicals ".T."/".F.").
 rt::Text clipboardText(const rt::Value& editControls);

@@ -192,7 +192,7 @@ void OZDialog::configure(const Args& a) {
 }
 
 void OZDialog::destroy() {
-  if (!isCreated() || isDestroyed()) return;
+  if (kept_ || !isCreated() || isDestroyed()) return;
   hide();
   if (registered_) {
     KeepSelected keep;

@@ -43,6 +43,9 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   // registration when another work area is selected now.
   void configure(const rt::Args& a = {});
   void destroy() override;
+  // A window only its own code takes down (the program's main window, under its loop): while kept,
+  // destroy() asked by anyone else (a program text) does nothing.
+  void keep(bool on) { kept_ = on; }
   // The close of the dialog, whoever asks for it (the frame's close button, a loop's close event, a
   // program text): what is typed and not left in it ends first (endTyping), so no loop of its own
   // can drop it. Only a way out that discards (Esc answered "Nein") asks for the next close
@@ -114,6 +117,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   bool writeFailed_ = false;
   bool registered_ = false;
   bool dropTyping_ = false;
+  bool kept_ = false;
   bool beforeMove_ = false;  // writeData runs for a move of the area
 };
 

@@ -27,12 +27,9 @@ using rt::ObjectPtr;
 class CaseWindowTest : public CaseTest, public ScriptedUser {
  protected:
   // Each step runs when the window's loop waits with nothing queued; after the last the window
-  // is closed by a close event with mp1 set (no question).
-  CaseWindowTest() : ScriptedUser({.ranOut = closeMainDialog, .ranOutFails = false}) {
+  // is closed by the program's own close (no question).
+  CaseWindowTest() : ScriptedUser({.ranOut = sv::cases::closeUnasked, .ranOutFails = false}) {
     fill = [](const fs::path& d) { sv::descriptions::fillNewInstallation(d); };
-  }
-  static void closeMainDialog() {
-    if (auto dlg = mainDialog()) rt::ui::postAppEvent(ev::Close, Value(true), {}, dlg);
   }
 
   bool returned = false;
