@@ -54,7 +54,7 @@ wait $SIG/go
 choose $E2E_TMP/$tag.pdf
 key Alt+D
 $print
-maybe Yes Soll die Tabelle leer neu angelegt werden?
+maybe Yes Soll die Tabelle mit den Einstellungen einer neuen Installation
 maybe OK Gedruckt in die PDF-Datei
 key F10
 P
