@@ -149,4 +149,27 @@ P
     fi
   done
 done
+
+# ---- The start directory's settings (they name data set 1): the same question; Nein starts in the
+# installation's data directory and writes nothing, Ja writes their one record.
+for answer in No Yes; do
+  fresh
+  DATA="$INST/" header_only header
+  before="$(DATA="$INST/" sum mwstdat.dbf)"
+  play <<P
+answer $answer
+$FIND
+dump
+$EXIT
+P
+  expect_text "$ASKED"
+  expect_rc 0
+  expect_line "name=Krämer"
+  if [ $answer = No ]; then
+    [ "$(DATA="$INST/" sum mwstdat.dbf)" = "$before" ] || fail "start directory: the settings were written although the user said no"
+  else
+    OUT="$("$RTCLI" dump --data "$INST/" mwstdat 2>&1)"
+    grep -qx "Records: 1" <<<"$OUT" || fail "start directory: not one settings record"
+  fi
+done
 pass
