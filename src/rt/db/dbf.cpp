@@ -187,6 +187,19 @@ void DbfTable::lookUpSole() {
   if (!damage_) judgeSole();
 }
 
+void DbfTable::writeSole() {
+  // Still no record under the append lock (or alone): the one it needs, written whole before it
+  // is counted.
+  std::string rec = sole_->bytes;
+  rec.push_back('\x1A');
+  file_.writeAt(recordOffset(1), rec.data(), rec.size());
+  writeCount(1);
+  file_.sync();
+  unmap();
+  judgeLength();
+  if (!damage_) judgeMemo();
+}
+
 void DbfTable::judgeSole() {
   recordless_ = false;
   if (!sole_ || count_ != 0 || headless_) return;
@@ -773,18 +786,7 @@ void DbfTable::takeAsItStands() {
   } release{this};
   judgeLength();
   if (!damage_) return;
-  if (recordless_) {
-    // Still no record under the append lock: the one it needs, written whole before it is counted.
-    std::string rec = sole_->bytes;
-    rec.push_back('\x1A');
-    file_.writeAt(recordOffset(1), rec.data(), rec.size());
-    writeCount(1);
-    file_.sync();
-    unmap();
-    judgeLength();
-    if (!damage_) judgeMemo();
-    return;
-  }
+  if (recordless_) return writeSole();
   if (statedHeaderLen_ != headerLen_) {
     // The length the fields give, where the records are read from; then the count is judged.
     unsigned char hl[2];

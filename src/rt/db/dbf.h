@@ -110,6 +110,8 @@ class DbfTable final : public Table {
   void lookUpSole();
   // A table whose whole file holds no record although it needs one (sole_) is damage too.
   void judgeSole();
+  // Writes that record as the table's one; the caller holds the append lock in shared use.
+  void writeSole();
   // A file emptied, or cut inside its header, of a table whose layout is known (setKnownLayouts):
   // opened as an empty, damaged table of that layout instead of failing, so that the user is asked
   // and the program can go on. false when the file is not such a one.

@@ -771,8 +771,8 @@ TEST(CopyMapped, APageCutAwayUnderTheMappingIsNoFault) {
 // A table that needs its one record (the settings) and has none, whether emptied, cut inside its
 // header, or whole with its header alone (with or without the end mark): asked about like damage,
 // naming what Ja writes; Nein leaves the file byte for byte and every write refused; Ja writes that
-// record once, also when another open wrote it while the question stood. A table with its record,
-// and one that needs none, are not asked.
+// record once, also when another open wrote it while the question stood, or another program wrote
+// the header alone. A table with its record, and one that needs none, are not asked.
 TEST_F(DbfTest, ATableThatNeedsItsRecordIsNeverFilledWithoutTheQuestion) {
   const Layout l({{"LON", 'C', 1, 0}, {"NAME", 'C', 5, 0}});
   const std::string sole = " LHaus ";
@@ -806,9 +806,12 @@ TEST_F(DbfTest, ATableThatNeedsItsRecordIsNeverFilledWithoutTheQuestion) {
   struct Case {
     const char* name;
     std::string bytes;
+    bool headerMeanwhile;  // while Ja is asked, another program writes the header alone; else another open says Ja
   };
-  const std::vector<Case> cases = {
-      {"header", header}, {"mark", header + "\x1A"}, {"empty", ""}, {"cut", header.substr(0, 40)}};
+  const std::vector<Case> cases = {{"header", header, false},
+                                   {"mark", header + "\x1A", false},
+                                   {"empty", "", false},
+                                   {"cut", header.substr(0, 40), true}};
   for (const Case& c : cases) {
     for (const bool yes : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (yes ? " Ja" : " Nein"));
@@ -816,10 +819,10 @@ TEST_F(DbfTest, ATableThatNeedsItsRecordIsNeverFilledWithoutTheQuestion) {
       writeFile(file + ".dbf", c.bytes);
       asked = 0;
       answer = yes;
-      // The other workstation answered Ja while this one's question stood.
-      if (yes) meanwhile = [&] { DbfTable::open(path(file + ".dbf"), OpenMode::Shared); };
+      if (yes && c.headerMeanwhile) meanwhile = [&] { writeFile(file + ".dbf", header); };
+      else if (yes) meanwhile = [&] { DbfTable::open(path(file + ".dbf"), OpenMode::Shared); };
       ASSERT_TRUE(useArea(false, "", file, "", true));
-      EXPECT_EQ(asked, yes ? 2 : 1);
+      EXPECT_EQ(asked, yes && !c.headerMeanwhile ? 2 : 1);
       if (!yes) {
         ASSERT_TRUE(wa().table().refusal().has_value());
         EXPECT_EQ(wa().lastRec(), 0u);
