@@ -78,7 +78,7 @@ P
   for tag in $desks; do reach $tag ja; done
   if [ "$how" = held ]; then
     for _ in $(seq 1200); do asking $desks && break; sleep 0.05; done
-    asking $desks || fail "$row: the box over the emptied settings is not held"
+    asking $desks || fail "$row: the box over the settings without their record is not held"
   fi
   go ja
   asked=0
