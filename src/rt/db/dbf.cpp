@@ -184,7 +184,8 @@ void DbfTable::lookUpSole() {
     damage_.emplace(damage_->code(), damage_->description(), damage_->operation(), std::move(args), path_);
     return;
   }
-  if (!damage_) judgeSole();
+  // Judged again knowing it: no record at all, or damage whose take would leave none.
+  judgeLength();
 }
 
 void DbfTable::writeSole() {
@@ -200,14 +201,18 @@ void DbfTable::writeSole() {
   if (!damage_) judgeMemo();
 }
 
+std::vector<Value> DbfTable::soleArgs(const std::string& clause, bool noRecordLeft) const {
+  std::vector<Value> args{Value(Text::fromUtf8(clause))};
+  if (sole_ && noRecordLeft) args.push_back(Value(Text::fromUtf8(sole_->what)));
+  return args;
+}
+
 void DbfTable::judgeSole() {
   recordless_ = false;
   if (!sole_ || count_ != 0 || headless_) return;
   recordless_ = true;
   damage_.emplace(ErrorCode::Corruption, "damaged table: no record", "DbUseArea",
-                  std::vector<Value>{Value(Text::fromUtf8("sie enthält keinen Datensatz")),
-                                     Value(Text::fromUtf8(sole_->what))},
-                  path_);
+                  soleArgs("sie enthält keinen Datensatz", true), path_);
 }
 
 bool DbfTable::standIn() {
@@ -741,7 +746,7 @@ void DbfTable::judgeLength() {
     damage_.emplace(ErrorCode::Corruption,
                     "damaged table: " + std::to_string(junk) + " bytes after the end mark after record " +
                         std::to_string(said),
-                    "DbUseArea", std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+                    "DbUseArea", soleArgs(clause, said == 0), path_);
     return;
   }
   // What the user is told: the table, then this clause.
@@ -760,8 +765,7 @@ void DbfTable::judgeLength() {
       "the header counts " + std::to_string(said) + " records, the file holds " + std::to_string(l.whole) +
       (l.cut ? " and " + std::to_string(l.rest) + " of the " + std::to_string(layout_.recordLength()) + " bytes of one more"
              : "");
-  damage_.emplace(ErrorCode::Corruption, "damaged table: " + what, "DbUseArea",
-                  std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+  damage_.emplace(ErrorCode::Corruption, "damaged table: " + what, "DbUseArea", soleArgs(clause, held == 0), path_);
 }
 
 void DbfTable::refuseIfDamaged(const char* op) const {
@@ -770,7 +774,23 @@ void DbfTable::refuseIfDamaged(const char* op) const {
 }
 
 void DbfTable::takeAsItStands() {
-  if (!damage_ || readOnly()) return;
+  takeWhatStands();
+  // A table that needs its record and is left without one gets it by the same Ja (its question
+  // named it), under the append lock and only while it is still missing.
+  if (!recordless_ || readOnly()) return;
+  if (shared() && !lockAppend()) return;
+  struct Release {
+    DbfTable* t;
+    ~Release() {
+      if (t->shared()) t->unlockAppend();
+    }
+  } release{this};
+  judgeLength();
+  if (recordless_) writeSole();
+}
+
+void DbfTable::takeWhatStands() {
+  if (!damage_ || readOnly() || recordless_) return;
   if (headless_) return makeAnew();
   if (memoDamaged_) {
     fillMemo();
@@ -785,8 +805,7 @@ void DbfTable::takeAsItStands() {
     }
   } release{this};
   judgeLength();
-  if (!damage_) return;
-  if (recordless_) return writeSole();
+  if (!damage_ || recordless_) return;
   if (statedHeaderLen_ != headerLen_) {
     // The length the fields give, where the records are read from; then the count is judged.
     unsigned char hl[2];

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "rt/db/fileio.h"
 #include "rt/db/table.h"
@@ -112,6 +113,9 @@ class DbfTable final : public Table {
   void judgeSole();
   // Writes that record as the table's one; the caller holds the append lock in shared use.
   void writeSole();
+  // A damage's arguments: its clause, and what Ja writes when the take would leave no record of a
+  // table that needs one (the question names it).
+  std::vector<Value> soleArgs(const std::string& clause, bool noRecordLeft) const;
   // A file emptied, or cut inside its header, of a table whose layout is known (setKnownLayouts):
   // opened as an empty, damaged table of that layout instead of failing, so that the user is asked
   // and the program can go on. false when the file is not such a one.
@@ -136,6 +140,8 @@ class DbfTable final : public Table {
   // The table taken as it stands: a cut last record filled up with blanks, the count made what
   // the file holds. Nothing is cut off.
   void takeAsItStands();
+  // That take but for the record a table needs (takeAsItStands writes it after).
+  void takeWhatStands();
   // The damage told through the handler (setDamagedTableHandler), once per table and process.
   void askAboutDamage();
   void refuseIfDamaged(const char* op) const;

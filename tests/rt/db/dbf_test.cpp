@@ -769,7 +769,8 @@ TEST(CopyMapped, APageCutAwayUnderTheMappingIsNoFault) {
 }
 
 // A table that needs its one record (the settings) and has none, whether emptied, cut inside its
-// header, or whole with its header alone (with or without the end mark): asked about like damage,
+// header, whole with its header alone (with or without the end mark) or counting a record it lacks:
+// asked about like damage,
 // naming what Ja writes; Nein leaves the file byte for byte and every write refused; Ja writes that
 // record once, also when another open wrote it while the question stood, or another program wrote
 // the header alone. A table with its record, and one that needs none, are not asked.
@@ -808,7 +809,10 @@ TEST_F(DbfTest, ATableThatNeedsItsRecordIsNeverFilledWithoutTheQuestion) {
     std::string bytes;
     bool headerMeanwhile;  // while Ja is asked, another program writes the header alone; else another open says Ja
   };
+  std::string counted = header;  // counting a record the file does not hold
+  counted[4] = 1;
   const std::vector<Case> cases = {{"header", header, false},
+                                   {"counted", counted, false},
                                    {"mark", header + "\x1A", false},
                                    {"empty", "", false},
                                    {"cut", header.substr(0, 40), true}};
