@@ -120,6 +120,20 @@ const std::vector<std::pair<const char*, Value>>& defaultSettings() {
   return record;
 }
 
+std::string defaultSettingsRecord(const rt::db::Layout& l) {
+  std::string rec = l.blankRecord();
+  for (const auto& [name, v] : defaultSettings()) {
+    const int i = l.find(name);
+    if (i < 0) continue;
+    try {
+      rt::db::encodeField(l.at(i), v, rec.data() + l.at(i).offset);
+    } catch (const rt::Error&) {
+      // Left blank.
+    }
+  }
+  return rec;
+}
+
 InstallResult createInstallation(const fs::path& dirIn, const std::function<void(const fs::path&)>& fillData) {
   std::error_code ec;
   const fs::path dir = fs::absolute(dirIn, ec).lexically_normal();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "rt/db/record.h"
 #include "rt/value/value.h"
 
 namespace sv::startup {
@@ -22,6 +23,9 @@ struct InstallResult {
 
 // The settings record of a new installation, field by field (names as in the settings table).
 const std::vector<std::pair<const char*, rt::Value>>& defaultSettings();
+// That record in the bytes of layout l (fields it lacks left out, a field of another width or type
+// in an older table left blank).
+std::string defaultSettingsRecord(const rt::db::Layout& l);
 
 // Creates the installation in dir (created when missing). Refuses, touching nothing, when dir
 // already holds an installation (its settings table or its data directory). fillData, when given,

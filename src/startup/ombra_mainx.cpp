@@ -325,32 +325,18 @@ bool isSettings(const Value& dat) {
   return name == "mwstdat" || name == "mwstdat.dbf";
 }
 
-// The installation's settings record in the bytes of layout l (fields it lacks left out).
-std::string defaultSettingsRecord(const rt::db::Layout& l) {
-  std::string rec = l.blankRecord();
-  for (const auto& [name, v] : defaultSettings()) {
-    const int i = l.find(name);
-    if (i < 0) continue;
-    try {
-      rt::db::encodeField(l.at(i), v, rec.data() + l.at(i).offset);
-    } catch (const rt::Error&) {
-      // A field of another width or type in an older table: left blank.
-    }
-  }
-  return rec;
-}
-
 // The settings record each settings table last gave this process, by path.
 std::map<std::string, std::string>& settingsRead() {
   static std::map<std::string, std::string> read;
   return read;
 }
 
-// The settings are one record nothing goes on without. Left damaged with that record cut, it is
-// read as far as the file holds it; with no record at all, the record read before in this process
-// (the table emptied while the program ran), else the installation's is read in its place (the
-// user chose read-only use, and writes stay refused). A settings table made anew gets the
-// installation's record.
+// The settings are one record nothing goes on without. One found without it was asked about at
+// its open (the table layer knows it needs the installation's record): Ja wrote that record, Nein
+// left the table damaged. Left damaged with that record cut, it is read as far as the file holds
+// it; with no record at all, the record read before in this process (the table emptied while the
+// program ran), else the installation's is read in its place, and writes stay refused. Nothing here
+// writes the record in: that is the user's word alone.
 void settingsRecordNeeded() {
   rt::db::WorkArea& a = area();
   rt::db::Table& t = a.table();
@@ -359,33 +345,11 @@ void settingsRecordNeeded() {
     if (!t.refusal() && t.read(1, rec)) settingsRead()[t.path()] = rec;
     return;
   }
-  if (t.refusal()) {
-    const auto before = settingsRead().find(t.path());
-    const bool known = before != settingsRead().end() && before->second.size() ==
-                                                             static_cast<std::size_t>(t.layout().recordLength());
-    if (t.readCutRecord() || t.readInPlaceOfNone(known ? before->second : defaultSettingsRecord(t.layout())))
-      a.goTop();
-    return;
-  }
-  if (t.readOnly()) return;
-  // Another workstation may find the table empty at the same moment (both answered Ja, or one
-  // opened it just after the other made it anew): under the append lock the record is looked for
-  // again and, still missing, written whole, so the later one reads the earlier one's instead of
-  // adding a second.
-  if (!t.lockAppend()) return;
-  struct Release {
-    rt::db::Table& t;
-    ~Release() { t.unlockAppend(); }
-  } release{t};
-  if (a.lastRec() == 0) {
-    a.beginNew();
-    for (const auto& [name, v] : defaultSettings())
-      if (const int pos = a.fieldPos(name); pos > 0) a.fieldPut(pos, v);
-    a.commit();
-  }
-  a.goTop();
-  std::string rec;
-  if (a.lastRec() != 0 && t.read(1, rec)) settingsRead()[t.path()] = rec;
+  if (!t.refusal()) return;
+  const auto before = settingsRead().find(t.path());
+  const bool known =
+      before != settingsRead().end() && before->second.size() == static_cast<std::size_t>(t.layout().recordLength());
+  if (t.readCutRecord() || t.readInPlaceOfNone(known ? before->second : defaultSettingsRecord(t.layout()))) a.goTop();
 }
 
 bool finishOpen(const Value& dat, const Value& ind) {

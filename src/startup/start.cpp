@@ -13,6 +13,7 @@
 #include "rt/value/functions.h"
 #include "rt/value/settings.h"
 #include "startup/access.h"
+#include "startup/installation.h"
 #include "startup/ombra_mainx.h"
 #include "startup/rundoswin.h"
 #include "startup/schema.h"
@@ -77,14 +78,24 @@ void setUpEngines() {
 
 void AppSys() {}
 
-int runProgram() {
-  bool ending = false;
+void knowOwnTables() {
   // A table of ours emptied or cut inside its header is asked about like any damaged one.
   rt::db::setKnownLayouts([](const std::string& path) -> std::optional<rt::db::Layout> {
     const TableDef* t = findTable(std::filesystem::path(path).stem().string());
     if (!t) return std::nullopt;
     return layoutOf(*t);
   });
+  // The settings are one record nothing goes on without: found without it, the user is asked
+  // before the installation's is written in.
+  rt::db::setSoleRecords([](const std::string& path, const rt::db::Layout& l) -> std::optional<rt::db::SoleRecord> {
+    if (!rt::namesEqual(std::filesystem::path(path).filename().string(), "mwstdat.dbf")) return std::nullopt;
+    return rt::db::SoleRecord{defaultSettingsRecord(l), "den Einstellungen einer neuen Installation"};
+  });
+}
+
+int runProgram() {
+  bool ending = false;
+  knowOwnTables();
   rt::ui::setShutdown([&ending](int code) {
     if (!ending) rt::sys::quit(code);
   });
@@ -128,6 +139,8 @@ int runProgram() {
   });
   if (code == 0 && rt::ui::reportedErrorCount() > reportedBefore) code = 1;
   rt::ui::setShutdown(nullptr);
+  // A new installation made after the run writes its settings' record unasked.
+  rt::db::setSoleRecords(nullptr);
   return code;
 }
 

@@ -16,6 +16,10 @@ void registerFunctions();
 void setUpEngines();
 // The application set-up: creates no window.
 void AppSys();
+// What the runtime must know of the program's own tables: their layouts (one emptied or cut inside
+// its header is asked about like any damaged one) and the settings' one record (never written in
+// without the user's word). runProgram does it; a tool that runs MAIN itself does it first.
+void knowOwnTables();
 // The whole run as the program makes it: AppSys and MAIN, every error that escapes them handed to
 // the error handler (log, then dialog), then the exit procedures (their errors too). Answers the
 // exit code: that of a quit, 1 after an error that ended the run or made the exit fail, else 0.

@@ -14,6 +14,8 @@ cp -a "$INST" "$BASE"
 LOCAL="$BASE"
 
 ASKED="Soll die Tabelle leer neu angelegt werden?"
+# The settings name what Ja writes into them: their one record.
+ASKED_SETTINGS="Soll die Tabelle mit den Einstellungen einer neuen Installation als ihrem einzigen Datensatz neu angelegt werden?"
 
 # ---- Emptied or cut inside the header before the program or the cash book opens them.
 # Per table: where it lives, what "Nein" then tries to write (refused with the read-only word where
@@ -85,6 +87,8 @@ for table in mwstdat kbtext kbbuch; do
       cut40) truncate -s 40 "$target" ;;
     esac
     before="$(sha256sum <"$target")"
+    asked="$ASKED"
+    [ "$table" != mwstdat ] || asked="$ASKED_SETTINGS"
 
     # Nein: the program goes on; the table takes no writes.
     play <<P
@@ -93,7 +97,7 @@ ${NEIN[$table]}
 P
     expect_rc 0
     expect_text "@box Tabelle beschädigt | Die Tabelle $table.dbf ist beschädigt: "
-    expect_text "$ASKED"
+    expect_text "$asked"
     expect_no_text "@box Fehler"
     expect_no_text "anderen Arbeitsplatz"
     [ "$(sha256sum <"$target")" = "$before" ] || fail "$table ($kind): the file changed although the user said no"
@@ -110,7 +114,7 @@ answer Yes
 ${JA[$table]}
 P
     expect_rc 0
-    expect_text "$ASKED"
+    expect_text "$asked"
     expect_no_text "@box Fehler"
     OUT="$("$RTCLI" dump --data "${WHERE[$table]}" "$table" 2>&1)"
     expect_text "${STORED[$table]}"

@@ -111,6 +111,7 @@ int runInProgram(const char* tool, const std::string& home, const std::optional<
   if (edition) rt::sys::setEditionName(*edition);
   // The runtime's own settings, as MAIN finds them at a program start (MAIN makes its own).
   sv::app::registerAll();
+  sv::startup::knowOwnTables();
   // An error ends the tool with its description rather than a dialog.
   rt::lang::setErrorHandler([](const rt::Error&) { return rt::lang::ErrorAction::Throw; });
   bool failed = false;

@@ -159,6 +159,62 @@ void setKnownLayouts(KnownLayouts known) {
   gKnownLayouts = std::move(known);
 }
 
+namespace {
+SoleRecords gSoleRecords;
+}  // namespace
+
+void setSoleRecords(SoleRecords sole) {
+  std::lock_guard g(gDamageLock);
+  gSoleRecords = std::move(sole);
+}
+
+void DbfTable::lookUpSole() {
+  SoleRecords sole;
+  {
+    std::lock_guard g(gDamageLock);
+    sole = gSoleRecords;
+  }
+  sole_ = sole ? sole(path_, layout_) : std::nullopt;
+  if (sole_ && sole_->bytes.size() != static_cast<size_t>(layout_.recordLength())) sole_.reset();
+  if (!sole_) return;
+  if (headless_) {
+    // The question names what Ja writes into it.
+    std::vector<Value> args = damage_->args();
+    args.push_back(Value(Text::fromUtf8(sole_->what)));
+    damage_.emplace(damage_->code(), damage_->description(), damage_->operation(), std::move(args), path_);
+    return;
+  }
+  // Judged again knowing it: no record at all, or damage whose take would leave none.
+  judgeLength();
+}
+
+void DbfTable::writeSole() {
+  // Still no record under the append lock (or alone): the one it needs, written whole before it
+  // is counted.
+  std::string rec = sole_->bytes;
+  rec.push_back('\x1A');
+  file_.writeAt(recordOffset(1), rec.data(), rec.size());
+  writeCount(1);
+  file_.sync();
+  unmap();
+  judgeLength();
+  if (!damage_) judgeMemo();
+}
+
+std::vector<Value> DbfTable::soleArgs(const std::string& clause, bool noRecordLeft) const {
+  std::vector<Value> args{Value(Text::fromUtf8(clause))};
+  if (sole_ && noRecordLeft) args.push_back(Value(Text::fromUtf8(sole_->what)));
+  return args;
+}
+
+void DbfTable::judgeSole() {
+  recordless_ = false;
+  if (!sole_ || count_ != 0 || headless_) return;
+  recordless_ = true;
+  damage_.emplace(ErrorCode::Corruption, "damaged table: no record", "DbUseArea",
+                  soleArgs("sie enthält keinen Datensatz", true), path_);
+}
+
 bool DbfTable::standIn() {
   KnownLayouts known;
   {
@@ -208,6 +264,11 @@ void DbfTable::makeAnew() {
   } release{this};
   if (file_.size() < static_cast<off_t>(headerLen_)) {
     std::string h = headerFor(layout_, {});
+    // A table that needs its record gets it in the same write: nobody ever reads it without.
+    if (sole_) {
+      putU32(reinterpret_cast<unsigned char*>(h.data()) + 4, 1);
+      h += sole_->bytes;
+    }
     h.push_back('\x1A');
     file_.writeAt(0, h.data(), h.size());
     file_.sync();
@@ -510,7 +571,10 @@ std::unique_ptr<DbfTable> DbfTable::openUnasked(const std::string& path, OpenMod
     t->readHeader();
   } catch (const Error& e) {
     if (e.code() != ErrorCode::Corruption) throw;
-    if (t->standIn()) return t;
+    if (t->standIn()) {
+      t->lookUpSole();
+      return t;
+    }
     // Perhaps found emptied, then no longer: another workstation made the table anew in that moment.
     // Read again once its header is written (it writes it under the append lock).
     if (mode != OpenMode::Shared || !t->lockAppend()) throw;
@@ -522,6 +586,7 @@ std::unique_ptr<DbfTable> DbfTable::openUnasked(const std::string& path, OpenMod
     }
     t->unlockAppend();
   }
+  t->lookUpSole();
   if (t->damage_ && mode == OpenMode::Shared) {
     // Perhaps only another process's append caught half-way: judged again while none can run.
     if (t->lockAppend()) {
@@ -664,6 +729,7 @@ void DbfTable::judgeLength() {
   count_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(said, l.whole));
   knownSize_ = l.size;
   damage_.reset();
+  recordless_ = false;
   if (statedHeaderLen_ != headerLen_) {
     const std::string clause = "die Länge ihres Dateikopfs (" + std::to_string(statedHeaderLen_) +
                                " Bytes) passt nicht zu ihren Feldern (" + std::to_string(headerLen_) + " Bytes)";
@@ -673,14 +739,14 @@ void DbfTable::judgeLength() {
                     "DbUseArea", std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
     return;
   }
-  if ((held == said && !l.cut) || (l.endMark && l.whole == static_cast<std::uint64_t>(said) + 1)) return;
+  if ((held == said && !l.cut) || (l.endMark && l.whole == static_cast<std::uint64_t>(said) + 1)) return judgeSole();
   if (const std::uint64_t junk = junkAfterMark(l, said)) {
     const std::string clause = "hinter ihrer Endmarke stehen noch " + std::to_string(junk) +
                                (junk == 1 ? " Byte, das" : " Bytes, die") + " zu keinem Datensatz gehören";
     damage_.emplace(ErrorCode::Corruption,
                     "damaged table: " + std::to_string(junk) + " bytes after the end mark after record " +
                         std::to_string(said),
-                    "DbUseArea", std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+                    "DbUseArea", soleArgs(clause, said == 0), path_);
     return;
   }
   // What the user is told: the table, then this clause.
@@ -699,8 +765,7 @@ void DbfTable::judgeLength() {
       "the header counts " + std::to_string(said) + " records, the file holds " + std::to_string(l.whole) +
       (l.cut ? " and " + std::to_string(l.rest) + " of the " + std::to_string(layout_.recordLength()) + " bytes of one more"
              : "");
-  damage_.emplace(ErrorCode::Corruption, "damaged table: " + what, "DbUseArea",
-                  std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+  damage_.emplace(ErrorCode::Corruption, "damaged table: " + what, "DbUseArea", soleArgs(clause, held == 0), path_);
 }
 
 void DbfTable::refuseIfDamaged(const char* op) const {
@@ -709,7 +774,23 @@ void DbfTable::refuseIfDamaged(const char* op) const {
 }
 
 void DbfTable::takeAsItStands() {
-  if (!damage_ || readOnly()) return;
+  takeWhatStands();
+  // A table that needs its record and is left without one gets it by the same Ja (its question
+  // named it), under the append lock and only while it is still missing.
+  if (!recordless_ || readOnly()) return;
+  if (shared() && !lockAppend()) return;
+  struct Release {
+    DbfTable* t;
+    ~Release() {
+      if (t->shared()) t->unlockAppend();
+    }
+  } release{this};
+  judgeLength();
+  if (recordless_) writeSole();
+}
+
+void DbfTable::takeWhatStands() {
+  if (!damage_ || readOnly() || recordless_) return;
   if (headless_) return makeAnew();
   if (memoDamaged_) {
     fillMemo();
@@ -724,7 +805,7 @@ void DbfTable::takeAsItStands() {
     }
   } release{this};
   judgeLength();
-  if (!damage_) return;
+  if (!damage_ || recordless_) return;
   if (statedHeaderLen_ != headerLen_) {
     // The length the fields give, where the records are read from; then the count is judged.
     unsigned char hl[2];

@@ -29,11 +29,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "rt/db/fileio.h"
 #include "rt/db/table.h"
 
 namespace rt::db {
+
+// The record a table needs to go on at all (see setSoleRecords).
+struct SoleRecord {
+  std::string bytes;
+  std::string what;
+};
 
 class DbfTable final : public Table {
  public:
@@ -100,6 +107,15 @@ class DbfTable final : public Table {
   // open without asking about damage (judged all the same).
   static std::unique_ptr<DbfTable> openUnasked(const std::string& path, OpenMode mode);
   void readHeader();
+  // Looks up the record a table needs (setSoleRecords) once its layout is known, and judges it.
+  void lookUpSole();
+  // A table whose whole file holds no record although it needs one (sole_) is damage too.
+  void judgeSole();
+  // Writes that record as the table's one; the caller holds the append lock in shared use.
+  void writeSole();
+  // A damage's arguments: its clause, and what Ja writes when the take would leave no record of a
+  // table that needs one (the question names it).
+  std::vector<Value> soleArgs(const std::string& clause, bool noRecordLeft) const;
   // A file emptied, or cut inside its header, of a table whose layout is known (setKnownLayouts):
   // opened as an empty, damaged table of that layout instead of failing, so that the user is asked
   // and the program can go on. false when the file is not such a one.
@@ -124,6 +140,8 @@ class DbfTable final : public Table {
   // The table taken as it stands: a cut last record filled up with blanks, the count made what
   // the file holds. Nothing is cut off.
   void takeAsItStands();
+  // That take but for the record a table needs (takeAsItStands writes it after).
+  void takeWhatStands();
   // The damage told through the handler (setDamagedTableHandler), once per table and process.
   void askAboutDamage();
   void refuseIfDamaged(const char* op) const;
@@ -185,6 +203,8 @@ class DbfTable final : public Table {
   std::uint32_t statedHeaderLen_ = 0;  // the header's own length (damage when it differs)
   bool memoDamaged_ = false;  // the notes of some records cannot be read; told when opened
   bool headless_ = false;     // a stand-in (see standIn): no header of its own in the file
+  std::optional<SoleRecord> sole_;  // the record this table is made anew with (setSoleRecords)
+  bool recordless_ = false;          // damaged only by lacking that record (judgeSole)
   std::string inPlaceOfNone_;  // readInPlaceOfNone: record 1, read from memory
   std::map<std::uint32_t, std::string> gathered_;
   size_t gatheredBytes_ = 0;
@@ -206,6 +226,16 @@ void setDamagedTableHandler(DamagedTableHandler handler);
 // table whose file was emptied or cut inside its header be opened empty and made anew.
 using KnownLayouts = std::function<std::optional<Layout>(const std::string& path)>;
 void setKnownLayouts(KnownLayouts known);
+
+// A table nothing goes on without one record of (the settings): the record it is made anew with,
+// in the bytes of its layout, and those values named in German for the question ("den
+// Einstellungen einer neuen Installation"). nullopt for every other table. Such a table found
+// emptied, cut inside its header, or with a whole header and no record is damage asked about like
+// any other: Ja makes it anew with this record as its one, under the append lock, so that two
+// workstations answering at one moment leave one record; Nein leaves the file as it is and every
+// write into it refused. No record is ever written into it without that question.
+using SoleRecords = std::function<std::optional<SoleRecord>(const std::string& path, const Layout& layout)>;
+void setSoleRecords(SoleRecords sole);
 
 // Told once per table and process when a table or its memo file is found changed under a running
 // open (see DbfTable::watch), with the damage that names the file and the record being read.

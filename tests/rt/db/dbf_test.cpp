@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "fixture.h"
@@ -764,6 +766,97 @@ TEST(CopyMapped, APageCutAwayUnderTheMappingIsNoFault) {
   ::munmap(p, data.size());
   ::close(fd);
   ::unlink(name);
+}
+
+// A table that needs its one record (the settings) and has none, whether emptied, cut inside its
+// header, whole with its header alone (with or without the end mark) or counting a record it lacks:
+// asked about like damage,
+// naming what Ja writes; Nein leaves the file byte for byte and every write refused; Ja writes that
+// record once, also when another open wrote it while the question stood, or another program wrote
+// the header alone. A table with its record, and one that needs none, are not asked.
+TEST_F(DbfTest, ATableThatNeedsItsRecordIsNeverFilledWithoutTheQuestion) {
+  const Layout l({{"LON", 'C', 1, 0}, {"NAME", 'C', 5, 0}});
+  const std::string sole = " LHaus ";
+  setSoleRecords([&](const std::string& p, const Layout&) -> std::optional<SoleRecord> {
+    if (p.find("/s_") == std::string::npos) return std::nullopt;
+    return SoleRecord{sole, "den Werten einer neuen Installation"};
+  });
+  setKnownLayouts([&](const std::string&) -> std::optional<Layout> { return l; });
+  int asked = 0;
+  std::optional<bool> answer;
+  std::function<void()> meanwhile;
+  setDamagedTableHandler([&](const Error& e, bool) {
+    ++asked;
+    EXPECT_EQ(e.args().size(), 2u);
+    if (e.args().size() == 2) {
+      EXPECT_EQ(e.args()[1].text().toUtf8(), "den Werten einer neuen Installation");
+    }
+    if (auto m = std::exchange(meanwhile, nullptr)) m();
+    return answer;
+  });
+  struct Reset {
+    ~Reset() {
+      setDamagedTableHandler({});
+      setSoleRecords({});
+      setKnownLayouts({});
+    }
+  } reset;
+
+  createTable("model", l);
+  const std::string header = readFile("model.dbf").substr(0, 32 + 2 * 32 + 1);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool headerMeanwhile;  // while Ja is asked, another program writes the header alone; else another open says Ja
+  };
+  std::string counted = header;  // counting a record the file does not hold
+  counted[4] = 1;
+  const std::vector<Case> cases = {{"header", header, false},
+                                   {"counted", counted, false},
+                                   {"mark", header + "\x1A", false},
+                                   {"empty", "", false},
+                                   {"cut", header.substr(0, 40), true}};
+  for (const Case& c : cases) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (yes ? " Ja" : " Nein"));
+      const std::string file = std::string("s_") + c.name + (yes ? "_ja" : "_nein");
+      writeFile(file + ".dbf", c.bytes);
+      asked = 0;
+      answer = yes;
+      if (yes && c.headerMeanwhile) meanwhile = [&] { writeFile(file + ".dbf", header); };
+      else if (yes) meanwhile = [&] { DbfTable::open(path(file + ".dbf"), OpenMode::Shared); };
+      ASSERT_TRUE(useArea(false, "", file, "", true));
+      EXPECT_EQ(asked, yes && !c.headerMeanwhile ? 2 : 1);
+      if (!yes) {
+        ASSERT_TRUE(wa().table().refusal().has_value());
+        EXPECT_EQ(wa().lastRec(), 0u);
+        EXPECT_THROW(wa().append(), Error);
+        wa().close();
+        EXPECT_EQ(readFile(file + ".dbf"), c.bytes);
+        continue;
+      }
+      EXPECT_FALSE(wa().table().refusal().has_value());
+      ASSERT_EQ(wa().lastRec(), 1u);
+      EXPECT_EQ(get("NAME").text().bytes(), "Haus ");
+      wa().close();
+      const std::string made = readFile(file + ".dbf");
+      ASSERT_EQ(made.size(), header.size() + sole.size() + 1);
+      EXPECT_EQ(made[4], 1);
+      EXPECT_EQ(made.substr(header.size()), sole + "\x1A");
+    }
+  }
+
+  // Not asked: the table holding its record, a table that needs none.
+  asked = 0;
+  writeFile("s_whole.dbf", readFile("s_header_ja.dbf"));
+  createTable("other", l);
+  for (const char* t : {"s_whole", "other"}) {
+    ASSERT_TRUE(useArea(false, "", t, "", true));
+    EXPECT_FALSE(wa().table().refusal().has_value()) << t;
+    wa().close();
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(readFile("other.dbf").size(), header.size() + 1);
 }
 
 }  // namespace
