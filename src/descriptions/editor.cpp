@@ -997,9 +997,7 @@ bool makeWorkCopy(const Value& oDlg1, const Text& cDatei, const TableRows& t) {
     sv::dialogs::holdAsRead(kEditArea, t.refusal);
     db::copyStandsFor(wa.table().path(), targetFile(dataDirectory(), rt::allTrim(cDatei).bytes() + ".dbf").string());
   } catch (const rt::Error& e) {
-    const Text reason = ui::errorReason(e);
-    return refuse(rt::rTrim(cDatei) + utf8(" kann nicht bearbeitet werden. ") +
-                  (reason.empty() ? Text::fromUtf8(rt::lang::describeError(e)) : reason));
+    return refuse(rt::rTrim(cDatei) + utf8(" kann nicht bearbeitet werden. ") + ui::errorWhy(e));
   }
   return true;
 }

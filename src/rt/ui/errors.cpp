@@ -239,6 +239,10 @@ std::string detailOf(const Error& e) {
 
 Text errorSentence(const Error& e) { return Text::fromUtf8(sentenceOf(e)); }
 Text errorReason(const Error& e) { return Text::fromUtf8(reasonOf(e)); }
+Text errorWhy(const Error& e) {
+  const std::string reason = reasonOf(e);
+  return Text::fromUtf8(reason.empty() ? sentenceOf(e) : reason);
+}
 Text errorText(const Error& e) {
   const std::string reason = reasonOf(e);
   return Text::fromUtf8(reason.empty() ? sentenceOf(e) : sentenceOf(e) + " " + reason);
