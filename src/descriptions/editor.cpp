@@ -477,6 +477,7 @@ std::optional<std::string> programFault(const Text& source, std::optional<std::s
 // none of these tables has.
 struct Reach {
   std::set<std::string> fields, variables;  // upper case
+  std::set<std::string> stems;  // upper case: the program's own variables, which its code numbers
   std::map<std::string, std::optional<std::set<std::string>>> aliases;  // upper case; nullopt: fields unknown
   std::optional<std::set<std::string>> current;  // the fields FIELD-> can read; nullopt: not known
   bool screen = false;
@@ -489,9 +490,10 @@ struct Reach {
   bool variable(const std::string& name) const {
     const std::string u = up(name);
     if (variables.contains(u) || variableOfWindows(Text::fromUtf8(name))) return true;
-    // A name the code builds from a stem and a number ("i" and 11).
+    // A name the program's code builds from a stem and a number ("i" and 11); a name a row assigns
+    // numbers nothing (cAbc does not make cAbc2).
     const std::size_t digits = u.find_last_not_of("0123456789");
-    return digits != std::string::npos && digits + 1 < u.size() && variables.contains(u.substr(0, digits + 1));
+    return digits != std::string::npos && digits + 1 < u.size() && stems.contains(u.substr(0, digits + 1));
   }
   bool known(const std::string& name) const { return inTable(fields, up(name)) || variable(name); }
 };
@@ -516,6 +518,7 @@ Reach reachOf(Variant v, const std::vector<Text>& programs, const ScreenUse* use
   Reach r;
   r.screen = v == Variant::Screens;
   for (const std::string_view n : programVariableNames()) r.variables.insert(Reach::up(n));
+  r.stems = r.variables;
   if (use)
     for (const char* n : use->names) r.variables.insert(Reach::up(n));
   std::error_code ec;
@@ -994,9 +997,7 @@ bool makeWorkCopy(const Value& oDlg1, const Text& cDatei, const TableRows& t) {
     sv::dialogs::holdAsRead(kEditArea, t.refusal);
     db::copyStandsFor(wa.table().path(), targetFile(dataDirectory(), rt::allTrim(cDatei).bytes() + ".dbf").string());
   } catch (const rt::Error& e) {
-    const Text reason = ui::errorReason(e);
-    return refuse(rt::rTrim(cDatei) + utf8(" kann nicht bearbeitet werden. ") +
-                  (reason.empty() ? Text::fromUtf8(rt::lang::describeError(e)) : reason));
+    return refuse(rt::rTrim(cDatei) + utf8(" kann nicht bearbeitet werden. ") + ui::errorWhy(e));
   }
   return true;
 }

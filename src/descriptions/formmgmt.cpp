@@ -17,6 +17,7 @@
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/ui/controls.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/value/functions.h"
@@ -340,7 +341,7 @@ void Inhalt(const Value& cInhalt) {
     rt::lang::ErrorsToCaller quiet;
     db::useArea(false, "", name.bytes(), "sd", false);
   } catch (const rt::Error& e) {
-    say(oCB, name + utf8(": ") + Text::fromUtf8(rt::lang::describeError(e)));
+    say(oCB, name + utf8(": ") + rt::ui::errorText(e));
   }
   if (!wa.used()) return;
   wa.goTop();

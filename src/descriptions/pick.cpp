@@ -16,6 +16,7 @@
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/ui/browse.h"
+#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
 #include "dialogs/scale.h"
@@ -85,7 +86,7 @@ bool openPicked(const Value& oDlg1, const Text& name) {
     if (!db::useArea(false, "", file.string(), descriptionAlias(db::areas().selected()))) return false;
     wa.createIndex(db::indexPath("dFldPos"), "", Text("Str(field_pos,3,0)"), {}, false);
   } catch (const rt::Error& e) {
-    say(oDlg1, rt::rTrim(name) + utf8(": ") + Text::fromUtf8(rt::lang::describeError(e)));
+    say(oDlg1, rt::rTrim(name) + utf8(": ") + rt::ui::errorText(e));
   }
   for (const auto& c : clients) wa.registerClient(c);
   return wa.used();

@@ -475,7 +475,7 @@ Value FormBuild::step(const Value& program, const Text& source, std::shared_ptr<
                        Text("Hinweis"));
         return {};
       }
-      rt::ui::msgBox(Text::fromUtf8(place + ": " + rt::ui::errorSentence(e).toUtf8() +
+      rt::ui::msgBox(Text::fromUtf8(place + ": " + rt::ui::errorText(e).toUtf8() +
                                     (shown.empty() ? std::string() : " Programmtext: " + shown.toUtf8() + ".")),
                      Text("Hinweis"));
     }

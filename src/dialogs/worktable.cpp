@@ -92,9 +92,7 @@ void tellWriteFailed(const rt::Error& e, const Text& what, bool typingStays) {
   // Another workstation's hold, told already and left by the user: the step's own word would be a
   // second box for one choice.
   if (e.reported && e.code() == rt::ErrorCode::Share) return;
-  Text reason = rt::ui::errorReason(e);
-  if (reason.empty()) reason = rt::ui::errorSentence(e);
-  Text text = what + Text(": ") + reason;
+  Text text = what + Text(": ") + rt::ui::errorWhy(e);
   if (typingStays) text = text + Text(" Das Eingegebene bleibt im Fenster.");
   tellWriteFailedIn(e, text);
 }
@@ -197,9 +195,8 @@ void closeQuietly(int area) noexcept {
     } catch (const rt::Error& e) {
       // Whatever the window stored is stored: the close is all that failed.
       const std::string file = std::filesystem::path(rt::db::workFileTarget(e.filename())).filename().string();
-      Text reason = rt::ui::errorReason(e);
-      if (reason.empty()) reason = rt::ui::errorSentence(e);
-      const Text text = Text("Die Tabelle ") + Text::fromUtf8(file) + Text(" konnte nicht geschlossen werden: ") + reason;
+      const Text text =
+          Text("Die Tabelle ") + Text::fromUtf8(file) + Text(" konnte nicht geschlossen werden: ") + rt::ui::errorWhy(e);
       rt::sys::ErrorReport log = rt::sys::reportOf(e);
       log.message = text.toUtf8();
       rt::sys::writeErrorLog(log);

@@ -114,7 +114,7 @@ Value evaluateText(const rt::Text& source) {
     if (!e.handled && !tSheet.empty() && tRow > 0) {
       std::string where = "Beschreibung " + tSheet.toUtf8() + ", Zeile " + std::to_string(tRow);
       if (!tKind.empty()) where += " (" + tKind.toUtf8() + ")";
-      const std::string sentence = rt::ui::errorSentence(e).toUtf8();
+      const std::string sentence = rt::ui::errorText(e).toUtf8();
       if (tSeen.insert(where + "|" + sentence).second)
         rt::ui::msgBox(rt::Text::fromUtf8(where + ": " + sentence + " Programmtext: " + rt::allTrim(source).toUtf8() +
                                           ". Die Zeile bleibt leer."),

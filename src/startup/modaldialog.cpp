@@ -292,10 +292,8 @@ Text Modaldialog(const Text& cString, const Text& cTitle, const Value& oDlg1, in
         try {
           rt::sys::writeTextFile(cString, result);
         } catch (const rt::Error& err) {
-          // The runtime's own text is English; only a reason with German words is shown.
-          const Text reason = rt::ui::errorReason(err);
-          Text notice = Text("Die Datei ") + cString + Text(" ;konnte nicht gespeichert werden. ");
-          if (!reason.empty()) notice = notice + Text(";") + reason;
+          const Text notice =
+              Text("Die Datei ") + cString + Text(" ;konnte nicht gespeichert werden. ;") + rt::ui::errorWhy(err);
           ModalFen(Value(notice), Value(), Value(da), Value(s(400)), Value(s(200)));
         }
       } else if (k == key::alt('d') && inMemo) {

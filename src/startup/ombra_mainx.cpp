@@ -558,9 +558,8 @@ bool AfterSave(const Value& oDlg1, const char* stored, const char* after, const 
     work();
     return true;
   } catch (const rt::Error& e) {
-    Text reason = rt::ui::errorReason(e);
-    if (reason.empty()) reason = rt::ui::errorSentence(e);
-    const Text text = Text::fromUtf8(stored) + Text(" Danach ") + Text::fromUtf8(after) + Text(": ") + reason;
+    const Text text =
+        Text::fromUtf8(stored) + Text(" Danach ") + Text::fromUtf8(after) + Text(": ") + rt::ui::errorWhy(e);
     rt::sys::ErrorReport log = rt::sys::reportOf(e);
     log.message = text.toUtf8();
     rt::sys::writeErrorLog(log);

@@ -99,6 +99,7 @@ a sheet field reading a name that is nothing|bl_b|mark browse 5;focus feld;key C
 a sheet field reading a name that is nothing beside what is sound|bl_b|mark browse 5;focus feld;key Ctrl+Y;type DToC(Date()) + nixdavar|Eintrag 5 der Liste ("DToC(Date()) + nixdavar"): Programmtext DToC(Date()) + nixdavar liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
 a leave step reading a name that is nothing|s_best|press Neu;focus FIELD_TYPE;type k;focus FIELD_POS;type 61;focus FIELD_NAME;type name;focus TEXT;type Empty(nixdavar)|Nr. 61 (name): Programmtext Empty(nixdavar) liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
 a column's leave step reading a name that is nothing|s_best|press Neu;focus FIELD_TYPE;type K;focus FIELD_POS;type 61;focus FIELD_NAME;type name;focus TEXT;type Len(nixdavar)|Nr. 61 (name): Programmtext Len(nixdavar) liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
+a statement reading a numbered name beside the one it assigns|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type v;focus TEXT;type cAbc := cAbc2 + 1|Nr. 50: Programmtext cAbc := cAbc2 + 1 liest den Namen cAbc2, den es weder als Feld noch als Variable gibt.
 a statement reading a name that is nothing|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type v;focus TEXT;type cX := nixdavar|Nr. 50: Programmtext cX := nixdavar liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
 a button reading a name that is nothing|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(nixdavar)|Nr. 50: Programmtext Empty(nixdavar) liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
 a menu item reading a name that is nothing|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type u;focus TEXT;type {"Eintrag", nixdavar}|Nr. 50: Programmtext {"Eintrag", nixdavar} liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.
@@ -201,6 +202,7 @@ a sheet field reading the current area's field|bl_b|mark browse 5;focus feld;key
 a cash book button reading its work table by name and area|s_kass|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Empty(kasstemp->txnr) .and. Empty(19->beleg)|Empty(kasstemp->txnr) .and. Empty(19->beleg)
 a sheet field reading the cash book's sums|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(kbsort->tx)|AllTrim(kbsort->tx)
 a sheet field reading an area the program opens|bl_b|mark browse 5;focus feld;key Ctrl+Y;type AllTrim(18->tx)|AllTrim(18->tx)
+a statement assigning names from its table's field and from each other|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type v;focus TEXT;type cAbc := bez2, cAbc2 := cAbc + "1"|cAbc := bez2, cAbc2 := cAbc + "1"
 a sheet field reading what another row assigns|bl_b|mark browse 5;focus feld;key Ctrl+Y;type (cEigenerName := "x");mark browse 6;focus feld;key Ctrl+Y;type cEigenerName|cEigenerName := "x"
 T
 

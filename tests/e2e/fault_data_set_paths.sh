@@ -32,7 +32,7 @@ answer Abbrechen
 eval MemoRead("/etc/hostname")
 P
 expect_rc 0
-expect_text "@box Fehler | Die Datei hostname kann nicht geöffnet werden. -> Abbrechen"
+expect_text "@box Fehler | Die Datei hostname kann nicht geöffnet werden. Der Pfad /etc/hostname liegt außerhalb der Verzeichnisse des Programms. -> Abbrechen"
 grep -qF "Path outside the start, drive and data directories" "$INST/sorvanta-error.log" || fail "no path error logged"
 
 # netver of the start directory: "/" is refused, the program runs on daten/; empty is no data set.

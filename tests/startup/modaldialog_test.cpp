@@ -430,37 +430,55 @@ TEST_F(Notes, ShownByteExactAndSavedWithAltW) {
   EXPECT_EQ(file(), changed);
 }
 
-TEST_F(Notes, AMissingFileIsEmptyAndAFailedSaveIsReportedAndKeepsTheText) {
-  const Text nowhere = Text::fromUtf8(dir + "/fehlt/f1_AE.dbf");
-  run(nowhere, "Bedienungshinweise", 680, 460,
-      {[&] {
-         seen = look();
-         EXPECT_EQ(seen.memo->editBuffer().text(), Text(""));
-         seen.memo->setData(Value("Mein Text"));
-         key(key::alt('w'), seen.memo);
-       },
-       [&] {  // inside the message window's own loop
-         Seen inner = look();
-         EXPECT_EQ(inner.dialogs, 2);
-         // German only: where the file was to go, and the reason in the user's words.
-         std::vector<std::string> lines;
-         auto da = std::dynamic_pointer_cast<rt::ui::Window>(rt::lang::getVariable("oCB").object());
-         ASSERT_TRUE(da);
-         for (const auto& c : da->childList())
-           if (auto st = std::dynamic_pointer_cast<rt::ui::Static>(c)) lines.push_back(st->text().toUtf8());
-         EXPECT_EQ(lines, (std::vector<std::string>{"Die Datei " + nowhere.toUtf8() + " ",
-                                                    "konnte nicht gespeichert werden. ",
-                                                    "Das Verzeichnis ist nicht vorhanden."}));
-         key(key::Esc, nullptr);
-       },
-       [&] {
-         Seen after = look();
-         again = after.dialogs > 1;  // the message window is still closing
-         if (again) return;
-         EXPECT_EQ(seen.memo->editBuffer().text(), Text("Mein Text"));
-         key(key::Esc, seen.memo);
-       }});
+// A save that fails says why in German: the system's reason (a missing directory), or the
+// refusal's own sentence where there is none (a file that is a program).
+TEST_F(Notes, AFailedSaveSaysWhyAndKeepsTheText) {
+  const std::string script = dir + "/werkzeug.sh";
+  std::ofstream(script) << "#!/bin/sh\necho werkzeug\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  struct Case {
+    Text file;
+    std::string shown;  // what the notes show of the file, lines ending in CR LF ("" for none)
+    std::string why;
+  };
+  const Case cases[] = {
+      {Text::fromUtf8(dir + "/fehlt/f1_AE.dbf"), "", "Das Verzeichnis ist nicht vorhanden."},
+      {Text::fromUtf8(script), "#!/bin/sh\r\necho werkzeug\r\n",
+       "Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    run(c.file, "Bedienungshinweise", 680, 460,
+        {[&] {
+           seen = look();
+           EXPECT_EQ(seen.memo->editBuffer().text().bytes(), c.shown);
+           seen.memo->setData(Value("Mein Text"));
+           key(key::alt('w'), seen.memo);
+         },
+         [&] {  // inside the message window's own loop
+           Seen inner = look();
+           EXPECT_EQ(inner.dialogs, 2);
+           // German only: where the file was to go, and why in the user's words.
+           std::vector<std::string> lines;
+           auto da = std::dynamic_pointer_cast<rt::ui::Window>(rt::lang::getVariable("oCB").object());
+           ASSERT_TRUE(da);
+           for (const auto& ch : da->childList())
+             if (auto st = std::dynamic_pointer_cast<rt::ui::Static>(ch)) lines.push_back(st->text().toUtf8());
+           EXPECT_EQ(lines, (std::vector<std::string>{"Die Datei " + c.file.toUtf8() + " ",
+                                                      "konnte nicht gespeichert werden. ", c.why}));
+           key(key::Esc, nullptr);
+         },
+         [&] {
+           Seen after = look();
+           again = after.dialogs > 1;  // the message window is still closing
+           if (again) return;
+           EXPECT_EQ(seen.memo->editBuffer().text(), Text("Mein Text"));
+           key(key::Esc, seen.memo);
+         }});
+  }
   EXPECT_FALSE(std::filesystem::exists(dir + "/fehlt"));
+  std::ifstream in(script, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "#!/bin/sh\necho werkzeug\n");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <set>
 #include <atomic>
 
+#include <pthread.h>
+
 #include "rt/lang/inspect.h"
 #include "rt/lang/nodes.h"
 
@@ -27,12 +29,35 @@ struct NativeCall {
   NativeCall& operator=(const NativeCall&) = delete;
 };
 
+// The lowest address of this thread's stack (it grows down); null when the system does not say.
+const char* stackLimit() {
+  thread_local const char* const limit = [] {
+    const char* low = nullptr;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* addr = nullptr;
+      std::size_t size = 0;
+      if (pthread_attr_getstack(&attr, &addr, &size) == 0) low = static_cast<const char*>(addr);
+      pthread_attr_destroy(&attr);
+    }
+    return low;
+  }();
+  return limit;
+}
+// What one more run may need at most before the next guard sees it: a run nested inside a function
+// that opens a window passes the toolkit's frames in between.
+constexpr std::size_t kStackReserve = 512 * 1024;
+
 struct DepthGuard {
   DepthGuard() {
     gRuns.fetch_add(1, std::memory_order_relaxed);
-    if (++tDepth > kMaxDepth) {
+    // The count alone does not hold on a smaller stack (a thread's, a build that pads its frames).
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    const char* low = stackLimit();
+    const bool stackShort = low && here > low && static_cast<std::size_t>(here - low) < kStackReserve;
+    if (++tDepth > kMaxDepth || stackShort) {
       --tDepth;
-      throw Error(ErrorCode::Generic, "Program texts nested too deeply (endless recursion?)");
+      throw Error(ErrorCode::Generic, std::string(kNestedTooDeeply));
     }
   }
   ~DepthGuard() { --tDepth; }

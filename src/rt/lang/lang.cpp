@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "rt/lang/nodes.h"
+#include "rt/sys/paths.h"
 
 namespace rt::lang {
 
@@ -226,9 +227,11 @@ void setErrorHandler(ErrorHandler h) {
 
 namespace {
 // A fault of the program text itself, not of a file or table that it works on (those keep the
-// handler, with its reason and its choices, wherever they are met).
-bool textFault(ErrorCode c) {
-  switch (c) {
+// handler, with its reason and its choices, wherever they are met). A path refused by its name
+// (above the installation, say) is the text's: no file the user could mend stands behind it.
+bool textFault(const Error& e) {
+  if (rt::sys::isPathRefusal(e)) return true;
+  switch (e.code()) {
     case ErrorCode::Open:
     case ErrorCode::Create:
     case ErrorCode::Read:
@@ -246,7 +249,7 @@ bool textFault(ErrorCode c) {
 
 namespace detail {
 bool handleTextError(Error& e) {
-  if (tOwnAt >= 0 && detail::nativeDepth() >= tOwnAt && textFault(e.code())) return false;
+  if (tOwnAt >= 0 && detail::nativeDepth() >= tOwnAt && textFault(e)) return false;
   return handleError(e);
 }
 thread_local BlockWrap tWrapMade;
@@ -254,7 +257,7 @@ BlockPtr madeBlock(BlockPtr b) { return tWrapMade ? tWrapMade(std::move(b)) : b;
 }  // namespace detail
 
 bool handleError(Error& e) {
-  if (e.handled || tQuiet || (tOwnAt >= 0 && detail::nativeDepth() == tOwnAt && textFault(e.code()))) return false;
+  if (e.handled || tQuiet || (tOwnAt >= 0 && detail::nativeDepth() == tOwnAt && textFault(e))) return false;
   e.handled = true;
   ErrorHandler h;
   {

@@ -131,6 +131,9 @@ void setFieldAccess(FieldAccess* access);
 FieldAccess* fieldAccess();
 
 // ---- errors
+// The word of the guard that stops program texts nesting runs without end (a block or a macro that
+// runs itself) before the stack runs out.
+inline constexpr std::string_view kNestedTooDeeply = "Program texts nested too deeply (endless recursion?)";
 // What the handler decided: give the error back to the caller of the failing operation (it is
 // rethrown), or go on with a default value (NIL) as the runtime's "ignore" does.
 enum class ErrorAction { Throw, Default };

@@ -107,6 +107,11 @@ Error pathError(const std::string& what, std::string_view operation, const Text&
   return Error(ErrorCode::Open, what, std::string(operation), {Value(path)}, path.toUtf8());
 }
 
+constexpr std::string_view kTooLong = "File name too long";
+constexpr std::string_view kControl = "Control character in file name";
+constexpr std::string_view kNetwork = "Network paths are not supported; name the mounted directory instead";
+constexpr std::string_view kJournal = "A journal of the save unit is not reachable by name";
+
 // Each part of an absolute path found without regard to case, below the first that is missing
 // kept as written. Each step looks only into the directory reached so far (through its descriptor),
 // so the walk is linear in the number of parts.
@@ -172,13 +177,13 @@ std::string trimRight(std::string s) {
 fs::path toHost(const Text& path, Base base, std::string_view operation) {
   std::string s = trimRight(path.toUtf8());
   // Longer than any path the system can open: refused before any work on it.
-  if (s.size() >= PATH_MAX) throw pathError("File name too long", operation, path);
+  if (s.size() >= PATH_MAX) throw pathError(std::string(kTooLong), operation, path);
   // The system calls end a name at a NUL byte, which would let "..\0x" escape the checks below.
   if (std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
-    throw pathError("Control character in file name", operation, path);
+    throw pathError(std::string(kControl), operation, path);
   std::replace(s.begin(), s.end(), '\\', '/');
   if (s.size() >= 2 && s[0] == '/' && s[1] == '/')
-    throw pathError("Network paths are not supported; name the mounted directory instead", operation, path);
+    throw pathError(std::string(kNetwork), operation, path);
   fs::path full;
   if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]))) {
     std::string rest = s.substr(2);
@@ -197,7 +202,7 @@ fs::path toHost(const Text& path, Base base, std::string_view operation) {
   full = clean(full);
   bool tooLong = full.native().size() >= PATH_MAX;
   for (auto it = full.begin(); !tooLong && it != full.end(); ++it) tooLong = it->native().size() > NAME_MAX;
-  if (tooLong) throw pathError("File name too long", operation, path);
+  if (tooLong) throw pathError(std::string(kTooLong), operation, path);
   return full;
 }
 
@@ -290,14 +295,20 @@ bool isJournalName(std::string_view name) {
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
+bool isPathRefusal(const Error& e) {
+  if (e.code() != ErrorCode::Open) return false;
+  const std::string_view d = e.description();
+  return d == kPathOutside || d == kTooLong || d == kControl || d == kNetwork || d == kJournal;
+}
+
 fs::path resolvePath(const Text& path, Base base, std::string_view operation) {
   fs::path full = toHost(path, base, operation);
-  const char* outside = "Path outside the start, drive and data directories";
+  const std::string outside(kPathOutside);
   if (!allowed(full, true)) throw pathError(outside, operation, path);
   fs::path found = matchCase(full, operation, path);
   if (!allowed(found, false)) throw pathError(outside, operation, path);
   if (isJournalName(full.filename().native()) || isJournalName(found.filename().native()))
-    throw pathError("A journal of the save unit is not reachable by name", operation, path);
+    throw pathError(std::string(kJournal), operation, path);
   return found;
 }
 

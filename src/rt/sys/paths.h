@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rt/value/error.h"
 #include "rt/value/value.h"
 
 namespace rt::sys {
@@ -57,6 +58,11 @@ enum class Base { Start, Default };
 // of a directory differ only in case and neither matches exactly. `operation` names the caller.
 std::filesystem::path resolvePath(const Text& path, Base base = Base::Start,
                                   std::string_view operation = {});
+// resolvePath's word for a path that leaves the allowed roots.
+inline constexpr std::string_view kPathOutside = "Path outside the start, drive and data directories";
+// Whether resolvePath refused the name itself (outside the roots, a journal, a network path, a
+// control character, too long): the fault of whoever made the name, never of a file on the disk.
+bool isPathRefusal(const Error& e);
 
 // The runtime's wildcard match, without regard to case: "*" any run of characters, "?" one;
 // a pattern ending in ".*" also matches a name without extension ("Se8*.*" matches "se81").

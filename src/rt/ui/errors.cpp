@@ -11,10 +11,12 @@
 
 #include "rt/db/dbf.h"
 #include "rt/db/fileio.h"
+#include "rt/lang/lang.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/internal.h"
 #include "rt/sys/errorlog.h"
 #include "rt/sys/files.h"
+#include "rt/sys/paths.h"
 
 namespace rt::ui {
 
@@ -137,6 +139,8 @@ std::string sentenceOf(const Error& e) {
   if (startsWith(e.description(), rt::sys::kProgramFileRefusal.data()))
     return "Die Datei " + baseName(file) + " ist ein Programm oder gehört zum Programm: kein Programmtext " +
            (op == "FErase" ? "löscht" : "schreibt") + " sie.";
+  if (e.description() == rt::lang::kNestedTooDeeply)
+    return "Ein Programmtext ruft sich ohne Ende selbst auf; er wurde angehalten.";
   if (e.code() == ErrorCode::Create && startsWith(e.description(), "not an index file"))
     return "Die Datei " + baseName(file) + " ist keine Indexdatei und wird nicht durch einen Index ersetzt.";
   switch (e.code()) {
@@ -205,6 +209,8 @@ std::string reasonOf(const Error& e) {
     default: break;
   }
   if (e.code() == ErrorCode::Share) return "Ein anderer Arbeitsplatz hat die Datei geöffnet.";
+  if (e.description() == rt::sys::kPathOutside)
+    return "Der Pfad " + e.filename() + " liegt außerhalb der Verzeichnisse des Programms.";
   return {};
 }
 
@@ -233,6 +239,10 @@ std::string detailOf(const Error& e) {
 
 Text errorSentence(const Error& e) { return Text::fromUtf8(sentenceOf(e)); }
 Text errorReason(const Error& e) { return Text::fromUtf8(reasonOf(e)); }
+Text errorWhy(const Error& e) {
+  const std::string reason = reasonOf(e);
+  return Text::fromUtf8(reason.empty() ? sentenceOf(e) : reason);
+}
 Text errorText(const Error& e) {
   const std::string reason = reasonOf(e);
   return Text::fromUtf8(reason.empty() ? sentenceOf(e) : sentenceOf(e) + " " + reason);

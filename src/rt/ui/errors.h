@@ -26,6 +26,10 @@ Text errorReason(const Error& e);
 // Both, for a message of the program's own: "Die Tabelle kbtext.dbf kann nicht geschrieben werden.
 // Der Datenträger ist voll."
 Text errorText(const Error& e);
+// Why, after a sentence of the program's own that says what failed ("... konnte nicht gespeichert
+// werden: <why>"): the reason, or the error's sentence where no reason is known (a refusal says
+// its why there: "Die Datei x ist ein Programm ...").
+Text errorWhy(const Error& e);
 
 // What "Beenden" does: the database layer commits and closes every work area here; then the
 // program exits with the code. Tests replace it to observe the order.

@@ -6,8 +6,11 @@
 #include <sstream>
 #include <thread>
 
+#include <pthread.h>
+
 #include "rt/lang/inspect.h"
 #include "rt/lang/lang.h"
+#include "rt/sys/paths.h"
 #include "rt/value/functions.h"
 #include "rt/value/operators.h"
 
@@ -360,6 +363,38 @@ TEST_F(Lang, RunawayRecursionIsAnErrorNotACrash) {
   f.declare("bSelbst");
   evaluate("bSelbst := {|| Eval(bSelbst)}");
   EXPECT_THROW(evaluate("Eval(bSelbst)"), Error);
+  // A stack smaller than the main thread's (a thread's, a build that pads its frames) ends such a
+  // run by what is left of it, before the count does: a block and a macro that run themselves.
+  struct Job {
+    const char* text;
+    std::string said;
+  };
+  for (const char* text : {"bSelbst := {|| Eval(bSelbst)}, Eval(bSelbst)", "cSelbst := \"&cSelbst\", &cSelbst"}) {
+    Job job{text, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 1024 * 1024);
+    pthread_t t;
+    ASSERT_EQ(pthread_create(
+                  &t, &attr,
+                  [](void* p) -> void* {
+                    auto* j = static_cast<Job*>(p);
+                    PrivateFrame frame;
+                    frame.declare("bSelbst");
+                    frame.declare("cSelbst");
+                    try {
+                      evaluate(j->text);
+                    } catch (const Error& e) {
+                      j->said = e.description();
+                    }
+                    return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(t, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.said, kNestedTooDeeply) << text;
+  }
 }
 
 // ---- references for the data links
@@ -649,6 +684,13 @@ TEST_F(Lang, OwnErrorsGoToTheCallerThoseOfFilesAndCalledFunctionsToTheHandler) {
   EXPECT_EQ(asked, 1);
   registerFunction("SvVoll", [](Args&) -> Value { throw Error(ErrorCode::Write, "disk full"); });
   EXPECT_TRUE(evaluate("SvVoll()").isNil());
+  EXPECT_EQ(asked, 2);
+  // A path the text made above the installation is its own fault: no file stands behind it.
+  registerFunction("SvOeffnet", [](Args& a) -> Value {
+    rt::sys::resolvePath(a[0].text(), rt::sys::Base::Start, "DbUseArea");
+    return {};
+  });
+  EXPECT_THROW(evaluate("SvOeffnet(\"..\" + \"/x.dbf\")"), Error);
   EXPECT_EQ(asked, 2);
   registerFunction("SvRuftBlock", [](Args& a) { return evalBlock(a[0]); });
   EXPECT_THROW(evaluate("SvRuftBlock({|| 1/0})"), Error);
