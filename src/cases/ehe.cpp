@@ -199,8 +199,9 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
     if (wa.used()) wa.commit();
     unlockCurrent();
   };
+  ui::OwnLoop loop(dlg);
   for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
+    const ui::AppEventRecord e = loop.next();
     if (e.event == ui::ev::Keyboard) {
       const int k = static_cast<int>(e.mp1.num());
       const bool onButton = k == ui::key::Enter && e.obj && e.obj->isDerivedFrom("XbpPushButton");
@@ -212,7 +213,7 @@ bool Ehedialog(const Value& oDlg1, const Value& cTitle, const Value& nXsize, con
         ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
       }
     }
-    ui::dispatchAppEvent(e);
+    loop.dispatch(e);
     if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg)) break;
   }
   controller->destroy();

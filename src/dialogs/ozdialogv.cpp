@@ -212,6 +212,7 @@ void OZDialog::destroy() {
 }
 
 void OZDialog::close() {
+  if (holdClose()) return;
   // A killer that closes the dialog while the typing ends has its close without a second ending.
   // An impossible date holds the window: it stays for correction.
   if (!std::exchange(dropTyping_, false) && !endingTyping() && !endTyping(selfWindow())) return;
@@ -536,7 +537,7 @@ const rt::ClassInfo& OZDialog::staticClassInfo() {
       return Value(d.self());
     });
     c.method<D>("destroy", [](D& d, Args&) {
-      d.destroy();
+      if (!d.ownLoopRuns()) d.destroy();
       return Value(d.self());
     });
     c.method<D>("addEditControl", [](D& d, Args& a) {

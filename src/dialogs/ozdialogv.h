@@ -49,7 +49,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   // The close of the dialog, whoever asks for it (the frame's close button, a loop's close event, a
   // program text): what is typed and not left in it ends first (endTyping), so no loop of its own
   // can drop it. Only a way out that discards (Esc answered "Nein") asks for the next close
-  // without that.
+  // without that. While the dialog's own loop runs, only that loop's close goes on (ownLoopRuns).
   void close() override;
   void dropTypingAtNextClose() { dropTyping_ = true; }
 

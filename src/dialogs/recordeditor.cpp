@@ -305,9 +305,10 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
   if (onStart) onStart();
   dialog->invalidateRect();
 
+  ui::OwnLoop loop(dialog);
   for (;;) {
     if (beforeEachEvent) beforeEachEvent();
-    const ui::AppEventRecord e = ui::appEvent();
+    const ui::AppEventRecord e = loop.next();
     if (anyWindowCloseEnds_ && e.event == ui::ev::Close && std::dynamic_pointer_cast<ui::Window>(e.obj)) {
       if (!discard_ && !endTyping()) continue;
       if (!discard_ && !storeInPlace()) continue;
@@ -339,7 +340,7 @@ void RecordEditor::run(const Text& notesFile, const KeyHook& onKey, const CloseH
     if (pass && closing && onClose && !onClose()) pass = false;
     if (closing && !pass) discard_ = false;
     if (pass && closing && discard_) dialog->dropTypingAtNextClose();
-    if (pass) ui::dispatchAppEvent(e);
+    if (pass) loop.dispatch(e);
     if (pass && closing) break;
   }
 }

@@ -461,13 +461,14 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
   dlg->invalidateRect();
 
   const Value oKODA{rt::ObjectPtr(da)};
+  ui::OwnLoop loop(dlg);
   for (;;) {
-    const ui::AppEventRecord e = ui::appEvent();
+    const ui::AppEventRecord e = loop.next();
     if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
       const int key = static_cast<int>(e.mp1.num());
       const bool inField = isKeyOf(e, form->MultiZeile, 1) || isKeyOf(e, form->MultiZeile, 2);
       if (inField && key != ui::key::Esc && key != ui::key::F10) {
-        ui::dispatchAppEvent(e);
+        loop.dispatch(e);
         continue;
       }
       if (key == ui::key::alt('G')) {
@@ -486,7 +487,7 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
         rt::lang::callFunction("Modaldialog", notes);
       }
     }
-    ui::dispatchAppEvent(e);
+    loop.dispatch(e);
     if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da)) break;
   }
   return true;

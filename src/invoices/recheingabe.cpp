@@ -482,8 +482,9 @@ bool endsTyping(int k) {
 }
 
 void runLoop(InvoiceWindow& w) {
+  ui::OwnLoop loop(w.dialog);
   for (;;) {
-    ui::AppEventRecord e = ui::appEvent();
+    ui::AppEventRecord e = loop.next();
     if (e.event == ui::ev::Close && (!e.obj || e.obj == w.dialog || e.obj == w.drawingArea)) {
       const bool discard = variableTrue("lFlucht");
       if (!discard && !w.endTyping()) continue;
@@ -495,7 +496,7 @@ void runLoop(InvoiceWindow& w) {
       }
       if (!w.acceptClose()) continue;  // the close never reaches the dialog
       if (discard) w.dialog->dropTypingAtNextClose();
-      ui::dispatchAppEvent(e);
+      loop.dispatch(e);
       return;
     }
     bool pass = true;
@@ -528,7 +529,7 @@ void runLoop(InvoiceWindow& w) {
     }
     // A button ("Aufträge übernehmen", the cash bookings) acts on what the window shows.
     if (e.event == ui::ev::Activate && !sv::dialogs::endTypingBefore(e, w.dialog)) continue;
-    if (pass) ui::dispatchAppEvent(e);
+    if (pass) loop.dispatch(e);
     // A batch command's button (clicked, or activated by its key) has stored the rows; a press
     // alone has not.
     if (pass && e.event == ui::ev::Activate && !w.mode.invoice && std::dynamic_pointer_cast<ui::PushButton>(e.obj))

@@ -5,6 +5,8 @@
 #include "guifixture.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
+#include "rt/ui/errors.h"
+#include "rt/ui/window.h"
 
 namespace sv::dialogs::test {
 namespace {
@@ -17,6 +19,7 @@ class ProgramTexts : public GuiTest {
   void SetUp() override {
     GuiTest::SetUp();
     registerDialogClasses();
+    rt::ui::installLanguage();
     frame = std::make_unique<rt::lang::PrivateFrame>();
     frame->declare("oDlg");
   }
@@ -81,6 +84,64 @@ TEST_F(ProgramTexts, TabPageByName) {
 TEST_F(ProgramTexts, SetFunctionByName) {
   evaluate("__SETFUNCTION(10, 'Ende')");
   EXPECT_TRUE(functionKeyBinding(-9).isBlock());
+}
+
+// A window running its own loop holds typing only that loop may store or drop: whatever a program
+// text does to it, the window stays and the loop gets one close to judge as the user's own.
+TEST_F(ProgramTexts, OnlyTheDialogsOwnLoopClosesIt) {
+  struct Case {
+    const char* what;
+    const char* text;
+    bool loopGetsAClose;
+  };
+  const Case cases[] = {
+      {"its destroy", "oDlg:destroy()", false},
+      {"its close", "oDlg:close()", true},
+      {"a close sent to it", "oDlg:handleEvent(1048632, 1, NIL)", true},
+      {"a close posted to it and passed on by a nested loop", "PostAppEvent(1048632, 1, , oDlg)", true},
+  };
+  for (const Case& c : cases) {
+    evaluate("oDlg := OZDialog():new(, , {10, 20}, {300, 200}):create()");
+    auto d = rt::lang::getVariable("oDlg").as<OZDialog>();
+    ASSERT_TRUE(d);
+    {
+      rt::ui::OwnLoop loop(d);
+      evaluate(c.text);
+      runPendingEvents();  // a print's or a box's loop inside the window's turn
+      EXPECT_FALSE(d->isDestroyed()) << c.what;
+      if (c.loopGetsAClose) {
+        const rt::ui::AppEventRecord e = loop.next();
+        EXPECT_EQ(e.event, rt::ui::ev::Close) << c.what;
+        EXPECT_EQ(e.obj, d) << c.what;
+        // The loop's own close goes through to the dialog's close, which takes it down.
+        loop.dispatch(e);
+        EXPECT_TRUE(d->isDestroyed()) << c.what;
+      }
+    }
+    d->destroy();
+    EXPECT_TRUE(d->isDestroyed()) << c.what;
+  }
+}
+
+// A close posted to the outer window and taken by the loop of a window opened over it goes back
+// to the outer window's loop; the inner window's own close still ends it.
+TEST_F(ProgramTexts, AnInnerLoopHandsTheOuterWindowsCloseBack) {
+  evaluate("oDlg := OZDialog():new(, , {10, 20}, {300, 200}):create()");
+  auto outer = rt::lang::getVariable("oDlg").as<OZDialog>();
+  auto inner = OZDialog::make({.pos = rt::ui::Point{30, 40}, .size = rt::ui::Size{200, 100}});
+  inner->create();
+  rt::ui::OwnLoop outerLoop(outer);
+  {
+    rt::ui::OwnLoop innerLoop(inner);
+    evaluate("PostAppEvent(1048632, 1, , oDlg)");
+    rt::ui::postAppEvent(rt::ui::ev::Close, {}, {}, inner);
+    for (int i = 0; i < 2; ++i) innerLoop.dispatch(innerLoop.next());
+    EXPECT_FALSE(outer->isDestroyed());
+    EXPECT_TRUE(inner->isDestroyed());
+  }
+  const rt::ui::AppEventRecord e = outerLoop.next();
+  EXPECT_EQ(e.event, rt::ui::ev::Close);
+  EXPECT_EQ(e.obj, outer);
 }
 
 }  // namespace

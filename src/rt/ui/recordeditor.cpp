@@ -222,8 +222,9 @@ void RecordEditor::display() {
   setModalState(modal::Application);
   show();
   if (!entries_.empty()) setAppFocus(entries_.front());
+  OwnLoop loop(std::dynamic_pointer_cast<Window>(self()));
   for (;;) {
-    AppEventRecord e = appEvent();
+    AppEventRecord e = loop.next();
     bool end = e.event == ev::Close && e.obj == self();
     if (!end && e.event == ev::Keyboard) {
       const int k = int(e.mp1.num());
@@ -243,7 +244,7 @@ void RecordEditor::display() {
     }
     noteChanges(nullptr);  // changed between events: not by the user's keys
     const std::uint64_t runsBefore = rt::lang::programTextRuns();
-    dispatchAppEvent(e);
+    loop.dispatch(e);
     noteChanges(&e, rt::lang::programTextRuns() != runsBefore);
   }
   setModalState(modal::None);

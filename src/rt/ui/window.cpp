@@ -583,7 +583,48 @@ void Window::replayKey(int key) {
   if (QPointer<QWidget> alive = t) QCoreApplication::sendEvent(alive, &release);
 }
 
-void Window::close() { notify("close"); }
+namespace {
+// The window whose own loop hands a close on to it now.
+thread_local const Window* gOwnClose = nullptr;
+}  // namespace
+
+bool Window::holdClose() {
+  if (ownLoops_ == 0 || gOwnClose == this) return false;
+  closeHeld_ = true;
+  return true;
+}
+
+void Window::close() {
+  if (holdClose()) return;
+  notify("close");
+}
+
+OwnLoop::OwnLoop(std::shared_ptr<Window> w) : w_(std::move(w)) {
+  if (w_) ++w_->ownLoops_;
+}
+
+OwnLoop::~OwnLoop() {
+  if (w_ && --w_->ownLoops_ == 0) w_->closeHeld_ = false;
+}
+
+AppEventRecord OwnLoop::next() {
+  if (w_ && std::exchange(w_->closeHeld_, false) && !w_->isDestroyed()) {
+    AppEventRecord e;
+    e.event = ev::Close;
+    e.obj = w_;
+    return e;
+  }
+  return appEvent();
+}
+
+void OwnLoop::dispatch(const AppEventRecord& e) const {
+  struct Own {
+    const Window* saved = gOwnClose;
+    explicit Own(const Window* w) { gOwnClose = w; }
+    ~Own() { gOwnClose = saved; }
+  } own(e.event == ev::Close && e.obj == w_ ? w_.get() : nullptr);
+  dispatchAppEvent(e);
+}
 void Window::setInputFocus() { notify("setInputFocus"); }
 void Window::killInputFocus() { notify("killInputFocus"); }
 void Window::setDisplayFocus() { notify("setDisplayFocus"); }
@@ -640,7 +681,10 @@ const ClassInfo& Window::staticClassInfo() {
       w.create();
       return w.self();
     });
-    c->method<W>("destroy", [](W& w, Args&) { w.destroy(); return w.self(); });
+    c->method<W>("destroy", [](W& w, Args&) {
+      if (!w.ownLoopRuns()) w.destroy();
+      return w.self();
+    });
     c->method<W>("show", [](W& w, Args&) { return w.show(); });
     c->method<W>("hide", [](W& w, Args&) { return w.hide(); });
     c->method<W>("isVisible", [](W& w, Args&) { return w.isVisible(); });

@@ -48,6 +48,13 @@ class Window : public Object {
   virtual void destroy();
   bool isCreated() const { return created_; }
   bool isDestroyed() const { return destroyed_; }
+  // The window's own loop runs (OwnLoop): only that loop takes it down, so a program text's
+  // destroy does nothing and a close that loop did not hand on (a program text's close or
+  // handleEvent, another window's loop passing on a close posted to it) is held: the loop gets it
+  // as its next event and judges it as the user's own close (its questions and checks).
+  bool ownLoopRuns() const { return ownLoops_ > 0; }
+  // Holds a close that is not the own loop's and answers true; false when the close may go on.
+  bool holdClose();
   bool isAlive() const override { return !destroyed_; }
 
   // ---- tree
@@ -121,6 +128,7 @@ class Window : public Object {
   // and then does the window's default work (for a key in an entry: edit the text).
   virtual void handleEvent(int event, const Value& mp1, const Value& mp2);
   virtual void keyboard(int key);
+  // While the window's own loop runs (OwnLoop), a close that loop did not hand on is held for it.
   virtual void close();
   virtual void setInputFocus();
   virtual void killInputFocus();
@@ -194,6 +202,9 @@ class Window : public Object {
   Size size_;
   PresParams pp_;
   bool visible_ = true, enabled_ = true, created_ = false, destroyed_ = false;
+  friend class OwnLoop;
+  int ownLoops_ = 0;
+  bool closeHeld_ = false;
   Value name_;
   std::map<std::string, Value, NameLess> slots_;
   std::uint64_t serial_;
@@ -228,5 +239,22 @@ std::shared_ptr<T> makeCreated(A&&... a) {
 // Writes what a created window shows, its children and drawing included, to a PNG file of its
 // size (tools that look at a screen without one). False when it is not created or the file fails.
 bool saveWindowImage(const WindowPtr& w, const std::string& pngFile);
+
+// The loop a window runs for itself, for the loop's life: events are taken with next() (a held
+// close of the window first) and passed on with dispatch(), through which alone a close reaches
+// the window while the loop runs. A loop nested in it (a print, a box, another window's loop) that
+// passes on a close posted to the window has it held, not carried out under the loop.
+class OwnLoop {
+ public:
+  explicit OwnLoop(std::shared_ptr<Window> w);
+  ~OwnLoop();
+  OwnLoop(const OwnLoop&) = delete;
+  OwnLoop& operator=(const OwnLoop&) = delete;
+  AppEventRecord next();
+  void dispatch(const AppEventRecord& e) const;
+
+ private:
+  std::shared_ptr<Window> w_;
+};
 
 }  // namespace rt::ui
