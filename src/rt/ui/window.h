@@ -77,7 +77,7 @@ class Window : public Object {
 
   // ---- visibility and state
   bool show();
-  bool hide();
+  virtual bool hide();
   // Shown, in windows that are shown and have a size: what the user can see.
   bool isVisible() const;
   bool enable();
