@@ -44,8 +44,13 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   void configure(const rt::Args& a = {});
   void destroy() override;
   // A window only its own code takes down (the program's main window, under its loop): while kept,
-  // destroy() asked by anyone else (a program text) does nothing.
+  // destroy(), hide() or setParent() asked by anyone else (a program text) does nothing, so the
+  // program never runs on without a window the user can see (a parent destroyed takes its children).
   void keep(bool on) { kept_ = on; }
+  bool hide() override { return !kept_ && rt::ui::Dialog::hide(); }
+  void setParent(const rt::ui::WindowPtr& p) override {
+    if (!kept_) rt::ui::Dialog::setParent(p);
+  }
   // The close of the dialog, whoever asks for it (the frame's close button, a loop's close event, a
   // program text): what is typed and not left in it ends first (endTyping), so no loop of its own
   // can drop it. Only a way out that discards (Esc answered "Nein") asks for the next close

@@ -2,7 +2,8 @@
 # row's program text posts, whatever its parameters and from wherever it runs (a button, an entry's
 # leave slot), asks "Programm sofort beenden." as the user's own close does; "Nein" keeps the
 # window and the typing, which F10 then stores. A close handed to the window object itself (also by
-# the spouse dialog's loop) and a program text's destroy do nothing: the window stays with the typing.
+# the spouse dialog's loop) and a program text's destroy, hide or move into another window that it
+# destroys do nothing: the window stays, shown, with the typing.
 # The data set switch (a data set number in cV) still closes without the question and builds the
 # window again. The user's own close still asks, and "Ja" ends the program with the typing stored.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -46,6 +47,7 @@ $answer
 $(tr ';' '\n' <<<"$run")
 focus geb_name
 type Meier
+eval oBestMaske:isVisible()
 dump
 answer No
 key F10
@@ -55,6 +57,7 @@ P
   want=1
   [ "$asks" = yes ] && want=2
   [ "$n" -eq "$want" ] || fail "$what: the exit question came $n times, not $want"
+  grep -qxF "= .T." <<<"$OUT" || fail "$what: the window is not shown"
   expect_line "name=Mustermann"
   expect_line "geb_name=Meier"
   OUT="$(dump best)"
@@ -69,6 +72,8 @@ a negative data set number^P^$BUTTON^cV := "-1", PostAppEvent(1048632, 1, , oCB)
 a close from an entry's leave slot^v^focus FIELD_POS;type 480^$VORNAME:killInputFocus := {|| PostAppEvent(1048632, 1, , oCB)}^key Tab^yes
 a close sent to the window object^P^$BUTTON^oBestMaske:handleEvent(1048632, 1, NIL)^press Schliessen^no
 the window destroyed^P^$BUTTON^oBestMaske:destroy()^press Schliessen^no
+the window hidden^P^$BUTTON^oBestMaske:hide()^press Schliessen^no
+the window moved into another^P^$BUTTON^oD := XbpDialog():new(), oD:create(), oBestMaske:setParent(oD), oD:destroy()^press Schliessen^no
 a close passed on by the spouse dialog^P^focus FIELD_POS;type 545;focus FIELD_NAME;type Schliessen;focus SPAT;type 350;focus ZEIT;type 9;focus BRT;type 60;focus HOT;type 22^PostAppEvent(1048632, 1, , oBestMaske)^key Alt+A;key Alt+P;press Schliessen;key Esc;key Alt+V^no
 the data set switch^P^$BUTTON^cV := "1", PostAppEvent(1048632, 1, , oCB)^press Schliessen^no
 T

@@ -160,6 +160,9 @@ bool File::open(const std::string& path, bool writable) {
 }
 
 File::Locked File::openLocked(const std::string& path, bool writable, bool exclusive) {
+  // What a program text writes is never a program: a program is not opened to be written, and a
+  // table that came with an execute bit (copied from a stick) loses it before anything is written.
+  if (writable) rt::sys::refuseProgramFile(path, "");
   // A file system that gives no stable file numbers would never match: then the open stands.
   for (int round = 0;; ++round) {
     if (!open(path, writable)) return Locked::Missing;
@@ -169,7 +172,10 @@ File::Locked File::openLocked(const std::string& path, bool writable, bool exclu
       errno = err;
       return Locked::Held;
     }
-    if (isNamed() || round == 1000) return Locked::Yes;
+    if (isNamed() || round == 1000) {
+      if (writable) rt::sys::dropExecuteBits(fd_);
+      return Locked::Yes;
+    }
     // Replaced or erased meanwhile: its replacer held it until the new file had the name.
     close();
   }

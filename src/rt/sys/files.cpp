@@ -77,7 +77,7 @@ bool loadedAtStart(const fs::path& p) {
 bool isDataFile(const fs::path& p) {
   std::string ext = p.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".dbf" || ext == ".dbt" || ext == ".ntx" || ext == ".toz" || ext == ".bup";
+  return ext == ".dbf" || ext == ".dbt" || ext == ".ntx" || ext == ".toz" || ext == ".xoz" || ext == ".bup";
 }
 
 // Whether the file is made as a program: a "#!" script or an ELF file (or what cannot be read).

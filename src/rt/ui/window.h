@@ -60,7 +60,7 @@ class Window : public Object {
   // ---- tree
   WindowPtr parent() const { return parent_.lock(); }
   // Moves the window (created or not) to another parent; it keeps its position numbers.
-  void setParent(const WindowPtr& p);
+  virtual void setParent(const WindowPtr& p);
   WindowPtr owner() const { return owner_.lock(); }
   void setOwner(const WindowPtr& o) { owner_ = o; }
   // Children in creation order, whatever re-parenting and raising happened.
@@ -84,7 +84,7 @@ class Window : public Object {
 
   // ---- visibility and state
   bool show();
-  bool hide();
+  virtual bool hide();
   // Shown, in windows that are shown and have a size: what the user can see.
   bool isVisible() const;
   bool enable();

@@ -274,13 +274,45 @@ TEST_F(LangDbTest, AnExecutableToolIsNeverWrittenATableWithAnExecuteBitIs) {
   EXPECT_EQ(readFile("sicherung.sh"), "echo alt\n");
   ev("DbCloseArea()");
 
+  // A table under a tool's name is a program as well: never opened to be written, read as any.
+  ev("DbCreate('werkzeug', {{'N','N',3,0}})");
+  std::filesystem::rename(path("werkzeug.dbf"), path("werkzeug.sh"));
+  giveExecuteBit("werkzeug.sh");
+  const std::string tool = readFile("werkzeug.sh");
+  for (const char* text : {"DbUseArea(.T., , 'werkzeug.sh', , .F.)", "DbUseArea(.T., , 'werkzeug.sh', , .T.)"}) {
+    SCOPED_TRACE(text);
+    try {
+      ev(text);
+      ADD_FAILURE() << "opened to be written";
+    } catch (const Error& e) {
+      EXPECT_TRUE(e.description().starts_with(rt::sys::kProgramFileRefusal)) << e.description();
+    }
+  }
+  ev("DbUseArea(.T., , 'werkzeug.sh', , .T., .T.)");
+  EXPECT_EQ(ev("LastRec()").num(), 0);
+  ev("DbCloseArea()");
+  EXPECT_EQ(readFile("werkzeug.sh"), tool);
+
+  // What a program text stores in its tables never stays startable: the execute bit goes.
+  const auto hasExecuteBit = [&](const std::string& name) {
+    return (std::filesystem::status(path(name)).permissions() & std::filesystem::perms::owner_exec) !=
+           std::filesystem::perms::none;
+  };
   ev("DbCreate('kunden', {{'NAME','C',10,0},{'NOTIZ','M',10,0}})");
   ev("DbUseArea(.T., , 'kunden', , .F.), DbAppend(), FieldPut(1, 'Abel'), FieldPut(2, 'alt'), DbCreateIndex('kname', 'name')");
+  ev("OrdCreate('kname.xoz', 'k', 'name')");
   ev("DbCloseArea()");
-  for (const char* f : {"kunden.dbf", "kunden.dbt", "kname.ntx"}) giveExecuteBit(f);
+  for (const char* f : {"kunden.dbf", "kunden.dbt", "kname.ntx", "kname.xoz"}) giveExecuteBit(f);
+  ev("DbUseArea(.T., , 'kunden', , .T., .T.)");
+  ev("DbCloseArea()");
+  EXPECT_TRUE(hasExecuteBit("kunden.dbf"));  // only read
   ev("DbUseArea(.T., , 'kunden', , .F.), OrdListAdd('kname')");
   ev("DbAppend(), FieldPut(1, 'Zander'), FieldPut(2, 'neu'), DbGoTop(), DbDelete(), DbCommit()");
-  ev("DbPack(), DbCreateIndex('kname', 'name')");
+  for (const char* f : {"kunden.dbf", "kunden.dbt", "kname.ntx"}) {
+    SCOPED_TRACE(f);
+    EXPECT_FALSE(hasExecuteBit(f));
+  }
+  ev("DbPack(), DbCreateIndex('kname', 'name'), OrdCreate('kname.xoz', 'k', 'name')");
   EXPECT_EQ(ev("LastRec()").num(), 1);
   EXPECT_TRUE(ev("DbSeek('Zander')").logical());
   EXPECT_EQ(evS("NOTIZ"), "neu");
