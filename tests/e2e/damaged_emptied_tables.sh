@@ -1,7 +1,8 @@
-# Tables emptied or cut inside their header, and the cash book's texts replaced under the running
-# program: never the error dialog and never the program's end. An emptied table (the settings,
-# the cash book and its texts) is asked about like any damaged one: "Nein" leaves the file byte for byte
-# and a program that works, every write into the table refused with a word; "Ja" makes it anew.
+# Tables emptied, cut inside their header or replaced by a text, and the cash book's texts replaced
+# under the running program: never the error dialog and never the program's end. Such a table (the
+# settings, the cases, the cash book and its texts) is asked about like any damaged one: "Nein" leaves
+# the file byte for byte and a program that works, every write into the table refused with a word;
+# "Ja" makes it anew, and keeps a replaced file as <table>.bup.
 # The settings emptied while "Parameter" edits them give the same word in local and network
 # operation, and the editor can be left. The standard texts' save never writes over a file another
 # program put under the table's name.
@@ -40,7 +41,14 @@ LEAVE_BOOK="key F10
 maybe No speichern
 key F10
 answer Yes"
-declare -A WHERE=([mwstdat]="$INST/" [kbtext]="$DATA" [kbbuch]="$DATA")
+declare -A WHERE=([mwstdat]="$INST/" [kbtext]="$DATA" [kbbuch]="$DATA" [best]="$DATA")
+CASE_NEW="focus cStringN
+type 4711
+press Neu
+focus name
+type Mustermann
+key F10
+answer Yes"
 # The cases are the data directory's: typed and stored as usual over the start's settings.
 declare -A NEIN=(
   [mwstdat]="focus cStringN
@@ -62,7 +70,14 @@ answer Yes"
   [kbbuch]="answer OK
 $BOOKING
 dump
-$LEAVE_BOOK")
+$LEAVE_BOOK"
+  [best]="focus cStringN
+type 4711
+press Neu
+answer OK
+dump
+key F10
+answer Yes")
 declare -A JA=(
   [mwstdat]="key F10
 answer Yes"
@@ -74,18 +89,24 @@ key Esc
 key F10
 answer Yes"
   [kbbuch]="$BOOKING
-$LEAVE_BOOK")
+$LEAVE_BOOK"
+  [best]="$CASE_NEW")
 declare -A AFTER_NEIN=([mwstdat]="best|Mustermann" [kbtext]="@dialog Eingabe/Änderung von Standardtexten für die Kasse"
-  [kbbuch]="@dialog K a s s e n b u c h")
-declare -A STORED=([mwstdat]="daten/" [kbtext]="Kerzen" [kbbuch]="Barvorlage")
-for table in mwstdat kbtext kbbuch; do
-  for kind in empty cut40; do
+  [kbbuch]="@dialog K a s s e n b u c h" [best]="@dialog Sorvanta  -  Bestattungen Ombra  -  Velmingen")
+declare -A STORED=([mwstdat]="daten/" [kbtext]="Kerzen" [kbbuch]="Barvorlage" [best]="Mustermann")
+# A text another program wrote over the table: the cases at the start, the cash book.
+declare -A KINDS=([mwstdat]="empty cut40" [kbtext]="empty cut40" [kbbuch]="empty cut40 text" [best]="text")
+for table in mwstdat kbtext kbbuch best; do
+  for kind in ${KINDS[$table]}; do
     fresh
     target="${WHERE[$table]}$table.dbf"
     case $kind in
       empty) : >"$target" ;;
       cut40) truncate -s 40 "$target" ;;
+      text) for i in $(seq 40); do echo "Hallo, dies ist ein Brief und keine Tabelle ($i)."; done >"$target" ;;
     esac
+    bup="${WHERE[$table]}$table.bup"
+    cp "$target" "$E2E_TMP/replaced"
     before="$(sha256sum <"$target")"
     asked="$ASKED"
     [ "$table" != mwstdat ] || asked="$ASKED_SETTINGS"
@@ -101,6 +122,8 @@ P
     expect_no_text "@box Fehler"
     expect_no_text "anderen Arbeitsplatz"
     [ "$(sha256sum <"$target")" = "$before" ] || fail "$table ($kind): the file changed although the user said no"
+    [ ! -e "$bup" ] || fail "$table ($kind): $table.bup written although the user said no"
+    [ "$kind" != text ] || expect_text "die Datei bleibt als $table.bup erhalten."
     if [ "$table" = mwstdat ]; then
       expect_in_table best "Mustermann"
     else
@@ -119,6 +142,7 @@ P
     OUT="$("$RTCLI" dump --data "${WHERE[$table]}" "$table" 2>&1)"
     expect_text "${STORED[$table]}"
     expect_no_text "Damaged"
+    [ "$kind" != text ] || cmp -s "$bup" "$E2E_TMP/replaced" || fail "$table ($kind): $table.bup does not hold the replaced file"
     play <<P
 $TEXTS_OPEN
 answer No

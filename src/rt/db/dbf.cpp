@@ -215,6 +215,27 @@ void DbfTable::judgeSole() {
                   soleArgs("sie enthält keinen Datensatz", true), path_);
 }
 
+bool DbfTable::noTableHeader(off_t size) const {
+  unsigned char h[32] = {};
+  const size_t n = file_.readAt(0, h, static_cast<size_t>(std::min<off_t>(size, 32)));
+  if (n == 0) return false;
+  if ((h[0] & 0x07) != 0x03 || n < 12) return true;
+  const std::uint32_t headerLen = getU16(h + 8), recLen = getU16(h + 10);
+  if (headerLen < 33 || static_cast<off_t>(headerLen) > size || recLen == 0) return true;
+  // The descriptors must end with their mark, and their lengths add up to the record's.
+  std::string d(std::min<size_t>(static_cast<size_t>(size), 0xFFFF), '\0');
+  d.resize(file_.readAt(0, d.data(), d.size()));
+  const auto* p = reinterpret_cast<const unsigned char*>(d.data());
+  std::uint64_t sum = 1;
+  for (size_t i = 32;; i += 32) {
+    if (i >= d.size()) return true;
+    if (p[i] == 0x0D) break;
+    if (i + 32 > d.size()) return true;
+    sum += p[i + 11] == 'C' ? p[i + 16] + p[i + 17] * 256u : p[i + 16];
+  }
+  return sum != recLen;
+}
+
 bool DbfTable::standIn() {
   KnownLayouts known;
   {
@@ -225,15 +246,22 @@ bool DbfTable::standIn() {
   if (!layout || layout->count() == 0) return false;
   const std::string h = headerFor(*layout, {});
   const off_t size = file_.size();
-  if (size >= static_cast<off_t>(h.size())) return false;
-  // Bytes of another kind of file are no cut header: left to the error they are. What is left of
-  // the header must be this layout's (its version byte, its header and record lengths).
-  if (size > 0) {
+  // What is left of a cut header must be this layout's (its version byte, its header and record
+  // lengths); bytes that are no table header at all are another program's file put in its place.
+  // A header only damaged inside its descriptors is left to the error: its records may be whole.
+  bool foreign = false;
+  if (size >= static_cast<off_t>(h.size())) {
+    if (!noTableHeader(size)) return false;
+    foreign = true;
+  } else if (size > 0) {
     unsigned char got[12] = {};
     const size_t n = std::min<size_t>(static_cast<size_t>(size), sizeof got);
-    if (file_.readAt(0, got, n) != n || (got[0] != 0x03 && got[0] != 0x83)) return false;
-    for (size_t i = 8; i < n; ++i)
-      if (got[i] != static_cast<unsigned char>(h[i])) return false;
+    bool ours = file_.readAt(0, got, n) == n && (got[0] == 0x03 || got[0] == 0x83);
+    for (size_t i = 8; ours && i < n; ++i) ours = got[i] == static_cast<unsigned char>(h[i]);
+    if (!ours) {
+      if (!noTableHeader(size)) return false;
+      foreign = true;
+    }
   }
   layout_ = *layout;
   header_ = h;
@@ -242,13 +270,29 @@ bool DbfTable::standIn() {
   knownSize_ = size;
   mappable_ = false;
   headless_ = true;
-  const std::string clause = size == 0 ? "die Datei ist leer, sie enthält keinen Datensatz mehr"
-                                       : "die Datei endet nach " + bytesText(static_cast<std::uint64_t>(size)) +
-                                             " mitten in ihrem Dateikopf, sie enthält keinen Datensatz mehr";
+  foreign_ = foreign;
+  const std::string clause = foreign    ? "die Datei ist keine Tabelle mehr, ein anderes Programm hat sie wohl ersetzt; "
+                                          "sie enthält keinen lesbaren Datensatz"
+                             : size == 0 ? "die Datei ist leer, sie enthält keinen Datensatz mehr"
+                                         : "die Datei endet nach " + bytesText(static_cast<std::uint64_t>(size)) +
+                                               " mitten in ihrem Dateikopf, sie enthält keinen Datensatz mehr";
   damage_.emplace(ErrorCode::Corruption,
-                  "damaged table: no header, the file is " + std::to_string(size) + " bytes long", "DbUseArea",
-                  std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+                  std::string(foreign ? "damaged table: no header, the file is no table" : "damaged table: no header") +
+                      ", the file is " + std::to_string(size) + " bytes long",
+                  "DbUseArea", std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
   return true;
+}
+
+void DbfTable::keepAsBackup() {
+  TempFile copy(siblingWithExt(path_, ".bup"));
+  char buf[1 << 16];
+  for (off_t off = 0;;) {
+    const size_t n = file_.readAt(off, buf, sizeof buf);
+    if (n == 0) break;
+    copy.file().writeAt(off, buf, n);
+    off += static_cast<off_t>(n);
+  }
+  copy.publish();
 }
 
 void DbfTable::makeAnew() {
@@ -262,7 +306,15 @@ void DbfTable::makeAnew() {
       if (t->shared()) t->unlockAppend();
     }
   } release{this};
-  if (file_.size() < static_cast<off_t>(headerLen_)) {
+  // Another program's file is kept beside it as <name>.bup (the question promised it) before the
+  // table is written in its place; unless another workstation made the table meanwhile.
+  const off_t size = file_.size();
+  const bool foreign = foreign_ && size > 0 && noTableHeader(size);
+  if (foreign) {
+    keepAsBackup();
+    file_.truncate(0);
+  }
+  if (foreign || file_.size() < static_cast<off_t>(headerLen_)) {
     std::string h = headerFor(layout_, {});
     // A table that needs its record gets it in the same write: nobody ever reads it without.
     if (sole_) {
@@ -279,6 +331,7 @@ void DbfTable::makeAnew() {
     memo.publishNew();
   }
   headless_ = false;
+  foreign_ = false;
   mappable_ = mode_ == OpenMode::Exclusive || file_.onLocalFileSystem();
   unmap();
   readHeader();
@@ -457,7 +510,7 @@ void DbfTable::askAboutDamage() {
       // Read again as the disk now holds it.
       unmap();
       if (headless_) {
-        headless_ = false;
+        headless_ = foreign_ = false;
         mappable_ = mode_ == OpenMode::Exclusive || file_.onLocalFileSystem();
       }
       readHeader();
