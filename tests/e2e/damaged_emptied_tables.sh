@@ -94,8 +94,8 @@ $LEAVE_BOOK"
 declare -A AFTER_NEIN=([mwstdat]="best|Mustermann" [kbtext]="@dialog Eingabe/Änderung von Standardtexten für die Kasse"
   [kbbuch]="@dialog K a s s e n b u c h" [best]="@dialog Sorvanta  -  Bestattungen Ombra  -  Velmingen")
 declare -A STORED=([mwstdat]="daten/" [kbtext]="Kerzen" [kbbuch]="Barvorlage" [best]="Mustermann")
-# A text another program wrote over the table: the cases at the start, the cash book.
-declare -A KINDS=([mwstdat]="empty cut40" [kbtext]="empty cut40" [kbbuch]="empty cut40 text" [best]="text")
+# Or a text another program wrote over the table (the cases only so: the start).
+declare -A KINDS=([mwstdat]="empty cut40 text" [kbtext]="empty cut40 text" [kbbuch]="empty cut40 text" [best]="text")
 for table in mwstdat kbtext kbbuch best; do
   for kind in ${KINDS[$table]}; do
     fresh
@@ -123,7 +123,7 @@ P
     expect_no_text "anderen Arbeitsplatz"
     [ "$(sha256sum <"$target")" = "$before" ] || fail "$table ($kind): the file changed although the user said no"
     [ ! -e "$bup" ] || fail "$table ($kind): $table.bup written although the user said no"
-    [ "$kind" != text ] || expect_text "die Datei bleibt als $table.bup erhalten."
+    [ "$kind" != text ] || expect_text "ie Datei bleibt als $table.bup erhalten."
     if [ "$table" = mwstdat ]; then
       expect_in_table best "Mustermann"
     else
