@@ -10,6 +10,16 @@ source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/damage.bash"
 source "$(dirname "$0")/save_fixtures.bash"
 new_installation
+# Every table a new installation ships opens without a question (f1*.dbf are help texts, no tables).
+opens=()
+for f in "$DATA"*.dbf "$INST"/*.dbf; do
+  n="${f#"$INST"/}"
+  case "$n" in daten/f1*) continue ;; esac
+  n="${n%.dbf}"
+  opens+=("DbUseArea(.T., , '${n//\//\\}', 'SHIPPED', .T.)" "DbCloseArea()")
+done
+OUT="$("$SVCLI" eval --home "$INST" "${opens[@]}" 2>&1)" || fail "a shipped table does not open: $OUT"
+expect_no_text "beschädigt"
 BASE="$E2E_TMP/base"
 cp -a "$INST" "$BASE"
 LOCAL="$BASE"
