@@ -219,21 +219,33 @@ bool DbfTable::noTableHeader(off_t size) const {
   unsigned char h[32] = {};
   const size_t n = file_.readAt(0, h, static_cast<size_t>(std::min<off_t>(size, 32)));
   if (n == 0) return false;
-  if ((h[0] & 0x07) != 0x03 || n < 12) return true;
+  if ((h[0] & 0x07) != 0x03) return true;
+  // A table's first bytes always hold a zero (the count's top byte, reserved bytes); a text none.
+  if (n >= 8 && std::memchr(h, 0, n) == nullptr) return true;
+  if (n < 12) return false;  // too little to tell from a table cut inside its header
   const std::uint32_t headerLen = getU16(h + 8), recLen = getU16(h + 10);
-  if (headerLen < 33 || static_cast<off_t>(headerLen) > size || recLen == 0) return true;
-  // The descriptors must end with their mark, and their lengths add up to the record's.
+  if (headerLen < 33 || recLen == 0) return true;
+  // Every descriptor's name ends with a zero by its eleventh byte; the descriptors end with their
+  // mark, and their lengths add up to the record's.
   std::string d(std::min<size_t>(static_cast<size_t>(size), 0xFFFF), '\0');
   d.resize(file_.readAt(0, d.data(), d.size()));
   const auto* p = reinterpret_cast<const unsigned char*>(d.data());
   std::uint64_t sum = 1;
   for (size_t i = 32;; i += 32) {
-    if (i >= d.size()) return true;
+    if (i >= d.size() || (p[i] != 0x0D && i + 32 > d.size()))
+      return static_cast<off_t>(headerLen) <= size;  // no end mark: cut inside its header, or none
     if (p[i] == 0x0D) break;
-    if (i + 32 > d.size()) return true;
+    if (p[i + 10] != 0) return true;
     sum += p[i + 11] == 'C' ? p[i + 16] + p[i + 17] * 256u : p[i + 16];
   }
-  return sum != recLen;
+  return static_cast<off_t>(headerLen) > size || sum != recLen;
+}
+
+Error DbfTable::told(const Error& e) const {
+  // Another program's file where no layout is known to stand in: said so, not only "damaged".
+  if (!e.args().empty() || !noTableHeader(file_.size())) return e;
+  return Error(e.code(), e.description(), e.operation(), {Value(Text::fromUtf8("die Datei ist keine Tabelle"))},
+               e.filename());
 }
 
 bool DbfTable::standIn() {
@@ -630,9 +642,13 @@ std::unique_ptr<DbfTable> DbfTable::openUnasked(const std::string& path, OpenMod
     }
     // Perhaps found emptied, then no longer: another workstation made the table anew in that moment.
     // Read again once its header is written (it writes it under the append lock).
-    if (mode != OpenMode::Shared || !t->lockAppend()) throw;
+    if (mode != OpenMode::Shared || !t->lockAppend()) throw t->told(e);
     try {
       t->readHeader();
+    } catch (const Error& again) {
+      t->unlockAppend();
+      if (again.code() == ErrorCode::Corruption) throw t->told(again);
+      throw;
     } catch (...) {
       t->unlockAppend();
       throw;

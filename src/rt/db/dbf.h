@@ -123,6 +123,8 @@ class DbfTable final : public Table {
   // Are the first bytes of a file of this size no table header at all (another program's file put
   // under the name): a version this engine never reads, or lengths that fit no table?
   bool noTableHeader(off_t size) const;
+  // A header's damage as the user is told it: naming another program's file as no table.
+  Error told(const Error& e) const;
   // The stand-in made a table again: its header written over the bytes the file still holds (no
   // record is among them), a memo file beside it if there is none.
   void makeAnew();

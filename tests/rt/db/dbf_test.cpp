@@ -781,7 +781,10 @@ TEST(CopyMapped, APageCutAwayUnderTheMappingIsNoFault) {
 // or version opens without a question.
 TEST_F(DbfTest, AFileThatIsNoTableIsAskedAboutAndKeptByJa) {
   const Layout l({{"A", 'C', 5, 0}, {"B", 'N', 3, 0}});
-  setKnownLayouts([&](const std::string&) -> std::optional<Layout> { return l; });
+  setKnownLayouts([&](const std::string& p) -> std::optional<Layout> {
+    if (p.find("unknown") != std::string::npos) return std::nullopt;
+    return l;
+  });
   int asked = 0;
   std::optional<bool> answer;
   setDamagedTableHandler([&](const Error& e, bool) {
@@ -845,13 +848,30 @@ TEST_F(DbfTest, AFileThatIsNoTableIsAskedAboutAndKeptByJa) {
     }
   }
 
-  // Damaged inside its descriptors only: the error as before, nothing asked or kept.
+  // Damaged inside its descriptors only, or a table of another layout cut inside its header: the
+  // error as before, nothing asked or kept. A text where no layout is known: the error says so.
   asked = 0;
-  writeFile("typed.dbf", changed(32 + 11, 'X'));
-  EXPECT_THROW(useArea(false, "", "typed", "", true), Error);
-  EXPECT_FALSE(std::filesystem::exists(path("typed.bup")));
-  // Readable tables open unasked, whatever layout or version byte they have.
   createTable("wide", Layout({{"X", 'C', 40, 0}}));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* clause;
+  } errors[] = {{"typed", changed(32 + 11, 'X'), nullptr},
+                {"cutwide", readFile("wide.dbf").substr(0, 40), nullptr},
+                {"unknown", text, "die Datei ist keine Tabelle"}};
+  for (const auto& c : errors) {
+    writeFile(std::string(c.name) + ".dbf", c.bytes);
+    try {
+      useArea(false, "", c.name, "", true);
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::Corruption) << c.name;
+      EXPECT_EQ(e.args().empty() ? std::string() : e.args()[0].text().toUtf8(), c.clause ? c.clause : "") << c.name;
+    }
+    EXPECT_EQ(readFile(std::string(c.name) + ".dbf"), c.bytes) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(path(std::string(c.name) + ".bup"))) << c.name;
+  }
+  // Readable tables open unasked, whatever layout or version byte they have.
   writeFile("v8b.dbf", changed(0, '\x8B'));
   for (const char* t : {"ok", "wide", "v8b"}) {
     const std::string was = readFile(std::string(t) + ".dbf");
