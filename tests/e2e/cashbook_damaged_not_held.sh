@@ -1,7 +1,7 @@
-# The cash book's tables replaced by another program's text, one program only: "Kasse" tells the
-# table damaged, naming it, and never that another workstation holds the cash book; the table stays
-# byte for byte, and every further press says the same. (An emptied one is asked about and leaves
-# a cash book that opens: damaged_emptied_tables.sh.)
+# The cash book's tables replaced by another program's text, one program only: "Kasse" asks about
+# the table, naming it, and never says that another workstation holds the cash book. After "Nein"
+# the table stays byte for byte and the cash book opens at every press. ("Ja", and the emptied
+# tables: damaged_emptied_tables.sh.)
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/damage.bash"
 new_installation
@@ -13,19 +13,24 @@ for row in "kbtext.dbf text" "kbbuch.dbf text"; do
   damage "$1" "$2"
   before="$(sum "$1")"
   play <<P
-answer Abbrechen
+answer No
 press Kasse
 dump
-answer Abbrechen
+key Esc
+maybe No speichern
 press Kasse
 dump
+key Esc
+maybe No speichern
 key F10
 answer Yes
 P
+  expect_rc 0
   expect_no_text "anderen Arbeitsplatz"
-  [ "$RC" -ne 135 ] && [ "$RC" -ne 124 ] || fail "$row: the program did not end in order"
-  [ "$(grep -c "^@box Fehler | Die Tabelle $1 ist beschädigt." <<<"$OUT")" = 2 ] || fail "$row: the damage not told at each press"
-  expect_text "@box Programm sofort beenden."
+  expect_no_text "@box Fehler"
+  [ "$(grep -c "^@box Tabelle beschädigt | Die Tabelle $1 ist beschädigt: die Datei ist keine Tabelle mehr" <<<"$OUT")" = 1 ] ||
+    fail "$row: not asked once"
+  [ "$(grep -c "^@dialog K a s s e n b u c h" <<<"$OUT")" = 2 ] || fail "$row: the cash book did not open at each press"
   [ "$(sum "$1")" = "$before" ] || fail "$row: $1 was changed"
 done
 pass

@@ -1,7 +1,8 @@
-# Tables emptied or cut inside their header, and the cash book's texts replaced under the running
-# program: never the error dialog and never the program's end. An emptied table (the settings,
-# the cash book and its texts) is asked about like any damaged one: "Nein" leaves the file byte for byte
-# and a program that works, every write into the table refused with a word; "Ja" makes it anew.
+# Tables emptied, cut inside their header or replaced by a text, and the cash book's texts replaced
+# under the running program: never the error dialog and never the program's end. Such a table (the
+# settings, the cases, the cash book and its texts) is asked about like any damaged one: "Nein" leaves
+# the file byte for byte and a program that works, every write into the table refused with a word;
+# "Ja" makes it anew, and keeps a replaced file as <table>.bup.
 # The settings emptied while "Parameter" edits them give the same word in local and network
 # operation, and the editor can be left. The standard texts' save never writes over a file another
 # program put under the table's name.
@@ -9,9 +10,23 @@ source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/damage.bash"
 source "$(dirname "$0")/save_fixtures.bash"
 new_installation
+# Every table a new installation ships opens without a question (f1*.dbf are help texts, no tables).
+opens=()
+for f in "$DATA"*.dbf "$INST"/*.dbf; do
+  n="${f#"$INST"/}"
+  case "$n" in daten/f1*) continue ;; esac
+  n="${n%.dbf}"
+  opens+=("DbUseArea(.T., , '${n//\//\\}', 'SHIPPED', .T.)" "DbCloseArea()")
+done
+OUT="$("$SVCLI" eval --home "$INST" "${opens[@]}" 2>&1)" || fail "a shipped table does not open: $OUT"
+expect_no_text "beschädigt"
 BASE="$E2E_TMP/base"
 cp -a "$INST" "$BASE"
 LOCAL="$BASE"
+# The same installation in network operation (shared opens): where a text is written over a table.
+network_operation
+NETBASE="$E2E_TMP/netbase"
+cp -a "$INST" "$NETBASE"
 
 ASKED="Soll die Tabelle leer neu angelegt werden?"
 # The settings name what Ja writes into them: their one record.
@@ -40,7 +55,14 @@ LEAVE_BOOK="key F10
 maybe No speichern
 key F10
 answer Yes"
-declare -A WHERE=([mwstdat]="$INST/" [kbtext]="$DATA" [kbbuch]="$DATA")
+declare -A WHERE=([mwstdat]="$INST/" [kbtext]="$DATA" [kbbuch]="$DATA" [best]="$DATA")
+CASE_NEW="focus cStringN
+type 4711
+press Neu
+focus name
+type Mustermann
+key F10
+answer Yes"
 # The cases are the data directory's: typed and stored as usual over the start's settings.
 declare -A NEIN=(
   [mwstdat]="focus cStringN
@@ -62,7 +84,14 @@ answer Yes"
   [kbbuch]="answer OK
 $BOOKING
 dump
-$LEAVE_BOOK")
+$LEAVE_BOOK"
+  [best]="focus cStringN
+type 4711
+press Neu
+answer OK
+dump
+key F10
+answer Yes")
 declare -A JA=(
   [mwstdat]="key F10
 answer Yes"
@@ -74,52 +103,63 @@ key Esc
 key F10
 answer Yes"
   [kbbuch]="$BOOKING
-$LEAVE_BOOK")
+$LEAVE_BOOK"
+  [best]="$CASE_NEW")
 declare -A AFTER_NEIN=([mwstdat]="best|Mustermann" [kbtext]="@dialog Eingabe/Änderung von Standardtexten für die Kasse"
-  [kbbuch]="@dialog K a s s e n b u c h")
-declare -A STORED=([mwstdat]="daten/" [kbtext]="Kerzen" [kbbuch]="Barvorlage")
-for table in mwstdat kbtext kbbuch; do
-  for kind in empty cut40; do
-    fresh
-    target="${WHERE[$table]}$table.dbf"
-    case $kind in
-      empty) : >"$target" ;;
-      cut40) truncate -s 40 "$target" ;;
-    esac
-    before="$(sha256sum <"$target")"
-    asked="$ASKED"
-    [ "$table" != mwstdat ] || asked="$ASKED_SETTINGS"
+  [kbbuch]="@dialog K a s s e n b u c h" [best]="@dialog Sorvanta  -  Bestattungen Ombra  -  Velmingen")
+declare -A STORED=([mwstdat]="daten/" [kbtext]="Kerzen" [kbbuch]="Barvorlage" [best]="Mustermann")
+# Or a text another program wrote over the table (the cases only so: the start); a text also in
+# network operation.
+declare -A KINDS=([mwstdat]="empty cut40 text" [kbtext]="empty cut40 text" [kbbuch]="empty cut40 text" [best]="text")
+for row in $(for t in mwstdat kbtext kbbuch best; do for k in ${KINDS[$t]}; do echo "$t:$k:local"; done; echo "$t:text:network"; done); do
+  IFS=: read -r table kind mode <<<"$row"
+  if [ "$mode" = local ]; then BASE="$LOCAL"; else BASE="$NETBASE"; fi
+  fresh
+  target="${WHERE[$table]}$table.dbf"
+  case $kind in
+    empty) : >"$target" ;;
+    cut40) truncate -s 40 "$target" ;;
+    text) for i in $(seq 40); do echo "Hallo, dies ist ein Brief und keine Tabelle ($i)."; done >"$target" ;;
+  esac
+  bup="${WHERE[$table]}$table.bup"
+  cp "$target" "$E2E_TMP/replaced"
+  before="$(sha256sum <"$target")"
+  asked="$ASKED"
+  [ "$table" != mwstdat ] || asked="$ASKED_SETTINGS"
 
-    # Nein: the program goes on; the table takes no writes.
-    play <<P
+  # Nein: the program goes on; the table takes no writes.
+  play <<P
 answer No
 ${NEIN[$table]}
 P
-    expect_rc 0
-    expect_text "@box Tabelle beschädigt | Die Tabelle $table.dbf ist beschädigt: "
-    expect_text "$asked"
-    expect_no_text "@box Fehler"
-    expect_no_text "anderen Arbeitsplatz"
-    [ "$(sha256sum <"$target")" = "$before" ] || fail "$table ($kind): the file changed although the user said no"
-    if [ "$table" = mwstdat ]; then
-      expect_in_table best "Mustermann"
-    else
-      expect_text "@box Nur lesen | Die Tabelle $table.dbf ist beschädigt: "
-      expect_line "${AFTER_NEIN[$table]}"
-    fi
+  expect_rc 0
+  expect_text "@box Tabelle beschädigt | Die Tabelle $table.dbf ist beschädigt: "
+  expect_text "$asked"
+  expect_no_text "@box Fehler"
+  expect_no_text "anderen Arbeitsplatz"
+  [ "$(sha256sum <"$target")" = "$before" ] || fail "$table ($kind, $mode): the file changed although the user said no"
+  [ ! -e "$bup" ] || fail "$table ($kind, $mode): $table.bup written although the user said no"
+  [ "$kind" != text ] || expect_text "ie Datei bleibt als $table.bup erhalten."
+  if [ "$table" = mwstdat ]; then
+    expect_in_table best "Mustermann"
+  else
+    expect_text "@box Nur lesen | Die Tabelle $table.dbf ist beschädigt: "
+    expect_line "${AFTER_NEIN[$table]}"
+  fi
 
-    # Ja: made anew, what is typed is stored, the next start is silent.
-    play <<P
+  # Ja: made anew, what is typed is stored, the next start is silent.
+  play <<P
 answer Yes
 ${JA[$table]}
 P
-    expect_rc 0
-    expect_text "$asked"
-    expect_no_text "@box Fehler"
-    OUT="$("$RTCLI" dump --data "${WHERE[$table]}" "$table" 2>&1)"
-    expect_text "${STORED[$table]}"
-    expect_no_text "Damaged"
-    play <<P
+  expect_rc 0
+  expect_text "$asked"
+  expect_no_text "@box Fehler"
+  OUT="$("$RTCLI" dump --data "${WHERE[$table]}" "$table" 2>&1)"
+  expect_text "${STORED[$table]}"
+  expect_no_text "Damaged"
+  [ "$kind" != text ] || cmp -s "$bup" "$E2E_TMP/replaced" || fail "$table ($kind, $mode): $table.bup does not hold the replaced file"
+  play <<P
 $TEXTS_OPEN
 answer No
 key Esc
@@ -128,10 +168,10 @@ key Esc
 key F10
 answer Yes
 P
-    expect_rc 0
-    expect_no_text "beschädigt"
-  done
+  expect_rc 0
+  expect_no_text "beschädigt"
 done
+BASE="$LOCAL"
 
 # ---- The settings emptied from outside while "Parameter" edits them, in local and network
 # operation: the damage is told, the close says the typing is not stored and asks whether to close

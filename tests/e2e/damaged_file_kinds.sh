@@ -164,7 +164,7 @@ for kind in art notatable; do
   else
     head -c 1200 /dev/urandom | base64 >"${DATA}notatable.dbf"
     plant_journal "$JOURNAL" image best.dbf 1 0 image notatable.dbf 1 0
-    cause="Die Tabelle notatable.dbf ist beschädigt."
+    cause="Die Tabelle notatable.dbf ist beschädigt: die Datei ist keine Tabelle."
     tables="best.dbf, notatable.dbf" first=""
   fi
   art="$(sum art.dbf)" best="$(sum best.dbf)"

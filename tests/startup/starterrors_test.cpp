@@ -91,7 +91,12 @@ TEST_F(StartErrors, EachFaultIsReportedOnceAndEndsTheStartInOrder) {
        "daten/mwstdat.dbf"},
       {"a business table missing", [](const fs::path&, const fs::path& data) { fs::remove(data / "vv.dbf"); },
        "Die Tabelle vv.dbf kann nicht geöffnet werden.\nDie Datei ist nicht vorhanden.", "daten/vv.dbf"},
-      {"a damaged table", [](const fs::path&, const fs::path& data) { std::ofstream(data / "best.dbf") << "keine Tabelle"; },
+      // Damaged inside its field descriptors (a text in its place is asked about instead).
+      {"a damaged table", [](const fs::path&, const fs::path& data) {
+         std::fstream f(data / "best.dbf", std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(32 + 11);
+         f.put('X');
+       },
        "Die Tabelle best.dbf ist beschädigt.", "Error BASE/32: damaged table"},
       {"a required settings field missing", [](const fs::path&, const fs::path& data) { settingsWithout(data, "f10"); },
        "Das Feld F10 fehlt in der Tabelle mwstdat.dbf.", "Message: Das Feld F10 fehlt"},

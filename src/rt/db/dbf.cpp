@@ -215,6 +215,39 @@ void DbfTable::judgeSole() {
                   soleArgs("sie enthält keinen Datensatz", true), path_);
 }
 
+bool DbfTable::noTableHeader(off_t size) const {
+  unsigned char h[32] = {};
+  const size_t n = file_.readAt(0, h, static_cast<size_t>(std::min<off_t>(size, 32)));
+  if (n == 0) return false;
+  if ((h[0] & 0x07) != 0x03) return true;
+  // A table's first bytes always hold a zero (the count's top byte, reserved bytes); a text none.
+  if (n >= 8 && std::memchr(h, 0, n) == nullptr) return true;
+  if (n < 12) return false;  // too little to tell from a table cut inside its header
+  const std::uint32_t headerLen = getU16(h + 8), recLen = getU16(h + 10);
+  if (headerLen < 33 || recLen == 0) return true;
+  // Every descriptor's name ends with a zero by its eleventh byte; the descriptors end with their
+  // mark, and their lengths add up to the record's.
+  std::string d(std::min<size_t>(static_cast<size_t>(size), 0xFFFF), '\0');
+  d.resize(file_.readAt(0, d.data(), d.size()));
+  const auto* p = reinterpret_cast<const unsigned char*>(d.data());
+  std::uint64_t sum = 1;
+  for (size_t i = 32;; i += 32) {
+    if (i >= d.size() || (p[i] != 0x0D && i + 32 > d.size()))
+      return static_cast<off_t>(headerLen) <= size;  // no end mark: cut inside its header, or none
+    if (p[i] == 0x0D) break;
+    if (p[i + 10] != 0) return true;
+    sum += p[i + 11] == 'C' ? p[i + 16] + p[i + 17] * 256u : p[i + 16];
+  }
+  return static_cast<off_t>(headerLen) > size || sum != recLen;
+}
+
+Error DbfTable::told(const Error& e) const {
+  // Another program's file where no layout is known to stand in: said so, not only "damaged".
+  if (!e.args().empty() || !noTableHeader(file_.size())) return e;
+  return Error(e.code(), e.description(), e.operation(), {Value(Text::fromUtf8("die Datei ist keine Tabelle"))},
+               e.filename());
+}
+
 bool DbfTable::standIn() {
   KnownLayouts known;
   {
@@ -225,15 +258,22 @@ bool DbfTable::standIn() {
   if (!layout || layout->count() == 0) return false;
   const std::string h = headerFor(*layout, {});
   const off_t size = file_.size();
-  if (size >= static_cast<off_t>(h.size())) return false;
-  // Bytes of another kind of file are no cut header: left to the error they are. What is left of
-  // the header must be this layout's (its version byte, its header and record lengths).
-  if (size > 0) {
+  // What is left of a cut header must be this layout's (its version byte, its header and record
+  // lengths); bytes that are no table header at all are another program's file put in its place.
+  // A header only damaged inside its descriptors is left to the error: its records may be whole.
+  bool foreign = false;
+  if (size >= static_cast<off_t>(h.size())) {
+    if (!noTableHeader(size)) return false;
+    foreign = true;
+  } else if (size > 0) {
     unsigned char got[12] = {};
     const size_t n = std::min<size_t>(static_cast<size_t>(size), sizeof got);
-    if (file_.readAt(0, got, n) != n || (got[0] != 0x03 && got[0] != 0x83)) return false;
-    for (size_t i = 8; i < n; ++i)
-      if (got[i] != static_cast<unsigned char>(h[i])) return false;
+    bool ours = file_.readAt(0, got, n) == n && (got[0] == 0x03 || got[0] == 0x83);
+    for (size_t i = 8; ours && i < n; ++i) ours = got[i] == static_cast<unsigned char>(h[i]);
+    if (!ours) {
+      if (!noTableHeader(size)) return false;
+      foreign = true;
+    }
   }
   layout_ = *layout;
   header_ = h;
@@ -242,13 +282,29 @@ bool DbfTable::standIn() {
   knownSize_ = size;
   mappable_ = false;
   headless_ = true;
-  const std::string clause = size == 0 ? "die Datei ist leer, sie enthält keinen Datensatz mehr"
-                                       : "die Datei endet nach " + bytesText(static_cast<std::uint64_t>(size)) +
-                                             " mitten in ihrem Dateikopf, sie enthält keinen Datensatz mehr";
+  foreign_ = foreign;
+  const std::string clause = foreign    ? "die Datei ist keine Tabelle mehr, ein anderes Programm hat sie wohl ersetzt; "
+                                          "sie enthält keinen lesbaren Datensatz"
+                             : size == 0 ? "die Datei ist leer, sie enthält keinen Datensatz mehr"
+                                         : "die Datei endet nach " + bytesText(static_cast<std::uint64_t>(size)) +
+                                               " mitten in ihrem Dateikopf, sie enthält keinen Datensatz mehr";
   damage_.emplace(ErrorCode::Corruption,
-                  "damaged table: no header, the file is " + std::to_string(size) + " bytes long", "DbUseArea",
-                  std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
+                  std::string(foreign ? "damaged table: no header, the file is no table" : "damaged table: no header") +
+                      ", the file is " + std::to_string(size) + " bytes long",
+                  "DbUseArea", std::vector<Value>{Value(Text::fromUtf8(clause))}, path_);
   return true;
+}
+
+void DbfTable::keepAsBackup() {
+  TempFile copy(siblingWithExt(path_, ".bup"));
+  char buf[1 << 16];
+  for (off_t off = 0;;) {
+    const size_t n = file_.readAt(off, buf, sizeof buf);
+    if (n == 0) break;
+    copy.file().writeAt(off, buf, n);
+    off += static_cast<off_t>(n);
+  }
+  copy.publish();
 }
 
 void DbfTable::makeAnew() {
@@ -262,7 +318,15 @@ void DbfTable::makeAnew() {
       if (t->shared()) t->unlockAppend();
     }
   } release{this};
-  if (file_.size() < static_cast<off_t>(headerLen_)) {
+  // Another program's file is kept beside it as <name>.bup (the question promised it) before the
+  // table is written in its place; unless another workstation made the table meanwhile.
+  const off_t size = file_.size();
+  const bool foreign = foreign_ && size > 0 && noTableHeader(size);
+  if (foreign) {
+    keepAsBackup();
+    file_.truncate(0);
+  }
+  if (foreign || file_.size() < static_cast<off_t>(headerLen_)) {
     std::string h = headerFor(layout_, {});
     // A table that needs its record gets it in the same write: nobody ever reads it without.
     if (sole_) {
@@ -279,6 +343,7 @@ void DbfTable::makeAnew() {
     memo.publishNew();
   }
   headless_ = false;
+  foreign_ = false;
   mappable_ = mode_ == OpenMode::Exclusive || file_.onLocalFileSystem();
   unmap();
   readHeader();
@@ -457,7 +522,7 @@ void DbfTable::askAboutDamage() {
       // Read again as the disk now holds it.
       unmap();
       if (headless_) {
-        headless_ = false;
+        headless_ = foreign_ = false;
         mappable_ = mode_ == OpenMode::Exclusive || file_.onLocalFileSystem();
       }
       readHeader();
@@ -577,9 +642,13 @@ std::unique_ptr<DbfTable> DbfTable::openUnasked(const std::string& path, OpenMod
     }
     // Perhaps found emptied, then no longer: another workstation made the table anew in that moment.
     // Read again once its header is written (it writes it under the append lock).
-    if (mode != OpenMode::Shared || !t->lockAppend()) throw;
+    if (mode != OpenMode::Shared || !t->lockAppend()) throw t->told(e);
     try {
       t->readHeader();
+    } catch (const Error& again) {
+      t->unlockAppend();
+      if (again.code() == ErrorCode::Corruption) throw t->told(again);
+      throw;
     } catch (...) {
       t->unlockAppend();
       throw;

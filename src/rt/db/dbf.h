@@ -120,9 +120,16 @@ class DbfTable final : public Table {
   // opened as an empty, damaged table of that layout instead of failing, so that the user is asked
   // and the program can go on. false when the file is not such a one.
   bool standIn();
+  // Are the first bytes of a file of this size no table header at all (another program's file put
+  // under the name): a version this engine never reads, or lengths that fit no table?
+  bool noTableHeader(off_t size) const;
+  // A header's damage as the user is told it: naming another program's file as no table.
+  Error told(const Error& e) const;
   // The stand-in made a table again: its header written over the bytes the file still holds (no
   // record is among them), a memo file beside it if there is none.
   void makeAnew();
+  // Copies the file as it is to <name>.bup beside it (an earlier copy of that name is replaced).
+  void keepAsBackup();
   // The file's length in records: whole ones, the bytes of a cut one, or just the end mark.
   struct Length {
     off_t size = 0;
@@ -203,6 +210,7 @@ class DbfTable final : public Table {
   std::uint32_t statedHeaderLen_ = 0;  // the header's own length (damage when it differs)
   bool memoDamaged_ = false;  // the notes of some records cannot be read; told when opened
   bool headless_ = false;     // a stand-in (see standIn): no header of its own in the file
+  bool foreign_ = false;      // ... in place of a file that is no table at all (kept as .bup by makeAnew)
   std::optional<SoleRecord> sole_;  // the record this table is made anew with (setSoleRecords)
   bool recordless_ = false;          // damaged only by lacking that record (judgeSole)
   std::string inPlaceOfNone_;  // readInPlaceOfNone: record 1, read from memory

@@ -279,12 +279,20 @@ std::optional<bool> askAboutDamagedTable(const Error& e, bool writable) {
   r.title = Text::fromUtf8("Tabelle beschädigt");
   const bool junk = e.description().find("after the end mark") != std::string::npos;
   const bool headless = e.description().find("no header") != std::string::npos;
+  // Another program's file in its place: Ja keeps it beside the table.
+  const bool foreign = e.description().find("the file is no table") != std::string::npos;
+  const auto bupName = [](const std::string& file) { return std::filesystem::path(file).stem().string() + ".bup"; };
   // A table that needs its one record names what Ja writes into it.
   const std::string sole = e.args().size() >= 2 && e.args()[1].isText() ? e.args()[1].text().toUtf8() : "";
   r.text = Text::fromUtf8(sentenceOf(e) +
                           (!sole.empty() ? "\nSoll die Tabelle mit " + sole +
                                                " als ihrem einzigen Datensatz neu angelegt werden? Es gibt keinen "
-                                               "Datensatz, der dabei verloren ginge."
+                                               "Datensatz, der dabei verloren ginge." +
+                                               (foreign ? " Die Datei bleibt als " + bupName(e.filename()) + " erhalten."
+                                                        : std::string())
+                           : foreign  ? "\nSoll die Tabelle leer neu angelegt werden? Es gibt keinen Datensatz, der "
+                                        "dabei verloren ginge; die Datei bleibt als " +
+                                            bupName(e.filename()) + " erhalten."
                            : headless ? "\nSoll die Tabelle leer neu angelegt werden? Ihr Dateikopf wird neu "
                                       "geschrieben; es gibt keinen Datensatz, der dabei verloren ginge."
                            : junk   ? "\nSoll die Tabelle mit ihren Datensätzen übernommen werden? Die Bytes hinter der "

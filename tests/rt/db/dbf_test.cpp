@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
@@ -774,6 +775,114 @@ TEST(CopyMapped, APageCutAwayUnderTheMappingIsNoFault) {
 // naming what Ja writes; Nein leaves the file byte for byte and every write refused; Ja writes that
 // record once, also when another open wrote it while the question stood, or another program wrote
 // the header alone. A table with its record, and one that needs none, are not asked.
+// Another program's file under a table's name whose layout is known: asked like an emptied table,
+// Nein leaves it byte for byte and refuses writes, Ja keeps it as <name>.bup and makes the table.
+// A header damaged only inside its descriptors stays an error; a readable table of another layout
+// or version opens without a question.
+TEST_F(DbfTest, AFileThatIsNoTableIsAskedAboutAndKeptByJa) {
+  const Layout l({{"A", 'C', 5, 0}, {"B", 'N', 3, 0}});
+  setKnownLayouts([&](const std::string& p) -> std::optional<Layout> {
+    if (p.find("unknown") != std::string::npos) return std::nullopt;
+    return l;
+  });
+  int asked = 0;
+  std::optional<bool> answer;
+  setDamagedTableHandler([&](const Error& e, bool) {
+    ++asked;
+    EXPECT_NE(e.description().find("the file is no table"), std::string::npos) << e.description();
+    return answer;
+  });
+  struct Reset {
+    ~Reset() {
+      setDamagedTableHandler({});
+      setKnownLayouts({});
+    }
+  } reset;
+  createTable("ok", l);
+  const std::string good = readFile("ok.dbf");
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "Hallo, dies ist ein Brief und keine Tabelle.\n";
+  const auto changed = [&](size_t at, char c) {
+    std::string s = good;
+    s[at] = c;
+    return s;
+  };
+  const std::vector<std::pair<const char*, std::string>> foreign = {
+      {"text", text},
+      {"short text", "Hallo"},
+      {"text with a readable version byte", "Kassenbuch Januar bis Dezember\n"},
+      {"header length beyond the file", [&] { auto s = changed(8, '\xFF'); s[9] = '\x0F'; return s; }()},
+      {"header length too short", changed(8, 20)},
+      {"record length 0", [&] { auto s = changed(10, 0); s[11] = 0; return s; }()},
+      {"record length mismatch", changed(10, 99)},
+      {"no end mark", changed(32 + 64, 'X')},
+  };
+  for (const auto& [what, bytes] : foreign) {
+    for (const bool yes : {false, true}) {
+      SCOPED_TRACE(std::string(what) + (yes ? " Ja" : " Nein"));
+      const std::string name = std::string("f") + std::to_string(asked);
+      writeFile(name + ".dbf", bytes);
+      answer = yes;
+      const int before = asked;
+      ASSERT_TRUE(useArea(false, "", name, "", true));
+      EXPECT_EQ(asked, before + 1);
+      if (!yes) {
+        ASSERT_TRUE(wa().table().refusal().has_value());
+        EXPECT_EQ(wa().lastRec(), 0u);
+        EXPECT_THROW(wa().append(), Error);
+        wa().close();
+        EXPECT_EQ(readFile(name + ".dbf"), bytes);
+        EXPECT_FALSE(std::filesystem::exists(path(name + ".bup")));
+        continue;
+      }
+      EXPECT_FALSE(wa().table().refusal().has_value());
+      wa().append();
+      put("A", Value("neu"));
+      wa().close();
+      EXPECT_EQ(readFile(name + ".bup"), bytes);
+      ASSERT_TRUE(useArea(false, "", name, "", true));
+      EXPECT_EQ(wa().lastRec(), 1u);
+      EXPECT_EQ(get("A").text().bytes(), "neu  ");
+      wa().close();
+      EXPECT_EQ(asked, before + 1);
+    }
+  }
+
+  // Damaged inside its descriptors only, or a table of another layout cut inside its header: the
+  // error as before, nothing asked or kept. A text where no layout is known: the error says so.
+  asked = 0;
+  createTable("wide", Layout({{"X", 'C', 40, 0}}));
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* clause;
+  } errors[] = {{"typed", changed(32 + 11, 'X'), nullptr},
+                {"cutwide", readFile("wide.dbf").substr(0, 40), nullptr},
+                {"unknown", text, "die Datei ist keine Tabelle"}};
+  for (const auto& c : errors) {
+    writeFile(std::string(c.name) + ".dbf", c.bytes);
+    try {
+      useArea(false, "", c.name, "", true);
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::Corruption) << c.name;
+      EXPECT_EQ(e.args().empty() ? std::string() : e.args()[0].text().toUtf8(), c.clause ? c.clause : "") << c.name;
+    }
+    EXPECT_EQ(readFile(std::string(c.name) + ".dbf"), c.bytes) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(path(std::string(c.name) + ".bup"))) << c.name;
+  }
+  // Readable tables open unasked, whatever layout or version byte they have.
+  writeFile("v8b.dbf", changed(0, '\x8B'));
+  for (const char* t : {"ok", "wide", "v8b"}) {
+    const std::string was = readFile(std::string(t) + ".dbf");
+    ASSERT_TRUE(useArea(false, "", t, "", true)) << t;
+    EXPECT_FALSE(wa().table().damage().has_value()) << t;
+    wa().close();
+    EXPECT_EQ(readFile(std::string(t) + ".dbf"), was) << t;
+  }
+  EXPECT_EQ(asked, 0);
+}
+
 TEST_F(DbfTest, ATableThatNeedsItsRecordIsNeverFilledWithoutTheQuestion) {
   const Layout l({{"LON", 'C', 1, 0}, {"NAME", 'C', 5, 0}});
   const std::string sole = " LHaus ";
