@@ -65,7 +65,13 @@ TEST_F(Program, ABrokenInstallationEndsWithTheDialogTheLogAndExitCodeOne) {
       {"a business table missing", [](const fs::path& d) { fs::remove(d / "daten" / "vv.dbf"); }, "Beenden",
        "@box Fehler | Die Tabelle vv.dbf kann nicht geöffnet werden. Die Datei ist nicht vorhanden. -> Beenden",
        "daten/vv.dbf"},
-      {"a damaged settings table", [](const fs::path& d) { std::ofstream(d / "daten" / "mwstdat.dbf") << "x"; },
+      // A field of a type no table has: its records may still be whole, so it is not made anew.
+      {"a damaged settings table",
+       [](const fs::path& d) {
+         std::fstream f(d / "daten" / "mwstdat.dbf", std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(32 + 11);
+         f.put('Z');
+       },
        "abbrechen", "@box Fehler | Die Tabelle mwstdat.dbf ist beschädigt. -> abbrechen", "damaged table"},
   };
   for (const auto& c : cases) {
