@@ -8,13 +8,7 @@ new_installation
 network_operation
 seed_case 4711 Mustermann
 play <<P
-press Formulare
-press Masken
-press Bearbeiten
-press Suchen
-key Down
-key Enter
-press Neu
+$(case_screen_new_row)
 focus FIELD_TYPE
 type P
 focus FIELD_POS

@@ -113,13 +113,7 @@ while IFS='^' read -r -u 3 what text said written; do
   new_installation
   place_tool
   play <<P
-press Formulare
-press Masken
-press Bearbeiten
-press Suchen
-key Down
-key Enter
-press Neu
+$(case_screen_new_row)
 focus FIELD_TYPE
 type P
 focus FIELD_POS

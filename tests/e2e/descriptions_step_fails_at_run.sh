@@ -11,13 +11,7 @@ while IFS='^' read -r -u 3 what kind row text run nr shown said; do
   rm -rf "$INST" "$E2E_TMP/home"
   new_installation
   play <<P
-press Formulare
-press Masken
-press Bearbeiten
-press Suchen
-key Down
-key Enter
-press Neu
+$(case_screen_new_row)
 focus FIELD_TYPE
 type $kind
 $(tr ';' '\n' <<<"$row")

@@ -131,6 +131,12 @@ editor_pick() {
   echo "key Enter"
 }
 
+# Play lines that open the case window's screen description in the editor of form management
+# and add a row to it ("Neu"), as a user gets there.
+case_screen_new_row() {
+  printf '%s\n' "press Formulare" "press Masken" "press Bearbeiten" "press Suchen" "key Down" "key Enter" "press Neu"
+}
+
 # Network operation ("N"), as a user sets it in the settings editor of form management.
 network_operation() {
   play <<'P'

@@ -13,13 +13,7 @@ while IFS='^' read -r -u 3 what text after stored; do
   rm -rf "$INST" "$E2E_TMP/home"
   new_installation
   play <<P
-press Formulare
-press Masken
-press Bearbeiten
-press Suchen
-key Down
-key Enter
-press Neu
+$(case_screen_new_row)
 focus FIELD_TYPE
 type P
 $(tr ';' '\n' <<<"$BUTTON")
