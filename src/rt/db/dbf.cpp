@@ -134,6 +134,23 @@ void keepOwnGrowth(const File& f, off_t& known, off_t end) {
     // No length to be had: the next look tells it.
   }
 }
+
+// The append lock over a step that makes or mends the file, in shared use (a table open alone needs
+// none); false when another workstation keeps it.
+class AppendHold {
+ public:
+  explicit AppendHold(Table& t) : t_(t), held_(t.shared() && t.lockAppend()) {}
+  ~AppendHold() {
+    if (held_) t_.unlockAppend();
+  }
+  AppendHold(const AppendHold&) = delete;
+  AppendHold& operator=(const AppendHold&) = delete;
+  explicit operator bool() const { return held_ || !t_.shared(); }
+
+ private:
+  Table& t_;
+  bool held_;
+};
 }  // namespace
 
 void setChangedTableNotice(ChangedTableNotice notice) {
@@ -311,13 +328,8 @@ void DbfTable::makeAnew() {
   if (!headless_ || readOnly()) return;
   // Another workstation may make it at the same moment: under the append lock, and only while the
   // file still lacks its header.
-  if (shared() && !lockAppend()) return;
-  struct Release {
-    DbfTable* t;
-    ~Release() {
-      if (t->shared()) t->unlockAppend();
-    }
-  } release{this};
+  const AppendHold hold(*this);
+  if (!hold) return;
   // Another program's file is kept beside it as <name>.bup (the question promised it) before the
   // table is written in its place; unless another workstation made the table meanwhile.
   const off_t size = file_.size();
@@ -847,13 +859,8 @@ void DbfTable::takeAsItStands() {
   // A table that needs its record and is left without one gets it by the same Ja (its question
   // named it), under the append lock and only while it is still missing.
   if (!recordless_ || readOnly()) return;
-  if (shared() && !lockAppend()) return;
-  struct Release {
-    DbfTable* t;
-    ~Release() {
-      if (t->shared()) t->unlockAppend();
-    }
-  } release{this};
+  const AppendHold hold(*this);
+  if (!hold) return;
   judgeLength();
   if (recordless_) writeSole();
 }
@@ -866,13 +873,8 @@ void DbfTable::takeWhatStands() {
     return;
   }
   // In shared use no append may come between the look at the length and the count written.
-  if (shared() && !lockAppend()) return;
-  struct Release {
-    DbfTable* t;
-    ~Release() {
-      if (t->shared()) t->unlockAppend();
-    }
-  } release{this};
+  const AppendHold hold(*this);
+  if (!hold) return;
   judgeLength();
   if (!damage_ || recordless_) return;
   if (statedHeaderLen_ != headerLen_) {
