@@ -427,6 +427,22 @@ void DbfTable::watchName() {
     markChanged("ihre Memodatei " + fileNameOf(memoPath_) +
                     " wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht",
                 "the memo file was replaced or erased under this open", 0, true);
+  else
+    watchHeader();
+}
+
+void DbfTable::watchHeader() {
+  if (changed_ || headless_ || !file_.isOpen() || header_.size() < 12) return;
+  // Its kind and its header's and records' lengths never change while it is open: bytes written
+  // over them in place (a text of the same length) leave the length alone.
+  unsigned char h[12];
+  if (file_.readAt(0, h, sizeof h) != sizeof h) return;  // cut: the length watch tells it
+  const auto* k = reinterpret_cast<const unsigned char*>(header_.data());
+  if (h[0] == k[0] && std::memcmp(h + 8, k + 8, 4) == 0) return;
+  const off_t size = file_.size();
+  markChanged(noTableHeader(size) ? "die Datei ist keine Tabelle mehr, ein anderes Programm hat sie wohl ersetzt"
+                                  : "ihr Dateikopf wurde während der Arbeit von einem anderen Programm verändert",
+              "the header was overwritten under this open", 0, true);
 }
 
 void DbfTable::tableChanged(off_t size, std::uint32_t recno) {
@@ -434,6 +450,8 @@ void DbfTable::tableChanged(off_t size, std::uint32_t recno) {
   std::string clause;
   if (size == 0) {
     clause = "sie wurde während der Arbeit von einem anderen Programm geleert";
+  } else if (!headless_ && noTableHeader(size)) {
+    clause = "die Datei ist keine Tabelle mehr, ein anderes Programm hat sie wohl ersetzt";
   } else if (size < knownSize_) {
     const std::uint64_t whole =
         size > static_cast<off_t>(headerLen_) ? (static_cast<std::uint64_t>(size) - headerLen_) / recLen : 0;

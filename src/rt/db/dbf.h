@@ -178,7 +178,8 @@ class DbfTable final : public Table {
   // and the next start judges the file as usual. recno names the record being read (0: none).
   bool changedUnder(off_t size) const;
   void watch(std::uint32_t recno);
-  void watchName();
+  void watchName();  // and the header's fixed bytes
+  void watchHeader();
   void watchMemo(std::uint32_t recno, off_t note = 0);
   void markChanged(const std::string& clause, const std::string& what, std::uint32_t recno, bool readable);
   void tableChanged(off_t size, std::uint32_t recno);
