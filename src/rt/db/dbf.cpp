@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cerrno>
 #include <ctime>
@@ -427,8 +428,10 @@ void DbfTable::watchName() {
     markChanged("ihre Memodatei " + fileNameOf(memoPath_) +
                     " wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht",
                 "the memo file was replaced or erased under this open", 0, true);
-  else
+  else {
     watchHeader();
+    watchMemoHeader();
+  }
 }
 
 void DbfTable::watchHeader() {
@@ -443,6 +446,17 @@ void DbfTable::watchHeader() {
   markChanged(noTableHeader(size) ? "die Datei ist keine Tabelle mehr, ein anderes Programm hat sie wohl ersetzt"
                                   : "ihr Dateikopf wurde während der Arbeit von einem anderen Programm verändert",
               "the header was overwritten under this open", 0, true);
+}
+
+void DbfTable::watchMemoHeader() {
+  if (changed_ || !memoHeadKnown_ || !memo_.isOpen()) return;
+  // Past the next free block (which other workstations move) the memo file's first bytes stay as
+  // they were found.
+  std::array<unsigned char, 28> h;
+  if (memo_.readAt(4, h.data(), h.size()) != h.size() || h == memoHead_) return;  // cut: the length watch
+  markChanged("ihre Memodatei " + fileNameOf(memoPath_) +
+                  " wurde während der Arbeit von einem anderen Programm überschrieben",
+              "the memo file's header was overwritten under this open", 0, true);
 }
 
 void DbfTable::tableChanged(off_t size, std::uint32_t recno) {
@@ -949,6 +963,7 @@ void DbfTable::openMemo() {
 void DbfTable::judgeMemo() {
   memoDamaged_ = false;
   if (!memo_.isOpen()) return;
+  memoHeadKnown_ = memo_.readAt(4, memoHead_.data(), memoHead_.size()) == memoHead_.size();
   std::vector<std::pair<std::uint32_t, std::uint64_t>> named;  // record, first block
   std::string rec;
   for (std::uint32_t r = 1; r <= count_; ++r) {
