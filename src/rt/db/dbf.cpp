@@ -448,6 +448,10 @@ void DbfTable::watchHeader() {
               "the header was overwritten under this open", 0, true);
 }
 
+void DbfTable::rememberMemoHead() {
+  memoHeadKnown_ = memo_.isOpen() && memo_.readAt(4, memoHead_.data(), memoHead_.size()) == memoHead_.size();
+}
+
 void DbfTable::watchMemoHeader() {
   if (changed_ || !memoHeadKnown_ || !memo_.isOpen()) return;
   // Past the next free block (which other workstations move) the memo file's first bytes stay as
@@ -963,7 +967,7 @@ void DbfTable::openMemo() {
 void DbfTable::judgeMemo() {
   memoDamaged_ = false;
   if (!memo_.isOpen()) return;
-  memoHeadKnown_ = memo_.readAt(4, memoHead_.data(), memoHead_.size()) == memoHead_.size();
+  rememberMemoHead();
   std::vector<std::pair<std::uint32_t, std::uint64_t>> named;  // record, first block
   std::string rec;
   for (std::uint32_t r = 1; r <= count_; ++r) {
@@ -1492,6 +1496,7 @@ void DbfTable::pack(const std::function<bool(const std::string&)>& keep,
     fresh.publish();
     memo_ = fresh.release();
     knownMemoSize_ = memo_.size();
+    rememberMemoHead();
     if (!memo_.tryLock(kShareByte, 1, mode_ == OpenMode::Exclusive))
       throw Error(ErrorCode::Share, "memo file is in use by another process", "DbPack", {}, memoPath_);
   }

@@ -182,6 +182,7 @@ class DbfTable final : public Table {
   void watchName();  // and the header's fixed bytes
   void watchHeader();
   void watchMemoHeader();
+  void rememberMemoHead();
   void watchMemo(std::uint32_t recno, off_t note = 0);
   void markChanged(const std::string& clause, const std::string& what, std::uint32_t recno, bool readable);
   void tableChanged(off_t size, std::uint32_t recno);
