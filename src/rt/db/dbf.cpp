@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cerrno>
 #include <ctime>
@@ -439,6 +440,39 @@ void DbfTable::watchName() {
     markChanged("ihre Memodatei " + fileNameOf(memoPath_) +
                     " wurde während der Arbeit von einem anderen Programm ersetzt oder gelöscht",
                 "the memo file was replaced or erased under this open", 0, true);
+  else {
+    watchHeader();
+    watchMemoHeader();
+  }
+}
+
+void DbfTable::watchHeader() {
+  if (changed_ || headless_ || !file_.isOpen() || header_.size() < 12) return;
+  // Its kind and its header's and records' lengths never change while it is open: bytes written
+  // over them in place (a text of the same length) leave the length alone.
+  unsigned char h[12];
+  if (file_.readAt(0, h, sizeof h) != sizeof h) return;  // cut: the length watch tells it
+  const auto* k = reinterpret_cast<const unsigned char*>(header_.data());
+  if (h[0] == k[0] && std::memcmp(h + 8, k + 8, 4) == 0) return;
+  const off_t size = file_.size();
+  markChanged(noTableHeader(size) ? "die Datei ist keine Tabelle mehr, ein anderes Programm hat sie wohl ersetzt"
+                                  : "ihr Dateikopf wurde während der Arbeit von einem anderen Programm verändert",
+              "the header was overwritten under this open", 0, true);
+}
+
+void DbfTable::rememberMemoHead() {
+  memoHeadKnown_ = memo_.isOpen() && memo_.readAt(4, memoHead_.data(), memoHead_.size()) == memoHead_.size();
+}
+
+void DbfTable::watchMemoHeader() {
+  if (changed_ || !memoHeadKnown_ || !memo_.isOpen()) return;
+  // Past the next free block (which other workstations move) the memo file's first bytes stay as
+  // they were found.
+  std::array<unsigned char, 28> h;
+  if (memo_.readAt(4, h.data(), h.size()) != h.size() || h == memoHead_) return;  // cut: the length watch
+  markChanged("ihre Memodatei " + fileNameOf(memoPath_) +
+                  " wurde während der Arbeit von einem anderen Programm überschrieben",
+              "the memo file's header was overwritten under this open", 0, true);
 }
 
 void DbfTable::tableChanged(off_t size, std::uint32_t recno) {
@@ -446,6 +480,8 @@ void DbfTable::tableChanged(off_t size, std::uint32_t recno) {
   std::string clause;
   if (size == 0) {
     clause = "sie wurde während der Arbeit von einem anderen Programm geleert";
+  } else if (!headless_ && noTableHeader(size)) {
+    clause = "die Datei ist keine Tabelle mehr, ein anderes Programm hat sie wohl ersetzt";
   } else if (size < knownSize_) {
     const std::uint64_t whole =
         size > static_cast<off_t>(headerLen_) ? (static_cast<std::uint64_t>(size) - headerLen_) / recLen : 0;
@@ -933,6 +969,7 @@ void DbfTable::openMemo() {
 void DbfTable::judgeMemo() {
   memoDamaged_ = false;
   if (!memo_.isOpen()) return;
+  rememberMemoHead();
   std::vector<std::pair<std::uint32_t, std::uint64_t>> named;  // record, first block
   std::string rec;
   for (std::uint32_t r = 1; r <= count_; ++r) {
@@ -1461,6 +1498,7 @@ void DbfTable::pack(const std::function<bool(const std::string&)>& keep,
     fresh.publish();
     memo_ = fresh.release();
     knownMemoSize_ = memo_.size();
+    rememberMemoHead();
     if (!memo_.tryLock(kShareByte, 1, mode_ == OpenMode::Exclusive))
       throw Error(ErrorCode::Share, "memo file is in use by another process", "DbPack", {}, memoPath_);
   }

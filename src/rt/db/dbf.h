@@ -22,6 +22,7 @@
 // DBT: 512-byte blocks. Block 0 is the header: u32 next free block at 0, 0x03 at 16. A memo
 // starts at a block and ends with 0x1A 0x1A (one 0x1A is accepted); the DBF field holds the
 // block number right-aligned in ten characters, blank when there is no memo.
+#include <array>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -178,7 +179,10 @@ class DbfTable final : public Table {
   // and the next start judges the file as usual. recno names the record being read (0: none).
   bool changedUnder(off_t size) const;
   void watch(std::uint32_t recno);
-  void watchName();
+  void watchName();  // and the header's fixed bytes
+  void watchHeader();
+  void watchMemoHeader();
+  void rememberMemoHead();
   void watchMemo(std::uint32_t recno, off_t note = 0);
   void markChanged(const std::string& clause, const std::string& what, std::uint32_t recno, bool readable);
   void tableChanged(off_t size, std::uint32_t recno);
@@ -189,6 +193,8 @@ class DbfTable final : public Table {
   void memoChanged(off_t size, std::uint32_t recno, off_t note);
   void wrote(off_t end) { knownSize_ = std::max(knownSize_, end); }
   std::chrono::steady_clock::time_point nameLooked_{};
+  std::array<unsigned char, 28> memoHead_{};  // the memo file's header past its next free block
+  bool memoHeadKnown_ = false;
   off_t knownSize_ = 0;      // the file's length as last judged, grown by this open's own writes
   off_t knownMemoSize_ = 0;  // the same for the memo file
   bool changed_ = false;

@@ -550,6 +550,82 @@ TEST_F(DbfTest, AFileChangedUnderAnOpenIsDamageAndNeverWritten) {
   setChangedTableNotice({});
 }
 
+// Another program writes over a table or its memo file in place, its length kept (a text of the
+// same length, a header's lengths changed): found at the next write, told, and nothing written.
+// A pack that starts the memo file afresh is the open's own change, never taken for one.
+TEST_F(DbfTest, AFileWrittenOverInPlaceIsFoundBeforeAWrite) {
+  int told = 0;
+  std::string clause;
+  setChangedTableNotice([&](const Error& e) {
+    ++told;
+    clause = e.args()[0].text().toUtf8();
+  });
+  const Layout layout = people();
+  const auto& notiz = layout.fields()[5];
+  struct Row {
+    const char* file;
+    bool text;  // a text over it all, else the header's length one more
+    const char* says;
+  };
+  for (const OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared})
+    for (const Row& row : {Row{"t.dbf", true, "die Datei ist keine Tabelle mehr"},
+                           Row{"t.dbf", false, "ihr Dateikopf wurde während der Arbeit"},
+                           Row{"t.dbt", true, "ihre Memodatei t.dbt wurde während der Arbeit von einem anderen "
+                                              "Programm überschrieben"}}) {
+      SCOPED_TRACE(std::string(row.file) + (row.text ? " text" : " header") +
+                   (mode == OpenMode::Shared ? " shared" : " alone"));
+      DbfTable::create(path("t.dbf"), layout);
+      auto t = DbfTable::open(path("t.dbf"), mode);
+      std::string rec = layout.blankRecord();
+      rec.replace(static_cast<size_t>(notiz.offset), 10, t->writeMemo({}, Text("Notiz")));
+      ASSERT_TRUE(t->lockAppend());
+      t->append(rec);
+      t->unlockAppend();
+      t->commit();
+      std::string bytes = readFile(row.file);
+      if (row.text) {
+        std::string text;
+        while (text.size() < bytes.size()) text += "Notizen zum Fall, keine Tabelle\r\n";
+        bytes = text.substr(0, bytes.size());
+      } else {
+        ++bytes[8];
+      }
+      writeFile(row.file, bytes);  // in place: the open's descriptor still names this file
+      told = 0;
+      ASSERT_TRUE(t->lockRecord(1));
+      EXPECT_THROW(
+          {
+            t->write(1, rec);
+            t->writeMemo({}, Text("neu"));
+            t->commit();
+          },
+          Error);
+      EXPECT_EQ(told, 1);
+      EXPECT_NE(clause.find(row.says), std::string::npos) << clause;
+      t.reset();
+      EXPECT_EQ(readFile(row.file), bytes);
+    }
+
+  // Header bytes of the memo file another tool wrote (a block length) go with a pack that empties it.
+  DbfTable::create(path("t.dbf"), layout);
+  std::string dbt = readFile("t.dbt");
+  dbt[20] = 2;
+  writeFile("t.dbt", dbt);
+  auto t = DbfTable::open(path("t.dbf"), OpenMode::Exclusive);
+  std::string rec = layout.blankRecord();
+  rec.replace(static_cast<size_t>(notiz.offset), 10, t->writeMemo({}, Text("alt")));
+  t->append(rec);
+  t->pack([](const std::string&) { return false; });
+  told = 0;
+  rec.replace(static_cast<size_t>(notiz.offset), 10, t->writeMemo({}, Text("neu")));
+  t->append(rec);
+  t->commit();
+  EXPECT_EQ(told, 0) << clause;
+  EXPECT_FALSE(t->damage());
+  EXPECT_EQ(t->readMemo(rec.substr(static_cast<size_t>(notiz.offset), 10)).bytes(), "neu");
+  setChangedTableNotice({});
+}
+
 // A table or memo file replaced by another program (a copy renamed over it) under an open: found
 // at the next read a moment later or at the next write, told, and nothing written into either.
 TEST_F(DbfTest, AFileReplacedUnderAnOpenIsFoundBeforeAWrite) {
