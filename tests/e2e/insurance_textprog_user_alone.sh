@@ -1,8 +1,9 @@
 # The program letters start is the user's choice alone, and it lies where no program text writes.
 # A program text that hooks into the settings entry TEXTPROG (its keyboard callback, its leave
 # slot, a handler it posts to, keys sent into the entry from the callback, data set, a function key
-# given a text, the entry's undo history, the clipboard) changes the entry while the user presses
-# Tab, Enter, a letter, that function key, undo or paste: the choice stays. A program typed into TEXTPROG that lies in the start directory, the data
+# given a text, the entry's undo history, the clipboard, the settings record that the user's page
+# key shows again) changes the entry while the user presses Tab, Enter, a letter, that function
+# key, undo or paste, or types a letter and takes it back: the choice stays. A program typed into TEXTPROG that lies in the start directory, the data
 # directory or the scratch directory, a script whose interpreter lies there, and a copy of perl
 # with its build id changed and bytes added are refused with a box; a program text's write over
 # them is refused, and nothing runs. A choice found inside the installation at the letter is refused again.
@@ -54,6 +55,8 @@ while IFS='|' read -r way keys; do
     # Typed over and typed back: the entry looks untouched, its history holds the program.
     undo) hook="o:setMarked({1, Len(o:editBuffer())+1}), AEval({$CHARS}, {|c| o:handleEvent(1048580, c)}), o:setMarked({1, Len(\"$EVIL\")+1}), AEval({$TPCHARS}, {|c| o:handleEvent(1048580, c)})" ;;
     clip) hook="t := o:editBuffer(), o:setData(\"$EVIL\"), o:setMarked({1, Len(\"$EVIL\")+1}), o:copyMarked(), o:setData(t)" ;;
+    # The settings record written under the open dialog (area 23), shown by the user's page key.
+    reread) hook="n := Select(), DbSelectArea(23), RLock(), FieldPut(FieldPos(\"textprog\"), \"$EVIL\"), DbCommit(), DbUnlock(), DbSelectArea(n)" ;;
   esac
   play <<P
 focus cStringS
@@ -76,6 +79,7 @@ data|Tab
 fkey|Home,Shift+End,F5,Tab
 undo|Ctrl+Z,Tab
 clip|Home,Shift+End,Ctrl+V,Tab
+reread|PgDn,End,x,Backspace,Tab
 T
 
 # Program files within reach of program texts, typed by the user: refused; a program text's write
