@@ -148,6 +148,26 @@ choose_textprog "$TP"
 expect_rc 0
 expect_letter_to_stand_in "the stand-in typed again"
 
+# The user's own typing stays theirs across the page keys that store and show the record again.
+TP_FIRST="$TP"
+TP="$E2E_TMP/textprog2.sh"
+sed "s|$TP_FIRST|$TP|" "$TP_FIRST" >"$TP"
+chmod +x "$TP"
+play <<P
+press Formulare
+press Parameter
+focus TEXTPROG
+key Home
+key Shift+End
+type $TP
+key PgDn
+key PgUp
+close
+key Esc
+P
+expect_rc 0
+expect_letter_to_stand_in "the user's choice, paged"
+
 # A compiled program is taken and gets the letter.
 if command -v cc >/dev/null; then
   printf '#include <stdio.h>\nint main(int c, char **v) { FILE *f = fopen("%s.args", "w"); if (c > 1) fprintf(f, "%%s\\n", v[1]); return fclose(f); }\n' "$TP" >"$E2E_TMP/editor.c"
