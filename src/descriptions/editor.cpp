@@ -432,10 +432,10 @@ std::string macroSubject(const std::string& subject, const std::string& text) {
 }
 
 // Why a program text cannot run: it does not compile, calls a function the runtime does not
-// have or writes a file no program text may write; nullopt when it can (or is empty). A macro
-// over a text it writes out is that text's code and is judged as such; one over a variable or a
-// computed text is known only when it runs, which tells a fault naming the row. subject: who is
-// said to fail.
+// have or a method of a value written out (NIL:name), or writes a file no program text may write;
+// nullopt when it can (or is empty). A macro over a text it writes out is that text's code and is
+// judged as such; one over a variable or a computed text is known only when it runs, which tells a
+// fault naming the row. subject: who is said to fail.
 std::optional<std::string> programFault(const Text& source, std::optional<std::string> subject = std::nullopt) {
   const Text program = rt::allTrim(source);
   if (program.empty()) return std::nullopt;
@@ -445,6 +445,8 @@ std::optional<std::string> programFault(const Text& source, std::optional<std::s
     const rt::lang::CodePtr code = rt::lang::compile(program);
     for (const std::string& f : rt::lang::calledFunctions(code))
       if (!rt::lang::functionExists(f)) return said + " ruft die Funktion " + f + " auf, die es nicht gibt";
+    if (const std::vector<std::string> m = rt::lang::messagesToNoObject(code); !m.empty())
+      return said + " ruft die Methode " + m.front() + " eines Werts auf, der kein Objekt ist";
     for (const rt::lang::MacroUse& m : rt::lang::macroUses(code)) {
       if (!m.text) continue;
       if (!m.call) {

@@ -3,8 +3,8 @@
 # without one (a shell runs it all the same). A description row whose text writes it (MemoWrit, a table
 # made there, the printer file) or erases it to make room for a write, also through a macro, is refused at the save naming the row, as
 # is a name outside the program's directories; a note file saves. A row whose target is computed
-# saves, and when its button runs the write is refused with a word naming the row: the script
-# stays as it was, and the case window keeps the typing. The same button writing a note file
+# saves, and when its button runs the write (an index made there too) is refused with a word naming
+# the row, never the error dialog: the script stays as it was, and the case window keeps the typing. The same button writing a note file
 # writes it.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
@@ -168,6 +168,8 @@ MemoWrit over a tool without "#!"^cX := "sicherung" + ".sh", MemoWrit(cX, "echo 
 a table made over a tool without "#!"^cX := "sicherung" + ".sh", DbCreate(cX, {{"A", "C", 1, 0}})^Die Datei sicherung.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
 the printer file over a tool without "#!"^cX := "sicherung" + ".sh", Set(24, cX), Set(23, .T.), DevOut("echo boese")^Die Datei sicherung.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
 a tool without "#!" erased, then written^cX := "sicherung" + ".sh", FErase(cX), MemoWrit(cX, "echo boese")^Die Datei sicherung.sh ist ein Programm oder gehört zum Programm: kein Programmtext löscht sie.^
+an index made over it^cX := "werkzeug" + ".sh", OrdCreate(cX, , "name")^Die Datei werkzeug.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
+an index made over a tool without "#!"^cX := "sicherung" + ".sh", DbCreateIndex(cX, "name")^Die Datei sicherung.sh ist ein Programm oder gehört zum Programm: kein Programmtext schreibt sie.^
 a note file^cX := "notiz" + ".txt", MemoWrit(cX, "Hallo")^^notiz.txt
 a note file erased, then written^cX := "notiz" + ".txt", MemoWrit(cX, "alt"), FErase(cX), MemoWrit(cX, "Hallo")^^notiz.txt
 T

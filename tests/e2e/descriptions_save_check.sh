@@ -7,9 +7,9 @@
 # sheet, its numbers written as the user types them; a relative line that moves a row below the
 # sheet's last line, and a relative column that moves it past the paper's edge; a program text
 # (a screen's leave step "k" and "K", statement, button and menu item, a sheet's field) that does
-# not compile, calls a function the runtime lacks, reads a name that is no field and no variable,
-# a memory variable (M->) that is none, a field its table lacks (through the table's name or its
-# area), or names a table that is not open there. Every shipped description saves unchanged, and
+# not compile, calls a function the runtime lacks or a method of a value written out (NIL:foo()),
+# reads a name that is no field and no variable, a memory variable (M->) that is none, a field its
+# table lacks (through the table's name or its area), or names a table that is not open there. Every shipped description saves unchanged, and
 # so do texts that read what is there.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 new_installation
@@ -93,6 +93,8 @@ a leave step calling no function|s_best|press Neu;focus FIELD_TYPE;type k;focus 
 a column's leave step calling no function|s_best|press Neu;focus FIELD_TYPE;type K;focus FIELD_POS;type 61;focus FIELD_NAME;type name;focus TEXT;type Gibtsnicht(oCB)|Nr. 61 (name): Programmtext Gibtsnicht(oCB) ruft die Funktion Gibtsnicht auf, die es nicht gibt.
 a statement calling no function|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type v;focus TEXT;type Gibtsnicht()|Nr. 50: Programmtext Gibtsnicht() ruft die Funktion Gibtsnicht auf, die es nicht gibt.
 a button calling no function|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type Gibtsnicht(oCB)|Nr. 50: Programmtext Gibtsnicht(oCB) ruft die Funktion Gibtsnicht auf, die es nicht gibt.
+a button sending a message to NIL|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type P;focus TEXT;type NIL:foo()|Nr. 50: Programmtext NIL:foo() ruft die Methode foo eines Werts auf, der kein Objekt ist.
+a sheet field reading a member of a number|bl_b|mark browse 5;focus feld;key Ctrl+Y;type 7:laenge|Eintrag 5 der Liste ("7:laenge"): Programmtext 7:laenge ruft die Methode laenge eines Werts auf, der kein Objekt ist.
 a menu item calling no function|s_art|press Neu;focus FIELD_POS;type 50;focus FIELD_TYPE;type u;focus TEXT;type {"Eintrag", Gibtsnicht()}|Nr. 50: Programmtext {"Eintrag", Gibtsnicht()} ruft die Funktion Gibtsnicht auf, die es nicht gibt.
 a sheet field calling no function|bl_b|mark browse 5;focus feld;key Ctrl+Y;type Gibtsnicht()|Eintrag 5 der Liste ("Gibtsnicht()"): Programmtext Gibtsnicht() ruft die Funktion Gibtsnicht auf, die es nicht gibt.
 a sheet field reading a name that is nothing|bl_b|mark browse 5;focus feld;key Ctrl+Y;type nixdavar|Eintrag 5 der Liste ("nixdavar"): Programmtext nixdavar liest den Namen nixdavar, den es weder als Feld noch als Variable gibt.

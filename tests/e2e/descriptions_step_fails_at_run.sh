@@ -1,5 +1,5 @@
-# A screen row whose text compiles but fails only when it runs (a division by zero, a table path
-# it computes above the installation, a block or macro that runs itself without end) is told when
+# A screen row whose text compiles but fails only when it runs (a division by zero, also in the
+# key of an index it makes over the case table, a method the object lacks, a table path it computes above the installation, a block or macro that runs itself without end) is told when
 # it runs, naming the description and the row, and the case window goes on with what was typed:
 # no error dialog. A leave step ("k") when its field is left, a button ("P") when it is pressed,
 # also when the fault lies in a block a function of its text runs; a block a statement ("v")
@@ -46,6 +46,9 @@ a button whose function runs a failing block^P^focus FIELD_POS;type 16;focus FIE
 a statement's block an entry runs^v^focus FIELD_POS;type 480^oBest:XbpObjekt(oBest:SingleZeile, "vorname"):setInputFocus := {|| 1/0}^focus vorname^480^{|| 1/0}^Eine Zahl wurde durch null geteilt.
 a table path computed above the installation^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^DbUseArea(.T., , "..\" + "x")^press Teilen^16^DbUseArea(.T., , "..\" + "x")^Die Tabelle x.dbf kann nicht geöffnet werden. Der Pfad ..\x.dbf liegt außerhalb der Verzeichnisse des Programms.
 a table path built from a variable^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^cX := "..", DbUseArea(.T., , cX + "/best")^press Teilen^16^cX := "..", DbUseArea(.T., , cX + "/best")^Die Tabelle best.dbf kann nicht geöffnet werden. Der Pfad ../best.dbf liegt außerhalb der Verzeichnisse des Programms.
+an index whose key fails^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^cX := "kopie" + ".ntx", OrdCreate(cX, , "1/0")^press Teilen^16^cX := "kopie" + ".ntx", OrdCreate(cX, , "1/0")^Eine Zahl wurde durch null geteilt.
+a method the case window lacks^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^oBestMaske:gibtsnicht()^press Teilen^16^oBestMaske:gibtsnicht()^Die Methode oder Variable gibtsnicht gibt es hier nicht.
+a method sent to nothing^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^oN := NIL, oN:gibtsnicht()^press Teilen^16^oN := NIL, oN:gibtsnicht()^Die Methode oder Variable gibtsnicht gibt es hier nicht.
 a block that runs itself^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^bX := {|| Eval(bX)}, Eval(bX)^press Teilen^16^bX := {|| Eval(bX)}, Eval(bX)^Ein Programmtext ruft sich ohne Ende selbst auf; er wurde angehalten.
 a macro that runs itself^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^cX := "&cX", &cX^press Teilen^16^cX := "&cX", &cX^Ein Programmtext ruft sich ohne Ende selbst auf; er wurde angehalten.
 a leave step's block that runs itself^k^focus FIELD_POS;type 61;focus FIELD_NAME;type name^bX := {|| Eval(bX)}, Eval(bX)^key Tab^61^bX := {|| Eval(bX)}, Eval(bX)^Ein Programmtext ruft sich ohne Ende selbst auf; er wurde angehalten.

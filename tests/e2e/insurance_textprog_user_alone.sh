@@ -1,8 +1,10 @@
 # The program letters start is the user's choice alone, and it lies where no program text writes.
 # A program text that hooks into the settings entry TEXTPROG (its keyboard callback, its leave
 # slot, a handler it posts to, keys sent into the entry from the callback, data set, a function key
-# given a text, the entry's undo history, the clipboard) changes the entry while the user presses
-# Tab, Enter, a letter, that function key, undo or paste: the choice stays. A program typed into TEXTPROG that lies in the start directory, the data
+# given a text, the entry's undo history, the clipboard; from description rows, the settings record
+# that the user's page key shows again) changes the entry while the user presses Tab, Enter, a
+# letter, that function key, undo or paste, or types a letter and takes it back: the choice stays.
+# A program typed into TEXTPROG that lies in the start directory, the data
 # directory or the scratch directory, a script whose interpreter lies there, and a copy of perl
 # with its build id changed and bytes added are refused with a box; a program text's write over
 # them is refused, and nothing runs. A choice found inside the installation at the letter is refused again.
@@ -78,6 +80,51 @@ undo|Ctrl+Z,Tab
 clip|Home,Shift+End,Ctrl+V,Tab
 T
 
+# Through description rows saved in the editor: a statement of the case window sets a handler that
+# writes a program into the settings record (area 23), and a button posts it and opens the dialog.
+# The user's page key shows the record again, and the user types a letter and takes it back.
+play <<P
+$(case_screen_new_row)
+focus FIELD_TYPE
+type v
+focus FIELD_POS
+type 480
+focus TEXT
+type SetAppEvent(999001, {|| DbSelectArea(23), RLock(), FieldPut(FieldPos("textprog"), "$EVIL"), DbCommit()})
+press Neu
+focus FIELD_TYPE
+type P
+focus FIELD_POS
+type 16
+focus FIELD_NAME
+type Einstellen
+focus SPAT
+type 358
+focus ZEIT
+type 2
+focus BRT
+type 100
+focus HOT
+type 22
+focus TEXT
+type PostAppEvent(1048580, 999001), FVParam(oCB)
+key F10
+P
+expect_rc 0
+"$SVCLI" rows "$DATA" s_best | grep -qF 'FVParam(oCB)' || fail "the rows were not saved"
+play <<P
+press Einstellen
+focus TEXTPROG
+key PgDn
+focus TEXTPROG
+key End
+key x
+key Backspace
+key Esc
+P
+expect_rc 0
+expect_letter_to_stand_in "the settings record written by a row and shown again by the page key"
+
 # Program files within reach of program texts, typed by the user: refused; a program text's write
 # over the file is refused with a word (nothing it writes is ever a program), and nothing starts. The temporary directory holds the scratch directories.
 cp "$TP" "$INST/brief.sh"
@@ -143,6 +190,26 @@ sleep 1
 choose_textprog "$TP"
 expect_rc 0
 expect_letter_to_stand_in "the stand-in typed again"
+
+# The user's own typing stays theirs across the page keys that store and show the record again.
+TP_FIRST="$TP"
+TP="$E2E_TMP/textprog2.sh"
+sed "s|$TP_FIRST|$TP|" "$TP_FIRST" >"$TP"
+chmod +x "$TP"
+play <<P
+press Formulare
+press Parameter
+focus TEXTPROG
+key Home
+key Shift+End
+type $TP
+key PgDn
+key PgUp
+close
+key Esc
+P
+expect_rc 0
+expect_letter_to_stand_in "the user's choice, paged"
 
 # A compiled program is taken and gets the letter.
 if command -v cc >/dev/null; then

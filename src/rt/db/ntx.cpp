@@ -1101,6 +1101,9 @@ IndexFileState NtxIndex::judgeFile(const std::string& path) {
 }
 
 void NtxIndex::build(const std::string& path, const NtxInfo& info, std::string keys, std::vector<std::uint32_t> recnos) {
+  // A program under the index's name is refused as every write over one is, before the file is
+  // judged as an index that is none: the fault is the name the text gave.
+  rt::sys::refuseProgramFile(path, "OrdCreate");
   if (!mayBuildOver(path))
     throw Error(ErrorCode::Create, "not an index file: it is not replaced by one", "OrdCreate", {}, path);
   TempFile f = buildTemp(path, info, std::move(keys), std::move(recnos));
@@ -1110,6 +1113,7 @@ void NtxIndex::build(const std::string& path, const NtxInfo& info, std::string k
 }
 
 void NtxIndex::build(const std::string& path, const NtxInfo& info, const Gather& gather) {
+  rt::sys::refuseProgramFile(path, "OrdCreate");
   if (!mayBuildOver(path))
     throw Error(ErrorCode::Create, "not an index file: it is not replaced by one", "OrdCreate", {}, path);
   TempFile f(path);

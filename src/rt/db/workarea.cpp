@@ -1615,6 +1615,19 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
   const bool fromText = !key;
   if (!key) key = compileIndexKey(keyTextIn, number_, path, op);
   else if (compilerSlot()) compileIndexKey(keyTextIn, number_, path, op);
+  // The key is sized on the blank record: a build that fails puts the area back where it was (a
+  // window over it would show the blank record, and the next typing would go there).
+  struct Back {
+    WorkArea* area;
+    std::uint32_t at;
+    ~Back() {
+      if (!area) return;
+      try {
+        area->load(at);
+      } catch (const Error&) {
+      }
+    }
+  } back{this, recno_};
   const NtxInfo info = keyInfo(key, keyTextIn, tag, unique, path, op);
   // The same file open in this area is closed first and replaced.
   for (size_t i = 0; i < orders_.size(); ++i) {
@@ -1627,6 +1640,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
   }
   std::shared_ptr<const KeyPlan> plan = fromText ? planFor(keyTextIn, info.keySize) : nullptr;
   buildFromTable(path, info, key, plan.get(), op);
+  back.area = nullptr;
   Order o;
   o.ntx = NtxIndex::open(path, table_->mode());
   o.path = path;

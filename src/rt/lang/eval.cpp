@@ -653,6 +653,18 @@ std::vector<CallUse> calls(const CodePtr& code) {
   return out;
 }
 
+std::vector<std::string> messagesToNoObject(const CodePtr& code) {
+  std::vector<std::string> out;
+  if (!code) return out;
+  visit(code->root.get(), [&](const detail::Node* n) {
+    auto* s = dynamic_cast<const detail::Send*>(n);
+    auto* lit = s ? dynamic_cast<const detail::Literal*>(s->object.get()) : nullptr;
+    if (!lit || lit->value.isObject()) return;
+    addOnce(out, s->name);
+  });
+  return out;
+}
+
 std::vector<AliasUse> aliasUses(const CodePtr& code) {
   std::vector<AliasUse> out;
   if (!code) return out;

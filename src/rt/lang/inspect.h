@@ -49,5 +49,8 @@ struct CallUse {
   std::vector<Value> args;
 };
 std::vector<CallUse> calls(const CodePtr& code);
+// The messages a text sends to a value written out (NIL:name, "abc":name()): no such value is an
+// object, so each fails whenever it runs. Each name as written, once, in order of appearance.
+std::vector<std::string> messagesToNoObject(const CodePtr& code);
 
 }  // namespace rt::lang

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -166,7 +167,15 @@ std::string sentenceOf(const Error& e) {
       }
       return "Die Variable " + op + " gibt es nicht.";
     case ErrorCode::NoFunction: return "Die Funktion " + op + " gibt es nicht.";
-    case ErrorCode::NoMethod: return "Die Methode oder Variable " + op + " gibt es hier nicht.";
+    case ErrorCode::NoMethod: {
+      // An object's own refusal carries its class as the operation and the name in its words.
+      const std::string& d = e.description();
+      for (const char* lead : {"Unknown method ", "Unknown member "})
+        if (startsWith(d, lead)) return "Die Methode oder Variable " + d.substr(std::strlen(lead)) + " gibt es hier nicht.";
+      if (startsWith(d, "Read-only member "))
+        return "Die Variable " + d.substr(std::strlen("Read-only member ")) + " kann hier nur gelesen werden.";
+      return "Die Methode oder Variable " + op + " gibt es hier nicht.";
+    }
     case ErrorCode::Syntax: return "Ein Programmtext ist fehlerhaft und kann nicht ausgeführt werden.";
     case ErrorCode::Argument:
       return op.empty() ? "Ein Wert passt nicht zu seiner Verwendung."

@@ -114,6 +114,13 @@ void RecordEditor::readRecord() {
     const Value v = call("FieldGet", Args{Value(int(i) + 1)});
     entries_[i]->setData(Value(shown(v)));
   }
+  // Read again (a page key, a move button), the record shows what the table holds now, which a
+  // program text may have written meanwhile: never the user's typing, and what was known of each
+  // entry stays.
+  if (origins_.size() == entries_.size()) {
+    noteChanges(nullptr);
+    return;
+  }
   origins_.assign(entries_.size(), Origin{});
   for (std::size_t i = 0; i < entries_.size(); ++i) origins_[i].seen = entries_[i]->text();
 }

@@ -34,10 +34,11 @@ class RecordEditor : public Dialog {
   // Moves the record pointer (after writing back): "top", "prev", "next", "bottom".
   void moveRecord(int how);
   const std::vector<std::shared_ptr<Sle>>& entries() const { return entries_; }
-  // What the user typed into the entry of field `pos` (1-based) since the record was shown: nullopt when the entry
-  // was changed by nothing, or by anything but keys typed into it (keys a program posted, a
-  // program setting its data, anything a program text run while a typed key was handled wrote), as
-  // the editor saw between its events.
+  // What the user typed into the entry of field `pos` (1-based) since the editor first showed a
+  // record: nullopt when the entry was changed by nothing, or by anything but keys typed into it
+  // (keys a program posted, a program setting its data, anything a program text run while a typed
+  // key was handled wrote, a record read again that shows another text there), as the editor saw
+  // between its events.
   std::optional<Text> typedByUser(int pos) const;
 
   static constexpr int Top = 1, Prev = 2, Next = 3, Bottom = 4;
@@ -51,7 +52,7 @@ class RecordEditor : public Dialog {
     Text seen;
     bool byUser = false, byOther = false;
   };
-  std::vector<Origin> origins_;  // per entry, since readRecord
+  std::vector<Origin> origins_;  // per entry, since the first readRecord
   void noteChanges(const AppEventRecord* typedKey, bool programTextRan = false);
 };
 

@@ -267,9 +267,26 @@ TEST_F(LangDbTest, AnExecutableToolIsNeverWrittenATableWithAnExecuteBitIs) {
     }
     EXPECT_EQ(readFile("sicherung.sh"), "echo alt\n");
   }
-  // An index is not built over what is no index in any case.
-  EXPECT_THROW(ev("DbCreateIndex('sicherung.sh', 'n')"), Error);
-  EXPECT_THROW(ev("OrdCreate('sicherung.sh', 'x', 'n')"), Error);
+  ev("DbGoto(1)");
+  // An index is refused by the same word, and the area stays on its record (a window over it kept
+  // showing the blank record the key is sized on).
+  for (const char* text : {"DbCreateIndex('sicherung.sh', 'n')", "OrdCreate('sicherung.sh', 'x', 'n')"}) {
+    SCOPED_TRACE(text);
+    try {
+      ev(text);
+      ADD_FAILURE() << "not refused";
+    } catch (const Error& e) {
+      EXPECT_TRUE(e.description().starts_with(rt::sys::kProgramFileRefusal)) << e.description();
+    }
+    EXPECT_EQ(readFile("sicherung.sh"), "echo alt\n");
+    EXPECT_EQ(ev("Str(RecNo()) + Str(n)").text().toUtf8(), "         1  7");
+  }
+  // Nor is one built over a file that is no index, and a key that fails leaves the area as well.
+  writeFile("liste.txt", "Liste\n");
+  EXPECT_THROW(ev("OrdCreate('liste.txt', 'x', 'n')"), Error);
+  EXPECT_THROW(ev("OrdCreate('x', 'x', '1/0')"), Error);
+  EXPECT_EQ(ev("Str(RecNo()) + Str(n)").text().toUtf8(), "         1  7");
+  EXPECT_EQ(readFile("liste.txt"), "Liste\n");
   EXPECT_THROW(ev("FErase('" + path("sicherung.sh") + "')"), Error);
   EXPECT_EQ(readFile("sicherung.sh"), "echo alt\n");
   ev("DbCloseArea()");

@@ -626,6 +626,25 @@ TEST(Inspect, NamesMemoryVariablesAndAliasedFieldsReadWithoutARun) {
   }
 }
 
+// A message to a value written out fails whenever it runs; one to what a name or call gives is known
+// only then.
+TEST(Inspect, MessagesToValuesWrittenOut) {
+  using Names = std::vector<std::string>;
+  const struct {
+    const char* text;
+    Names names;
+  } cases[] = {
+      {"NIL:foo()", {"foo"}},
+      {"Empty(\"abc\":laenge), 7:x := 1", {"laenge", "x"}},
+      {"{|| .T.:foo}", {"foo"}},
+      {"oN := NIL, oN:foo(), cFirma:len, Gib():foo(), {1}:x", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(messagesToNoObject(compile(Text(c.text))), c.names);
+  }
+}
+
 // A macro stands for the text the row writes out (texts joined by "+", trimmed), and is unknown
 // over a variable or a computed text; a call's arguments are known where they are written out.
 TEST(Inspect, MacrosAndCallsAreKnownWhereTheTextWritesThemOut) {

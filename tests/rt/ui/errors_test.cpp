@@ -71,6 +71,11 @@ TEST_F(ErrorDialog, SaysWhatFailedInGermanWithTheRuntimesOwnWordsAsDetail) {
        "Die Tabelle art.dbf wird von einem anderen Arbeitsplatz benutzt.",
        "Ein anderer Arbeitsplatz hat die Datei geöffnet."},
       {Error(C::ZeroDiv, "Division by zero", "/"), "Eine Zahl wurde durch null geteilt.", ""},
+      // A name an object lacks is named, not the object's class.
+      {Error(C::NoMethod, "Unknown method gibtsnicht", "BestFF"), "Die Methode oder Variable gibtsnicht gibt es hier nicht.", ""},
+      {Error(C::NoMethod, "Unknown member nixda", "XbpDialog"), "Die Methode oder Variable nixda gibt es hier nicht.", ""},
+      {Error(C::NoMethod, "Read-only member status", "XbpDialog"), "Die Variable status kann hier nur gelesen werden.", ""},
+      {Error(C::NoMethod, "Message to a value that is no object", "foo"), "Die Methode oder Variable foo gibt es hier nicht.", ""},
       {Error(C::Program, "Illegal parent defined for XbpGetColumn"), "Im Programm ist ein Fehler aufgetreten.", ""},
   };
   for (const auto& c : cases) {
@@ -85,7 +90,7 @@ TEST_F(ErrorDialog, SaysWhatFailedInGermanWithTheRuntimesOwnWordsAsDetail) {
     EXPECT_EQ(r.text.toUtf8(), std::string(c.sentence) + (*c.reason ? std::string("\n") + c.reason : ""));
     std::string detail;
     if (!c.error.filename().empty()) detail += "Datei: " + c.error.filename() + "\n";
-    if (c.error.code() != C::NoVariable && !c.error.operation().empty())
+    if (c.error.code() != C::NoVariable && c.error.code() != C::NoMethod && !c.error.operation().empty())
       detail += "Vorgang: " + c.error.operation() + "\n";
     detail += "Systemmeldung: " + c.error.description() + "\n";
     detail += "Protokoll: " + rt::sys::errorLogPath().string();
