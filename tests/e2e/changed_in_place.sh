@@ -5,7 +5,8 @@
 # table's own word, naming what happened; nothing is written into the file (byte for byte as the
 # other program left it), and the program ends in order. Before, a text of the same length took the
 # cash book's records, or a case's note, written into it without a word, and a longer one was told
-# as a table "verlängert um ... Bytes".
+# as a table "verlängert um ... Bytes". An index held alone and written over the same way is set
+# aside whole and built anew, the typing stored; before, the window's index pages went into it.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/save_fixtures.bash"
 source "$(dirname "$0")/damage.bash"
@@ -69,4 +70,41 @@ P
   expect_no_text "verlängert"
   [ "$(sum "$1")$(sum "$table")" = "$left" ] || fail "$row: $1 or $table was written after the other program"
 done
+
+# An index written over the same way while the case window holds it alone: found before the
+# window's write goes into it; the other program's bytes set aside whole, the index built anew
+# from the table, and the typing stored.
+fresh
+rm -f "$SIG"/*
+bg_play A <<P
+${STEP[best.dbf]}
+focus name
+key End
+type S
+key PgUp
+maybe No Programm sofort beenden
+key PgDn
+maybe No Programm sofort beenden
+wait $SIG/over
+focus name
+key End
+type T
+key Tab
+maybe OK Indexdatei beschädigt
+key PgUp
+maybe No Programm sofort beenden
+key F10
+maybe Yes beenden
+P
+reach A over
+over xname.ntx same
+before="$(sum xname.ntx)"
+go over
+bg_end A
+expect_no_text "@box Fehler"
+expect_text "@box Indexdatei beschädigt | Die Datei xname.ntx ist keine Indexdatei. Sie wurde als xname.ntx.unbrauchbar beiseitegelegt"
+[ "$(sha256sum <"${DATA}xname.ntx.unbrauchbar")" = "$before" ] || fail "the index written over was written into after the other program"
+"$RTCLI" ntx --data "$DATA" --check --table best xname.ntx >/dev/null || fail "xname.ntx left damaged"
+OUT="$("$SVCLI" eval --home "$INST" "DbGoto(LastRec())" "Str(FIELD->auftrnr) + Trim(FIELD->name)" 2>&1)"
+expect_text "4711KrämerST"
 pass

@@ -95,7 +95,7 @@ class NtxIndex::ReadGuard {
   // eager: lock at once (a second attempt, a walk over the whole file).
   ReadGuard(NtxIndex& x, bool eager) : x_(x) {
     if (x_.mode_ == OpenMode::Exclusive) {
-      x_.lengthKept();
+      x_.lengthKept(false);
       return;
     }
     try {
@@ -129,7 +129,7 @@ class NtxIndex::WriteGuard {
   explicit WriteGuard(NtxIndex& x) : x_(x) {
     if (x_.mode_ == OpenMode::ReadOnly)
       throw Error(ErrorCode::Write, "index is open read-only", {}, {}, x_.path());
-    if (x_.mode_ == OpenMode::Exclusive) x_.lengthKept();
+    if (x_.mode_ == OpenMode::Exclusive) x_.lengthKept(true);
     if (x_.mode_ != OpenMode::Exclusive) {
       if (!waitLock(x_.file_, kAppendByte, true))
         throw Error(ErrorCode::Lock, "index is locked by another process", {}, {}, x_.path());
@@ -289,10 +289,27 @@ bool NtxIndex::headerUnchanged() {
   return getU16(h + 2) == counter_ && getU32(h + 4) == root_ && getU32(h + 8) == free_;
 }
 
-void NtxIndex::lengthKept() {
-  if (file_.size() == end_) return;
-  dropCache();
-  readHeader();
+void NtxIndex::lengthKept(bool writing) {
+  if (file_.size() != end_) {
+    dropCache();
+    readHeader();
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (!writing && now - headLooked_ < std::chrono::milliseconds(200)) return;
+  headLooked_ = now;
+  // The first bytes name the kind, the tree's state and its sizes: another program's bytes written
+  // over the file (its length kept) never leave them as this open wrote them.
+  unsigned char h[24];
+  if (file_.readAt(0, h, sizeof h) != sizeof h) {
+    dropCache();
+    readHeader();
+    return;
+  }
+  if (std::memcmp(h, header_, sizeof h) != 0) {
+    dropCache();
+    damaged("written over in place by another program while held");
+  }
 }
 
 void NtxIndex::dropCache() {

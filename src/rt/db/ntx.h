@@ -48,6 +48,7 @@
 // has cached; unchanged, it answers from cached pages without the lock. It takes the update byte's
 // shared lock only to read pages from the file, and starts over when the counter moved meanwhile.
 // On a local file system the header is read through a mapping (no system call per search).
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -194,9 +195,11 @@ class NtxIndex {
   void readHeader();
   // Compares the header with what is cached; false when another process changed the file.
   bool headerUnchanged();
-  // Held alone, the file's length is the one this open left: another is a change from outside,
-  // read again (and found damaged) before a page is trusted.
-  void lengthKept();
+  // Held alone, the file's length and header are the ones this open left: another length is a
+  // change from outside, read again (and found damaged) before a page is trusted; another header
+  // (written over in place) is damage. The header is looked at before each write, now and then
+  // while reading.
+  void lengthKept(bool writing);
   void dropCache();
   // Runs a read operation: unlocked on cached pages while the header is unchanged, started over
   // under the lock when the file changes meanwhile.
@@ -239,6 +242,7 @@ class NtxIndex {
   bool statsKnown_ = false;
   std::uint32_t keyCount_ = 0, maxRecno_ = 0;
   off_t end_ = 0;
+  std::chrono::steady_clock::time_point headLooked_{};
   bool locked_ = false;  // the update byte is held (shared or exclusive) by a guard of ours
   std::unordered_map<std::uint32_t, Page> cache_;
   // Pages the tree reaches, collected before the first reuse of a free page (empty: not known).

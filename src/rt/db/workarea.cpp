@@ -159,6 +159,8 @@ std::string stemOf(const std::string& path) {
 std::string damageClause(const IndexFileState& st, const Error& damage) {
   if (!st.clause.empty()) return st.clause;
   if (st.kind == IndexFileState::Foreign || st.kind == IndexFileState::Missing) return "die Datei ist keine Indexdatei";
+  if (damage.description().find("written over in place") != std::string::npos)
+    return "sie wurde während der Arbeit von einem anderen Programm überschrieben";
   if (damage.description().find("does not belong") != std::string::npos)
     return "sie passt nicht zum Stand ihrer Tabelle";
   return "ihre Seiten passen nicht zusammen";

@@ -343,12 +343,12 @@ TEST_F(IntegrityTest, ADamagedIndexIsBuiltAnewWhenAloneElseReadByACopyWithTheTab
   wa().close();
   const std::string sound = readFile("t.ntx");
   struct Told {
-    std::string file, table;
+    std::string file, table, aside, clause;
     bool rebuilt;
   };
   std::vector<Told> told;
-  setDamagedIndexNotice([&](const Error& e, const std::string& table, const std::string&, bool rebuilt) {
-    told.push_back({e.filename(), table, rebuilt});
+  setDamagedIndexNotice([&](const Error& e, const std::string& table, const std::string& aside, bool rebuilt) {
+    told.push_back({e.filename(), table, aside, e.args().empty() ? "" : e.args()[0].text().toUtf8(), rebuilt});
   });
   setExprCompiler([key](const Text&, int) -> Expr { return key; });
   std::vector<std::string> walked;
@@ -411,6 +411,51 @@ TEST_F(IntegrityTest, ADamagedIndexIsBuiltAnewWhenAloneElseReadByACopyWithTheTab
   EXPECT_TRUE(wa().seek(Value("T0")));
   EXPECT_EQ(wa().recNo(), 5u);
   EXPECT_EQ(readFile("t.ntx"), cut);
+  areas().closeAll();
+
+  // Written over in place while held alone, its length kept: found before this open's pages go into
+  // the other program's bytes (a text is set aside whole), then built anew with the record written.
+  for (const bool text : {true, false}) {
+    SCOPED_TRACE(text ? "a text" : "another tree state");
+    ::unlink(path("t.ntx").c_str());
+    useArea(false, "", "t", "", false);
+    wa().createIndex(path("t.ntx"), "", Text("NAME"), key, false);
+    std::string bytes = readFile("t.ntx");
+    if (text) {
+      std::string words;
+      while (words.size() < bytes.size()) words += "Notizen zum Fall, kein Index\r\n";
+      bytes = words.substr(0, bytes.size());
+    } else {
+      ++bytes[2];  // the update counter, as another program's write leaves it
+    }
+    writeFile("t.ntx", bytes);  // in place: the open's descriptor still names this file
+    told.clear();
+    wa().goTo(2);
+    ASSERT_TRUE(wa().rlock());
+    put("NAME", Value(text ? "T2X" : "T2Y"));
+    wa().unlock();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].rebuilt);
+    if (text) {
+      ASSERT_FALSE(told[0].aside.empty());
+      EXPECT_EQ(readFile(std::filesystem::path(told[0].aside).filename().string()), bytes);
+    } else {
+      EXPECT_EQ(told[0].clause, "sie wurde während der Arbeit von einem anderen Programm überschrieben");
+    }
+    EXPECT_TRUE(wa().seek(Value(text ? "T2X" : "T2Y")));
+    EXPECT_EQ(wa().recNo(), 2u);
+    wa().close();
+    EXPECT_TRUE(NtxIndex::open(path("t.ntx"), OpenMode::ReadOnly)->check(5).empty());
+  }
+  // The open's own writes, many in a row, are never taken for another program's.
+  useArea(false, "", "t", "", false);
+  wa().ordListAdd(path("t.ntx"));
+  told.clear();
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(wa().append());
+    put("NAME", Value(Text::fromUtf8("N" + std::to_string(i))));
+  }
+  EXPECT_TRUE(told.empty());
   areas().closeAll();
   setExprCompiler({});
   setDamagedIndexNotice({});
