@@ -2,7 +2,8 @@
 # sort, a walk over every case, a search that finds nothing, an order with no entries, a skip past
 # the end), by a button or a leave step, also when the text fails afterwards: the case window stays
 # on the case the user had open, and what the user types next is stored in that case. No blank
-# case is appended.
+# case is appended. The same button in the articles window on a new article not yet stored: the
+# article typed afterwards is stored, once.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 button='focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22'
@@ -59,4 +60,41 @@ a skip past the last case^P^button^DbGoBottom(), DbSkip(1)^press Teilen^
 a copy, then a fault^P^button^DbCopyTo("kopie"), 1/0^press Teilen;answer OK^Eine Zahl wurde durch null geteilt.
 a copy when a field is left^k^leave^DbCopyTo("kopie")^key Tab^
 T
+
+# The articles window, on a new article not yet stored (its description is the editor's first).
+rm -rf "$INST" "$E2E_TMP/home"
+new_installation
+play <<P
+press Formulare
+press Masken
+press Bearbeiten
+press Neu
+focus FIELD_TYPE
+type P
+$(tr ';' '\n' <<<'focus FIELD_POS;type 250;focus FIELD_NAME;type Kopie;focus SPAT;type 320;focus ZEIT;type 13;focus BRT;type 100;focus HOT;type 24')
+focus TEXT
+type DbCopyTo("kopie")
+key F10
+P
+expect_rc 0
+"$SVCLI" rows "$DATA" s_art | grep -qF 'DbCopyTo("kopie")' || fail "the articles' row was not saved"
+play <<P
+key Alt+R
+press Artikel/Leistungen
+press Neu
+press Kopie
+focus art_lei
+type 900
+focus bez
+type Name neun
+dump
+key F10
+answer Yes
+key F10
+P
+expect_rc 0
+expect_line "art_lei=900"
+expect_line "bez=Name neun"
+OUT="$("$RTCLI" eval --data "$DATA" 'DbUseArea(.T., , "art", , .T.)' 'LastRec()' 'Trim(FieldGet(FieldPos("bez")))' 2>&1)"
+[ "$(tail -2 <<<"$OUT" | tr '\n' '|')" = "1|Name neun|" ] || fail "the new article was not stored once"
 pass
