@@ -453,6 +453,9 @@ Value FormBuild::step(const Value& program, const Text& source, std::shared_ptr<
   const Text named = rt::allTrim(field).empty() ? rt::allTrim(row.text(Col::FieldName)) : rt::allTrim(field);
   return Value(rt::BlockPtr(std::make_shared<RowStep>([program, place, shown, leaveStep, plainWhile, named](rt::Args& a) -> Value {
     if (plainWhile && *plainWhile) return program.block()->call(a);
+    // A text that leaves the window's table past its end (a copy, a sort, an order it adds) would
+    // leave the window on the empty record: the user's next typing would be lost.
+    rt::db::ShownRecords records;
     try {
       // Only what the row's own text meets: a window or a question of a function it calls keeps
       // its own handling.
@@ -464,6 +467,7 @@ Value FormBuild::step(const Value& program, const Text& source, std::shared_ptr<
       return k.isBlock() ? rt::evalBlock(k, a) : k;
     } catch (rt::Error& e) {
       if (e.handled) throw;
+      records.back();
       if (leaveStep && (e.code() == rt::ErrorCode::Write || e.code() == rt::ErrorCode::Create)) {
         // A write that failed as an entry was left is the user's matter, not the description's:
         // the box names the entry and the failure; the row and its program text go to the log.

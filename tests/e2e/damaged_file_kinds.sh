@@ -43,7 +43,7 @@ expect_rc 0
 expect_line "= .F."
 expect_line "= -1"
 # The program's own open is not another workstation's.
-expect_line "@box Fehler | Die Tabelle best.dbf kann nicht angelegt werden. -> Abbrechen"
+expect_line "@box Fehler | Die Tabelle best.dbf kann nicht angelegt werden. Dieses Programm hat sie selbst geöffnet. -> Abbrechen"
 [ "$(stat -c %i "${DATA}best.dbt")" = "$ino" ] || fail "best.dbt was replaced under the open table"
 play </dev/null
 expect_rc 0

@@ -1,6 +1,7 @@
 # A screen row whose text compiles but fails only when it runs (a division by zero, also in the
-# key of an index it makes over the case table, a method the object lacks, a table path it computes above the installation, a block or macro that runs itself without end) is told when
-# it runs, naming the description and the row, and the case window goes on with what was typed:
+# key of an index it makes over the case table, a method the object lacks, a table path it computes above the installation, a block or macro that runs itself without end,
+# a table made over the open case table or from it, a note written to a network path) is told when
+# it runs, naming the description and the row and saying why, and the case window goes on with what was typed:
 # no error dialog. A leave step ("k") when its field is left, a button ("P") when it is pressed,
 # also when the fault lies in a block a function of its text runs; a block a statement ("v")
 # hands to an entry when the entry runs it.
@@ -52,5 +53,8 @@ a method sent to nothing^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;
 a block that runs itself^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^bX := {|| Eval(bX)}, Eval(bX)^press Teilen^16^bX := {|| Eval(bX)}, Eval(bX)^Ein Programmtext ruft sich ohne Ende selbst auf; er wurde angehalten.
 a macro that runs itself^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^cX := "&cX", &cX^press Teilen^16^cX := "&cX", &cX^Ein Programmtext ruft sich ohne Ende selbst auf; er wurde angehalten.
 a leave step's block that runs itself^k^focus FIELD_POS;type 61;focus FIELD_NAME;type name^bX := {|| Eval(bX)}, Eval(bX)^key Tab^61^bX := {|| Eval(bX)}, Eval(bX)^Ein Programmtext ruft sich ohne Ende selbst auf; er wurde angehalten.
+a table made anew over the open case table^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^cX := "best", DbCreateFrom(cX, "best")^press Teilen^16^cX := "best", DbCreateFrom(cX, "best")^Die Tabelle best.dbf kann nicht angelegt werden. Dieses Programm hat sie selbst geöffnet.
+a table made from the open case table's structure^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^cX := "neu", DbCreateFrom(cX, "best")^press Teilen^16^cX := "neu", DbCreateFrom(cX, "best")^Die Tabelle best.dbf kann nicht geöffnet werden. Dieses Programm hat sie selbst geöffnet.
+a note written to a network path^P^focus FIELD_POS;type 16;focus FIELD_NAME;type Teilen;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22^cX := "//tmp/x", MemoWrit(cX, "a")^press Teilen^16^cX := "//tmp/x", MemoWrit(cX, "a")^Die Datei x kann nicht geöffnet werden. Der Pfad //tmp/x ist ein Netzwerkpfad und liegt außerhalb der Verzeichnisse des Programms.
 T
 pass

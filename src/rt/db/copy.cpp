@@ -159,7 +159,15 @@ void copyStructureExtended(WorkArea& src, const std::string& file) {
 }
 
 Layout layoutFromExtended(const std::string& extendedFile) {
-  auto t = DbfTable::open(tablePath(extendedFile, "DBFNTX", "DbCreateFrom"), OpenMode::ReadOnly);
+  const std::string path = tablePath(extendedFile, "DBFNTX", "DbCreateFrom");
+  std::unique_ptr<DbfTable> t;
+  try {
+    t = DbfTable::open(path, OpenMode::ReadOnly);
+  } catch (const Error& e) {
+    // Held by this program's own open, not another workstation's.
+    if (e.code() == ErrorCode::Share) refuseOpenHere(path, ErrorCode::Open, "DbCreateFrom");
+    throw;
+  }
   const Layout& l = t->layout();
   int iName = l.find("FIELD_NAME"), iType = l.find("FIELD_TYPE"), iLen = l.find("FIELD_LEN"), iDec = l.find("FIELD_DEC");
   if (iName < 0 || iType < 0 || iLen < 0 || iDec < 0)
@@ -189,6 +197,9 @@ Layout layoutFromExtended(const std::string& extendedFile) {
 }
 
 void createFrom(const std::string& file, const std::string& extendedFile, const std::string& engine) {
+  // The table to be made is judged before the structure is read: a table open here is refused
+  // as such, whatever the structure table is.
+  refuseOpenHere(tablePath(file, engine, "DbCreateFrom"), ErrorCode::Create, "DbCreateFrom");
   createTable(file, layoutFromExtended(extendedFile), engine, "DbCreateFrom");
 }
 

@@ -15,6 +15,7 @@
 #include "rt/db/paths.h"
 #include "rt/db/sdf.h"
 #include "rt/db/settings.h"
+#include "rt/sys/files.h"
 #include "rt/value/error.h"
 
 namespace rt::db {
@@ -214,16 +215,24 @@ bool useArea(bool newArea, const std::string& engineName, const std::string& fil
 
 Layout tableLayout(const std::string& file) { return DbfTable::readLayout(resolveFile(file, ".dbf", "DbStruct")); }
 
+bool openHere(const std::string& path) {
+  const auto normal = std::filesystem::path(path).lexically_normal();
+  for (int n : areas().usedNumbers()) {
+    WorkArea* wa = areas().find(n);
+    if (wa && std::filesystem::path(wa->table().path()).lexically_normal() == normal) return true;
+  }
+  return false;
+}
+
+void refuseOpenHere(const std::string& path, ErrorCode code, const char* op) {
+  if (openHere(path)) throw Error(code, std::string(rt::sys::kOpenInThisProgram), op, {}, path);
+}
+
 void createTable(const std::string& file, const Layout& layout, const std::string& engineName, const char* op) {
   EngineInfo eng = engineOrDefault(engineName);
   std::string path = resolveFile(file, eng.dataExt.c_str(), op);
   // The program's own open of the table refuses it as its own, not as another workstation's.
-  const auto normal = std::filesystem::path(path).lexically_normal();
-  for (int n = 1; n <= WorkAreas::kMaxArea; ++n) {
-    WorkArea* wa = areas().find(n);
-    if (wa && wa->used() && std::filesystem::path(wa->table().path()).lexically_normal() == normal)
-      throw Error(ErrorCode::Create, "the table is open in this program", op, {}, path);
-  }
+  refuseOpenHere(path, ErrorCode::Create, op);
   if (eng.dataKind == 'S') SdfTable::create(path, layout);
   else DbfTable::create(path, layout, op);
 }

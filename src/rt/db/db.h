@@ -45,6 +45,11 @@ bool createAndUseExclusive(const std::string& file, const Layout& layout, const 
 // The fields of a DBF table, read without taking part in its share locks: a table another
 // process holds exclusively for a moment (an index rebuilt) is read all the same.
 Layout tableLayout(const std::string& file);
+// Whether a work area of this program has the table at path open.
+bool openHere(const std::string& path);
+// Throws rt::Error (rt::sys::kOpenInThisProgram, code, op, the path) when this program has the
+// table at path open.
+void refuseOpenHere(const std::string& path, ErrorCode code, const char* op);
 // Creates a table from a layout with the engine (DBF, or an SDF file without header). op names
 // the operation in errors.
 void createTable(const std::string& file, const Layout& layout, const std::string& engine = {},

@@ -109,6 +109,13 @@ void WorkAreas::select(int n) {
   selected_ = n == 0 ? lowestFree() : n;
 }
 
+std::vector<int> WorkAreas::usedNumbers() const {
+  std::vector<int> out;
+  for (auto& [k, a] : areas_)
+    if (a->used()) out.push_back(k);
+  return out;
+}
+
 int WorkAreas::lowestFree() const {
   int n = 1;
   for (auto& [k, a] : areas_) {
@@ -919,6 +926,40 @@ void WorkArea::goTo(std::uint32_t recno) {
   forwardSteps_ = backwardSteps_ = 0;
   load(recno);
   notify(kAfterMove);
+}
+
+bool WorkArea::returnTo(std::uint32_t recno) {
+  if (!table_ || recno == 0) return false;
+  if (recno > table_->count()) table_->refreshCount();
+  std::string rec;
+  if (!table_->read(recno, rec) || (deletedHidden() && !rec.empty() && rec[0] == '*')) return false;
+  goTo(recno);
+  return !eof_;
+}
+
+ShownRecords::ShownRecords() {
+  for (int n : areas().usedNumbers()) {
+    WorkArea* wa = areas().find(n);
+    if (!wa) continue;
+    const auto& c = wa->clients();
+    if (std::none_of(c.begin(), c.end(), [](const ObjectPtr& o) { return o && o->isAlive(); })) continue;
+    if (wa->eof() && !wa->isNew()) continue;
+    shown_.push_back({n, &wa->table(), wa->recNo(), wa->isNew()});
+  }
+}
+
+void ShownRecords::back() noexcept {
+  const std::vector<Shown> shown = std::move(shown_);
+  shown_.clear();
+  for (const Shown& s : shown) {
+    try {
+      WorkArea* wa = areas().find(s.area);
+      if (!wa || !wa->used() || &wa->table() != s.table || !wa->eof() || wa->isNew()) continue;
+      if (!wa->returnTo(s.recno) && s.isNew) wa->beginNew();
+    } catch (const std::exception&) {
+      // The area stays where the text left it; the window shows that.
+    }
+  }
 }
 
 std::uint32_t WorkArea::lastRec() {

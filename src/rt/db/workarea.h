@@ -113,6 +113,9 @@ class WorkArea {
   std::uint32_t passedOver() const { return passedOver_; }
   void forgetPassedOver() { passedOver_ = 0; }
   bool deleted() const { return !rec_.empty() && rec_[0] == '*'; }
+  // Back on recno, as goTo, when the table still holds it and it is not hidden as deleted;
+  // otherwise the area stays where it is. Answers whether it went back.
+  bool returnTo(std::uint32_t recno);
 
   // ---- writes
   bool append();  // false when the table cannot be locked for the append (NetErr)
@@ -332,6 +335,8 @@ class WorkAreas {
   int selected() const { return selected_; }
   void select(int n);
   int lowestFree() const;
+  // The numbers of the areas in use, ascending.
+  std::vector<int> usedNumbers() const;
   // The area of an alias (case-insensitive), 0 when none.
   int byAlias(std::string_view alias) const;
   void closeAll();
@@ -342,6 +347,30 @@ class WorkAreas {
   int selected_ = 1;
 };
 WorkAreas& areas();
+
+// The record each window shows, taken before a program text runs for it: every area with a
+// client (a window following its record) that the text leaves on no record (past the end, an
+// empty order) is put back on the record it stood on, or on a new blank record where it stood on
+// one the text's move dropped unwritten. The window would show the empty record, and what the
+// user typed next would be lost. A move to another record is the text's own and stays.
+class ShownRecords {
+ public:
+  ShownRecords();
+  ~ShownRecords() { back(); }
+  ShownRecords(const ShownRecords&) = delete;
+  ShownRecords& operator=(const ShownRecords&) = delete;
+  // Puts the areas back now (once); never throws.
+  void back() noexcept;
+
+ private:
+  struct Shown {
+    int area;
+    const Table* table;
+    std::uint32_t recno;
+    bool isNew;
+  };
+  std::vector<Shown> shown_;
+};
 
 // Selects an area for the lifetime of the guard.
 class AreaGuard {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "rt/lang/nodes.h"
+#include "rt/sys/files.h"
 #include "rt/sys/paths.h"
 
 namespace rt::lang {
@@ -230,7 +231,7 @@ namespace {
 // handler, with its reason and its choices, wherever they are met). A path refused by its name
 // (above the installation, say) is the text's: no file the user could mend stands behind it.
 bool textFault(const Error& e) {
-  if (rt::sys::isPathRefusal(e)) return true;
+  if (rt::sys::isPathRefusal(e) || e.description() == rt::sys::kOpenInThisProgram) return true;
   switch (e.code()) {
     case ErrorCode::Open:
     case ErrorCode::Create:

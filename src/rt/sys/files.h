@@ -53,6 +53,10 @@ void dropExecuteBits(int fd);
 // kProgramFileRefusal, the path is its filename. operation names the caller.
 inline constexpr std::string_view kProgramFileRefusal = "a program file";
 void refuseProgramFile(const std::filesystem::path& path, std::string_view operation);
+// The description of the refusal of a table that this program has open itself (made anew over
+// it, or opened a second time while it holds it alone): the text's fault, not another
+// workstation's.
+inline constexpr std::string_view kOpenInThisProgram = "the table is open in this program";
 
 // CurDir(): the start directory (the program never changes its working directory), as text.
 Text curDir();

@@ -107,10 +107,6 @@ Error pathError(const std::string& what, std::string_view operation, const Text&
   return Error(ErrorCode::Open, what, std::string(operation), {Value(path)}, path.toUtf8());
 }
 
-constexpr std::string_view kTooLong = "File name too long";
-constexpr std::string_view kControl = "Control character in file name";
-constexpr std::string_view kNetwork = "Network paths are not supported; name the mounted directory instead";
-constexpr std::string_view kJournal = "A journal of the save unit is not reachable by name";
 
 // Each part of an absolute path found without regard to case, below the first that is missing
 // kept as written. Each step looks only into the directory reached so far (through its descriptor),

@@ -58,8 +58,12 @@ enum class Base { Start, Default };
 // of a directory differ only in case and neither matches exactly. `operation` names the caller.
 std::filesystem::path resolvePath(const Text& path, Base base = Base::Start,
                                   std::string_view operation = {});
-// resolvePath's word for a path that leaves the allowed roots.
+// resolvePath's words for a path that leaves the allowed roots, then for the other names it refuses.
 inline constexpr std::string_view kPathOutside = "Path outside the start, drive and data directories";
+inline constexpr std::string_view kTooLong = "File name too long";
+inline constexpr std::string_view kControl = "Control character in file name";
+inline constexpr std::string_view kNetwork = "Network paths are not supported; name the mounted directory instead";
+inline constexpr std::string_view kJournal = "A journal of the save unit is not reachable by name";
 // Whether resolvePath refused the name itself (outside the roots, a journal, a network path, a
 // control character, too long): the fault of whoever made the name, never of a file on the disk.
 bool isPathRefusal(const Error& e);

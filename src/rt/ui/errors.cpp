@@ -217,9 +217,16 @@ std::string reasonOf(const Error& e) {
     case EIO: return "Der Datenträger meldet einen Lese- oder Schreibfehler.";
     default: break;
   }
+  if (e.description() == rt::sys::kOpenInThisProgram) return "Dieses Programm hat sie selbst geöffnet.";
   if (e.code() == ErrorCode::Share) return "Ein anderer Arbeitsplatz hat die Datei geöffnet.";
   if (e.description() == rt::sys::kPathOutside)
     return "Der Pfad " + e.filename() + " liegt außerhalb der Verzeichnisse des Programms.";
+  if (e.description() == rt::sys::kNetwork)
+    return "Der Pfad " + e.filename() + " ist ein Netzwerkpfad und liegt außerhalb der Verzeichnisse des Programms.";
+  if (e.description() == rt::sys::kTooLong) return "Der Dateiname ist zu lang.";
+  if (e.description() == rt::sys::kControl) return "Der Dateiname enthält ein Steuerzeichen.";
+  if (e.description() == rt::sys::kJournal)
+    return "Die Datei ist das Protokoll einer Speicherung; kein Programmtext öffnet sie.";
   return {};
 }
 

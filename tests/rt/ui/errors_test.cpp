@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "rt/sys/errorlog.h"
+#include "rt/sys/files.h"
 #include "rt/sys/paths.h"
 #include "rt/ui/errors.h"
 
@@ -70,6 +71,18 @@ TEST_F(ErrorDialog, SaysWhatFailedInGermanWithTheRuntimesOwnWordsAsDetail) {
       {Error(C::Share, "table is in use by another process", "DbUseArea", {}, "/inst/daten/art.dbf"),
        "Die Tabelle art.dbf wird von einem anderen Arbeitsplatz benutzt.",
        "Ein anderer Arbeitsplatz hat die Datei geöffnet."},
+      // The program's own open is not another workstation's.
+      {Error(C::Create, std::string(rt::sys::kOpenInThisProgram), "DbCreateFrom", {}, "/inst/daten/best.dbf"),
+       "Die Tabelle best.dbf kann nicht angelegt werden.", "Dieses Programm hat sie selbst geöffnet."},
+      // A name refused by itself says why.
+      {Error(C::Open, std::string(rt::sys::kNetwork), "MemoWrit", {}, "//tmp/x"), "Die Datei x kann nicht geöffnet werden.",
+       "Der Pfad //tmp/x ist ein Netzwerkpfad und liegt außerhalb der Verzeichnisse des Programms."},
+      {Error(C::Open, std::string(rt::sys::kTooLong), "DbUseArea", {}, "/inst/daten/lang.dbf"),
+       "Die Tabelle lang.dbf kann nicht geöffnet werden.", "Der Dateiname ist zu lang."},
+      {Error(C::Open, std::string(rt::sys::kControl), "MemoRead", {}, "/inst/daten/notiz.txt"),
+       "Die Datei notiz.txt kann nicht geöffnet werden.", "Der Dateiname enthält ein Steuerzeichen."},
+      {Error(C::Open, std::string(rt::sys::kJournal), "MemoRead", {}, "/inst/daten/best.svjrn"),
+       "Die Datei best.svjrn kann nicht geöffnet werden.", "Die Datei ist das Protokoll einer Speicherung; kein Programmtext öffnet sie."},
       {Error(C::ZeroDiv, "Division by zero", "/"), "Eine Zahl wurde durch null geteilt.", ""},
       // A name an object lacks is named, not the object's class.
       {Error(C::NoMethod, "Unknown method gibtsnicht", "BestFF"), "Die Methode oder Variable gibtsnicht gibt es hier nicht.", ""},
