@@ -192,6 +192,7 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
   }
   setVariable("nAnz", Value(nAnz));
   if (nAnz - 1 < 0) return variableOrNil("nGS");
+  if (!paperAllowed()) return Value();
 
   std::shared_ptr<rt::ui::Bitmap> letterhead;
   rt::ui::PointF from, to;

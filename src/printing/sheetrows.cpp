@@ -83,6 +83,15 @@ void abandonPrint() {
   if (tAbandon > 0) throw PrintAbandoned{};
 }
 
+namespace {
+thread_local std::vector<std::function<bool()>> tGates;
+}  // namespace
+
+PaperGate::PaperGate(std::function<bool()> check) { tGates.push_back(std::move(check)); }
+PaperGate::~PaperGate() { tGates.pop_back(); }
+
+bool paperAllowed() { return tGates.empty() || !tGates.back() || tGates.back()(); }
+
 bool goOn(rt::Error& e, const rt::Text& source) {
   if (e.where.empty() && !tSheet.empty()) {
     std::string where = "Blatt " + tSheet.toUtf8();
