@@ -424,12 +424,6 @@ void XbpPreview::endDoc() { printer->endDoc(); }
 
 void XbpPreview::print(std::optional<int> nPageNo) {
   if (numPages() == 0 || !printer) return;
-  if (!paperAllowed()) return;
-  // Laid out for paper as the copies are: a sheet function that numbers (the invoice) numbers
-  // here too, so that no page leaves without what the copies would carry.
-  rt::lang::PrivateFrame frame;
-  frame.declare("xR");
-  frame.declare("xD");
   startDoc();
   // A print that fails goes nowhere: the document is dropped, the error goes on to the handler.
   try {
