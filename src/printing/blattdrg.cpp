@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "printing/fdrg.h"
 #include "printing/layout.h"
@@ -37,6 +38,37 @@ bool outsideData(const Text& name) {
   return v.find('/') != std::string_view::npos || v.find('\\') != std::string_view::npos ||
          v.find("..") != std::string_view::npos;
 }
+
+// The case a sheet prints (work area 1), field for field as the preview laid it out.
+class CaseAsPreviewed {
+ public:
+  CaseAsPreviewed() {
+    rt::db::WorkArea* cases = rt::db::areas().find(1);
+    if (!cases || !cases->used() || cases->eof()) return;
+    rec_ = cases->recNo();
+    fields_ = read(*cases);
+  }
+  // Read again from the table: false when another workstation changed the case meanwhile; the
+  // next print lays out the case as stored.
+  bool unchanged() const {
+    rt::db::WorkArea* cases = rt::db::areas().find(1);
+    if (rec_ == 0 || !cases || !cases->used() || cases->recNo() != rec_) return true;
+    cases->goTo(rec_);
+    const std::vector<Value> now = read(*cases);
+    for (std::size_t i = 0; i < now.size() && i < fields_.size(); ++i)
+      if (!now[i].exactlyEquals(fields_[i])) return false;
+    return now.size() == fields_.size();
+  }
+
+ private:
+  static std::vector<Value> read(rt::db::WorkArea& wa) {
+    std::vector<Value> v;
+    for (int f = 1; f <= wa.fieldCount(); ++f) v.push_back(wa.fieldGet(f));
+    return v;
+  }
+  std::uint32_t rec_ = 0;
+  std::vector<Value> fields_;
+};
 
 void closeSheetArea() {
   if (rt::db::WorkArea* w = rt::db::areas().find(kSheetArea); w && w->used()) w->close();
@@ -147,6 +179,7 @@ Value BlattDRG(const PrintCall& call, const Preview& preview) {
     return Value();
   }
   SheetRequest& request = *loaded;
+  const CaseAsPreviewed previewed;
   const PreviewCall p{request.aBlattG(), call.oDlg1, call.cCP, request.aSchrift(), request.aParamG(),
                       request.orientation()};
   if (preview) {
@@ -158,6 +191,12 @@ Value BlattDRG(const PrintCall& call, const Preview& preview) {
     batchPreview(p);
   }
   if (!request.aBlattG().isArray() || request.aBlattG().arr().empty()) return Value();
+  if (!previewed.unchanged()) {
+    rt::ui::msgBox(Text::fromUtf8("Der Auftrag wurde an einem anderen Arbeitsplatz geändert, während die Vorschau "
+                                  "offen war: Es wird nichts gedruckt. Bitte noch einmal drucken."),
+                   Text("Drucken"));
+    return Value();
+  }
   return BlattDruck(request.aBlattG(), call.cCP, request.aSchrift(), request.orientation(), call.nAnzahl, name);
 }
 
