@@ -248,6 +248,8 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
 
   auto space = ps1.as<rt::print::PrinterPresSpace>();
   space->bindDocument();
+  // A number drawn for these copies goes back when they never go out.
+  PrintOutcome outcome;
   space->printer()->startDoc(title);
   // Any way the copies fail ends the print alone: the document goes unsent with its printer, the
   // error to the handler (its "Abbrechen" returns to the caller's window).
@@ -255,11 +257,14 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
     const SheetPlace place(title);
     const AbandonOnError abandon;
     printCopies(c, space, aBlatt, cCP, aSchrift, nAnz, letterhead, from, to);
+    outcome.sent();
   } catch (const PrintAbandoned&) {
     space->printer()->abortDoc();
+    outcome.notSent();
     return Value();
   } catch (rt::Error& e) {
     space->printer()->abortDoc();
+    outcome.notSent();
     if (goOn(e)) return Value();
     throw;
   }

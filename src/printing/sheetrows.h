@@ -105,6 +105,25 @@ class PaperGate {
 // True when no gate lives or the innermost one lets the print go.
 bool paperAllowed();
 
+// What a sheet function wrote for a print under way (the invoice number it drew) and must take
+// back when the print's document never goes out. While a PrintOutcome lives, `whenNotSent` keeps
+// the step; `sent` drops the steps, `notSent` (and the destructor, unless sent) runs them, the
+// last first. Outside a PrintOutcome, whenNotSent does nothing.
+class PrintOutcome {
+ public:
+  PrintOutcome();
+  ~PrintOutcome();
+  PrintOutcome(const PrintOutcome&) = delete;
+  PrintOutcome& operator=(const PrintOutcome&) = delete;
+  void sent();
+  void notSent() noexcept;
+
+ private:
+  std::size_t mark_;
+  bool settled_ = false;
+};
+void whenNotSent(std::function<void()> undo);
+
 // A number from a value that is a number or a number's text (Val); anything else is 0.
 double number(const rt::Value& v);
 
