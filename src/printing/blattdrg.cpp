@@ -3,13 +3,15 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "printing/fdrg.h"
 #include "printing/layout.h"
 #include "printing/preview.h"
 #include "printing/sheetload.h"
 #include "printing/sheetrows.h"
+#include "rt/db/record.h"
+#include "rt/db/table.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/print/printer.h"
@@ -39,35 +41,38 @@ bool outsideData(const Text& name) {
          v.find("..") != std::string_view::npos;
 }
 
-// The case a sheet prints (work area 1), field for field as the preview laid it out.
+// The case a sheet prints (work area 1) as its table held it when the preview was laid out.
 class CaseAsPreviewed {
  public:
   CaseAsPreviewed() {
     rt::db::WorkArea* cases = rt::db::areas().find(1);
     if (!cases || !cases->used() || cases->eof()) return;
-    rec_ = cases->recNo();
-    fields_ = read(*cases);
+    if (cases->table().read(cases->recNo(), stored_)) rec_ = cases->recNo();
   }
-  // Read again from the table: false when another workstation changed the case meanwhile; the
-  // next print lays out the case as stored.
+  // False when another workstation stored a change of the case meanwhile. The record is then read
+  // again, so that the next print lays out the case as stored, unless what the window typed into
+  // it is not stored yet (it stays, and goes over the change only by the window's own save).
   bool unchanged() const {
     rt::db::WorkArea* cases = rt::db::areas().find(1);
     if (rec_ == 0 || !cases || !cases->used() || cases->recNo() != rec_) return true;
-    cases->goTo(rec_);
-    const std::vector<Value> now = read(*cases);
-    for (std::size_t i = 0; i < now.size() && i < fields_.size(); ++i)
-      if (!now[i].exactlyEquals(fields_[i])) return false;
-    return now.size() == fields_.size();
+    std::string now;
+    if (!cases->table().read(rec_, now) || now == stored_) return true;
+    bool asStored = true;
+    const auto& fields = cases->table().layout().fields();
+    for (std::size_t f = 0; asStored && f < fields.size(); ++f) {
+      const rt::db::FieldDesc& d = fields[f];
+      const auto at = static_cast<std::size_t>(d.offset), len = static_cast<std::size_t>(d.len);
+      if (d.type == 'M' || at + len > stored_.size()) continue;
+      const Value was = rt::db::decodeField(d, std::string_view(stored_).substr(at, len));
+      asStored = cases->fieldGet(static_cast<int>(f) + 1).exactlyEquals(was);
+    }
+    if (asStored) cases->goTo(rec_);
+    return false;
   }
 
  private:
-  static std::vector<Value> read(rt::db::WorkArea& wa) {
-    std::vector<Value> v;
-    for (int f = 1; f <= wa.fieldCount(); ++f) v.push_back(wa.fieldGet(f));
-    return v;
-  }
   std::uint32_t rec_ = 0;
-  std::vector<Value> fields_;
+  std::string stored_;
 };
 
 void closeSheetArea() {
