@@ -439,6 +439,9 @@ void runLoop(Pass& pass) {
           a.push(rt::lang::getVariable("nt"), rt::lang::variableRef("nt"));
           // A print that fails ends alone; the window and its entries stay.
           rt::lang::guarded([&] { return rt::lang::callFunction("BlattDRG", a); });
+          // Stored before the print, so nothing typed is lost: the entries show the case as the
+          // print read it last (another workstation may have changed it under the preview).
+          dlg.readData();
         } else {
           ui::tone(1000);
         }

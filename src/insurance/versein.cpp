@@ -22,6 +22,7 @@
 #include "dialogs/recordeditor.h"
 #include "insurance/insurance.h"
 #include "insurance/versff.h"
+#include "printing/sheetrows.h"
 #include "rt/db/db.h"
 #include "rt/db/fileio.h"
 #include "rt/db/saveunit.h"
@@ -211,8 +212,8 @@ void copyPolicies(Session& s) {
 
 // Writes the rows back into vv and the sums into the case record. The work table is only read:
 // after a write that failed (a full disk) the window still holds every row as typed, the deleted
-// ones too, and the next save writes them again.
-void save(const Session& s, const Value& oCB) {
+// ones too, and the next save writes them again. Answers the vv records written, row by row.
+std::vector<std::uint32_t> save(const Session& s, const Value& oCB) {
   db::WorkArea& work = db::areas().area(kPolicyWorkArea);
   db::WorkArea& vv = db::areas().area(kVvArea);
   const double sum = paidSum(kPolicyWorkArea);
@@ -245,6 +246,7 @@ void save(const Session& s, const Value& oCB) {
   db::SaveUnit unit("policen");
   for (int a : {kVvArea, 1}) unit.cover(a);
   std::size_t i = 0;
+  std::vector<std::uint32_t> written;
   db::AreaGuard vvArea(kVvArea);  // Satzsp and Satzappend act on the selected area
   const int vvNr = vv.fieldPos("auftrnr"), vvBb = vv.fieldPos("bb");
   for (const std::uint32_t row : rows) {
@@ -264,6 +266,7 @@ void save(const Session& s, const Value& oCB) {
       rt::lang::callFunction("Satzappend", none);
     }
     copyRecord(work, vv);
+    written.push_back(vv.recNo());
     vv.fieldPut(vvNr, Value(s.nAuf));
     if (rt::val(work.fieldGet(bb).text()).num() != static_cast<double>(i) && numbered == 0)
       // Past 99 the two places hold no number; "**" would read as the deleted mark.
@@ -282,7 +285,10 @@ void save(const Session& s, const Value& oCB) {
   }
 
   db::WorkArea& best = db::areas().area(1);
-  if (!best.used() || best.eof()) return unit.commit();
+  if (!best.used() || best.eof()) {
+    unit.commit();
+    return written;
+  }
   db::areas().select(1);
   Args lock{oCB};
   rt::lang::callFunction("Satzsp", lock);
@@ -290,6 +296,7 @@ void save(const Session& s, const Value& oCB) {
   best.commit();
   best.unlock(best.recNo());
   unit.commit();
+  return written;
 }
 
 // The sum display: label and the shown-only entry oSle1 over nVSum.
@@ -455,6 +462,32 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
     const auto writeShown = [&] {
       if (work.used() && !work.eof()) work.skip(0);
     };
+    // A letter goes out only with the policies as stored: what the rows show is stored before
+    // its copies print (the window stays). Printed and then left with "Nein", the insurer would
+    // hold a letter with amounts the case lacks.
+    const sv::printing::PaperGate gate([&] {
+      if (readOnly) return true;
+      writeShown();
+      if (nVSum() > kSumLimit) {
+        sumMessage(oVEDA);
+        return false;
+      }
+      bool unheld = false;
+      try {
+        if (sv::startup::RunSave(oVEDA, [&] {
+              const sv::cases::CaseHold order(oVEDA);
+              if (!order.alive()) return false;
+              if ((unheld = !caseHolds(nVSum()))) return false;
+              s.records = save(s, oVEDA);
+              return true;
+            }))
+          return true;
+        if (unheld) caseSumsMessage(oVEDA, nVSum());
+      } catch (const rt::Error& err) {
+        sv::dialogs::tellNotStored(err, Text("Die Policen wurden nicht gespeichert; nichts wurde gedruckt"));
+      }
+      return false;
+    });
     editor.run(
         Text("f1_VE.dbf"),
         [&](int key, const ui::AppEventRecord& e) {
@@ -524,7 +557,7 @@ void VersEingabe(const Value& cAufArg, const Value& oDlg1) {
                   if (!order.alive()) return false;
                   // Judged by the case as locked: its invoice sum may have changed meanwhile.
                   if ((unheld = !caseHolds(nVSum()))) return false;
-                  save(s, oVEDA);
+                  s.records = save(s, oVEDA);
                   return true;
                 }))
               return true;

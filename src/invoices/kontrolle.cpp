@@ -1,5 +1,6 @@
 #include "invoices/kontrolle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -228,32 +229,42 @@ constexpr int kFirstTextRow = 10, kLastRow = 61, kColumn = 8, kLineWidth = 79;
 
 void say(int row, const Text& text) { sv::printing::Sage(Value(row), Value(kColumn), Value(text)); }
 
-void printHeader() {
+// Every line stays on the paper: what does not fit goes on in the next row.
+std::vector<Text> fitted(const Text& text) { return sv::printing::fittedLines(text, kColumn, kLineWidth); }
+
+// Answers the first row the text may take: two below the header, which long names make longer.
+int printHeader() {
   WorkArea& c = db::areas().area(kCases);
   const auto t = [&c](const char* name) {
     const Value v = fieldOf(c, name);
     return v.isText() ? rt::trim(v.text()) : Text();
   };
   const Value died = fieldOf(c, "gestorben");
-  say(2, Text::fromUtf8("Kontrollübersicht für Auftrag ") + sv::startup::StrX(fieldOf(c, "auftrnr"), 6, 0));
-  say(4, Text("Verstorbener:    ") + t("vorname") + Text(" ") + t("name"));
-  say(5, Text("Sterbe-Datum:    ") + rt::dToC(died.isDate() ? died.date() : rt::Date{}));
-  say(6, Text("Ansprechpartner: ") + t("ansp_vname") + Text(" ") + t("ansp_name") + Text(", ") + t("ansp_bez"));
-  say(7, Text("Telefon:         ") + t("ansp_telp"));
+  int row = 2;
+  const auto put = [&row](const Text& text) {
+    for (const Text& piece : fitted(text)) say(row++, piece);
+  };
+  put(Text::fromUtf8("Kontrollübersicht für Auftrag ") + sv::startup::StrX(fieldOf(c, "auftrnr"), 6, 0));
+  row = 4;
+  put(Text("Verstorbener:    ") + t("vorname") + Text(" ") + t("name"));
+  put(Text("Sterbe-Datum:    ") + rt::dToC(died.isDate() ? died.date() : rt::Date{}));
+  put(Text("Ansprechpartner: ") + t("ansp_vname") + Text(" ") + t("ansp_name") + Text(", ") + t("ansp_bez"));
+  put(Text("Telefon:         ") + t("ansp_telp"));
+  return std::max(kFirstTextRow, row + 2);
 }
 
 }  // namespace
 
 bool KontrDruck(const Text& cString) {
   sv::printing::Drucker_anW(Value(2));
-  printHeader();
-  int row = kFirstTextRow;
-  const auto next = [&row](const Text& piece) {
+  const int first = printHeader();
+  int row = first;
+  const auto next = [&row, first](const Text& piece) {
     if (row > kLastRow) {
       // A summary longer than a page goes on on the next one under the header again.
       sv::printing::NeueSeite();
       printHeader();
-      row = kFirstTextRow;
+      row = first;
     }
     say(row++, piece);
   };
@@ -261,11 +272,8 @@ bool KontrDruck(const Text& cString) {
   Text rest = cString;
   for (;;) {
     const long at = rt::at(crlf, rest);
-    Text line = at > 0 ? rt::left(rest, at - 1) : rest;
-    do {
-      next(rt::left(line, kLineWidth));
-      line = rt::subStr(line, kLineWidth + 1);
-    } while (!line.empty());
+    const Text line = at > 0 ? rt::left(rest, at - 1) : rest;
+    for (const Text& piece : fitted(line)) next(piece);
     if (at == 0) break;
     rest = rt::subStr(rest, at + 2);
   }

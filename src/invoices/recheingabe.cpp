@@ -3,6 +3,7 @@
 // order; the first matching row acts.
 #include "invoices/recheingabe.h"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "invoices/tables.h"
 #include "invoices/worktable.h"
 #include "printing/blattdrg.h"
+#include "printing/sheetrows.h"
 #include "rt/ui/presentation.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
@@ -269,6 +271,9 @@ struct InvoiceWindow {
                                       "Eine unvollständige Zeile kann zu diesem Stapel gehören: Sie fehlt in der "
                                       "gedruckten Liste und in ihren Summen.");
     const Value nAnz = rt::lang::variableOrNil("nAnz");
+    // A numbered invoice goes out only as the case holds it; the preview alone stores nothing.
+    const sv::printing::PaperGate gate(mode.invoice ? std::function<bool()>([this] { return storeShown(); })
+                                                    : std::function<bool()>());
     sv::printing::PrintCall call;
     call.cDatei = cDruck;
     call.oDlg1 = Value(rt::ObjectPtr(drawingArea));
@@ -283,6 +288,36 @@ struct InvoiceWindow {
     // The preview's dialog is gone: the window goes on where the key was pressed.
     if (focus && focus->isCreated() && !focus->isDestroyed() && focus->isVisible()) ui::setAppFocus(focus);
     else focusBrowse();
+  }
+
+  // The lines the window shows stored before they go to paper (the window stays): printed and
+  // then left with "Nein", the invoice would be numbered with lines and a total the case lacks.
+  bool storeShown() const {
+    const db::AreaGuard onWork(kWorkArea);
+    const Value a3 = rt::lang::variableOrNil("a3");
+    if (form->linesStored(a3)) return true;
+    if (readOnly) {
+      sv::controls::tellTableReadOnly(kLineArea, "Die Rechnung wird nicht gedruckt.");
+      return false;
+    }
+    if (!withinLimit()) return false;
+    // The lines stay as they are: so do the sums the window shows.
+    const std::array<std::int64_t, 6> sums{form->nSummeK, form->nSumme,  form->nSumme0,
+                                           form->nSumme1, form->nSumme2, form->nSumme3};
+    try {
+      if (!form->RechnungSpeichern(Value(rt::ObjectPtr(drawingArea)), cDruck, a3)) return false;
+    } catch (const rt::Error& e) {
+      rt::ui::reportError(e);
+      return false;
+    }
+    form->nSummeK = sums[0], form->nSumme = sums[1], form->nSumme0 = sums[2];
+    form->nSumme1 = sums[3], form->nSumme2 = sums[4], form->nSumme3 = sums[5];
+    form->SummenSet();
+    rt::Array stored;
+    for (const std::uint32_t r : form->savedLines) stored.push_back(Value(static_cast<double>(r)));
+    rt::lang::setVariable("a3", Value::array(std::move(stored)));
+    refresh();
+    return true;
   }
 
   // ---- row 16: the operating notes

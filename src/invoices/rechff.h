@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "dialogs/dialogff.h"
 #include "rt/db/workarea.h"
@@ -77,6 +78,11 @@ class RechFF : public sv::dialogs::FormBase {
   // one save unit. false (nothing written, the message shown) when more than 99 rows hold a line;
   // a failed write throws, naming auftr, with nothing of the save written.
   bool RechnungSpeichern(const rt::Value& oDlg1, const rt::Text& cDruck, const rt::Value& a3);
+  // The filled rows of the work table are the order's lines at a3 as they stand in auftr, one for
+  // one and field for field (the order number and line number aside, which the save writes).
+  bool linesStored(const rt::Value& a3);
+  // The lines the last stored save wrote, in the window's order: the a3 of the invoice from then on.
+  std::vector<std::uint32_t> savedLines;
   // One line of area nA comes back to stock (Mehr) or goes out (Weniger) by nM units; only the
   // primary turnover moves.
   RechFF& ArtikelMehr(const rt::Value& oDlg1, int nA, double nM);

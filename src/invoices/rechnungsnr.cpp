@@ -205,6 +205,33 @@ Text noNumber() {
 
 bool filled(const Value& v) { return v.isText() && !rt::allTrim(v.text()).empty(); }
 
+// The number drawn for a print that never went out: the case keeps none and the counter steps
+// back, so that the next print draws it again. Only while the counter still stands right after it
+// (no other workstation drew since) and the case still holds it; otherwise the case keeps it for
+// its next print. The case is emptied first: a crash in between loses the number, never gives
+// it twice.
+void giveBack(const Text& file, double drawn, std::uint32_t rec, int fieldPos, const Text& number) {
+  const rt::db::AreaGuard selected(rt::db::areas().selected());
+  WorkArea* cases = rt::db::areas().find(1);
+  if (!cases || !cases->used()) return;
+  CounterArea counter(file);
+  WorkArea& c = counter.area();
+  if (!c.used()) return;
+  c.goTop();
+  const int nextre = c.fieldPos("nextre");
+  if (c.eof() || nextre == 0) return;
+  HeldLock caseLock(*cases, rec);
+  HeldLock counterLock(c, c.recNo());
+  if (!caseLock.acquire(sv::startup::kRecordHold) || !counterLock.acquire(sv::startup::kRecordHold)) return;
+  if (cases->recNo() != rec || c.fieldGet(nextre).num() != drawn + 1) return;
+  const Value stored = cases->fieldGet(fieldPos);
+  if (!stored.isText() || rt::allTrim(stored.text()) != rt::allTrim(number)) return;
+  cases->fieldPut(fieldPos, Value(Text()));
+  cases->commit();
+  c.fieldPut(nextre, Value(drawn));
+  c.commit();
+}
+
 Text lookup(const char* field) {
   if (!field) return kBlanks;
   WorkArea* cases = rt::db::areas().find(1);
@@ -288,6 +315,9 @@ Text counterMode(const char* field, double value) {
       result = buildNumber(rule, next, today);
       cases->fieldPut(fieldPos, Value(result));
       cases->commit();
+      sv::printing::whenNotSent([file = counterFile(edition), next, rec = cases->recNo(), fieldPos, result] {
+        giveBack(file, next, rec, fieldPos, result);
+      });
     }
   }
   return result;

@@ -1,6 +1,7 @@
 // Saving an invoice: the work table written back onto the order's lines, the articles' stock
 // moved, the part totals stored; the invoice date of a part and the undo of an unconfirmed entry.
 #include <array>
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -120,6 +121,48 @@ bool RechFF::RechnungSpeichern(const Value& oDlg1, const Text& cDruck, const Val
   }
 }
 
+bool RechFF::linesStored(const Value& a3) {
+  WorkArea& work = areaOf(area());
+  WorkArea& lines = areaOf(kLineArea);
+  if (!work.used() || !lines.used()) return true;
+  std::vector<std::uint32_t> remembered;
+  if (a3.isArray())
+    for (const Value& v : a3.arr())
+      if (v.isNumber()) remembered.push_back(static_cast<std::uint32_t>(v.num()));
+  const double order = rt::val(cAuf.isText() ? cAuf.text() : Text()).num();
+  sv::cases::NotifySuspension quietWork(work.number());
+  sv::cases::NotifySuspension quietLines(lines.number());
+  const std::uint32_t workHere = work.recNo(), linesHere = lines.recNo();
+  const int kennz = work.fieldPos("kennz");
+  bool same = true;
+  std::size_t n = 0;
+  for (work.goTop(); same && !work.eof(); work.skip(1)) {
+    if (!kennz || rt::empty(work.fieldGet(kennz))) continue;
+    if (++n > remembered.size()) {
+      same = false;
+      break;
+    }
+    lines.goTo(remembered[n - 1]);
+    if (!belongsTo(lines, order)) {
+      same = false;
+      break;
+    }
+    for (int f = 1; same && f <= work.fieldCount(); ++f) {
+      std::string name = work.fieldName(f);
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (name == "AUFTRNR" || name == "ZEILE") continue;
+      if (const int p = lines.fieldPos(name)) same = work.fieldGet(f).exactlyEquals(lines.fieldGet(p));
+    }
+  }
+  for (std::size_t i = n; same && i < remembered.size(); ++i) {
+    lines.goTo(remembered[i]);
+    same = !belongsTo(lines, order);
+  }
+  work.goTo(workHere);
+  lines.goTo(linesHere);
+  return same;
+}
+
 bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3) {
   WorkArea& work = areaOf(area());
   WorkArea& lines = areaOf(kLineArea);
@@ -150,6 +193,7 @@ bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3
   // The empty rows go only once the invoice is saved: a failed save keeps the window's rows.
   const auto filledRow = [&] { return kennz && !rt::empty(work.fieldGet(kennz)); };
   std::array<std::int64_t, 4> parts{};
+  std::vector<std::uint32_t> written;
   std::size_t n = 0;
   const int z = work.fieldPos("zeile");
   for (work.goTop(); !work.eof(); work.skip(1)) {
@@ -168,6 +212,7 @@ bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3
       else sv::startup::Satzappend();
       if (z) work.fieldPut(z, Value(lineNumber(static_cast<double>(n))));
       const std::uint32_t rec = lines.recNo();
+      written.push_back(rec);
       SwapIn(Value(), Value(kLineArea), Value(work.number()), Value());
       lines.unlock(rec);
       if (moveStock) ArtikelWeniger(oDlg1, kLineArea, 1);
@@ -191,6 +236,7 @@ bool RechFF::saveInvoice(const Value& oDlg1, const Text& cDruck, const Value& a3
     lines.unlock(rec);
   }
   unit.commit();
+  savedLines = std::move(written);
   SummenNull();
   nSumme0 = parts[0], nSumme1 = parts[1], nSumme2 = parts[2], nSumme3 = parts[3];
   // The invoice is stored: the window closes as after any save, whatever the tidy-up meets.

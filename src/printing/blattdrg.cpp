@@ -3,12 +3,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "printing/fdrg.h"
 #include "printing/layout.h"
 #include "printing/preview.h"
 #include "printing/sheetload.h"
 #include "printing/sheetrows.h"
+#include "rt/db/record.h"
+#include "rt/db/table.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
 #include "rt/print/printer.h"
@@ -37,6 +40,40 @@ bool outsideData(const Text& name) {
   return v.find('/') != std::string_view::npos || v.find('\\') != std::string_view::npos ||
          v.find("..") != std::string_view::npos;
 }
+
+// The case a sheet prints (work area 1) as its table held it when the preview was laid out.
+class CaseAsPreviewed {
+ public:
+  CaseAsPreviewed() {
+    rt::db::WorkArea* cases = rt::db::areas().find(1);
+    if (!cases || !cases->used() || cases->eof()) return;
+    if (cases->table().read(cases->recNo(), stored_)) rec_ = cases->recNo();
+  }
+  // False when another workstation stored a change of the case meanwhile. The record is then read
+  // again, so that the next print lays out the case as stored, unless what the window typed into
+  // it is not stored yet (it stays, and goes over the change only by the window's own save).
+  bool unchanged() const {
+    rt::db::WorkArea* cases = rt::db::areas().find(1);
+    if (rec_ == 0 || !cases || !cases->used() || cases->recNo() != rec_) return true;
+    std::string now;
+    if (!cases->table().read(rec_, now) || now == stored_) return true;
+    bool asStored = true;
+    const auto& fields = cases->table().layout().fields();
+    for (std::size_t f = 0; asStored && f < fields.size(); ++f) {
+      const rt::db::FieldDesc& d = fields[f];
+      const auto at = static_cast<std::size_t>(d.offset), len = static_cast<std::size_t>(d.len);
+      if (d.type == 'M' || at + len > stored_.size()) continue;
+      const Value was = rt::db::decodeField(d, std::string_view(stored_).substr(at, len));
+      asStored = cases->fieldGet(static_cast<int>(f) + 1).exactlyEquals(was);
+    }
+    if (asStored) cases->goTo(rec_);
+    return false;
+  }
+
+ private:
+  std::uint32_t rec_ = 0;
+  std::string stored_;
+};
 
 void closeSheetArea() {
   if (rt::db::WorkArea* w = rt::db::areas().find(kSheetArea); w && w->used()) w->close();
@@ -147,6 +184,7 @@ Value BlattDRG(const PrintCall& call, const Preview& preview) {
     return Value();
   }
   SheetRequest& request = *loaded;
+  const CaseAsPreviewed previewed;
   const PreviewCall p{request.aBlattG(), call.oDlg1, call.cCP, request.aSchrift(), request.aParamG(),
                       request.orientation()};
   if (preview) {
@@ -158,6 +196,12 @@ Value BlattDRG(const PrintCall& call, const Preview& preview) {
     batchPreview(p);
   }
   if (!request.aBlattG().isArray() || request.aBlattG().arr().empty()) return Value();
+  if (!previewed.unchanged()) {
+    rt::ui::msgBox(Text::fromUtf8("Der Auftrag wurde an einem anderen Arbeitsplatz geändert, während die Vorschau "
+                                  "offen war: Es wird nichts gedruckt. Bitte noch einmal drucken."),
+                   Text("Drucken"));
+    return Value();
+  }
   return BlattDruck(request.aBlattG(), call.cCP, request.aSchrift(), request.orientation(), call.nAnzahl, name);
 }
 
@@ -192,6 +236,7 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
   }
   setVariable("nAnz", Value(nAnz));
   if (nAnz - 1 < 0) return variableOrNil("nGS");
+  if (!paperAllowed()) return Value();
 
   std::shared_ptr<rt::ui::Bitmap> letterhead;
   rt::ui::PointF from, to;
@@ -208,6 +253,8 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
 
   auto space = ps1.as<rt::print::PrinterPresSpace>();
   space->bindDocument();
+  // A number drawn for these copies goes back when they never go out.
+  PrintOutcome outcome;
   space->printer()->startDoc(title);
   // Any way the copies fail ends the print alone: the document goes unsent with its printer, the
   // error to the handler (its "Abbrechen" returns to the caller's window).
@@ -215,11 +262,14 @@ Value BlattDruck(const Value& aBlatt, const Value& cCP, const Value& aSchrift, i
     const SheetPlace place(title);
     const AbandonOnError abandon;
     printCopies(c, space, aBlatt, cCP, aSchrift, nAnz, letterhead, from, to);
+    outcome.sent();
   } catch (const PrintAbandoned&) {
     space->printer()->abortDoc();
+    outcome.notSent();
     return Value();
   } catch (rt::Error& e) {
     space->printer()->abortDoc();
+    outcome.notSent();
     if (goOn(e)) return Value();
     throw;
   }

@@ -1,5 +1,8 @@
 #include "printing/lineprint.h"
 
+#include <algorithm>
+#include <string>
+
 #include "printing/fdrg.h"
 #include "printing/layout.h"
 #include "printing/sheetrows.h"
@@ -146,6 +149,32 @@ bool NeueSeite() {
 namespace {
 std::optional<std::filesystem::path> gLastPdf;
 }  // namespace
+
+std::vector<Text> fittedLines(const Text& text, int nCol, std::size_t most) {
+  std::size_t room = most;
+  if (printerRoute() && contextOpen()) {
+    const PrintContext c = publicContext().at(Value::array({Value(nCol), Value(0)}));
+    const double x = basePoint(c).x, edge = c.paper(5), w = textWidth(c, Text("M"), 1, Value::array());
+    if (w > 0) room = std::min(room, x < edge ? static_cast<std::size_t>((edge - x) / w) : std::size_t{0});
+  }
+  room = std::max(room, std::size_t{1});
+  std::vector<Text> lines;
+  std::string rest = text.bytes();
+  do {
+    std::size_t cut = rest.size();
+    if (cut > room) {
+      const std::size_t at = rest.find_last_of(" -", room);
+      cut = at != std::string::npos && at > 0 ? (rest[at] == '-' ? at + 1 : at) : room;
+      if (cut > room) cut = room;
+    }
+    std::string piece = rest.substr(0, cut);
+    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    lines.push_back(Text::fromBytes(std::move(piece)));
+    rest.erase(0, cut);
+    rest.erase(0, std::min(rest.size(), rest.find_first_not_of(' ')));
+  } while (!rest.empty());
+  return lines;
+}
 
 bool Drucker_aus() {
   gLastPdf.reset();

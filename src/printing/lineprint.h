@@ -6,6 +6,7 @@
 // aPrinterPS, aFont, aPaper, aPoSZ, lSeiteLeer, the offsets and pitches). docs/sheets.md.
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "rt/value/value.h"
 
@@ -30,6 +31,12 @@ bool Drucker_aus();
 std::optional<std::filesystem::path> pdfOfLastPrint();
 // The printer the user chooses; cancelled: the default printer's name.
 rt::Text Druckerwahl();
+
+// A text from column nCol as lines that stay on the paper: on the printer route as many characters
+// of the line font as reach the printable area's right edge (at most `most`), on the port `most`;
+// a full line is broken after its last blank or hyphen (a word longer than a line is cut), the
+// blanks at the break dropped.
+std::vector<rt::Text> fittedLines(const rt::Text& text, int nCol, std::size_t most);
 
 // The operating notes on the printer as the text dialog's Alt+D prints them: the route set to
 // "LPTA" for the print, each line of the text from row 6 at column 5 in "10.COURIER NEW", cut at

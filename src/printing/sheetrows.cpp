@@ -83,6 +83,45 @@ void abandonPrint() {
   if (tAbandon > 0) throw PrintAbandoned{};
 }
 
+namespace {
+thread_local std::vector<std::function<bool()>> tGates;
+}  // namespace
+
+PaperGate::PaperGate(std::function<bool()> check) { tGates.push_back(std::move(check)); }
+PaperGate::~PaperGate() { tGates.pop_back(); }
+
+bool paperAllowed() { return tGates.empty() || !tGates.back() || tGates.back()(); }
+
+namespace {
+thread_local int tOutcomes = 0;
+thread_local std::vector<std::function<void()>> tUndo;
+}  // namespace
+
+PrintOutcome::PrintOutcome() : mark_(tUndo.size()) { ++tOutcomes; }
+PrintOutcome::~PrintOutcome() {
+  if (!settled_) notSent();
+  --tOutcomes;
+}
+void PrintOutcome::sent() {
+  tUndo.resize(mark_);
+  settled_ = true;
+}
+void PrintOutcome::notSent() noexcept {
+  settled_ = true;
+  while (tUndo.size() > mark_) {
+    const std::function<void()> undo = std::move(tUndo.back());
+    tUndo.pop_back();
+    try {
+      undo();
+    } catch (...) {
+    }
+  }
+}
+
+void whenNotSent(std::function<void()> undo) {
+  if (tOutcomes > 0) tUndo.push_back(std::move(undo));
+}
+
 bool goOn(rt::Error& e, const rt::Text& source) {
   if (e.where.empty() && !tSheet.empty()) {
     std::string where = "Blatt " + tSheet.toUtf8();

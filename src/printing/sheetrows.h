@@ -3,6 +3,7 @@
 // an array of exactly ten values, shared by reference: the parameter form writes edited values
 // back into it and the layout writes the standard font into it, and everyone holding the row list
 // sees the change. docs/sheets.md.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,38 @@ class AbandonOnError {
 // Inside a print (while an AbandonOnError lives) ends it with nothing sent; elsewhere does nothing.
 // For a sheet function that has told the user why the sheet must not go out.
 void abandonPrint();
+
+// The caller's say before a sheet goes to paper (the copies, or the preview's own print keys):
+// while one lives, its check runs once per print, and a false prints nothing. The invoice stores
+// what the window shows there, so that what is printed is what the case holds.
+class PaperGate {
+ public:
+  explicit PaperGate(std::function<bool()> check);
+  ~PaperGate();
+  PaperGate(const PaperGate&) = delete;
+  PaperGate& operator=(const PaperGate&) = delete;
+};
+// True when no gate lives or the innermost one lets the print go.
+bool paperAllowed();
+
+// What a sheet function wrote for a print under way (the invoice number it drew) and must take
+// back when the print's document never goes out. While a PrintOutcome lives, `whenNotSent` keeps
+// the step; `sent` drops the steps, `notSent` (and the destructor, unless sent) runs them, the
+// last first. Outside a PrintOutcome, whenNotSent does nothing.
+class PrintOutcome {
+ public:
+  PrintOutcome();
+  ~PrintOutcome();
+  PrintOutcome(const PrintOutcome&) = delete;
+  PrintOutcome& operator=(const PrintOutcome&) = delete;
+  void sent();
+  void notSent() noexcept;
+
+ private:
+  std::size_t mark_;
+  bool settled_ = false;
+};
+void whenNotSent(std::function<void()> undo);
 
 // A number from a value that is a number or a number's text (Val); anything else is 0.
 double number(const rt::Value& v);
