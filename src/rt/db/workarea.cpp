@@ -917,6 +917,12 @@ void WorkArea::goTo(std::uint32_t recno) {
   forwardSteps_ = backwardSteps_ = 0;
   load(recno);
   notify(kAfterMove);
+  // A save goes to the records it means to write: one its table cannot give (emptied or cut from
+  // outside) fails the save, which would otherwise go on past it as if it had been written.
+  if (eof_ && recno > 0 && heldBack() && table_->refusal()) {
+    const Error& why = *table_->refusal();
+    throw Error(why.code(), why.description(), "DbCommit", why.args(), table_->path());
+  }
 }
 
 std::uint32_t WorkArea::lastRec() {
