@@ -1174,7 +1174,9 @@ void WorkArea::beginNew() { beginNew(NewRecord{}); }
 void WorkArea::beginNew(const NewRecord& from) {
   requireUsed("DbAppend");
   if (table_->readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, table_->path());
-  refuseWrite(*table_, "DbAppend");
+  // A record taken back (takeNew, or a store that failed) is the typing put back, no new write:
+  // its store is refused when it comes, never its return to the window.
+  if (from.record.empty()) refuseWrite(*table_, "DbAppend");
   notify(kBeforeMove);
   flush();
   if (!fileLocked_) {
