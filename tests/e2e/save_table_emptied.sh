@@ -1,10 +1,11 @@
 # A window holds typed changes; another program empties its table, or cuts it to its header; the
 # user presses F10. Over every window that saves into a table: the damage is told, the save says
-# that nothing was stored, the window stays with the typing, nothing is written into the file, and
-# the program ends in order. Before, the cash book's save went past the bookings it could no longer
-# read, counted as done and closed the window, and the appointments' window closed with the typed
-# appointment. The cash book once more with the file put back before the next start: its F10 then
-# stores each typed item once.
+# that nothing was stored, the window stays with the typing, nothing is written into the file (no
+# journal left either), and the window is left only through its own question. Before, the cash
+# book's save went past the bookings it could no longer read, counted as done and closed the
+# window; the appointments' window closed with the typed appointment; and a record editor's later
+# close dropped the refused typing without a word. The cash book once more with the file put back
+# before the next start: its F10 then stores each typed item once.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/save_fixtures.bash"
 source "$(dirname "$0")/invoice.lib"
@@ -104,6 +105,8 @@ P
     if [ "$table" = kbtext.dbf ]; then expect_line "@dialog A C H T U N G !"; fi
     [ "$(grep -x "@dialog .*" <<<"$OUT" | tail -1)" = "@dialog $title" ] || fail "$what: the window did not stay"
     expect_line "$shown"
+    # A record editor keeps asking while the table refuses: the typing is never left silently.
+    case "$leave" in *"ohne Speichern"*) expect_text "Das Fenster ohne Speichern schließen? -> Yes" ;; esac
     [ "$(sum "$table")" = "$left" ] || fail "$what: written after the other program"
     [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$what: a journal was left"
   done
