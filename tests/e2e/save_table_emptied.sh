@@ -4,7 +4,7 @@
 # journal left either), and the window is left only through its own question. Before, the cash
 # book's save went past the bookings it could no longer read, counted as done and closed the
 # window; the appointments' window closed with the typed appointment; and a record editor's later
-# close dropped the refused typing without a word. The cash book once more with the file put back
+# close, and the case window's end, dropped the refused typing without a word. The cash book once more with the file put back
 # before the next start: its F10 then stores each typed item once.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/save_fixtures.bash"
@@ -54,7 +54,7 @@ key Enter"
 ROWS=(
   "kbbuch.dbf|press Kasse\nkey Ctrl+Del|K a s s e n b u c h|nSumme0=        0,00|answer No\nkey Esc"
   "kbbuch.dbf|press Kasse\n${CASH_BOOKING//$'\n'/\\n}|K a s s e n b u c h|nSumme1=      366,65|answer No\nkey Esc"
-  "best.dbf|${SEARCH//$'\n'/\\n} 4712\npress suche Nr.\nfocus name\nkey End\ntype T\nkey Tab|Sorvanta  -  Bestattungen Ombra  -  Velmingen|name=DritterT|answer Yes\nkey F10"
+  "best.dbf|${SEARCH//$'\n'/\\n} 4712\npress suche Nr.\nfocus name\nkey End\ntype T\nkey Tab|Sorvanta  -  Bestattungen Ombra  -  Velmingen|name=DritterT|answer Yes\nanswer OK\nkey F10"
   "term.dbf|press Termine\npress Neu\ntype 15032024\nkey Tab\ntype Besprechung|Eingabe/Änderung von Terminen|tx=Besprechung|maybe OK Nur lesen\nmaybe Yes ohne Speichern schließen\nkey Esc"
   "auftr.dbf|${SEARCH//$'\n'/\\n} 4711\npress suche Nr.\nkey Alt+R\npress Rechnung erstellen\nkey Ctrl+Del|Rechnung|nSumme=       92,50|answer No\nkey Esc"
   "vv.dbf|${SEARCH//$'\n'/\\n} 123\npress suche Nr.\nkey Alt+G\npress Policen\npress Löschen\nanswer Yes|Versicherungsanschreiben zu Auftrag    123 / Verstorbener: Muster,  / Auftraggeber: ,|name1=***gelöscht***|answer No\nkey Esc"
@@ -107,6 +107,8 @@ P
     expect_line "$shown"
     # A record editor keeps asking while the table refuses: the typing is never left silently.
     case "$leave" in *"ohne Speichern"*) expect_text "Das Fenster ohne Speichern schließen? -> Yes" ;; esac
+    # The case window's end drops the typing its record no longer takes with the word, not in silence.
+    [ "$table" != best.dbf ] || [ "$(grep -c '^@box Nur lesen' <<<"$OUT")" = 2 ] || fail "$what: the end dropped the typing without a word"
     [ "$(sum "$table")" = "$left" ] || fail "$what: written after the other program"
     [ -z "$(find "$INST" -name '*.svjrn' -size +0)" ] || fail "$what: a journal was left"
   done
