@@ -331,6 +331,21 @@ bool OZDialog::writeData() {
     // shows every entry again from what it is bound to.
     for (const auto& c : std::vector<ObjectPtr>(editControls_))
       if (!writesARecord(c) && askLogical(c, "changed")) send(c, validates(c) ? "getData" : "undo");
+    // The record went under the typing (its table emptied or cut from outside): the typing is
+    // dropped with the read-only word, as in a table that takes no writes, never in silence.
+    if (sv::controls::typingRefusal(area::selected())) {
+      bool dropped = false;
+      for (const auto& c : std::vector<ObjectPtr>(editControls_))
+        if (writesARecord(c) && askLogical(c, "changed")) {
+          send(c, "undo");
+          dropped = true;
+        }
+      if (dropped) {
+        sv::controls::tellReadOnly(area_, true);
+        lockRefused_ = true;
+        recordDeleted_ = true;
+      }
+    }
     return false;
   }
   std::vector<ObjectPtr> changed;

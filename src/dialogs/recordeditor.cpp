@@ -274,16 +274,29 @@ bool RecordEditor::storeInPlace() const {
   const bool wasNew = wa.isNew();
   const db::WorkArea::NewRecord typed = wa.newRecord();
   try {
+    if (refused_ && wa.table().refusal()) throw *wa.table().refusal();
     db::SaveUnit unit(storedAs_);
     unit.cover(area_);
     wa.commit();
     unit.commit();
     return true;
   } catch (const rt::Error& e) {
-    if (wasNew) wa.beginNew(typed);
-    ui::confirmBox(drawingArea, Text("Der Datensatz wurde nicht gespeichert: ") + ui::errorText(e) +
-                                    Text(" Das Eingegebene bleibt im Fenster."),
-                   Text("A C H T U N G !"), ui::mb::Ok, ui::mb::IconWarning);
+    if (wasNew && !wa.isNew()) wa.beginNew(typed);
+    const Text word = Text("Der Datensatz wurde nicht gespeichert: ") + ui::errorText(e);
+    if (e.code() == rt::ErrorCode::Corruption) {
+      // A damaged table takes no writes until the next start: trying again never helps, so the
+      // user may leave without the typing (the user's choice, never made for them).
+      if (ui::confirmBox(drawingArea, word + Text::fromUtf8(" Das Fenster ohne Speichern schließen?"),
+                         Text("A C H T U N G !"), ui::mb::YesNo, ui::mb::IconWarning) != ui::mb::AnsYes) {
+        refused_ = true;
+        return false;
+      }
+      if (wa.isNew()) wa.takeNew();
+      else wa.releaseUnwritten();
+      return true;
+    }
+    ui::confirmBox(drawingArea, word + Text(" Das Eingegebene bleibt im Fenster."), Text("A C H T U N G !"),
+                   ui::mb::Ok, ui::mb::IconWarning);
     return false;
   }
 }

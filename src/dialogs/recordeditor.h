@@ -226,6 +226,9 @@ class RecordEditor {
   bool closed_ = false;
   bool leaving_ = false;  // leave() was called by the key hook now running
   bool discard_ = false;  // the close asked for by leave(false)
+  // A store a damaged table refused and the user stayed: the typing is in the window, no longer in
+  // the record, and a later close asks again while the table refuses.
+  mutable bool refused_ = false;
 };
 
 // A pick list over a table told damaged whose rows pass over records the table cannot give says

@@ -588,7 +588,10 @@ std::uint32_t SaveUnit::appendedAs(const std::string& table, std::uint32_t recno
 
 void SaveUnit::cover(int area) {
   if (outer_) return outer_->cover(area);
-  if (!covers(area)) areas_.push_back(area);
+  if (covers(area)) return;
+  areas_.push_back(area);
+  if (WorkArea* wa = areas().find(area); wa && wa->used() && !wa->table().refusal())
+    writable_.emplace_back(area, wa->table().path());
 }
 
 bool SaveUnit::covers(int area) const { return std::find(areas_.begin(), areas_.end(), area) != areas_.end(); }
@@ -683,6 +686,15 @@ void SaveUnit::commit() {
   // Whatever an area still has in its buffer joins the unit first.
   for (int a : areas_)
     if (WorkArea* wa = areas().find(a); wa && wa->used()) wa->flush();
+  // A table found changed from outside since the save began (emptied, cut, replaced) was read by
+  // it only as far as it still went: what the save meant for it is not all in its images.
+  for (const auto& [a, path] : writable_)
+    if (WorkArea* wa = areas().find(a); wa && wa->used() && wa->table().path() == path) {
+      wa->table().lookAtFiles();
+      wa->table().refreshCount();
+      if (const auto& why = wa->table().refusal())
+        throw Error(why->code(), why->description(), "DbCommit", why->args(), path);
+    }
   struct Place {
     int area;
     std::uint32_t recno;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rt/db/fileio.h"
@@ -111,6 +112,7 @@ class SaveUnit {
   std::string name_;
   SaveUnit* outer_ = nullptr;
   std::vector<int> areas_;
+  std::vector<std::pair<int, std::string>> writable_;  // covered areas whose tables took writes then
   std::vector<std::unique_ptr<Image>> images_;
   std::map<std::string, std::uint32_t> appends_;  // table -> count of appends held back
   std::vector<std::pair<int, std::uint32_t>> deferred_;

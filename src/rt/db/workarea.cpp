@@ -926,6 +926,12 @@ void WorkArea::goTo(std::uint32_t recno) {
   forwardSteps_ = backwardSteps_ = 0;
   load(recno);
   notify(kAfterMove);
+  // A save goes to the records it means to write: one its table cannot give (emptied or cut from
+  // outside) fails the save, which would otherwise go on past it as if it had been written.
+  if (eof_ && recno > 0 && heldBack() && table_->refusal()) {
+    const Error& why = *table_->refusal();
+    throw Error(why.code(), why.description(), "DbCommit", why.args(), table_->path());
+  }
 }
 
 bool WorkArea::returnTo(std::uint32_t recno) {
@@ -1211,7 +1217,9 @@ void WorkArea::beginNew() { beginNew(NewRecord{}); }
 void WorkArea::beginNew(const NewRecord& from) {
   requireUsed("DbAppend");
   if (table_->readOnly()) throw Error(ErrorCode::Write, "table is open read-only", "DbAppend", {}, table_->path());
-  refuseWrite(*table_, "DbAppend");
+  // A record taken back (takeNew, or a store that failed) is the typing put back, no new write:
+  // its store is refused when it comes, never its return to the window.
+  if (from.record.empty()) refuseWrite(*table_, "DbAppend");
   notify(kBeforeMove);
   flush();
   if (!fileLocked_) {

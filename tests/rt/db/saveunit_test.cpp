@@ -434,6 +434,61 @@ TEST_F(SaveUnitTest, AFullDiskAtAnyOperationLeavesNothingOfTheSaveAndNamesATable
   EXPECT_GT(failed, 0);
 }
 
+// Another program empties the lines' table, or cuts it to its header, while a save over it and the
+// articles runs: whether the save then goes to a line by its number, seeks one by its key or only
+// appends, it fails naming the lines' table, and nothing of it reaches either table.
+TEST_F(SaveUnitTest, ATableEmptiedOrCutFromOutsideDuringTheSaveFailsItAndWritesNothing) {
+  const std::string bytes = fileText(pristine + "/auftr.dbf");
+  const std::size_t headerLen = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+  for (std::size_t cut : {std::size_t{0}, headerLen})
+    for (const char* way : {"goto", "seek", "append"}) {
+      const std::string what = std::string(way) + ", cut to " + std::to_string(cut) + " bytes";
+      fs::remove_all(work);
+      fs::copy(pristine, work);
+      useDir(work);
+      WorkArea& lines = open("auftr", "xauftr", "", false, true);
+      WorkArea& art = open("art", "xart", "", false, true);
+      bool stored = false;
+      try {
+        SaveUnit unit("test");
+        unit.cover(lines.number());
+        unit.cover(art.number());
+        ASSERT_TRUE(art.seek(Value(Text::fromUtf8("A100"))));
+        art.rlock();
+        put(art, "BESTAND", Value(9));
+        art.unlock();
+        fs::resize_file(work + "/auftr.dbf", cut);
+        if (std::string(way) == "goto") {
+          lines.goTo(2);
+          lines.rlock();
+          lines.deleteRecord();
+          lines.unlock();
+        } else if (std::string(way) == "seek") {
+          // Not found in what is left: the save would have nothing to delete.
+          if (lines.seek(Value(Text::fromUtf8("     102")))) {
+            lines.rlock();
+            lines.deleteRecord();
+            lines.unlock();
+          }
+        } else {
+          lines.append();
+          put(lines, "TEXT", Value(Text::fromUtf8("L5")));
+          lines.unlock();
+        }
+        unit.commit();
+        stored = true;
+      } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::Corruption) << what << ": " << e.what();
+        EXPECT_EQ(fs::path(e.filename()).filename().string(), "auftr.dbf") << what << ": " << e.what();
+      }
+      EXPECT_FALSE(stored) << what << ": the save counted as stored";
+      areas().closeAll();
+      EXPECT_EQ(fs::file_size(work + "/auftr.dbf"), cut) << what;
+      EXPECT_EQ(fileText(work + "/art.dbf"), fileText(pristine + "/art.dbf")) << what;
+      EXPECT_TRUE(journals(work).empty()) << what;
+    }
+}
+
 TEST_F(SaveUnitTest, ALiveJournalIsLeftToItsProcessAndOneCutShortIsDropped) {
   fs::remove_all(work);
   fs::copy(pristine, work);
