@@ -22,6 +22,7 @@ class ProgramTexts : public GuiTest {
     rt::ui::installLanguage();
     frame = std::make_unique<rt::lang::PrivateFrame>();
     frame->declare("oDlg");
+    frame->declare("oOther");
   }
   void TearDown() override {
     if (auto d = rt::lang::getVariable("oDlg").as<OZDialog>()) d->destroy();
@@ -98,6 +99,8 @@ TEST_F(ProgramTexts, OnlyTheDialogsOwnLoopClosesIt) {
   };
   const Case cases[] = {
       {"its destroy", "oDlg:destroy()", false, false},
+      {"its hide", "oDlg:hide()", false, false},
+      {"another parent, then its destroy", "(oOther := XbpDialog():new():create(), oDlg:setParent(oOther), oOther:destroy())", false, false},
       {"its close", "oDlg:close()", false, false},
       {"a close sent to it", "oDlg:handleEvent(1048632, 1, NIL)", false, false},
       {"a close posted to it and passed on by a nested loop", "PostAppEvent(1048632, 1, , oDlg)", false, true},
@@ -112,6 +115,8 @@ TEST_F(ProgramTexts, OnlyTheDialogsOwnLoopClosesIt) {
       evaluate(c.text);
       runPendingEvents();  // a print's or a box's loop inside the window's turn
       EXPECT_FALSE(d->isDestroyed()) << c.what;
+      EXPECT_TRUE(d->visibleOnCreate()) << c.what;
+      EXPECT_EQ(d->parent(), rt::ui::appDesktop()) << c.what;
       if (c.dropped) d->dropHeldClose();
       // The user's next key comes after whatever the loop gets first.
       rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(65), {}, d);

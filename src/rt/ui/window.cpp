@@ -716,7 +716,8 @@ const ClassInfo& Window::staticClassInfo() {
       return w.self();
     });
     c->method<W>("show", [](W& w, Args&) { return w.show(); });
-    c->method<W>("hide", [](W& w, Args&) { return w.hide(); });
+    // A window the user works in under its own code stays shown and where it is for a program text.
+    c->method<W>("hide", [](W& w, Args&) { return !w.keptForUser() && w.hide(); });
     c->method<W>("isVisible", [](W& w, Args&) { return w.isVisible(); });
     c->method<W>("enable", [](W& w, Args&) { return w.enable(); });
     c->method<W>("disable", [](W& w, Args&) {
@@ -734,7 +735,7 @@ const ClassInfo& Window::staticClassInfo() {
     c->method<W>("currentSize", [](W& w, Args&) { return toValue(w.currentSize()); });
     c->method<W>("setParent", [](W& w, Args& a) {
       auto old = w.parent();
-      if (auto p = argWindow(a, 0)) w.setParent(p);
+      if (auto p = argWindow(a, 0); p && !w.keptForUser()) w.setParent(p);
       return windowValue(old);
     });
     c->method<W>("setOwner", [](W& w, Args& a) {
