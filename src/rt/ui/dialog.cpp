@@ -206,6 +206,7 @@ const ClassInfo& Dialog::staticClassInfo() {
 const std::shared_ptr<IWindow>& Dialog::drawingArea() {
   if (!drawingArea_) {
     drawingArea_ = std::make_shared<IWindow>(selfWindow(), nullptr, Point{0, 0}, clientSize());
+    drawingArea_->setLaidByParent();
     if (isCreated()) drawingArea_->create();
   }
   return drawingArea_;

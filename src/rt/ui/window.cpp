@@ -630,6 +630,12 @@ OwnLoop::~OwnLoop() {
   if (w_ && --w_->ownLoops_ == 0) w_->closeHeld_ = false;
 }
 
+bool Window::laidInKept() const {
+  if (!laidByParent_) return false;
+  auto par = parent();
+  return par && par->keptForUser();
+}
+
 void Window::loopTakesNext() {
   if (std::exchange(textDisabled_, false) && !enabled_) enable();
 }
@@ -701,7 +707,7 @@ const ClassInfo& Window::staticClassInfo() {
         .property<W>("visible", [](W& w) { return w.visible_; }, [](W& w, const Value& v) { w.visible_ = v.logical(); });
     c->method<W>("create", [](W& w, Args& a) {
       // Created already, it stays where its own code put it.
-      if (w.keptForUser()) return w.self();
+      if (w.keptForUser() || w.laidInKept()) return w.self();
       if (auto p = argWindow(a, 0)) w.parent_ = p;
       if (auto o = argWindow(a, 1)) w.owner_ = o;
       if (a.given(2)) w.pos_ = pointFrom(a[2], w.pos_);
@@ -712,22 +718,32 @@ const ClassInfo& Window::staticClassInfo() {
       return w.self();
     });
     c->method<W>("destroy", [](W& w, Args&) {
-      if (!w.ownLoopRuns()) w.destroy();
+      if (!w.ownLoopRuns() && !w.laidInKept()) w.destroy();
       return w.self();
     });
     c->method<W>("show", [](W& w, Args&) { return w.show(); });
     // A window the user works in under its own code stays shown and where it is for a program text.
-    c->method<W>("hide", [](W& w, Args&) { return !w.keptForUser() && w.hide(); });
+    c->method<W>("hide", [](W& w, Args&) { return !w.keptForUser() && !w.laidInKept() && w.hide(); });
     c->method<W>("isVisible", [](W& w, Args&) { return w.isVisible(); });
     c->method<W>("enable", [](W& w, Args&) { return w.enable(); });
     c->method<W>("disable", [](W& w, Args&) {
+      if (w.laidInKept()) return false;
       if (w.keptForUser()) w.textDisabled_ = true;
       return w.disable();
     });
     c->method<W>("isEnabled", [](W& w, Args&) { return w.isEnabled(); });
-    c->method<W>("setPos", [](W& w, Args& a) { w.setPos(pointFrom(a[0], w.currentPos())); return true; });
-    c->method<W>("setSize", [](W& w, Args& a) { w.setSize(sizeFrom(a[0], w.currentSize())); return true; });
+    c->method<W>("setPos", [](W& w, Args& a) {
+      if (w.laidInKept()) return false;
+      w.setPos(pointFrom(a[0], w.currentPos()));
+      return true;
+    });
+    c->method<W>("setSize", [](W& w, Args& a) {
+      if (w.laidInKept()) return false;
+      w.setSize(sizeFrom(a[0], w.currentSize()));
+      return true;
+    });
     c->method<W>("setPosAndSize", [](W& w, Args& a) {
+      if (w.laidInKept()) return false;
       w.setPosAndSize(pointFrom(a[0], w.currentPos()), sizeFrom(a[1], w.currentSize()));
       return true;
     });
@@ -735,7 +751,7 @@ const ClassInfo& Window::staticClassInfo() {
     c->method<W>("currentSize", [](W& w, Args&) { return toValue(w.currentSize()); });
     c->method<W>("setParent", [](W& w, Args& a) {
       auto old = w.parent();
-      if (auto p = argWindow(a, 0); p && !w.keptForUser()) w.setParent(p);
+      if (auto p = argWindow(a, 0); p && !w.keptForUser() && !w.laidInKept()) w.setParent(p);
       return windowValue(old);
     });
     c->method<W>("setOwner", [](W& w, Args& a) {

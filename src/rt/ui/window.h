@@ -65,6 +65,11 @@ class Window : public Object {
   // Called by the window's own loop before it takes an event: nothing of the program's own lies
   // above the window then.
   void loopTakesNext();
+  // The window fills its parent's client area and the parent lays it out (a dialog's drawing
+  // area). While that parent is kept for the user, a program text neither moves, sizes, hides,
+  // disables, moves away nor destroys it: every control of the window lies in it.
+  void setLaidByParent() { laidByParent_ = true; }
+  bool laidInKept() const;
   bool isAlive() const override { return !destroyed_; }
 
   // ---- tree
@@ -216,6 +221,7 @@ class Window : public Object {
   int ownLoops_ = 0;
   bool closeHeld_ = false;
   bool textDisabled_ = false;  // disabled by a program text while kept for the user
+  bool laidByParent_ = false;
   // Where the window lies and how big it is when it is kept for the user.
   Size usableSize(Size s) const;
   Point reachablePos(Point p, Size s) const;
