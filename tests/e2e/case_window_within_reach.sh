@@ -1,13 +1,14 @@
 # A screen button's program text may move and size the case window, but never out of the user's
 # reach: a move on the screen is made as asked; one off the screen keeps the window on it; a size
-# below a usable one is made usable; a disable does not outlast the row. The window's drawing area,
-# which holds every control, stays where the window lays it, shown and usable, whatever the text
-# does to it. After each, the user's own keys go on: a first name typed is stored by F10.
+# below a usable one is made usable; a disable does not outlast the row; it is not made an icon.
+# The window's drawing area, which holds every control, stays where the window lays it, shown and
+# usable, whatever the text does to it. After each, the user's own keys go on: a first name typed
+# is stored by F10.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 BUTTON='focus FIELD_POS;type 16;focus FIELD_NAME;type Fenster;focus SPAT;type 358;focus ZEIT;type 2;focus BRT;type 100;focus HOT;type 22'
 # The window's place and size, and whether it takes input.
-GEOMETRY='(p := oBestMaske:currentPos(), z := oBestMaske:currentSize(), d := AppDesktop():currentSize(), LTrim(Str(p[1])) + " " + LTrim(Str(p[2])) + " " + LTrim(Str(z[1])) + " " + LTrim(Str(z[2])) + IIf(p[1] >= 0 .and. p[2] >= 0 .and. p[1] + z[1] <= d[1] .and. p[2] + z[2] <= d[2], " auf dem Schirm", " daneben") + IIf(oBestMaske:isEnabled(), " bedienbar", " gesperrt") + IIf(oCB:isVisible() .and. oCB:isEnabled() .and. oCB:currentPos()[1] == 0 .and. oCB:currentPos()[2] == 0 .and. oCB:currentSize()[1] >= 100 .and. oCB:currentSize()[2] >= 100, ", Fläche da", ", Fläche weg"))'
+GEOMETRY='(p := oBestMaske:currentPos(), z := oBestMaske:currentSize(), d := AppDesktop():currentSize(), LTrim(Str(p[1])) + " " + LTrim(Str(p[2])) + " " + LTrim(Str(z[1])) + " " + LTrim(Str(z[2])) + IIf(p[1] >= 0 .and. p[2] >= 0 .and. p[1] + z[1] <= d[1] .and. p[2] + z[2] <= d[2], " auf dem Schirm", " daneben") + IIf(oBestMaske:isEnabled(), " bedienbar", " gesperrt") + IIf(oCB:isVisible() .and. oCB:isEnabled() .and. oCB:currentPos()[1] == 0 .and. oCB:currentPos()[2] == 0 .and. oCB:currentSize()[1] >= 100 .and. oCB:currentSize()[2] >= 100, ", Fläche da", ", Fläche weg") + IIf(oBestMaske:getFrameState() == 2, ", ein Symbol", ""))'
 
 # WHAT^the row's text^the window afterwards as GEOMETRY says it (a pattern)
 while IFS='^' read -r -u 3 what text shown; do
@@ -48,6 +49,7 @@ a move past the other corner^oBestMaske:setPos({10000, 10000})^[0-9]+ [0-9]+ [0-
 no size^oBestMaske:setSize({0, 0})^[0-9]+ [0-9]+ 320 200 auf dem Schirm bedienbar, Fläche da
 both at once^oBestMaske:setPosAndSize({-10000, 10000}, {1, 1})^0 [0-9]+ 320 200 auf dem Schirm bedienbar, Fläche da
 a disable^oBestMaske:disable()^[0-9]+ [0-9]+ [0-9]+ [0-9]+ auf dem Schirm bedienbar, Fläche da
+made an icon^oBestMaske:setFrameState(2)^[0-9]+ [0-9]+ [0-9]+ [0-9]+ auf dem Schirm bedienbar, Fläche da
 the drawing area moved off^oCB:setPos({-10000, -10000})^[0-9]+ [0-9]+ [0-9]+ [0-9]+ auf dem Schirm bedienbar, Fläche da
 the drawing area sized to nothing^oCB:setSize({0, 0})^[0-9]+ [0-9]+ [0-9]+ [0-9]+ auf dem Schirm bedienbar, Fläche da
 the drawing area hidden^oCB:hide()^[0-9]+ [0-9]+ [0-9]+ [0-9]+ auf dem Schirm bedienbar, Fläche da
