@@ -350,6 +350,7 @@ void runLoop(Pass& pass) {
   BestFF& form = *pass.form;
   const Value oBEDA = rt::lang::getVariable("oBEDA");
   for (;;) {
+    dlg.loopTakesNext();
     const ui::AppEventRecord e = ui::appEvent();
     // An impossible date stays in its entry for correction: no way out, no button, no command key
     // acts on the window meanwhile (the window's writes would drop it).

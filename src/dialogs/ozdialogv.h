@@ -47,6 +47,7 @@ class OZDialog : public rt::ui::Dialog, public SCManager {
   // destroy(), hide() or setParent() asked by anyone else (a program text) does nothing, so the
   // program never runs on without a window the user can see (a parent destroyed takes its children).
   void keep(bool on) { kept_ = on; }
+  bool keptForUser() const override { return kept_ || rt::ui::Dialog::keptForUser(); }
   bool hide() override { return !kept_ && rt::ui::Dialog::hide(); }
   void setParent(const rt::ui::WindowPtr& p) override {
     if (!kept_) rt::ui::Dialog::setParent(p);

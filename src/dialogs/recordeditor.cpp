@@ -367,6 +367,7 @@ void RecordEditor::leave(bool save) {
 bool RecordEditor::endTyping() const { return sv::dialogs::endTyping(dialog); }
 
 void RecordEditor::dropPendingCloses() const {
+  dialog->dropHeldClose();
   for (rt::ObjectPtr obj; ui::nextAppEvent(nullptr, nullptr, &obj) == ui::ev::Close &&
                           (!obj || obj == dialog || obj == drawingArea);
        obj = nullptr)

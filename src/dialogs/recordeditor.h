@@ -199,7 +199,7 @@ class RecordEditor {
   // destroyed, the focus back. Once.
   void close();
   // Drops the closes of this dialog still waiting (the entries' controller closes on an Esc that
-  // was passed on, too), so that none ends the caller's next loop.
+  // was passed on, and one held for the loop, too), so that none ends the caller's next loop.
   void dropPendingCloses() const;
   // The n-th push button (1-based) of the form; nullptr when it has fewer.
   rt::ui::WindowPtr button(std::size_t n) const;

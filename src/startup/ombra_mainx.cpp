@@ -352,6 +352,14 @@ void settingsRecordNeeded() {
   if (t.readCutRecord() || t.readInPlaceOfNone(known ? before->second : defaultSettingsRecord(t.layout()))) a.goTop();
 }
 
+}  // namespace
+
+bool settingsReadBefore(const std::string& path, std::size_t recordLength) {
+  const auto before = settingsRead().find(path);
+  return before != settingsRead().end() && before->second.size() == recordLength;
+}
+
+namespace {
 bool finishOpen(const Value& dat, const Value& ind) {
   if (area().used() && isSettings(dat)) settingsRecordNeeded();
   if (!ind.isNil()) {

@@ -103,6 +103,9 @@ bool Net_use(const rt::Value& file, bool exUse, double wait);
 bool REC_LOCK(double wait);
 bool ADD_REC(double wait);
 
+// A whole settings record of that length was read from the settings table at path in this run.
+bool settingsReadBefore(const std::string& path, std::size_t recordLength);
+
 // Registers the functions above for program texts, and the message window ModalFen.
 void registerTableAccess();
 

@@ -89,7 +89,14 @@ void knowOwnTables() {
   // before the installation's is written in.
   rt::db::setSoleRecords([](const std::string& path, const rt::db::Layout& l) -> std::optional<rt::db::SoleRecord> {
     if (!rt::namesEqual(std::filesystem::path(path).filename().string(), "mwstdat.dbf")) return std::nullopt;
-    return rt::db::SoleRecord{defaultSettingsRecord(l), "den Einstellungen einer neuen Installation"};
+    // After Nein the program reads in place of the missing record what it read from the table
+    // before in this run, else the installation's record (settingsRecordNeeded).
+    return rt::db::SoleRecord{
+        defaultSettingsRecord(l), "den Einstellungen einer neuen Installation",
+        settingsReadBefore(path, static_cast<std::size_t>(l.recordLength()))
+            ? "bis dahin arbeitet das Programm mit den Einstellungen, die es zuletzt aus ihr gelesen hat"
+            : "bis dahin arbeitet das Programm mit den Einstellungen einer neuen Installation, also auch im "
+              "Einzelplatzbetrieb"};
   });
 }
 

@@ -22,6 +22,7 @@ class ProgramTexts : public GuiTest {
     rt::ui::installLanguage();
     frame = std::make_unique<rt::lang::PrivateFrame>();
     frame->declare("oDlg");
+    frame->declare("oOther");
   }
   void TearDown() override {
     if (auto d = rt::lang::getVariable("oDlg").as<OZDialog>()) d->destroy();
@@ -87,18 +88,23 @@ TEST_F(ProgramTexts, SetFunctionByName) {
 }
 
 // A window running its own loop holds typing only that loop may store or drop: whatever a program
-// text does to it, the window stays and the loop gets one close to judge as the user's own.
+// text does to it, the window stays. A close the text sends it is no close at all; one posted to it
+// and passed on by a nested loop reaches the loop once, unless a refused save dropped it.
 TEST_F(ProgramTexts, OnlyTheDialogsOwnLoopClosesIt) {
   struct Case {
     const char* what;
     const char* text;
+    bool dropped;  // as a refused save drops the closes waiting
     bool loopGetsAClose;
   };
   const Case cases[] = {
-      {"its destroy", "oDlg:destroy()", false},
-      {"its close", "oDlg:close()", true},
-      {"a close sent to it", "oDlg:handleEvent(1048632, 1, NIL)", true},
-      {"a close posted to it and passed on by a nested loop", "PostAppEvent(1048632, 1, , oDlg)", true},
+      {"its destroy", "oDlg:destroy()", false, false},
+      {"its hide", "oDlg:hide()", false, false},
+      {"another parent, then its destroy", "(oOther := XbpDialog():new():create(), oDlg:setParent(oOther), oOther:destroy())", false, false},
+      {"its close", "oDlg:close()", false, false},
+      {"a close sent to it", "oDlg:handleEvent(1048632, 1, NIL)", false, false},
+      {"a close posted to it and passed on by a nested loop", "PostAppEvent(1048632, 1, , oDlg)", false, true},
+      {"the same, dropped", "PostAppEvent(1048632, 1, , oDlg)", true, false},
   };
   for (const Case& c : cases) {
     evaluate("oDlg := OZDialog():new(, , {10, 20}, {300, 200}):create()");
@@ -109,18 +115,80 @@ TEST_F(ProgramTexts, OnlyTheDialogsOwnLoopClosesIt) {
       evaluate(c.text);
       runPendingEvents();  // a print's or a box's loop inside the window's turn
       EXPECT_FALSE(d->isDestroyed()) << c.what;
+      EXPECT_TRUE(d->visibleOnCreate()) << c.what;
+      EXPECT_EQ(d->parent(), rt::ui::appDesktop()) << c.what;
+      if (c.dropped) d->dropHeldClose();
+      // The user's next key comes after whatever the loop gets first.
+      rt::ui::postAppEvent(rt::ui::ev::Keyboard, Value(65), {}, d);
+      rt::ui::AppEventRecord e = loop.next();
       if (c.loopGetsAClose) {
-        const rt::ui::AppEventRecord e = loop.next();
         EXPECT_EQ(e.event, rt::ui::ev::Close) << c.what;
         EXPECT_EQ(e.obj, d) << c.what;
         // The loop's own close goes through to the dialog's close, which takes it down.
         loop.dispatch(e);
         EXPECT_TRUE(d->isDestroyed()) << c.what;
+        e = loop.next();
       }
+      EXPECT_EQ(e.event, rt::ui::ev::Keyboard) << c.what;
     }
     d->destroy();
     EXPECT_TRUE(d->isDestroyed()) << c.what;
   }
+}
+
+// A program text may move and size the program's main window, but never out of the user's reach:
+// on the screen and not below a usable size; its disable ends when the window's loop goes on.
+TEST_F(ProgramTexts, TheKeptWindowStaysWithinReach) {
+  struct Case {
+    const char* text;
+    rt::ui::Point pos;  // {-1, -1}: any place on the screen
+    rt::ui::Size size;  // {-1, -1}: as before
+  };
+  const rt::ui::Size screen = rt::ui::appDesktop()->clientSize();
+  ASSERT_GE(screen.w, 400);
+  ASSERT_GE(screen.h, 300);
+  const Case cases[] = {
+      {"oDlg:setPos({40, 50})", {40, 50}, {-1, -1}},  // a move on the screen is the text's to make
+      {"oDlg:setPos({-10000, -10000})", {0, 0}, {-1, -1}},
+      {"oDlg:setPos({100000, 100000})", {-1, -1}, {-1, -1}},
+      {"oDlg:setSize({0, 0})", {-1, -1}, {320, 200}},
+      {"oDlg:setPosAndSize({-10000, 10000}, {1, 1})", {0, -1}, {320, 200}},
+      {"oDlg:configure(, , {-10000, -10000}, {0, 0})", {0, 0}, {320, 200}},
+      {"oDlg:create(, , {-10000, -10000}, {0, 0})", {0, 0}, {320, 200}},
+  };
+  for (const Case& c : cases) {
+    evaluate("oDlg := OZDialog():new(, , {10, 20}, {400, 300}):create()");
+    auto d = rt::lang::getVariable("oDlg").as<OZDialog>();
+    ASSERT_TRUE(d);
+    d->keep(true);
+    evaluate(c.text);
+    const rt::ui::Point p = d->currentPos();
+    const rt::ui::Size s = d->currentSize();
+    if (c.pos.x >= 0) {
+      EXPECT_EQ(p.x, c.pos.x) << c.text;
+    }
+    if (c.pos.y >= 0) {
+      EXPECT_EQ(p.y, c.pos.y) << c.text;
+    }
+    const rt::ui::Size asked = c.size.w < 0 ? rt::ui::Size{400, 300} : c.size;
+    EXPECT_EQ(s, asked) << c.text;
+    EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + s.w <= screen.w && p.y + s.h <= screen.h) << c.text;
+    d->keep(false);
+    d->destroy();
+  }
+  evaluate("oDlg := OZDialog():new(, , {10, 20}, {400, 300}):create()");
+  auto d = rt::lang::getVariable("oDlg").as<OZDialog>();
+  d->keep(true);
+  evaluate("oDlg:disable()");
+  EXPECT_FALSE(d->isEnabled());
+  d->loopTakesNext();
+  EXPECT_TRUE(d->isEnabled());
+  // The window's own code may keep it disabled.
+  d->disable();
+  d->loopTakesNext();
+  EXPECT_FALSE(d->isEnabled());
+  d->keep(false);
+  d->destroy();
 }
 
 // A close posted to the outer window and taken by the loop of a window opened over it goes back

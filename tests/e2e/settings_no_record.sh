@@ -18,6 +18,10 @@ PDF="$E2E_TMP/r.pdf"
 
 ASKED="@box Tabelle beschädigt | Die Tabelle mwstdat.dbf ist beschädigt: sie enthält keinen Datensatz."
 QUESTION="Soll die Tabelle mit den Einstellungen einer neuen Installation als ihrem einzigen Datensatz neu angelegt werden?"
+# What "Nein" leaves the program with, said in the question: at the start the installation's
+# settings (network operation "N" becomes "L" for that run), under a print the ones read before.
+NO_AT_START="Bei Nein bleibt die Tabelle unverändert und kann bis zum nächsten Start nur gelesen werden; bis dahin arbeitet das Programm mit den Einstellungen einer neuen Installation, also auch im Einzelplatzbetrieb."
+NO_UNDER_PRINT="Bei Nein bleibt die Tabelle unverändert und kann bis zum nächsten Start nur gelesen werden; bis dahin arbeitet das Programm mit den Einstellungen, die es zuletzt aus ihr gelesen hat."
 REFUSED="@box Nur lesen | Die Tabelle mwstdat.dbf ist beschädigt: sie enthält keinen Datensatz. Sie kann bis zum nächsten Start nur gelesen werden. Die Rechnung wird nicht gedruckt."
 FIND="$SEARCH 4711
 press suche Nr."
@@ -79,6 +83,7 @@ P
   expect_text "$ASKED"
   expect_rc 0
   expect_text "$QUESTION"
+  expect_text "$NO_AT_START"
   expect_no_text "@box Fehler"
   [ "$(sum mwstdat.dbf)" = "$before" ] || fail "$kind: the settings were written although the user said no"
   expect_in_table best "Yrämer"
@@ -139,6 +144,7 @@ P
     expect_rc 0
     expect_no_text "@box Fehler"
     if [ $answer = No ]; then
+      expect_text "$NO_UNDER_PRINT"
       expect_text "$REFUSED"
       [ ! -e "$PDF" ] || fail "$kind: an invoice was printed over settings that take no writes"
       [ "$(sum mwstdat.dbf)" = "$before" ] || fail "$kind: the print wrote the settings although the user said no"

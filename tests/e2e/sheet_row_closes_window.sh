@@ -1,9 +1,10 @@
 # A sheet row's program text runs while the window that prints the sheet waits in its own loop
 # under the print (the invoice, the policies: a record editor): whatever it does to that window,
 # the window is never taken away under its loop with the typing. A close posted to it (taken by
-# the print's preview, which it ends), sent to it or its close reach the window's own close once
-# the print is done, as the user's own close of it would; its destroy does nothing, the window
-# stays and F10 stores. In each the value typed before the print is stored.
+# the print's preview, which it ends) reaches the window's own close once the print is done, as a
+# close posted to it by anyone does; a close sent to it, its close and its destroy do nothing (no
+# close is taken as the user's, which stores): the window stays and the user's F10 stores. In
+# each the value typed before the print is stored.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "${E2E_LIB:-$0}")/invoice.lib"
 source "$(dirname "${E2E_LIB:-$0}")/insurance_fixture.bash"
@@ -70,12 +71,12 @@ P
   "${window}_stored" || fail "$window, $what: the typed value was not stored"
 done 3<<'T'
 invoice^a close posted to it^PostAppEvent(1048632, 1, , W)^^CASES^
-invoice^a close sent to it^W:handleEvent(1048632, 1, NIL)^key F10^CASES^
-invoice^its close^W:close()^key F10^CASES^
+invoice^a close sent to it^W:handleEvent(1048632, 1, NIL)^key F10^window^key F10
+invoice^its close^W:close()^key F10^window^key F10
 invoice^its destroy^W:destroy()^key F10^window^key F10
 policies^a close posted to it^PostAppEvent(1048632, 1, , W)^^CASES^
-policies^a close sent to it^W:handleEvent(1048632, 1, NIL)^key F10;key F10^CASES^
-policies^its close^W:close()^key F10;key F10^CASES^
+policies^a close sent to it^W:handleEvent(1048632, 1, NIL)^key F10;key F10^window^key F10
+policies^its close^W:close()^key F10;key F10^window^key F10
 policies^its destroy^W:destroy()^key F10;key F10^window^key F10
 T
 pass

@@ -1,8 +1,8 @@
 # A window opened over the case window runs its own loop: whatever a description row's program
 # text does to it, the window is never taken away under that loop. Here the spouse dialog (Alt+P),
-# whose button row reaches the dialog through its drawing area: its destroy does nothing and the
-# typing goes on, Esc storing it; a close sent to it or its close ends it as the user's own close
-# of the window does. The case window goes on in each, F10 storing the case.
+# whose button row reaches the dialog through its drawing area: its destroy, its close and a close
+# sent to it do nothing (none is taken as the user's close, which stores), and the typing goes on,
+# Esc storing it. The case window goes on in each, F10 storing the case.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 
 BUTTON='focus FIELD_POS;type 545;focus FIELD_NAME;type Schliessen;focus SPAT;type 350;focus ZEIT;type 9;focus BRT;type 60;focus HOT;type 22'
@@ -49,7 +49,7 @@ P
     fail "$what: the case was not stored as typed: $(grep -F 4711 <<<"$OUT")"
 done 3<<T
 its destroy^$SPOUSE:destroy()^dump;focus eh_vname;type Anna;key Esc^ErikaAnna
-a close sent to it^$SPOUSE:handleEvent(1048632, 1, NIL)^dump^Erika
-its close^$SPOUSE:close()^dump^Erika
+a close sent to it^$SPOUSE:handleEvent(1048632, 1, NIL)^dump;focus eh_vname;type Anna;key Esc^ErikaAnna
+its close^$SPOUSE:close()^dump;focus eh_vname;type Anna;key Esc^ErikaAnna
 T
 pass

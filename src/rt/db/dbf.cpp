@@ -199,6 +199,7 @@ void DbfTable::lookUpSole() {
     // The question names what Ja writes into it.
     std::vector<Value> args = damage_->args();
     args.push_back(Value(Text::fromUtf8(sole_->what)));
+    args.push_back(Value(Text::fromUtf8(sole_->onNo)));
     damage_.emplace(damage_->code(), damage_->description(), damage_->operation(), std::move(args), path_);
     return;
   }
@@ -221,7 +222,10 @@ void DbfTable::writeSole() {
 
 std::vector<Value> DbfTable::soleArgs(const std::string& clause, bool noRecordLeft) const {
   std::vector<Value> args{Value(Text::fromUtf8(clause))};
-  if (sole_ && noRecordLeft) args.push_back(Value(Text::fromUtf8(sole_->what)));
+  if (sole_ && noRecordLeft) {
+    args.push_back(Value(Text::fromUtf8(sole_->what)));
+    args.push_back(Value(Text::fromUtf8(sole_->onNo)));
+  }
   return args;
 }
 

@@ -41,6 +41,8 @@ namespace rt::db {
 struct SoleRecord {
   std::string bytes;
   std::string what;
+  // What the program reads in its place when the user keeps the table as it is (said in the question).
+  std::string onNo;
 };
 
 class DbfTable final : public Table {

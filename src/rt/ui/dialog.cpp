@@ -196,7 +196,11 @@ const ClassInfo& Dialog::staticClassInfo() {
     c->method<D>("getTitle", [](D& d, Args&) { return d.title(); });
     c->method<D>("setModalState", [](D& d, Args& a) { return d.setModalState(argInt(a, 0, modal::None)); });
     c->method<D>("getModalState", [](D& d, Args&) { return d.modalState(); });
-    c->method<D>("setFrameState", [](D& d, Args& a) { return d.setFrameState(argInt(a, 0, frame::Normal)); });
+    // A window kept for the user is not put out of sight as an icon by a program text.
+    c->method<D>("setFrameState", [](D& d, Args& a) {
+      const int state = argInt(a, 0, frame::Normal);
+      return state == frame::Minimized && d.keptForUser() ? d.frameState() : d.setFrameState(state);
+    });
     c->method<D>("getFrameState", [](D& d, Args&) { return d.frameState(); });
     return c;
   }();
@@ -206,6 +210,7 @@ const ClassInfo& Dialog::staticClassInfo() {
 const std::shared_ptr<IWindow>& Dialog::drawingArea() {
   if (!drawingArea_) {
     drawingArea_ = std::make_shared<IWindow>(selfWindow(), nullptr, Point{0, 0}, clientSize());
+    drawingArea_->setLaidByParent();
     if (isCreated()) drawingArea_->create();
   }
   return drawingArea_;

@@ -300,6 +300,8 @@ std::optional<bool> askAboutDamagedTable(const Error& e, bool writable) {
   const auto bupName = [](const std::string& file) { return std::filesystem::path(file).stem().string() + ".bup"; };
   // A table that needs its one record names what Ja writes into it.
   const std::string sole = e.args().size() >= 2 && e.args()[1].isText() ? e.args()[1].text().toUtf8() : "";
+  // ... and what the program goes on with after Nein.
+  const std::string onNo = e.args().size() >= 3 && e.args()[2].isText() ? e.args()[2].text().toUtf8() : "";
   r.text = Text::fromUtf8(sentenceOf(e) +
                           (!sole.empty() ? "\nSoll die Tabelle mit " + sole +
                                                " als ihrem einzigen Datensatz neu angelegt werden? Es gibt keinen "
@@ -316,7 +318,7 @@ std::optional<bool> askAboutDamagedTable(const Error& e, bool writable) {
                                     : "\nSoll die Tabelle so übernommen werden, wie sie ist? Ein unvollständiger "
                                       "Datensatz wird mit Leerzeichen aufgefüllt, nichts wird abgeschnitten.") +
                           " Bei Nein bleibt die Tabelle unverändert und kann bis zum nächsten Start nur gelesen "
-                          "werden.");
+                          "werden" + (onNo.empty() ? std::string(".") : "; " + onNo + "."));
   r.detail = Text::fromUtf8(detailOf(e));
   r.buttons = mb::YesNo;
   r.icon = mb::IconWarning;

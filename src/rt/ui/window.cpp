@@ -246,19 +246,41 @@ void Window::syncFromQtGeometry(int qx, int qy, int qw, int qh) {
 }
 
 void Window::setPos(Point p) {
-  pos_ = p;
+  pos_ = reachablePos(p, size_);
   applyGeometry();
 }
 
 void Window::setSize(Size s) {
-  size_ = s;
+  size_ = usableSize(s);
+  pos_ = reachablePos(pos_, size_);
   applyGeometry();
 }
 
 void Window::setPosAndSize(Point p, Size s) {
-  pos_ = p;
-  size_ = s;
+  size_ = usableSize(s);
+  pos_ = reachablePos(p, size_);
   applyGeometry();
+}
+
+namespace {
+// Room enough for a title, a few controls and a frame to take with the mouse.
+constexpr Size kUsable{320, 200};
+}  // namespace
+
+Size Window::usableSize(Size s) const {
+  auto par = parent();
+  if (!keptForUser() || !par) return s;
+  const Size room = par->clientSize();
+  return {std::max(s.w, std::min(kUsable.w, room.w)), std::max(s.h, std::min(kUsable.h, room.h))};
+}
+
+Point Window::reachablePos(Point p, Size s) const {
+  auto par = parent();
+  if (!keptForUser() || !par) return p;
+  // Inside the parent where it fits; one taller or wider than it keeps its top left corner (the
+  // title) in view.
+  const Size room = par->clientSize();
+  return {std::clamp(p.x, 0, std::max(0, room.w - s.w)), std::clamp(p.y, std::min(0, room.h - s.h), room.h - s.h)};
 }
 
 Point Window::desktopPos() const {
@@ -309,6 +331,7 @@ bool Window::isVisible() const {
 }
 
 bool Window::enable() {
+  textDisabled_ = false;
   enabled_ = true;
   if (QWidget* w = widget()) w->setEnabled(true);
   return true;
@@ -607,7 +630,18 @@ OwnLoop::~OwnLoop() {
   if (w_ && --w_->ownLoops_ == 0) w_->closeHeld_ = false;
 }
 
+bool Window::laidInKept() const {
+  if (!laidByParent_) return false;
+  auto par = parent();
+  return par && par->keptForUser();
+}
+
+void Window::loopTakesNext() {
+  if (std::exchange(textDisabled_, false) && !enabled_) enable();
+}
+
 AppEventRecord OwnLoop::next() {
+  if (w_) w_->loopTakesNext();
   if (w_ && std::exchange(w_->closeHeld_, false) && !w_->isDestroyed()) {
     AppEventRecord e;
     e.event = ev::Close;
@@ -672,6 +706,8 @@ const ClassInfo& Window::staticClassInfo() {
                      [](W& w, const Value& v) { w.clipSiblings = v.logical(); })
         .property<W>("visible", [](W& w) { return w.visible_; }, [](W& w, const Value& v) { w.visible_ = v.logical(); });
     c->method<W>("create", [](W& w, Args& a) {
+      // Created already, it stays where its own code put it.
+      if (w.keptForUser() || w.laidInKept()) return w.self();
       if (auto p = argWindow(a, 0)) w.parent_ = p;
       if (auto o = argWindow(a, 1)) w.owner_ = o;
       if (a.given(2)) w.pos_ = pointFrom(a[2], w.pos_);
@@ -682,18 +718,32 @@ const ClassInfo& Window::staticClassInfo() {
       return w.self();
     });
     c->method<W>("destroy", [](W& w, Args&) {
-      if (!w.ownLoopRuns()) w.destroy();
+      if (!w.ownLoopRuns() && !w.laidInKept()) w.destroy();
       return w.self();
     });
     c->method<W>("show", [](W& w, Args&) { return w.show(); });
-    c->method<W>("hide", [](W& w, Args&) { return w.hide(); });
+    // A window the user works in under its own code stays shown and where it is for a program text.
+    c->method<W>("hide", [](W& w, Args&) { return !w.keptForUser() && !w.laidInKept() && w.hide(); });
     c->method<W>("isVisible", [](W& w, Args&) { return w.isVisible(); });
     c->method<W>("enable", [](W& w, Args&) { return w.enable(); });
-    c->method<W>("disable", [](W& w, Args&) { return w.disable(); });
+    c->method<W>("disable", [](W& w, Args&) {
+      if (w.laidInKept()) return false;
+      if (w.keptForUser()) w.textDisabled_ = true;
+      return w.disable();
+    });
     c->method<W>("isEnabled", [](W& w, Args&) { return w.isEnabled(); });
-    c->method<W>("setPos", [](W& w, Args& a) { w.setPos(pointFrom(a[0], w.currentPos())); return true; });
-    c->method<W>("setSize", [](W& w, Args& a) { w.setSize(sizeFrom(a[0], w.currentSize())); return true; });
+    c->method<W>("setPos", [](W& w, Args& a) {
+      if (w.laidInKept()) return false;
+      w.setPos(pointFrom(a[0], w.currentPos()));
+      return true;
+    });
+    c->method<W>("setSize", [](W& w, Args& a) {
+      if (w.laidInKept()) return false;
+      w.setSize(sizeFrom(a[0], w.currentSize()));
+      return true;
+    });
     c->method<W>("setPosAndSize", [](W& w, Args& a) {
+      if (w.laidInKept()) return false;
       w.setPosAndSize(pointFrom(a[0], w.currentPos()), sizeFrom(a[1], w.currentSize()));
       return true;
     });
@@ -701,7 +751,7 @@ const ClassInfo& Window::staticClassInfo() {
     c->method<W>("currentSize", [](W& w, Args&) { return toValue(w.currentSize()); });
     c->method<W>("setParent", [](W& w, Args& a) {
       auto old = w.parent();
-      if (auto p = argWindow(a, 0)) w.setParent(p);
+      if (auto p = argWindow(a, 0); p && !w.keptForUser() && !w.laidInKept()) w.setParent(p);
       return windowValue(old);
     });
     c->method<W>("setOwner", [](W& w, Args& a) {
@@ -734,7 +784,12 @@ const ClassInfo& Window::staticClassInfo() {
       if (a.count() == 0) return toValue(w.presParams());
       return w.setPresParam(argInt(a, 0), a[1]);
     });
-    c->method<W>("handleEvent", [](W& w, Args& a) { w.handleEvent(argInt(a, 0), a[1], a[2]); return w.self(); });
+    // A close a program text sends to a window under its own loop is not the user's: the window
+    // stays with what is typed (only the loop's own close, from the user, ends it).
+    c->method<W>("handleEvent", [](W& w, Args& a) {
+      if (!(argInt(a, 0) == ev::Close && w.ownLoopRuns())) w.handleEvent(argInt(a, 0), a[1], a[2]);
+      return w.self();
+    });
     c->method<W>("hasInputFocus", [](W& w, Args&) { return w.hasInputFocus(); });
     c->method<W>("isDerivedFrom", [](W& w, Args& a) {
       if (auto o = a[0].as<Object>()) return w.isDerivedFrom(o->className());
@@ -743,7 +798,10 @@ const ClassInfo& Window::staticClassInfo() {
     c->method<W>("className", [](W& w, Args&) { return Value(Text::fromUtf8(w.className())); });
     // Callback methods: called by program texts as the runtime calls them on events.
     c->method<W>("keyboard", [](W& w, Args& a) { w.keyboard(argInt(a, 0)); return w.self(); });
-    c->method<W>("close", [](W& w, Args&) { w.close(); return w.self(); });
+    c->method<W>("close", [](W& w, Args&) {
+      if (!w.ownLoopRuns()) w.close();
+      return w.self();
+    });
     c->method<W>("setInputFocus", [](W& w, Args&) { w.setInputFocus(); return w.self(); });
     c->method<W>("killInputFocus", [](W& w, Args&) { w.killInputFocus(); return w.self(); });
     c->method<W>("setDisplayFocus", [](W& w, Args&) { w.setDisplayFocus(); return w.self(); });

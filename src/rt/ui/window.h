@@ -49,12 +49,27 @@ class Window : public Object {
   bool isCreated() const { return created_; }
   bool isDestroyed() const { return destroyed_; }
   // The window's own loop runs (OwnLoop): only that loop takes it down, so a program text's
-  // destroy does nothing and a close that loop did not hand on (a program text's close or
-  // handleEvent, another window's loop passing on a close posted to it) is held: the loop gets it
-  // as its next event and judges it as the user's own close (its questions and checks).
+  // destroy, close or close sent by handleEvent does nothing, and a close another window's loop
+  // passes on (one posted to it) is held: the loop gets it as its next event and judges it as a
+  // close posted to it (its questions and checks).
   bool ownLoopRuns() const { return ownLoops_ > 0; }
   // Holds a close that is not the own loop's and answers true; false when the close may go on.
   bool holdClose();
+  // Forgets a held close (a save it asked for was refused: the close is done with).
+  void dropHeldClose() { closeHeld_ = false; }
+  // A window the user works in under its own code: its own loop runs, or its code keeps it (the
+  // program's main window). Whoever moves or sizes it keeps it on its parent (the screen) and not
+  // below a usable size; a program text's disable of it lasts only until its loop takes its next
+  // event (loopTakesNext), so the user can always reach it.
+  virtual bool keptForUser() const { return ownLoopRuns(); }
+  // Called by the window's own loop before it takes an event: nothing of the program's own lies
+  // above the window then.
+  void loopTakesNext();
+  // The window fills its parent's client area and the parent lays it out (a dialog's drawing
+  // area). While that parent is kept for the user, a program text neither moves, sizes, hides,
+  // disables, moves away nor destroys it: every control of the window lies in it.
+  void setLaidByParent() { laidByParent_ = true; }
+  bool laidInKept() const;
   bool isAlive() const override { return !destroyed_; }
 
   // ---- tree
@@ -205,6 +220,11 @@ class Window : public Object {
   friend class OwnLoop;
   int ownLoops_ = 0;
   bool closeHeld_ = false;
+  bool textDisabled_ = false;  // disabled by a program text while kept for the user
+  bool laidByParent_ = false;
+  // Where the window lies and how big it is when it is kept for the user.
+  Size usableSize(Size s) const;
+  Point reachablePos(Point p, Size s) const;
   Value name_;
   std::map<std::string, Value, NameLess> slots_;
   std::uint64_t serial_;

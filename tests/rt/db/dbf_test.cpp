@@ -964,17 +964,19 @@ TEST_F(DbfTest, ATableThatNeedsItsRecordIsNeverFilledWithoutTheQuestion) {
   const std::string sole = " LHaus ";
   setSoleRecords([&](const std::string& p, const Layout&) -> std::optional<SoleRecord> {
     if (p.find("/s_") == std::string::npos) return std::nullopt;
-    return SoleRecord{sole, "den Werten einer neuen Installation"};
+    return SoleRecord{sole, "den Werten einer neuen Installation", "es gelten die Werte einer neuen Installation"};
   });
   setKnownLayouts([&](const std::string&) -> std::optional<Layout> { return l; });
   int asked = 0;
   std::optional<bool> answer;
   std::function<void()> meanwhile;
+  // The question names what Ja writes and what the program goes on with after Nein.
   setDamagedTableHandler([&](const Error& e, bool) {
     ++asked;
-    EXPECT_EQ(e.args().size(), 2u);
-    if (e.args().size() == 2) {
+    EXPECT_EQ(e.args().size(), 3u);
+    if (e.args().size() == 3) {
       EXPECT_EQ(e.args()[1].text().toUtf8(), "den Werten einer neuen Installation");
+      EXPECT_EQ(e.args()[2].text().toUtf8(), "es gelten die Werte einer neuen Installation");
     }
     if (auto m = std::exchange(meanwhile, nullptr)) m();
     return answer;
