@@ -123,6 +123,7 @@ void RecordEditor::create() {
   for (int i = 0; i < 5; ++i) {
     auto b = make<PushButton>(da, nullptr, Point{8 + i * 70, 8}, Size{i == 4 ? 90 : 62, 26});
     b->setCaption(Value(captions[i]));
+    b->cargo = Value(captions[i]);  // named by its caption, for play scripts
     b->create();
     const int how = i + 1;
     std::weak_ptr<Window> self = selfWindow();
