@@ -1,6 +1,7 @@
 #include "controls/xbpgetcn.h"
 
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -523,6 +524,12 @@ bool XbpGetController::preValidate(const ObjectPtr& given) {
   if (destroyed_) return true;
   auto keep = weak_from_this().lock();
   ObjectPtr o = given ? given : thisXbp;
+  if (o && o == lastXbp && std::exchange(heldByRefusal_, false) && exitIs(ExitInactive)) {
+    // The focus is back in the entry a refusal kept: the next way out of it is the user's again,
+    // a click into another entry checked like the key was (else it passed over the refusal).
+    exitState = Value(ExitKey);
+    return true;
+  }
   if ((o && o == lastXbp) || exitIs(ExitInactive)) return true;
   if (!canDo(o, "preValidate")) return true;
   bool valid = send(o, "preValidate").logical();
@@ -588,6 +595,7 @@ bool XbpGetController::postValidate(const ObjectPtr& given) {
       if (!impossible) ui::tone(1000);  // the date's refusal said it in words
       valid = false;
       exitState = Value(ExitInactive);
+      heldByRefusal_ = true;
       lastXbp = thisXbp = o;
       nCurrent = focusIndex(o);
       focusTo(o);

@@ -140,6 +140,8 @@ class XbpGetController : public rt::Object, public GetController {
   bool created_ = false;
   // Set by keyboard() when it acted on the key itself, so the control does no default work.
   bool keyTaken_ = false;
+  // A refusal holds the focus in its entry; the program's own focus moves back into it follow.
+  bool heldByRefusal_ = false;
 };
 
 using XbpGetControllerPtr = std::shared_ptr<XbpGetController>;

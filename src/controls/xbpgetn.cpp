@@ -719,7 +719,7 @@ void XbpGet::itemSelected(int item) {
     case 1:
       // An impossible date or number has said so in its own box already.
       if (const bool bad = badEntry(); !postValidate()) {
-        if (!bad) rt::ui::msgBox(Text("Illegal data"));
+        if (!bad) rt::ui::msgBox(Text::fromUtf8("Die Eingabe wird nicht angenommen. Bitte berichtigen."));
         rt::ui::setAppFocus(selfWindow());
       }
       break;

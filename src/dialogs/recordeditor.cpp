@@ -376,11 +376,16 @@ void RecordEditor::dropPendingCloses() const {
 
 ui::WindowPtr RecordEditor::button(std::size_t n) const { return formButton(*form, n); }
 
-void RecordEditor::activateSearchButton(const ui::AppEventRecord& e) const {
+bool RecordEditor::activateSearchButton(const ui::AppEventRecord& e) const {
   ui::WindowPtr target;
   if (e.obj && oSle0 && e.obj == oSle0) target = formButton(*form, 9);
   else if (e.obj && oSle && e.obj == oSle) target = formButton(*form, 8);
-  if (target) ui::postAppEvent(ui::ev::Activate, {}, {}, target);
+  if (!target) return true;
+  // What the entry holds is refused before the search runs on it ("24.12." has no year): the
+  // word once, the typing kept for correction, and neither the search nor the Enter's move.
+  if (sv::dialogs::refuseImpossibleDate(dialog)) return false;
+  ui::postAppEvent(ui::ev::Activate, {}, {}, target);
+  return true;
 }
 
 void RecordEditor::close() {

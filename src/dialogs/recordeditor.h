@@ -193,8 +193,9 @@ class RecordEditor {
   // rows before its way out acts.
   // False when an impossible date holds the entry (refused with a word): the way out must not act.
   bool endTyping() const;
-  // Enter in oSle0 activates the form's ninth button and in oSle its eighth.
-  void activateSearchButton(const rt::ui::AppEventRecord& e) const;
+  // Enter in oSle0 activates the form's ninth button and in oSle its eighth. False when the
+  // entry's typing is refused (with its word): the key goes no further.
+  bool activateSearchButton(const rt::ui::AppEventRecord& e) const;
   // Modeless, the controller and form gone (the form leaves its client list), the dialog
   // destroyed, the focus back. Once.
   void close();

@@ -115,8 +115,8 @@ bool AdressEingabe(const Value& oDlg1) {
       }
     editor.run(Text("f1_AE.dbf"), [&](int key, const ui::AppEventRecord& e) {
       // Enter in a search entry starts its search button; the entry then moves the focus on.
-      if (key == ui::key::Enter) editor.activateSearchButton(e);
-      else if (key == ui::key::Esc) editor.leave();
+      if (key == ui::key::Enter) return editor.activateSearchButton(e);
+      if (key == ui::key::Esc) editor.leave();
       return true;
     });
   }

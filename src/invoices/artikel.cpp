@@ -70,8 +70,8 @@ bool ArtikelEingabe(const Value& oDlg1) {
       }
     if (db::areas().area(kArtArea).used()) db::areas().area(kArtArea).ordSetFocus(1);
     editor.run(Text("f1_AL.dbf"), [&](int key, const ui::AppEventRecord& e) {
-      if (key == ui::key::Enter) editor.activateSearchButton(e);
-      else if (key == ui::key::Esc) editor.leave();
+      if (key == ui::key::Enter) return editor.activateSearchButton(e);
+      if (key == ui::key::Esc) editor.leave();
       return true;
     });
   }

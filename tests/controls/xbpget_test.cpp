@@ -652,7 +652,7 @@ TEST_F(Field, TheRealMouseRightClickFocusesFirstAndThenOpensTheMenu) {
   EXPECT_EQ(rt::ui::pendingAppEvents(), 0u);
 }
 
-TEST_F(Field, MenuCheckOfABadDateSaysIllegalData) {
+TEST_F(Field, MenuCheckOfABadDateSaysItOnce) {
   auto f = field(rt::dateFromYmd(2024, 5, 12), "DD.MM.YYYY");
   focus(f);
   keys(f, {'3', '1', '0', '2'});
@@ -662,6 +662,20 @@ TEST_F(Field, MenuCheckOfABadDateSaysIllegalData) {
   ASSERT_EQ(boxes->asked.size(), 1u);
   EXPECT_EQ(boxes->asked[0].text, Text("Das Datum 31.02.2024 gibt es nicht. Bitte berichtigen."));
   EXPECT_EQ(f->editBuffer().text().toUtf8(), "31.02.2024");  // kept for correction
+  drain();
+  EXPECT_EQ(rt::ui::appFocus(), f);
+}
+
+// A value the field's own check refuses (a key another record has): the menu's word, in German.
+TEST_F(Field, TheMenuCheckOfARefusedValueSaysSoInGerman) {
+  auto f = field(Value("     "), "");
+  f->postBlock = Value(rt::makeBlock([](Args&) { return Value(false); }));
+  focus(f);
+  keys(f, {'A', 'Z'});
+  boxes->answer(rt::ui::mb::AnsOk);
+  f->itemSelected(1);
+  ASSERT_EQ(boxes->asked.size(), 1u);
+  EXPECT_EQ(boxes->asked[0].text, Text::fromUtf8("Die Eingabe wird nicht angenommen. Bitte berichtigen."));
   drain();
   EXPECT_EQ(rt::ui::appFocus(), f);
 }

@@ -373,24 +373,23 @@ TEST_F(Keys, FailedPostValidationSoundsTheToneAndKeepsTheFocus) {
   EXPECT_EQ(rt::ui::appFocus(), e1);
   ASSERT_EQ(rt::ui::tones().size(), 1u);
   EXPECT_EQ(rt::ui::tones()[0].frequency, 1000);
-  EXPECT_EQ(exitState(), 10);
   EXPECT_EQ(ctl->nCurrent, 1);
 
-  // A click away right after the failure is not validated again.
+  // A click away right after the failure is refused the same way: it would leave the refused
+  // value shown over one the field never stored.
   rt::ui::setAppFocus(s2);
   drain();
-  EXPECT_EQ(rt::ui::appFocus(), s2);
-  EXPECT_EQ(rt::ui::tones().size(), 1u);
-
-  // A key that moves on validates again.
-  start(1);
-  press(key::Tab);
   EXPECT_EQ(rt::ui::appFocus(), e1);
   EXPECT_EQ(rt::ui::tones().size(), 2u);
+
+  // A key that moves on validates again.
+  press(key::Tab);
+  EXPECT_EQ(rt::ui::appFocus(), e1);
+  EXPECT_EQ(rt::ui::tones().size(), 3u);
   ok = true;
   press(key::Tab);
   EXPECT_EQ(rt::ui::appFocus(), s2);
-  EXPECT_EQ(rt::ui::tones().size(), 2u);
+  EXPECT_EQ(rt::ui::tones().size(), 3u);
 }
 
 TEST_F(Keys, ARefusedFieldIsPassedInTheDirectionOfTravel) {

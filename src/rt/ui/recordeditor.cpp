@@ -64,24 +64,53 @@ RecordEditor::RecordEditor(WindowPtr parent, Point pos, Size size)
   maxButton = false;
 }
 
+namespace {
+constexpr int kRowH = 26, kColumnW = 504, kAboveButtons = 42, kTopMargin = 10;
+}  // namespace
+
+void RecordEditor::fitToFields(int count) {
+  // Every field gets a row where the user sees it: the editor grows to hold them all, as far as
+  // the desktop reaches, and sets them side by side in columns beyond that. An entry below the
+  // buttons or the frame would take typing nobody sees.
+  const Size desk = appDesktop()->currentSize();
+  const Size outer = currentSize(), client = clientSize();
+  const int frameW = outer.w - client.w, frameH = outer.h - client.h;
+  const int fit = std::max(1, (desk.h - frameH - kAboveButtons - kTopMargin) / kRowH);
+  columns_ = std::max(1, (count + fit - 1) / fit);
+  rows_ = std::max(1, (count + columns_ - 1) / columns_);
+  // Columns that the desktop cannot hold side by side get narrower entries.
+  columnW_ = std::min(kColumnW, std::max(kColumnW / 2, (desk.w - frameW) / columns_));
+  const Size want{std::max(client.w, columns_ * columnW_) + frameW,
+                  std::max(client.h, kAboveButtons + kTopMargin + rows_ * kRowH) + frameH};
+  if (want.w == outer.w && want.h == outer.h) return;
+  const Size size{std::min(want.w, std::max(outer.w, desk.w)), std::min(want.h, std::max(outer.h, desk.h))};
+  // Grown upwards from its lower edge: moved down as far as it would leave the desktop at the top.
+  Point pos = currentPos();
+  const Point onDesk = desktopPos();
+  pos.y -= std::min(onDesk.y, std::max(0, onDesk.y + size.h - desk.h));
+  pos.x -= std::min(onDesk.x, std::max(0, onDesk.x + size.w - desk.w));
+  setPosAndSize(pos, size);
+}
+
 void RecordEditor::create() {
   if (isCreated()) return;
   area_ = call("Select");
+  const int count = int(call("FCount").num());
+  fitToFields(count);
   Dialog::create();
   auto da = drawingArea();
-  const int count = int(call("FCount").num());
   const int h = da->currentSize().h;
-  const int rowH = 26;
   for (int i = 1; i <= count; ++i) {
     const Text name = call("FieldName", Args{Value(i)}).text();
     const char type = call("FieldType", Args{Value(i)}).text().empty() ? 'C' : char(call("FieldType", Args{Value(i)}).text().at(0));
     const int len = int(call("FieldLen", Args{Value(i)}).num());
-    const int y = h - 10 - i * rowH;
-    auto label = make<Static>(da, nullptr, Point{8, y}, Size{120, 22});
+    const int column = (i - 1) / rows_, row = (i - 1) % rows_ + 1;
+    const int x = column * columnW_, y = h - kTopMargin - row * kRowH;
+    auto label = make<Static>(da, nullptr, Point{x + 8, y}, Size{120, 22});
     label->options = textopt::Right | textopt::VCenter;
     label->setCaption(Value(name));
     label->create();
-    auto e = make<Sle>(da, nullptr, Point{136, y}, Size{std::min(360, 8 * std::max(4, len) + 10), 22});
+    auto e = make<Sle>(da, nullptr, Point{x + 136, y}, Size{std::min({360, columnW_ - 144, 8 * std::max(4, len) + 10}), 22});
     e->bufferLength = type == 'M' ? 65000 : std::max(1, type == 'D' ? 10 : len);
     e->tabStop = true;
     e->cargo = Value(name);  // named after its field, for play scripts and dump
@@ -94,6 +123,7 @@ void RecordEditor::create() {
   for (int i = 0; i < 5; ++i) {
     auto b = make<PushButton>(da, nullptr, Point{8 + i * 70, 8}, Size{i == 4 ? 90 : 62, 26});
     b->setCaption(Value(captions[i]));
+    b->cargo = Value(captions[i]);  // named by its caption, for play scripts
     b->create();
     const int how = i + 1;
     std::weak_ptr<Window> self = selfWindow();

@@ -53,6 +53,9 @@ class RecordEditor : public Dialog {
     bool byUser = false, byOther = false;
   };
   std::vector<Origin> origins_;  // per entry, since the first readRecord
+  int columns_ = 1, rows_ = 1;    // how the entries stand: rows_ of them in each column
+  int columnW_ = 504;
+  void fitToFields(int count);
   void noteChanges(const AppEventRecord* typedKey, bool programTextRan = false);
 };
 

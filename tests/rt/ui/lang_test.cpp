@@ -191,5 +191,56 @@ TEST_F(ProgramTexts, ApplicationBrowseOverTheSelectedWorkArea) {
   std::filesystem::remove_all(dir);
 }
 
+// A table with more fields than one column of the editor holds on the desktop (the settings have
+// 25 on a 1024 x 768 screen): every entry stands inside the editor, above its buttons, beside no
+// other, and the editor stays on the desktop; typing reaches the last field.
+TEST_F(ProgramTexts, TheRecordEditorShowsEveryField) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rt_ui_appedit_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto oldStart = rt::sys::startDirectory();
+  rt::sys::setStartDirectory(dir);
+  rt::db::installLanguage();
+  Text fields;
+  for (int i = 1; i <= 30; ++i)
+    fields = fields + (i > 1 ? Text(", ") : Text()) + Text("{\"F") + rt::lTrim(rt::str(Value(i))) + Text("\", \"C\", 40, 0}");
+  rt::lang::evaluate(Text("DbCreate(\"viele\", {") + fields + Text("})"));
+  rt::lang::evaluate(Text("DbUseArea(.T., , \"viele\")"));
+  rt::lang::evaluate(Text("DbAppend()"));
+  for (const Size desk : {Size{1024, 768}, Size{800, 600}}) {
+    setDesktopSize(desk.w, desk.h);
+    auto ed = std::make_shared<RecordEditor>(nullptr, Point{20, 20});
+    ed->create();
+    ASSERT_EQ(ed->entries().size(), 30u);
+    const Point at = ed->desktopPos();
+    const Size outer = ed->currentSize(), inside = ed->drawingArea()->currentSize();
+    EXPECT_GE(at.x, 0);
+    EXPECT_GE(at.y, 0);
+    EXPECT_LE(at.x + outer.w, desk.w);
+    EXPECT_LE(at.y + outer.h, desk.h);
+    std::vector<std::pair<Point, Size>> seen;
+    for (const auto& e : ed->entries()) {
+      const Point p = e->currentPos();
+      const Size s = e->currentSize();
+      EXPECT_GE(p.x, 0);
+      EXPECT_GE(p.y, 34) << "behind the buttons";
+      EXPECT_LE(p.x + s.w, inside.w);
+      EXPECT_LE(p.y + s.h, inside.h);
+      for (const auto& [q, t] : seen)
+        EXPECT_FALSE(p.x < q.x + t.w && q.x < p.x + s.w && p.y < q.y + t.h && q.y < p.y + s.h) << "entries overlap";
+      seen.push_back({p, s});
+    }
+    if (desk.w == 1024) {
+      auto last = ed->entries().back();
+      for (int k : {int('Z'), int(key::Esc)}) postAppEvent(ev::Keyboard, Value(k), {}, last);
+      ed->display();
+      EXPECT_EQ(allTrim(rt::lang::evaluate(Text("FieldGet(30)")).text()), Text("Z"));
+    }
+    ed->destroy();
+  }
+  rt::lang::evaluate(Text("DbCloseAll()"));
+  rt::sys::setStartDirectory(oldStart);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace rt::ui::test
