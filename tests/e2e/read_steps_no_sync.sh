@@ -1,8 +1,8 @@
 # Steps that only read a table (a print reading its printer codes and sheet parameters, a window
 # opened and left unchanged, F10 with nothing typed) put nothing on the disk: none syncs a file it
 # did not write, so a failing disk cannot end them in the error dialog. A typed invoice printed
-# with a write error at the print's first file operation stays with its lines, and leaving it
-# stores them once.
+# with a write error at the print's first file operation (the number drawn) is not printed and
+# stays with its lines, and leaving it stores them once.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/invoice.lib"
 new_installation
@@ -41,8 +41,9 @@ synced="$(awk '$2 == "play" { line = $3; next } $2 == "write" || $2 == "truncate
   $2 == "sync" && line != "" && !w[line " " $3] { print "line " line ": sync " $3 }' "$E2E_TMP/ops" | sort -u)"
 [ -z "$synced" ] || { OUT="$synced"; fail "steps sync files they did not write"; }
 
-# The print met by a write error at its first file operation (drawing the invoice's number). Told
-# at most in a plain box; the invoice window keeps its lines, and leaving it stores them.
+# The print met by a write error at its first file operation, drawing the invoice's number: told
+# in a plain box, nothing is printed without the number, the invoice window keeps its lines, and
+# leaving it stores them.
 at="$(awk '$2 == "play" && $3 == 12 { print $1 + 1; exit }' "$E2E_TMP/ops")"
 rm -rf "$INST"; cp -a "$BEFORE" "$INST"
 SORVANTA_WRITE_ERROR_ONCE_AT=$at play <<P
@@ -53,5 +54,7 @@ $(head -18 <<<"$STEPS")
 P
 expect_rc 0
 expect_no_text "@box Fehler"
+expect_text "Es wird keine Rechnungsnummer vergeben: Die Tabelle mwstdat.dbf kann nicht geschrieben werden."
+expect_no_text "Gedruckt in die PDF-Datei"
 [ "$(dump auftr | grep -cE '^[0-9]+ +\| *4711\|')" -eq 2 ] || { OUT="$(dump auftr)"; fail "the two typed lines are not stored once each"; }
 pass
