@@ -20,14 +20,14 @@ learn_case_places() {
   [ -n "${AT[Kasse]:-}" ] || fail "no place: $OUT"
 }
 
-# Alt+D must open the texts: noted when they do not come; closed again by Esc.
+# Alt+D must open the texts: noted when they do not come; closed again by F10.
 texts_by_alt_d() {
   xdotool key alt+d
   local tw
   tw="$(await_window "$TEXTS" 100 | head -1)" || { note "Alt+D $1 did not open the texts"; return 1; }
   await_focus "$tw"
-  xdotool key Escape
-  gone_window "$TEXTS" || note "the texts stay after Esc"
+  xdotool key F10
+  gone_window "$TEXTS" || note "the texts stay after F10"
 }
 
 run_row() {
