@@ -1,7 +1,8 @@
 # A screen row whose text runs over the case table and leaves it past its last record (a copy, a
 # sort, a walk over every case, a search that finds nothing, an order with no entries, a skip past
-# the end), by a button or a leave step, also when the text fails afterwards: the case window stays
-# on the case the user had open, and what the user types next is stored in that case. No blank
+# the end), or that gives it an order moving it to the order's first case unseen (an index made, the
+# first index added), by a button or a leave step, also when the text fails afterwards: the case
+# window stays on the case the user had open, and what the user types next is stored in that case. No blank
 # case is appended. The same button in the articles window on a new article not yet stored: the
 # article typed afterwards is stored, once.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
@@ -59,6 +60,10 @@ an order with no entries^P^button^DbCopyStruct("leer"),DbUseArea(.T.,,"leer"),Or
 a skip past the last case^P^button^DbGoBottom(), DbSkip(1)^press Teilen^
 a copy, then a fault^P^button^DbCopyTo("kopie"), 1/0^press Teilen;answer OK^Eine Zahl wurde durch null geteilt.
 a copy when a field is left^k^leave^DbCopyTo("kopie")^key Tab^
+an index made^P^button^OrdCreate("nummer",,"auftrnr")^press Teilen^
+an index made the older way^P^button^DbCreateIndex("nummer","auftrnr")^press Teilen^
+the first index added^P^button^OrdCreate("nummer",,"auftrnr"),DbGoTo(2),OrdListClear(),OrdListAdd("nummer")^press Teilen^
+an index made when a field is left^k^leave^OrdCreate("nummer",,"auftrnr")^key Tab^
 T
 
 # The articles window, on a new article not yet stored (its description is the editor's first).
