@@ -126,6 +126,8 @@ class XbpGet : public rt::ui::Sle {
   void markAtCursor();
   bool askController(int key);
   void typeChar(unsigned char c, rt::ui::Mark m, bool insertMode);
+  // A box: the text typed or pasted did not fit; what names what was refused.
+  void tellNoRoom(const char* what);
   bool controllerPreValidate();
   bool controllerPostValidate();
   rt::Text bufferShown() const;
@@ -135,6 +137,7 @@ class XbpGet : public rt::ui::Sle {
   bool focusByRightClick_ = false;
   bool writeRefused_ = false;
   bool writeHeld_ = false;
+  bool toldNoRoom_ = false;  // the text's length was told; again once a character was taken
 };
 
 }  // namespace sv::controls

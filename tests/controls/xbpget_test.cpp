@@ -276,7 +276,7 @@ TEST_F(Field, AnAmountRefusesWhatItCannotTakeWithATone) {
   }
 }
 
-TEST_F(Field, ATextRefusesWhatItCannotTakeWithATone) {
+TEST_F(Field, ATextRefusesWhatItCannotTake) {
   struct Typed {
     const char* value;
     const char* picture;
@@ -284,23 +284,37 @@ TEST_F(Field, ATextRefusesWhatItCannotTakeWithATone) {
     const char* keys;
     const char* text;
     std::size_t tones;
+    std::string said;  // the boxes shown, each followed by "|"
   };
+  // A character without room is refused and its field's length told in a box, once until a
+  // character is taken again (the rest of the typing gets the tone); the entry keeps its text.
+  const std::string full1 = "Der Text ist zu lang: hier passen höchstens 1 Zeichen. Das Zeichen wurde nicht übernommen; "
+                      "bitte den Text kürzen.|";
+  const std::string full3 = "Der Text ist zu lang: hier passen höchstens 3 Zeichen. Das Zeichen wurde nicht "
+                            "übernommen; bitte den Text kürzen.|";
   const Typed cases[] = {
-      {"C", "", OVR, "{H}XY", "X", 1},        // a row kind typed into its one place
-      {"abc", "", OVR, "{H}wxyz", "wxy", 1},  // past the end
-      {"ab ", "", INS, "{H}xy", "xab", 1},    // inserting into a full field
-      {"abc", "", OVR, "{H}xy", "xyc", 0},
-      {"12", "99", OVR, "{H}a", "12", 1},     // a letter the picture refuses
+      {"C", "", OVR, "{H}XY", "X", 0, full1},                              // a row kind typed into its one place
+      {"abc", "", OVR, "{H}wxyzv", "wxy", 1, full3},               // past the end, told once
+      {"ab ", "", INS, "{H}xy", "xab", 0, full3},                  // inserting into a full field
+      {"abc", "", OVR, "{H}wxyz{BS}vu", "wxv", 0, full3 + full3},  // told again after room
+      {"abc", "", OVR, "{H}xy", "xyc", 0, ""},
+      {"12", "99", OVR, "{H}a", "12", 1, ""},  // a letter the picture refuses: no room is missing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " typed " + c.keys);
     rt::sys::set(rt::sys::Setting::Insert, Value(c.insertMode));
     rt::ui::clearTones();
+    boxes->asked.clear();
+    boxes->answers.clear();
+    for (int i = 0; i < 4; ++i) boxes->answer(rt::ui::mb::AnsOk);
     auto f = field(Value(Text(c.value)), c.picture);
     focus(f);
     keys(f, parseKeys(c.keys));
     EXPECT_EQ(f->editBuffer().text().toUtf8(), c.text);
     EXPECT_EQ(rt::ui::tones().size(), c.tones);
+    std::string said;
+    for (const auto& b : boxes->asked) said += b.text.toUtf8() + "|";
+    EXPECT_EQ(said, c.said);
     f->destroy();
   }
   rt::sys::set(rt::sys::Setting::Insert, Value(false));
@@ -531,9 +545,13 @@ TEST_F(Field, PasteKeepsAsManyCharactersAsTheSpanOrAllAtACaret) {
   EXPECT_EQ(f->editBuffer().text(), Text("UrnUrnen!bstein"));
   EXPECT_TRUE(f->changed);
   EXPECT_TRUE(f->value.exactlyEquals(Value("UrnUrnen!bstein")));
-  // A full field takes nothing more: what it holds is not pushed out.
+  // A full field takes nothing more: what it holds is not pushed out, and the box says so.
+  boxes->answer(rt::ui::mb::AnsOk);
   keys(f, {key::Shift + key::Insert});
   EXPECT_EQ(f->editBuffer().text(), Text("UrnUrnen!bstein"));
+  ASSERT_EQ(boxes->asked.size(), 1u);
+  EXPECT_EQ(boxes->asked[0].text.toUtf8(), "Der Text ist zu lang: hier passen höchstens 15 Zeichen. Was nicht passte, "
+                                           "wurde nicht übernommen; bitte den Text kürzen.");
 }
 
 TEST_F(Field, PasteDropsControlCharactersAndRefusesForeignOnes) {

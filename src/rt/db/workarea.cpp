@@ -858,6 +858,7 @@ bool WorkArea::backwardWalk() {
 }
 
 void WorkArea::notify(int code) {
+  if (code != kBeforeMove) quietOrderMove_.reset();
   if (suspended_ > 0 || clients_.empty()) return;
   auto list = clients_;  // a client may deregister while notified
   for (auto& c : list) {
@@ -991,6 +992,7 @@ ShownRecords::ShownRecords() {
     if (!wa) continue;
     const auto& c = wa->clients();
     if (std::none_of(c.begin(), c.end(), [](const ObjectPtr& o) { return o && o->isAlive(); })) continue;
+    wa->forgetQuietOrderMove();
     if (wa->eof() && !wa->isNew()) continue;
     shown_.push_back({n, &wa->table(), wa->recNo(), wa->isNew()});
   }
@@ -1002,7 +1004,15 @@ void ShownRecords::back() noexcept {
   for (const Shown& s : shown) {
     try {
       WorkArea* wa = areas().find(s.area);
-      if (!wa || !wa->used() || &wa->table() != s.table || !wa->eof() || wa->isNew()) continue;
+      if (!wa || !wa->used() || &wa->table() != s.table) continue;
+      if (const auto from = wa->quietOrderMove()) {
+        // An order the text gave moved the area unseen: the window still shows the record before.
+        wa->forgetQuietOrderMove();
+        if (*from == 0 && s.isNew) wa->beginNew();
+        else if (!wa->returnTo(*from != 0 ? *from : s.recno)) wa->skip(0);  // gone: the window shows where it stands
+        continue;
+      }
+      if (!wa->eof() || wa->isNew()) continue;
       if (!wa->returnTo(s.recno) && s.isNew) wa->beginNew();
     } catch (const std::exception&) {
       // The area stays where the text left it; the window shows that.
@@ -1486,6 +1496,7 @@ void WorkArea::dropUnwritten() noexcept {
 void WorkArea::ordListAdd(const std::string& path) {
   requireUsed("OrdListAdd");
   flush();
+  const std::uint32_t from = shownRecord();
   OpenMode m = table_->mode();
   Order o;
   o.path = path;
@@ -1508,8 +1519,13 @@ void WorkArea::ordListAdd(const std::string& path) {
   orders_.push_back(std::move(o));
   if (focus_ == 0 && orders_.size() == 1) {
     focus_ = 1;
-    top();
+    orderTop(from);
   }
+}
+
+void WorkArea::orderTop(std::uint32_t from) {
+  if (!quietOrderMove_) quietOrderMove_ = from;
+  top();
 }
 
 void WorkArea::ordListClear() {
@@ -1684,6 +1700,7 @@ NtxInfo WorkArea::keyInfo(const Expr& key, const Text& keyText, const std::strin
 void WorkArea::orderPrivately(const std::string& path, const Text& keyText, const Error& why) {
   requireUsed("OrdListAdd");
   flush();
+  const std::uint32_t from = shownRecord();
   const Expr key = compileIndexKey(keyText, number_, path, "OrdListAdd");
   const NtxInfo info = keyInfo(key, keyText, {}, false, path, "OrdListAdd");
   if (!table_->refusal()) {
@@ -1697,13 +1714,14 @@ void WorkArea::orderPrivately(const std::string& path, const Text& keyText, cons
     }
   orders_.push_back(privateOrder(path, info));
   focus_ = static_cast<int>(orders_.size());
-  top();
+  orderTop(from);
 }
 
 void WorkArea::createIndex(const std::string& path, const std::string& tag, const Text& keyTextIn, Expr key, bool unique,
                            const char* op) {
   requireUsed(op);
   flush();
+  const std::uint32_t from = shownRecord();
   // With a key callback given, the text is still what the file keeps: the language checks it.
   const bool fromText = !key;
   if (!key) key = compileIndexKey(keyTextIn, number_, path, op);
@@ -1741,7 +1759,7 @@ void WorkArea::createIndex(const std::string& path, const std::string& tag, cons
   o.plan = std::move(plan);
   orders_.push_back(std::move(o));
   focus_ = static_cast<int>(orders_.size());
-  top();
+  orderTop(from);
 }
 
 // ---- filter

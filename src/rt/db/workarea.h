@@ -202,6 +202,10 @@ class WorkArea {
   }
   void resetNotifications() { suspended_ = 0; }
   int suspendCount() const { return suspended_; }
+  // Where the area stood before an order it was given moved it to the order's first record
+  // without telling its clients (0: on a new record not written); nothing once any move was told.
+  std::optional<std::uint32_t> quietOrderMove() const { return quietOrderMove_; }
+  void forgetQuietOrderMove() { quietOrderMove_.reset(); }
 
   // The current record as stored (for the record-copy services).
   const std::string& recordBytes() const { return rec_; }
@@ -328,6 +332,10 @@ class WorkArea {
   bool fileLocked_ = false;
   std::vector<ObjectPtr> clients_;
   int suspended_ = 0;
+  std::optional<std::uint32_t> quietOrderMove_;
+  // The first record of the order just given, remembering where the area stood (from).
+  void orderTop(std::uint32_t from);
+  std::uint32_t shownRecord() const { return new_ || eof_ ? 0 : recno_; }
 };
 
 // The work areas of the calling thread.
@@ -357,7 +365,9 @@ WorkAreas& areas();
 // client (a window following its record) that the text leaves on no record (past the end, an
 // empty order) is put back on the record it stood on, or on a new blank record where it stood on
 // one the text's move dropped unwritten. The window would show the empty record, and what the
-// user typed next would be lost. A move to another record is the text's own and stays.
+// user typed next would be lost. An area an order the text gave moved to its first record unseen
+// (a new index, the first one added) goes back where it stood, and the window hears of it: it
+// would show one record while the typing went into another. A move the text makes itself stays.
 class ShownRecords {
  public:
   ShownRecords();
