@@ -68,7 +68,6 @@ namespace {
 class CaseAsPreviewed {
  public:
   CaseAsPreviewed() {
-    caseAsStored();
     rt::db::WorkArea* cases = rt::db::areas().find(1);
     if (!cases || !cases->used() || cases->eof()) return;
     if (cases->table().read(cases->recNo(), stored_)) rec_ = cases->recNo();
@@ -198,6 +197,9 @@ Value BlattDRG(const PrintCall& call, const Preview& preview) {
     return Value();
   }
   if (!sheetPrinterChosen(call.oDlg1, !preview && rt::lang::functionExists("BPreview"))) return Value();
+  // Before the request holds back the notifications of the caller's area: the windows over the
+  // case see it read again.
+  caseAsStored();
   const SheetPlace place(name);
   std::optional<SheetRequest> loaded;
   try {
