@@ -482,12 +482,22 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
   dlg->invalidateRect();
 
   const Value oKODA{rt::ObjectPtr(da)};
-  // The entries typed into and not stored (the summary is the window's own text, never stored).
+  // What an entry shows, as its data link takes it.
+  const auto shownIn = [](const std::shared_ptr<ui::DataWindow>& entry) {
+    const auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(entry);
+    return get ? get->value : entry->editBuffer();
+  };
+  // The entries typed into and not stored (the summary is the window's own text, never stored):
+  // still being typed, or left into the case's record and not written yet. In network operation
+  // leaving an entry stores it.
   const auto typedInto = [&] {
+    const bool unwritten = db::areas().area(kCases).used() && db::areas().area(kCases).hasUnwritten();
     std::vector<std::shared_ptr<ui::DataWindow>> typed;
     for (const rt::ObjectPtr& c : dlg->editControls()) {
       auto entry = std::dynamic_pointer_cast<ui::DataWindow>(c);
-      if (entry && entry->isCreated() && !entry->isDestroyed() && entry->changed && !isNth(c, form->MultiZeile, 2))
+      if (!entry || !entry->isCreated() || entry->isDestroyed() || !entry->changed || isNth(c, form->MultiZeile, 2))
+        continue;
+      if (unwritten || !entry->dataLink.isBlock() || !rt::evalBlock(entry->dataLink).exactlyEquals(shownIn(entry)))
         typed.push_back(entry);
     }
     return typed;
@@ -502,11 +512,11 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
   // Esc answered "Nein": the typing goes, also what leaving an entry put into the case's record
   // and no save has written, so that no later write of the case stores it.
   const auto drop = [&] {
+    const bool unwritten = db::areas().area(kCases).used() && db::areas().area(kCases).hasUnwritten();
     for (const auto& entry : typedInto()) {
       entry->undo();
-      const auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(entry);
-      const Value before = get ? get->value : entry->editBuffer();
-      if (entry->dataLink.isBlock() && !rt::evalBlock(entry->dataLink).exactlyEquals(before)) {
+      const Value before = shownIn(entry);
+      if (unwritten && entry->dataLink.isBlock() && !rt::evalBlock(entry->dataLink).exactlyEquals(before)) {
         Args put{before};
         rt::evalBlock(entry->dataLink, put);
       }

@@ -1,7 +1,8 @@
 # The order control asks before typing goes: Esc, its close button and a close a program text
 # posts to it ask "Änderungen speichern?" while the telephone or the note holds typing; "Ja" stores
 # it, "Nein" drops it (also from the case's record, so no later write stores it), "Abbrechen" keeps
-# the window with the typing. Without typing the window closes without a question.
+# the window with the typing. Without typing, or with the typing stored already (network operation
+# stores an entry when it is left), the window closes without a question.
 source "${E2E_LIB:-$(dirname "$0")/lib.sh}"
 source "$(dirname "$0")/invoice.lib"
 new_installation
@@ -68,4 +69,20 @@ key F10
 P
 expect_rc 0
 expect_no_text "Änderungen speichern?"
+
+# In network operation leaving the entry stores it: nothing is left to ask about, and Esc keeps it.
+network_operation
+play <<'P'
+key Alt+R
+press Auftragskontrolle
+focus ansp_telp
+type 4343
+key Tab
+key Esc
+answer Yes
+key F10
+P
+expect_rc 0
+expect_no_text "Änderungen speichern?"
+expect_in_table best 4343
 pass
