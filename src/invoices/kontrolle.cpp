@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <cstdint>
 #include <vector>
@@ -12,15 +13,21 @@
 #include "cases/scratch.h"
 #include "common/names.h"
 #include "controls/xbpgetcn.h"
+#include "controls/xbpgetn.h"
+#include "dialogs/calls.h"
+#include "dialogs/endtyping.h"
 #include "dialogs/ozdialogv.h"
 #include "dialogs/scale.h"
 #include "dialogs/worktable.h"
+#include "printing/blattdrg.h"
 #include "printing/lineprint.h"
+#include "printing/sheetrows.h"
 #include "rt/db/db.h"
 #include "rt/lang/lang.h"
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/controls.h"
+#include "rt/ui/boxes.h"
 #include "rt/ui/events.h"
 #include "rt/ui/keys.h"
 #include "rt/ui/presentation.h"
@@ -100,11 +107,12 @@ void setCallerVariable(std::string_view name, double value) {
   if (rt::lang::variableExists(name)) rt::lang::setVariable(name, Value(value));
 }
 
-bool isKeyOf(const ui::AppEventRecord& e, const Value& list, std::size_t n) {
-  if (!list.isArray() || list.arr().size() < n || !e.obj) return false;
+bool isNth(const rt::ObjectPtr& o, const Value& list, std::size_t n) {
+  if (!list.isArray() || list.arr().size() < n || !o) return false;
   const Value& c = list.arr()[n - 1];
-  return c.isObject() && c.object() == e.obj;
+  return c.isObject() && c.object() == o;
 }
+bool isKeyOf(const ui::AppEventRecord& e, const Value& list, std::size_t n) { return isNth(e.obj, list, n); }
 
 }  // namespace
 
@@ -256,6 +264,8 @@ int printHeader() {
 }  // namespace
 
 bool KontrDruck(const Text& cString) {
+  // The header names the case as stored, also when another workstation changed it meanwhile.
+  sv::printing::caseAsStored();
   sv::printing::Drucker_anW(Value(2));
   const int first = printHeader();
   int row = first;
@@ -337,8 +347,10 @@ ui::WindowPtr callerOwner(const Value& oDlg1) {
 }
 
 // Alt+G: the policy sheet of the order shown, with the policy table on the order's first policy
-// (the summary leaves it behind the order's rows). Without a policy: the tone.
-void printPolicies(const Value& oKODA) {
+// (the summary leaves it behind the order's rows). Without a policy: the tone. The sheet goes to
+// paper only with the case as stored: storeShown stores what the window shows first (the window
+// stays), so the paper, the table and the window say the same.
+void printPolicies(const Value& oKODA, const std::function<bool()>& storeShown) {
   WorkArea& cases = db::areas().area(kCases);
   WorkArea& policies = db::areas().area(kPolicies);
   if (!cases.used() || cases.eof() || !policies.used() ||
@@ -369,6 +381,7 @@ void printPolicies(const Value& oKODA) {
     }
   }
   const auto focusBefore = ui::appFocus();
+  const sv::printing::PaperGate gate(storeShown);
   db::AreaGuard selected(kPolicies);
   Args a{Value("Bl_v"), Value(), oKODA};
   rt::lang::callFunction("BlattDRG", a);
@@ -469,9 +482,66 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
   dlg->invalidateRect();
 
   const Value oKODA{rt::ObjectPtr(da)};
+  // What an entry shows, as its data link takes it.
+  const auto shownIn = [](const std::shared_ptr<ui::DataWindow>& entry) {
+    const auto get = std::dynamic_pointer_cast<sv::controls::XbpGet>(entry);
+    return get ? get->value : entry->editBuffer();
+  };
+  // The entries typed into and not stored (the summary is the window's own text, never stored):
+  // still being typed, or left into the case's record and not written yet. In network operation
+  // leaving an entry stores it.
+  const auto typedInto = [&] {
+    const bool unwritten = db::areas().area(kCases).used() && db::areas().area(kCases).hasUnwritten();
+    std::vector<std::shared_ptr<ui::DataWindow>> typed;
+    for (const rt::ObjectPtr& c : dlg->editControls()) {
+      auto entry = std::dynamic_pointer_cast<ui::DataWindow>(c);
+      if (!entry || !entry->isCreated() || entry->isDestroyed() || !entry->changed || isNth(c, form->MultiZeile, 2))
+        continue;
+      if (unwritten || !entry->dataLink.isBlock() || !rt::evalBlock(entry->dataLink).exactlyEquals(shownIn(entry)))
+        typed.push_back(entry);
+    }
+    return typed;
+  };
+  // F10 and Esc answered "Ja": what the window shows is stored; typing a write could not store
+  // (said why) keeps the window.
+  const auto store = [&] {
+    if (!dlg->writeData() && dlg->lockRefused() && !dlg->recordDeleted()) return false;
+    for (const auto& entry : typedInto()) entry->changed = false;
+    return true;
+  };
+  // Esc answered "Nein": the typing goes, also what leaving an entry put into the case's record
+  // and no save has written, so that no later write of the case stores it.
+  const auto drop = [&] {
+    const bool unwritten = db::areas().area(kCases).used() && db::areas().area(kCases).hasUnwritten();
+    for (const auto& entry : typedInto()) {
+      entry->undo();
+      const Value before = shownIn(entry);
+      if (unwritten && entry->dataLink.isBlock() && !rt::evalBlock(entry->dataLink).exactlyEquals(before)) {
+        Args put{before};
+        rt::evalBlock(entry->dataLink, put);
+      }
+    }
+    dlg->dropTypingAtNextClose();
+  };
+  // Every way out of a window with typing asks, as the other windows ask; whoever sent the close
+  // (the close button, a program text), the answer is the user's.
+  const auto mayLeave = [&] {
+    if (typedInto().empty()) return true;
+    const int answer = ui::confirmBox(da, Text::fromUtf8("Änderungen speichern?"), Text("Auftragskontrolle beenden."),
+                                      ui::mb::YesNoCancel, ui::mb::IconQuestion);
+    if (answer == ui::mb::AnsYes) return store();
+    if (answer != ui::mb::AnsNo) return false;
+    drop();
+    return true;
+  };
+  bool leaving = false;  // the close posted once the question was answered or F10 stored
   ui::OwnLoop loop(dlg);
   for (;;) {
     const ui::AppEventRecord e = loop.next();
+    const bool closing = e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da);
+    if (closing && !std::exchange(leaving, false) && !mayLeave()) continue;
+    // The keys that print or store, and the buttons, act on what the window shows.
+    if (!sv::dialogs::endTypingBefore(e, dlg)) continue;
     if (e.event == ui::ev::Keyboard && e.mp1.isNumber()) {
       const int key = static_cast<int>(e.mp1.num());
       const bool inField = isKeyOf(e, form->MultiZeile, 1) || isKeyOf(e, form->MultiZeile, 2);
@@ -480,15 +550,18 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
         continue;
       }
       if (key == ui::key::alt('G')) {
-        printPolicies(oKODA);
+        printPolicies(oKODA, store);
       } else if (key == ui::key::Esc) {
-        // Esc writes nothing, also not what is typed in the note and not left.
-        dlg->dropTypingAtNextClose();
-        ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
-      } else if (key == ui::key::F10) {
-        // Typing the write could not store (said why) keeps the window.
-        if (dlg->writeData() || !dlg->lockRefused() || dlg->recordDeleted())
+        if (mayLeave()) {
+          leaving = true;
           ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+        }
+        continue;
+      } else if (key == ui::key::F10) {
+        if (store()) {
+          leaving = true;
+          ui::postAppEvent(ui::ev::Close, {}, {}, dlg);
+        }
       } else if (key == ui::key::F1) {
         Args notes{Value(textVariable("cDatver") + Text("f1_AK.dbf")), Value(Text("Bedienungshinweise")), oKODA,
                    Value(680 * nV), Value(460 * nV)};
@@ -496,7 +569,7 @@ bool AuftrKontrolle(const Value& cAuf, const Value& oDlg1) {
       }
     }
     loop.dispatch(e);
-    if (e.event == ui::ev::Close && (!e.obj || e.obj == dlg || e.obj == da)) break;
+    if (closing) break;
   }
   return true;
 }

@@ -41,6 +41,29 @@ bool outsideData(const Text& name) {
          v.find("..") != std::string_view::npos;
 }
 
+}  // namespace
+
+void caseAsStored() {
+  rt::db::WorkArea* cases = rt::db::areas().find(1);
+  if (!cases || !cases->used() || cases->eof() || cases->isNew() || cases->hasUnwritten()) return;
+  const std::uint32_t rec = cases->recNo();
+  std::string stored;
+  if (!cases->table().read(rec, stored)) return;
+  const auto& fields = cases->table().layout().fields();
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    const rt::db::FieldDesc& d = fields[f];
+    const auto at = static_cast<std::size_t>(d.offset), len = static_cast<std::size_t>(d.len);
+    if (d.type == 'M' || at + len > stored.size()) continue;
+    if (!cases->fieldGet(static_cast<int>(f) + 1).exactlyEquals(rt::db::decodeField(d, std::string_view(stored).substr(at, len)))) {
+      // The move reads it again, and the windows over the case show what it holds.
+      cases->goTo(rec);
+      return;
+    }
+  }
+}
+
+namespace {
+
 // The case a sheet prints (work area 1) as its table held it when the preview was laid out.
 class CaseAsPreviewed {
  public:
@@ -174,6 +197,9 @@ Value BlattDRG(const PrintCall& call, const Preview& preview) {
     return Value();
   }
   if (!sheetPrinterChosen(call.oDlg1, !preview && rt::lang::functionExists("BPreview"))) return Value();
+  // Before the request holds back the notifications of the caller's area: the windows over the
+  // case see it read again.
+  caseAsStored();
   const SheetPlace place(name);
   std::optional<SheetRequest> loaded;
   try {

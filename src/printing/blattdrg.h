@@ -14,6 +14,11 @@ namespace sv::printing {
 // the parameter form beyond it would keep the program printing for hours.
 inline constexpr int kMostCopies = 5;
 
+// Work area 1 read again when another workstation stored a change of its case since it was read
+// and no typing waits in it unwritten: a print then lays out the case as stored, and the windows
+// over it show the same.
+void caseAsStored();
+
 // What a preview gets. Ending without printing empties aBlattG, the only signal back.
 struct PreviewCall {
   rt::Value aBlattG, oDlg1, cCP, aSchrift, aParamG;

@@ -71,8 +71,7 @@ reach_auftraggeber() { printf '%s\n' "key Alt+A" "focus ansp_name" "key Ctrl+Y" 
 stored_auftraggeber() { stored_fall "$1"; }
 ends_auftraggeber=1
 
-# The order control ("Auftragskontrolle"): the client's telephone, its one editable entry. Its Esc
-# writes nothing.
+# The order control ("Auftragskontrolle"): the client's telephone, its one editable entry.
 reach_kontrolle() { printf '%s\n' "key Alt+R" "press Auftragskontrolle" "focus ansp_telp" "key Ctrl+Y" "type $1"; }
 stored_kontrolle() { stored_fall "$1"; }
 
@@ -176,8 +175,9 @@ auftraggeber|key Alt+P\nclose\nanswer Yes\nkey F10
 auftraggeber|key Alt+V\nanswer Yes\nkey F10
 auftraggeber|key Alt+U\nanswer Yes\nkey F10
 kontrolle|key F10
-kontrolle|close
-kontrolle|key Esc|0
+kontrolle|answer Yes\nclose
+kontrolle|answer Yes\nkey Esc
+kontrolle|answer No\nkey Esc|0
 einstellungen|close
 einstellungen_f10|key F10
 spin|key F10

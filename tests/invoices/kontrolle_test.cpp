@@ -101,15 +101,17 @@ TEST_F(ControlTest, OpensOnTheOrderWithItsSummaryAndOnlyTheLastEntryEditable) {
   EXPECT_EQ(rt::db::areas().selected(), 1);
 }
 
-TEST_F(ControlTest, F10WritesTelephoneAndMemoEscWritesNothing) {
+TEST_F(ControlTest, F10WritesTelephoneAndMemoEscAnsweredNoWritesNothing) {
   script({[] { ui::setAppFocus(entry("ansp_telp")); }, typing("0815"), [] { ui::setAppFocus(field(1)); },
           typing("Eiche"), pressing(key::F10)});
   run();
   EXPECT_EQ(rt::trim(get(1, "ansp_telp").text()).toUtf8(), "0815");
   EXPECT_NE(get(1, "notiz").text().toUtf8().find("Eiche"), std::string::npos);
 
+  boxes->answer(rt::ui::mb::AnsNo);
   script({[] { ui::setAppFocus(field(1)); }, typing("Buche"), pressing(key::Esc)});
   run();
+  EXPECT_TRUE(boxes->answers.empty()) << "Esc over the typing asks";
   EXPECT_EQ(get(1, "notiz").text().toUtf8().find("Buche"), std::string::npos);
 }
 

@@ -160,6 +160,8 @@ class WorkArea {
   void releaseUnwritten(std::optional<std::uint32_t> recno = std::nullopt) noexcept;
   // The change not yet written dropped and the record read again; the locks stay. Never throws.
   void dropUnwritten() noexcept;
+  // A change of the record is waiting to be written.
+  bool hasUnwritten() const { return dirty_; }
   std::vector<std::uint32_t> lockList() const { return {locks_.begin(), locks_.end()}; }
   // A new record (beginNew) is this area's alone: it counts as locked.
   bool isLocked(std::uint32_t recno) const {
