@@ -25,9 +25,9 @@ eval FErase("daten\" + Directory("daten\*.svjrn")[1][1])
 eval DbUseArea(.T., , "vv", "VVX", .T.), DbCloseArea()
 P
 expect_rc 0
-expect_line "@box Fehler | Die Datei save.evil-2-0.svjrn kann nicht geöffnet werden. -> Abbrechen"
+expect_line "@box Fehler | Die Datei save.evil-2-0.svjrn kann nicht geöffnet werden. Die Datei ist das Protokoll einer Speicherung; kein Programmtext öffnet sie. -> Abbrechen"
 # The other: the program's own journal, named by what Directory() lists.
-[ "$(grep -c '^@box Fehler | Die Datei save\..*\.svjrn kann nicht geöffnet werden\. -> Abbrechen$' <<<"$OUT")" = 2 ] ||
+[ "$(grep -c '^@box Fehler | Die Datei save\..*\.svjrn kann nicht geöffnet werden\. Die Datei ist das Protokoll einer Speicherung; kein Programmtext öffnet sie\. -> Abbrechen$' <<<"$OUT")" = 2 ] ||
   fail "writing and erasing a journal were not both refused by name"
 [ "$(cat "$OUTSIDE/victim.txt")" = old ] || fail "a program text's journal replaced a file outside the installation"
 [ -z "$(find "$DATA" -name '*.svjrn')" ] || fail "a program text left a journal: $(ls "$DATA")"
