@@ -627,7 +627,9 @@ void XbpGet::typeChar(unsigned char c, Mark m, bool ins) {
     rt::ui::msgBox(Text("Die Zahl passt nicht in das Feld: ") + g.bound(g.runNegative()) + Text("."), Text("Zahl"));
   } else if (toldNoRoom_ && !toldBefore) {
     // The entry keeps what it has for the user to shorten; the rest typed on is refused quietly.
-    tellNoRoom("Das Zeichen wurde");
+    rt::ui::msgBox(Text::fromUtf8("Der Text ist zu lang: hier passen höchstens " + std::to_string(bufferLength) +
+                                  " Zeichen. Das Zeichen wurde nicht übernommen; bitte den Text kürzen."),
+                   Text("Hinweis"));
   } else if (g.rejected()) {
     rt::ui::tone(1000);
   }
@@ -671,23 +673,9 @@ bool XbpGet::pasteMarked() {
   const int marked = std::abs(m.end - m.start);
   const int n = marked <= 1 ? static_cast<int>(chars.size())
                             : std::min(static_cast<int>(chars.size()), marked);
-  bool lost = false;
-  for (int i = 0; i < n; ++i) {
-    engine->insert(static_cast<unsigned char>(chars[i]));
-    lost = lost || engine->noRoom();
-  }
+  for (int i = 0; i < n; ++i) engine->insert(static_cast<unsigned char>(chars[i]));
   if (insertMode() && std::max(m.start, m.end) + n > bufferLength) engine->setPos(bufferLength + 1);
-  if (lost && engine->type() == 'C') {
-    synchronize();
-    tellNoRoom("Was nicht passte, wurde");
-  }
   return true;
-}
-
-void XbpGet::tellNoRoom(const char* what) {
-  rt::ui::msgBox(Text::fromUtf8("Der Text ist zu lang: hier passen höchstens " + std::to_string(bufferLength) +
-                                " Zeichen. " + what + " nicht übernommen; bitte den Text kürzen."),
-                 Text("Hinweis"));
 }
 
 // ---------------------------------------------------------------- mouse

@@ -126,8 +126,6 @@ class XbpGet : public rt::ui::Sle {
   void markAtCursor();
   bool askController(int key);
   void typeChar(unsigned char c, rt::ui::Mark m, bool insertMode);
-  // A box: the text typed or pasted did not fit; what names what was refused.
-  void tellNoRoom(const char* what);
   bool controllerPreValidate();
   bool controllerPostValidate();
   rt::Text bufferShown() const;

@@ -545,13 +545,9 @@ TEST_F(Field, PasteKeepsAsManyCharactersAsTheSpanOrAllAtACaret) {
   EXPECT_EQ(f->editBuffer().text(), Text("UrnUrnen!bstein"));
   EXPECT_TRUE(f->changed);
   EXPECT_TRUE(f->value.exactlyEquals(Value("UrnUrnen!bstein")));
-  // A full field takes nothing more: what it holds is not pushed out, and the box says so.
-  boxes->answer(rt::ui::mb::AnsOk);
+  // A full field takes nothing more: what it holds is not pushed out.
   keys(f, {key::Shift + key::Insert});
   EXPECT_EQ(f->editBuffer().text(), Text("UrnUrnen!bstein"));
-  ASSERT_EQ(boxes->asked.size(), 1u);
-  EXPECT_EQ(boxes->asked[0].text.toUtf8(), "Der Text ist zu lang: hier passen höchstens 15 Zeichen. Was nicht passte, "
-                                           "wurde nicht übernommen; bitte den Text kürzen.");
 }
 
 TEST_F(Field, PasteDropsControlCharactersAndRefusesForeignOnes) {
