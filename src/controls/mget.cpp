@@ -213,10 +213,9 @@ MGet::MGet(const EntryArgs& a) : Sle(labelled(a), nullptr, a.pos, a.size, a.pp) 
   picture = Value(a.picture.isText() ? a.picture.text() : Text());
   if (!a.var) return;
   const Value bound = a.var->get();
-  if (bound.isText()) {
+  if (bound.isText())
     dataLink = Value(link::text(a.var));
-    saysWhenFull = true;
-  } else if (bound.isLogical())
+  else if (bound.isLogical())
     dataLink = Value(link::reference(a.var));
   else if (bound.isNumber())
     dataLink = Value(link::number(a.var, picture.text()));

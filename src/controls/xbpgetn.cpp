@@ -620,16 +620,9 @@ void XbpGet::typeChar(unsigned char c, Mark m, bool ins) {
   // An entry that cannot take the character says so: a digit past the whole places, a letter
   // past the end of a text (a row kind "XY" typed into its one place) would otherwise be lost
   // without a sign.
-  const bool toldBefore = toldNoRoom_;
-  toldNoRoom_ = g.noRoom() && g.type() == 'C';
   if (g.tooWide()) {
     // The entry shows the value it had again; the user learns why the typing did not count.
     rt::ui::msgBox(Text("Die Zahl passt nicht in das Feld: ") + g.bound(g.runNegative()) + Text("."), Text("Zahl"));
-  } else if (toldNoRoom_ && !toldBefore) {
-    // The entry keeps what it has for the user to shorten; the rest typed on is refused quietly.
-    rt::ui::msgBox(Text::fromUtf8("Der Text ist zu lang: hier passen höchstens " + std::to_string(bufferLength) +
-                                  " Zeichen. Das Zeichen wurde nicht übernommen; bitte den Text kürzen."),
-                   Text("Hinweis"));
   } else if (g.rejected()) {
     rt::ui::tone(1000);
   }

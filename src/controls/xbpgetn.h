@@ -135,7 +135,6 @@ class XbpGet : public rt::ui::Sle {
   bool focusByRightClick_ = false;
   bool writeRefused_ = false;
   bool writeHeld_ = false;
-  bool toldNoRoom_ = false;  // the text's length was told; again once a character was taken
 };
 
 }  // namespace sv::controls

@@ -276,7 +276,7 @@ TEST_F(Field, AnAmountRefusesWhatItCannotTakeWithATone) {
   }
 }
 
-TEST_F(Field, ATextRefusesWhatItCannotTake) {
+TEST_F(Field, ATextRefusesWhatItCannotTakeWithATone) {
   struct Typed {
     const char* value;
     const char* picture;
@@ -284,37 +284,23 @@ TEST_F(Field, ATextRefusesWhatItCannotTake) {
     const char* keys;
     const char* text;
     std::size_t tones;
-    std::string said;  // the boxes shown, each followed by "|"
   };
-  // A character without room is refused and its field's length told in a box, once until a
-  // character is taken again (the rest of the typing gets the tone); the entry keeps its text.
-  const std::string full1 = "Der Text ist zu lang: hier passen höchstens 1 Zeichen. Das Zeichen wurde nicht übernommen; "
-                      "bitte den Text kürzen.|";
-  const std::string full3 = "Der Text ist zu lang: hier passen höchstens 3 Zeichen. Das Zeichen wurde nicht "
-                            "übernommen; bitte den Text kürzen.|";
   const Typed cases[] = {
-      {"C", "", OVR, "{H}XY", "X", 0, full1},                              // a row kind typed into its one place
-      {"abc", "", OVR, "{H}wxyzv", "wxy", 1, full3},               // past the end, told once
-      {"ab ", "", INS, "{H}xy", "xab", 0, full3},                  // inserting into a full field
-      {"abc", "", OVR, "{H}wxyz{BS}vu", "wxv", 0, full3 + full3},  // told again after room
-      {"abc", "", OVR, "{H}xy", "xyc", 0, ""},
-      {"12", "99", OVR, "{H}a", "12", 1, ""},  // a letter the picture refuses: no room is missing
+      {"C", "", OVR, "{H}XY", "X", 1},        // a row kind typed into its one place
+      {"abc", "", OVR, "{H}wxyz", "wxy", 1},  // past the end
+      {"ab ", "", INS, "{H}xy", "xab", 1},    // inserting into a full field
+      {"abc", "", OVR, "{H}xy", "xyc", 0},
+      {"12", "99", OVR, "{H}a", "12", 1},     // a letter the picture refuses
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " typed " + c.keys);
     rt::sys::set(rt::sys::Setting::Insert, Value(c.insertMode));
     rt::ui::clearTones();
-    boxes->asked.clear();
-    boxes->answers.clear();
-    for (int i = 0; i < 4; ++i) boxes->answer(rt::ui::mb::AnsOk);
     auto f = field(Value(Text(c.value)), c.picture);
     focus(f);
     keys(f, parseKeys(c.keys));
     EXPECT_EQ(f->editBuffer().text().toUtf8(), c.text);
     EXPECT_EQ(rt::ui::tones().size(), c.tones);
-    std::string said;
-    for (const auto& b : boxes->asked) said += b.text.toUtf8() + "|";
-    EXPECT_EQ(said, c.said);
     f->destroy();
   }
   rt::sys::set(rt::sys::Setting::Insert, Value(false));

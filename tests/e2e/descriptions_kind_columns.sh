@@ -33,7 +33,6 @@ press Masken
 press Bearbeiten
 focus FIELD_TYPE
 key Home
-answer OK
 type XY
 answer No
 key F10

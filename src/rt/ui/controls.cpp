@@ -11,7 +11,6 @@
 #include <QValidator>
 
 #include "rt/ui/binding.h"
-#include "rt/ui/boxes.h"
 #include "rt/ui/internal.h"
 #include "rt/ui/qtbridge.h"
 #include "rt/ui/widgets.h"
@@ -440,21 +439,8 @@ void Sle::keyboard(int key) {
       e->setCursorPosition(std::min(cursor, content));
     }
   }
-  const int cursorBefore = e ? e->cursorPosition() : 0;
-  const bool marked = e && e->hasSelectedText();
   replayKey(key);
-  if (isDestroyed()) return;
   if (e && e->text() != before) changed = true;
-  if (!e || !saysWhenFull) return;
-  if (e->text().size() < e->maxLength()) {
-    toldFull_ = false;
-  } else if (character && editable && !marked && !toldFull_ && e->text() == before &&
-             e->cursorPosition() == cursorBefore) {
-    toldFull_ = true;
-    msgBox(Text::fromUtf8("Der Text ist zu lang: hier passen höchstens " + std::to_string(e->maxLength()) +
-                          " Zeichen. Das Zeichen wurde nicht übernommen; bitte den Text kürzen."),
-           Text("Hinweis"));
-  }
 }
 
 // ---------------------------------------------------------------- push button

@@ -101,9 +101,6 @@ class Sle : public DataWindow {
   // Trailing blanks are padding, not content: a character typed into a full buffer takes the
   // place of the last blank instead of being refused.
   bool paddingGivesWay = false;
-  // A text entry: a character the full buffer refuses is told, once until there is room again,
-  // naming how many characters the entry holds (the entry keeps what it has).
-  bool saysWhenFull = false;
   void setEditable(bool on);
   void setBufferLength(int n);
 
@@ -137,7 +134,6 @@ class Sle : public DataWindow {
   Text pending_;  // the text before create
   Mark pendingMark_;
   int firstChar_ = 1;
-  bool toldFull_ = false;
 };
 
 // ---------------------------------------------------------------- push button ("XbpPushButton")

@@ -662,7 +662,6 @@ void Get::blank() {
 
 void Get::put(unsigned char c, bool insertMode) {
   tooWide_ = false;
-  noRoom_ = false;
   if (type_ == 'N' && buffer_) typeNumber(c, insertMode);
   else if (type_ == 'D' && buffer_ && (c == '.' || c == ',' || c == '/' || c == '-')) dateSeparator();
   else putChecked(c, insertMode);
@@ -936,7 +935,7 @@ void Get::putChar(unsigned char c, bool insertMode) {
   }
   int p = clear_ ? firstEditable() : (editable(pos_) ? pos_ : nextEditable(pos_));
   if (p == 0) {  // behind the last position: nothing to type over
-    rejected_ = noRoom_ = true;
+    rejected_ = true;
     return;
   }
   auto conv = accept(p, c);
@@ -987,7 +986,7 @@ void Get::putChar(unsigned char c, bool insertMode) {
     }
     if (full && !numberDecimals) {
       // Inserting would push a character out of the field: refuse rather than lose it.
-      rejected_ = noRoom_ = true;
+      rejected_ = true;
       return;
     }
     for (std::size_t k = g.empty() ? 0 : g.size() - 1; k > 0; --k) b[g[k] - 1] = b[g[k - 1] - 1];

@@ -57,9 +57,6 @@ class Get {
   // The last typed key was refused because the number typed would not fit the field (a digit past
   // its whole places, a group of thousands too many): the entry shows the value it had again.
   bool tooWide() const { return tooWide_; }
-  // The last typed character was refused for want of room: typed past the last place, or
-  // inserted where it would push a character out of the field.
-  bool noRoom() const { return noRoom_; }
   // Since the last number typed was refused as too wide, nothing new was typed.
   bool wideRefused() const { return wideRun_; }
   // The refused typing is over: the next key starts a new number.
@@ -181,7 +178,6 @@ class Get {
   int pos_ = 0;
   char type_ = 'U';
   bool hasFocus_ = false, changed_ = false, clear_ = false, typeOut_ = false, rejected_ = false;
-  bool noRoom_ = false;
   bool tooWide_ = false;
   bool wideRun_ = false;
   bool crossed_ = false;  // the last typed digit filled the whole places
