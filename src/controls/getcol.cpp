@@ -46,23 +46,6 @@ const Step kSteps[] = {
     {[](Browse& b) { b.goTop(); }, false},                // 11
 };
 
-// Alt with a letter: the key of a button (or another control) of the window.
-bool accelerator(int k) {
-  const int c = k - key::Alt - key::Virtual;
-  return c >= 'A' && c <= 'Z';
-}
-
-// The window's accelerators answer in its rows as in its entries: the nearest window up the chain
-// that keeps them (the dialog) is asked.
-bool windowAccelerator(const rt::ui::WindowPtr& from, int k) {
-  for (auto w = from; w && w != rt::ui::appDesktop(); w = w->parent()) {
-    if (!w->hasMethod("HandleShortcut")) continue;
-    Args a{Value(k)};
-    return w->isAlive() && w->callMethod("HandleShortcut", a).logical();
-  }
-  return false;
-}
-
 }  // namespace
 
 XbpGetColumn::XbpGetColumn(rt::ui::WindowPtr parent, rt::ui::WindowPtr, rt::ui::Point,
@@ -357,24 +340,13 @@ bool XbpGetColumn::keyBoard(int k) {
     rt::ui::postAppEvent(ev::Close, Value(), Value(), rt::ui::appWindow());
     return true;
   }
-  auto b = browser();
-  if (accelerator(k)) {
-    // What the open cell holds is stored (or refused, keeping the cell) before the button acts,
-    // as for any other way out of it.
-    if (active_ && xbpGet_ && xbpGet_->isVisible()) {
-      if (xbpGet_->refuseBadEntry() || xbpGet_->holdAfterWide()) return true;
-      endEdit();
-    }
-    return b && windowAccelerator(b, k);
-  }
-  // Tab and Shift+Tab step from a highlighted cell as from an open one.
-  const bool tabKey = k == key::Tab || k == key::ShiftTab;
-  if (!active_ && !tabKey) {
+  if (!active_) {
     if (k == key::Enter) read();
     else if (k >= 32 && k <= 255) read(0, k);
     return false;
   }
   int step = -1;
+  auto b = browser();
   if (!b) return false;
   const bool lastCol = b->colPos() == b->colCount(), firstCol = b->colPos() == 1;
   switch (k) {
@@ -395,10 +367,10 @@ bool XbpGetColumn::keyBoard(int k) {
     default: return false;
   }
   // An impossible date is never taken as the empty one: the cell keeps the focus and the text.
-  if (step != 1 && active_ && xbpGet_ && xbpGet_->refuseBadEntry()) return true;
+  if (step != 1 && xbpGet_ && xbpGet_->refuseBadEntry()) return true;
   // The key that ends a number refused as too wide (its box came while typing) ends the typing,
   // not the cell: the user types the number again where it was refused.
-  if (step != 1 && active_ && xbpGet_ && xbpGet_->holdAfterWide()) return true;
+  if (step != 1 && xbpGet_ && xbpGet_->holdAfterWide()) return true;
   const Step& s = kSteps[step];
   s.move(*b);
   b->forceStable();
