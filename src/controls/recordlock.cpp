@@ -5,11 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "rt/db/saveunit.h"
 #include "rt/db/table.h"
 #include "rt/db/workarea.h"
 #include "rt/lang/lang.h"
-#include "rt/sys/errorlog.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
 #include "rt/ui/errors.h"
@@ -26,15 +24,6 @@ void tellDeleted(int area, std::uint32_t recno) {
   lastRec = recno;
   rt::Args args{rt::Value(area), rt::lang::variableOrNil("oCB")};
   if (rt::lang::functionExists("SatzGeloescht")) rt::lang::callFunction("SatzGeloescht", args);
-}
-
-void tellEntryNotWritten(const rt::Error& e) {
-  const rt::Text text = rt::ui::errorText(e) + rt::Text::fromUtf8(" Die Eingabe wurde nicht gespeichert; sie bleibt im Fenster.");
-  rt::sys::ErrorReport log = rt::sys::reportOf(e);
-  log.message = text.toUtf8();
-  rt::sys::writeErrorLog(log);
-  rt::ui::confirmBox(rt::ui::appFocus() ? rt::ui::appFocus() : rt::ui::appWindow(), text, rt::Text("A C H T U N G !"),
-                     rt::ui::mb::Ok, rt::ui::mb::IconWarning);
 }
 
 namespace {
@@ -188,18 +177,9 @@ RecordLock::~RecordLock() {
 
 void RecordLock::release() {
   if (!taken_) return;
-  rt::db::AreaGuard guard(area_);
-  rt::db::WorkArea& wa = rt::db::areas().current();
-  {
-    // The record goes out with its index keys and notes whole or not at all: a write that fails
-    // half way (a full disk, a write error) leaves them as they were.
-    rt::db::SaveUnit unit("eingabe");
-    unit.cover(area_);
-    wa.commit();
-    unit.commit();
-  }
   taken_ = false;
-  wa.unlock(recno_);
+  rt::db::AreaGuard guard(area_);
+  rt::db::areas().current().unlock(recno_);
 }
 
 }  // namespace sv::controls

@@ -20,9 +20,6 @@ namespace sv::controls {
 // Tells the user that a write found record recno of work area `area` deleted (SatzGeloescht where
 // the program registers it); the same record is told once.
 void tellDeleted(int area, std::uint32_t recno);
-// An entry's write that failed (a full disk, a write error): a plain word naming the table, logged;
-// the typing stays in the entry.
-void tellEntryNotWritten(const rt::Error& e);
 
 // The table of work area `area` takes no writes (damaged and left so by the user, or named by a
 // save that cannot be completed): answers true and tells the user why once per record, in the

@@ -184,26 +184,9 @@ Value XbpGet::getData(bool setOriginal) {
     undo();
     return value;
   }
+  value = rt::evalBlock(dataLink, Args{value});
   const bool readAfresh = lock.taken();
-  if (readAfresh) {
-    // Written at once under the lock taken for it (shared use): a full disk or a write error
-    // leaves the record as it was and the typing in the entry, waiting for the next way out as
-    // a held record's does; the window stays.
-    const Value typed = value;
-    try {
-      value = rt::evalBlock(dataLink, Args{value});
-      lock.release();
-    } catch (rt::Error& e) {
-      if (e.code() != rt::ErrorCode::Write && e.code() != rt::ErrorCode::Create) throw;
-      value = typed;
-      changed = true;
-      writeHeld_ = true;
-      tellEntryNotWritten(e);
-      return value;
-    }
-  } else {
-    value = rt::evalBlock(dataLink, Args{value});
-  }
+  lock.release();
   if (setOriginal) {
     original = value;
     changed = false;

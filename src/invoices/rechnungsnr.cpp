@@ -14,7 +14,6 @@
 #include "rt/sys/program.h"
 #include "rt/sys/settings.h"
 #include "rt/ui/boxes.h"
-#include "rt/ui/errors.h"
 #include "rt/ui/events.h"
 #include "rt/value/functions.h"
 #include "startup/ombra_mainx.h"
@@ -311,24 +310,8 @@ Text counterMode(const char* field, double value) {
     } else {
       // The counter is on disk before the number is written: a crash in between loses a number,
       // never gives one twice.
-      try {
-        c.fieldPut(nextre, Value(next + 1));
-        c.commit();
-      } catch (rt::Error& e) {
-        if (e.code() != rt::ErrorCode::Write && e.code() != rt::ErrorCode::Create) throw;
-        // No number is drawn: no invoice goes out without one (its row left blank).
-        c.dropUnwritten();
-        try {
-          counterLock.release();
-          caseLock->release();
-        } catch (const rt::Error&) {
-          // The disk still fails: the locks go with the areas' close.
-        }
-        sv::dialogs::tellWriteFailedIn(
-            e, Text::fromUtf8("Es wird keine Rechnungsnummer vergeben: ") + rt::ui::errorText(e) +
-                   Text::fromUtf8(" Die Rechnung wird nicht gedruckt; die Eingaben bleiben im Fenster."));
-        return noNumber();
-      }
+      c.fieldPut(nextre, Value(next + 1));
+      c.commit();
       result = buildNumber(rule, next, today);
       cases->fieldPut(fieldPos, Value(result));
       cases->commit();

@@ -243,10 +243,6 @@ kill_table() {
     local seconds=() p rounds=0
     for ((i = 0; i < ${#points[@]} && points[i] < unkilled; i += KT_SECOND_EVERY)); do rounds=$((rounds + 1)); done
     for ((i = 0; i < rounds; i++)); do seconds+=($((1 + i * KT_UNIT_OPS / rounds))); done
-    # A unit of fewer operations than rounds gives a point twice: each is played once (two rounds at
-    # one point would share its folder).
-    [ "$rounds" -eq 0 ] || mapfile -t seconds < <(printf '%s\n' "${seconds[@]}" | sort -un)
-    rounds=${#seconds[@]}
     for ((p = 0; p < ${#seconds[@]}; p += KT_JOBS)); do
       for k in "${seconds[@]:p:KT_JOBS}"; do (kt_second "$k" >"$E2E_TMP/kt2_$k.res" 2>&1) & done
       for k in "${seconds[@]:p:KT_JOBS}"; do wait -n || true; done

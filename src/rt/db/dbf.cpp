@@ -1450,10 +1450,8 @@ std::string DbfTable::writeMemo(std::string_view oldFieldBytes, const Text& text
 void DbfTable::commit() {
   if (readOnly()) return;
   flushWrites();
-  // Only what this open wrote: a table opened to be read (the printer codes a print reads) has
-  // nothing to put on the disk, and a failing sync of it must not fail the step that read it.
-  if (file_.writtenSinceSync()) file_.sync();
-  if (memo_.isOpen() && memo_.writtenSinceSync()) memo_.sync();
+  file_.sync();
+  if (memo_.isOpen()) memo_.sync();
 }
 
 void DbfTable::pack(const std::function<bool(const std::string&)>& keep,

@@ -147,7 +147,6 @@ File& File::operator=(File&& o) noexcept {
     close();
     fd_ = o.fd_;
     path_ = std::move(o.path_);
-    written_ = o.written_;
     o.fd_ = -1;
   }
   return *this;
@@ -203,7 +202,6 @@ void File::create(const std::string& path, bool exclusive) {
 void File::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  written_ = false;
 }
 
 size_t File::readAt(off_t off, void* buf, size_t n) const {
@@ -229,7 +227,6 @@ void File::readExact(off_t off, void* buf, size_t n, const char* what) const {
 }
 
 void File::writeAt(off_t off, const void* buf, size_t n) {
-  written_ = true;
   refuseOnce(ErrorCode::Write, "write error", path_);
   refuseGrowth(fd_, off + static_cast<off_t>(n), path_, off, buf);
   size_t done = 0;
@@ -252,7 +249,6 @@ off_t File::size() const {
 }
 
 void File::truncate(off_t size) {
-  written_ = true;
   refuseOnce(ErrorCode::Write, "cannot truncate", path_);
   refuseGrowth(fd_, size, path_);
   if (::ftruncate(fd_, size) != 0) fail(ErrorCode::Write, "cannot truncate", path_);
@@ -262,7 +258,6 @@ void File::truncate(off_t size) {
 void File::sync() {
   refuseOnce(ErrorCode::Write, "cannot flush to disk", path_);
   if (::fdatasync(fd_) != 0) fail(ErrorCode::Write, "cannot flush to disk", path_);
-  written_ = false;
   operationDone("sync", path_);
 }
 

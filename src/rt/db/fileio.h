@@ -28,7 +28,7 @@ class File {
  public:
   File() = default;
   ~File();
-  File(File&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)), written_(o.written_) { o.fd_ = -1; }
+  File(File&& o) noexcept : fd_(o.fd_), path_(std::move(o.path_)) { o.fd_ = -1; }
   File& operator=(File&& o) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -60,9 +60,6 @@ class File {
   off_t size() const;
   void truncate(off_t size);
   void sync();
-  // A write or truncate through this open since its last sync (or its open): a sync has something
-  // of ours to put on the disk.
-  bool writtenSinceSync() const { return written_; }
 
   // Non-blocking lock attempt; true when granted. exclusive false: shared (read) lock.
   bool tryLock(off_t start, off_t len, bool exclusive);
@@ -81,7 +78,6 @@ class File {
  private:
   int fd_ = -1;
   std::string path_;
-  bool written_ = false;
 };
 
 // Makes a temporary file name beside path: "<path>.<pid>-<n>.svtmp". Start-up maintenance knows

@@ -547,6 +547,7 @@ void WorkArea::flush() {
     std::memcpy(rec_.data() + f.offset, ref.data(), ref.size());
   }
   pendingMemo_.clear();
+  table_->write(recno_, rec_);
   std::vector<std::string> newKeys;
   newKeys.reserve(orders_.size());
   bool keysChange = false;
@@ -554,63 +555,20 @@ void WorkArea::flush() {
     newKeys.push_back(keyOf(static_cast<int>(i)));
     keysChange = keysChange || i >= oldKeys_.size() || newKeys[i] != oldKeys_[i];
   }
-  // What the file holds now, to put back should the write or an index refuse the new key.
-  std::string before;
-  if (keysChange && !table_->read(recno_, before)) before.clear();
-  size_t i = 0;
-  bool inIndexes = false;
-  try {
-    table_->write(recno_, rec_);
-    // A gathered write goes out before an index names the record's new key: a process killed in
-    // between leaves the record and its keys as they were, or both new.
-    if (keysChange) table_->flushWrites();
-    dirty_ = false;
-    inIndexes = true;
-    for (; i < orders_.size(); ++i) {
-      const std::string& nk = newKeys[i];
-      if (i < oldKeys_.size() && nk == oldKeys_[i]) continue;
-      updateKeys(i, [&] {
-        if (i < oldKeys_.size()) orders_[i].ntx->remove(oldKeys_[i], recno_);
-        orders_[i].ntx->insert(nk, recno_);
-      });
-      if (focus_ == static_cast<int>(i) + 1) cursor_ = NtxEntry{nk, recno_};
-    }
-  } catch (...) {
-    if (keysChange && !before.empty()) takeBackChange(before, newKeys, i, inIndexes);
-    throw;
-  }
-  oldKeys_.clear();
-}
-
-void WorkArea::takeBackChange(const std::string& before, const std::vector<std::string>& newKeys, size_t failed,
-                              bool inIndexes) noexcept {
-  // The change fails as a whole (a full disk, a write error): the record goes back, in the file or
-  // in the writes gathered for it, with the keys already moved, so that the table and its indexes
-  // agree on what the caller tells as not stored.
-  cursor_.reset();
+  // A gathered write goes out before an index names the record's new key: a process killed in
+  // between leaves the record and its keys as they were, or both new.
+  if (keysChange) table_->flushWrites();
   dirty_ = false;
-  try {
-    table_->write(recno_, before);
-    rec_ = before;
-    table_->flushWrites();
-  } catch (...) {
-    // Gathered, it goes out with the next write that succeeds.
-  }
-  if (inIndexes) {
-    try {
-      for (size_t k = 0; k < failed && k < orders_.size(); ++k) {
-        if (k >= oldKeys_.size() || k >= newKeys.size() || newKeys[k] == oldKeys_[k]) continue;
-        NtxIndex& x = *orders_[k].ntx;
-        x.remove(newKeys[k], recno_);
-        x.insert(oldKeys_[k], recno_);
-      }
-    } catch (...) {
-    }
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    const std::string& nk = newKeys[i];
+    if (i < oldKeys_.size() && nk == oldKeys_[i]) continue;
+    updateKeys(i, [&] {
+      if (i < oldKeys_.size()) orders_[i].ntx->remove(oldKeys_[i], recno_);
+      orders_[i].ntx->insert(nk, recno_);
+    });
+    if (focus_ == static_cast<int>(i) + 1) cursor_ = NtxEntry{nk, recno_};
   }
   oldKeys_.clear();
-  // The index whose write failed may be left half changed (its count against its pages): each is
-  // made again from the table as it stands, else the next open finds it damaged and builds it anew.
-  if (inIndexes) rebuildOrdersInPlace();
 }
 
 void WorkArea::writeNew() {

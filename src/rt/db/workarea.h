@@ -268,11 +268,6 @@ class WorkArea {
   void requireUsed(const char* op) const;
   void notify(int code);
   void flush();
-  // A changed record's write that failed, in the table or in an index (inIndexes; failed: the
-  // order that threw), is taken back: before (the record as the file held it) written again and
-  // the keys moved back.
-  void takeBackChange(const std::string& before, const std::vector<std::string>& newKeys, size_t failed,
-                      bool inIndexes) noexcept;
   // The new record appended whole with its notes and keys.
   void writeNew();
   // The record in rec_, about to be appended, refused when its key in the unique order is taken.
